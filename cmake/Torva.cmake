@@ -1,0 +1,48 @@
+# torva_module(NAME [DEPS target...] [QT] [THREADS])
+#
+# The library of the current folder: every .cpp here except *_test.cpp and
+# *_main.cpp. Its tests (*_test.cpp) form one binary, <NAME>_tests, registered
+# with CTest and labelled with NAME (and "threads" when THREADS is given, so
+# that CI runs them under ThreadSanitizer too). QT turns on Qt's moc for the
+# folder. Headers are included from the top of the tree: "support/file.h".
+function(torva_module name)
+  cmake_parse_arguments(ARG "QT;THREADS" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(FILTER sources EXCLUDE REGEX "_(test|main)\\.cpp$")
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+
+  add_library(${name} STATIC ${sources} ${headers})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+
+  if(tests)
+    add_executable(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(ARG_QT)
+      set_target_properties(${name}_tests PROPERTIES AUTOMOC ON)
+    endif()
+    set(labels ${name})
+    if(ARG_THREADS)
+      list(APPEND labels threads)
+    endif()
+    gtest_discover_tests(${name}_tests
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES LABELS "${labels}"
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;TORVA_TEST_DATA=${PROJECT_SOURCE_DIR}")
+  endif()
+endfunction()
+
+# torva_program(NAME SOURCES... DEPS target...): a program in build/bin.
+function(torva_program name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+endfunction()
