@@ -2,7 +2,8 @@
 #
 # The library of the current folder: every .cpp here except *_test.cpp and
 # *_main.cpp. Its tests (*_test.cpp) form one binary, <NAME>_tests, registered
-# with CTest and labelled with NAME (and "threads" when THREADS is given, so
+# with CTest and labelled with its top folder (platform/fs: "platform"), and
+# "threads" too when THREADS is given, so
 # that CI runs them under ThreadSanitizer too). QT turns on Qt's moc for the
 # folder. Headers are included from the top of the tree: "support/file.h".
 function(torva_module name)
@@ -25,7 +26,8 @@ function(torva_module name)
     if(ARG_QT)
       set_target_properties(${name}_tests PROPERTIES AUTOMOC ON)
     endif()
-    set(labels ${name})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" labels "${rel}")
     if(ARG_THREADS)
       list(APPEND labels threads)
     endif()
