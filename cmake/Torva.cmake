@@ -2,10 +2,9 @@
 #
 # The library of the current folder: every .cpp here except *_test.cpp and
 # *_main.cpp. Its tests (*_test.cpp) form one binary, <NAME>_tests, registered
-# with CTest and labelled with its top folder (platform/fs: "platform"), and
-# "threads" too when THREADS is given, so
-# that CI runs them under ThreadSanitizer too). QT turns on Qt's moc for the
-# folder. Headers are included from the top of the tree: "support/file.h".
+# with CTest and labelled with its top folder (platform/fs: "platform"); with
+# THREADS also "threads", which CI runs again under ThreadSanitizer. QT turns
+# on Qt's moc for the folder. Headers are included from the top of the tree: "support/file.h".
 function(torva_module name)
   cmake_parse_arguments(ARG "QT;THREADS" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
