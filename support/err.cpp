@@ -6,6 +6,7 @@
 // are fatal.
 #include "support/err.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,3 +22,28 @@ void errAssertFail(const char* expr, const char* module, unsigned line) {
     std::fprintf(stderr, "Assertion %s failed:  %s @%u\n", expr, module, line);
     std::exit(EXIT_FAILURE);
 }
+
+// The boxes and the console are written to stderr until the window layer
+// provides them.
+void errFatalBox(int stringId) { std::fprintf(stderr, "Error: string %d\n", stringId); }
+
+int errBox(int stringId) {
+    std::fprintf(stderr, "Error: string %d\n", stringId);
+    return 1;
+}
+
+int errorBox(const char* text) {
+    std::fprintf(stderr, "Error: %s\n", text);
+    return 1;
+}
+
+void dbgPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+}
+
+void dbgLog(const char*, ...) {}
+
+void dbgDumpBytes(const char*, const void*, int, int) {}
