@@ -47,3 +47,27 @@ function(torva_program name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
 endfunction()
+
+# torva_bench(NAME SOURCES... DEPS target...): a Google Benchmark program in
+# build/bin, built unless TORVA_BENCH is off.
+function(torva_bench name)
+  if(NOT TORVA_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# torva_fuzz(NAME SOURCES... DEPS target...): a libFuzzer target, built only
+# with TORVA_FUZZ on (clang).
+function(torva_fuzz name)
+  if(NOT TORVA_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()
