@@ -1,0 +1,232 @@
+// RACELOOP - the race loop and the physics task.
+//
+// RunDrivingSession prepares the session, starts the tick scheduler and the
+// physics task, then draws frames on the calling (main) thread until the end
+// flag is set by Escape, a lost link or the session's own end. The physics
+// task runs one SimulationTick per step the scheduler hands it: as a thread
+// of its own, or under Win32s as the scheduler's coroutine. In a two-player
+// session the connection starts the timer and the thread once for its whole
+// length (raceLoopStartTickSource) and the session only draws.
+//
+// State: the end and running flags (written by either thread, so atomic),
+// the tick counter and failure countdown (physics task only), the chat
+// overlay's state word, and the physics thread with its hand-over. A failure
+// to start the timer or the thread is shown to the user and the session is
+// reported as not run, so the shell does not move the weekend on.
+#include "sim/raceloop.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include "support/err.h"
+#include "support/handover.h"
+#include "support/netsvc.h"
+#include "support/shellsvc.h"
+#include "support/timer.h"
+
+namespace {
+
+constexpr uint8_t kFailureEvery = 15;
+constexpr int kFastTicks = 8;
+
+struct PhysicsThread {
+    StepHandOver handOver;
+    std::thread thread;
+};
+
+struct RaceLoopState {
+    std::atomic<int> endFlag{0};
+    std::atomic<int> running{0};
+    std::atomic<uint8_t> tickCounter{0};
+    uint8_t failureCountdown = kFailureEvery;
+    int32_t overlayState = 0;
+    std::unique_ptr<PhysicsThread> physics;
+    bool failThreadStart = false;
+};
+
+RaceLoopState rl;
+RaceLoopParts defaultParts;
+RaceLoopParts* parts = &defaultParts;
+
+bool twoPlayer() { return netSvc().netRole() != NetRole::Single; }
+
+// The body of one step of the physics task.
+void physicsStep() {
+    if (!rl.running.load()) return;
+    if (shellSvc().isRacing()) {
+        SimulationTick();
+    } else {
+        netSvc().mpPollMessages(3);  // a connection between races
+    }
+}
+
+void physicsThreadMain(StepHandOver* handOver) {
+    while (handOver->awaitStep()) {
+        physicsStep();
+        handOver->stepDone();
+    }
+}
+
+// The Win32s coroutine: one step, then back to the foreground.
+void SimulationThreadProc() {
+    for (;;) {
+        physicsStep();
+        timerYield(1);
+    }
+}
+
+// Time-critical where the system allows it; otherwise the thread keeps its
+// normal priority.
+void raisePriority(std::thread& thread) {
+    sched_param param{};
+    param.sched_priority = sched_get_priority_max(SCHED_FIFO);
+    pthread_setschedparam(thread.native_handle(), SCHED_FIFO, &param);
+}
+
+int beginTicking() {
+    if (timerBegin(timerIsWin32s() ? SimulationThreadProc : nullptr)) return 1;
+    errorBox("The race timer could not be started.");
+    return 0;
+}
+
+}  // namespace
+
+void RaceLoopParts::raceOverlayReset() { raceLoopSetRunning(1); }
+
+void raceLoopSetParts(RaceLoopParts* p) { parts = p ? p : &defaultParts; }
+
+int RunDrivingSession() {
+    rl.overlayState = 0;
+    rl.failureCountdown = kFailureEvery;
+    rl.endFlag.store(0);
+    rl.running.store(0);
+    parts->raceOverlayReset();
+    parts->applySteeringOption();
+    parts->musicPause();
+    if (!parts->gamePaused()) parts->sndStartRaceSounds();
+    parts->detailApplySettings();
+    parts->msgLineClear();
+    if (!rl.endFlag.load()) parts->raceTick(true);
+    rl.running.store(1);
+    parts->showRaceWindow();
+    const bool linked = twoPlayer();
+    if (linked) timerTickService();
+    parts->fadeIn();
+
+    // Under Win32s the physics task is the scheduler's coroutine; in a
+    // two-player session the connection's thread runs on and this start of
+    // the timer only nests inside the connection's.
+    int failed = 0;
+    if (!beginTicking()) {
+        failed = 1;
+    } else {
+        const bool ownThread = !timerIsWin32s() && !linked;
+        if (ownThread && !StartSimulationThread()) {
+            errorBox("The simulation thread could not be started.");
+            failed = 1;
+        } else {
+            while (!rl.endFlag.load()) parts->drawRaceFrame();
+            if (ownThread) raceLoopEndSimulationThread();
+        }
+        timerStop();
+    }
+
+    if (!linked) rl.running.store(0);
+    if (!parts->gamePaused()) parts->sndStopRaceSounds();
+    parts->musicUnpause();
+    return failed;
+}
+
+int raceLoopStartTickSource() {
+    if (timerIsWin32s()) return timerBegin(SimulationThreadProc);
+    if (!timerBegin(nullptr)) return 0;
+    return StartSimulationThread();
+}
+
+int StartSimulationThread() {
+    if (rl.physics) return 1;
+    if (rl.failThreadStart) return 0;
+    auto physics = std::make_unique<PhysicsThread>();
+    try {
+        physics->thread = std::thread(physicsThreadMain, &physics->handOver);
+    } catch (const std::system_error&) {
+        return 0;
+    }
+    raisePriority(physics->thread);
+    timerSetPhysics(&physics->handOver);
+    rl.physics = std::move(physics);
+    return 1;
+}
+
+void raceLoopEndSimulationThread() {
+    if (!rl.physics) return;
+    timerSetPhysics(nullptr);
+    rl.physics->handOver.requestStop();
+    rl.physics->thread.join();
+    rl.physics.reset();
+}
+
+void SimulationTick() {
+    if (!parts->hasPlayerCar()) return;
+    const bool paused = parts->gamePaused();
+    if (!paused && parts->breakdownsApply() && (rl.tickCounter.load() & 1)) {
+        if (rl.failureCountdown-- == 1) {
+            rl.failureCountdown = kFailureEvery;
+            parts->rollMechanicalFailure();
+        }
+    }
+    parts->raceTick(true);
+    netSvc().chatOverlayTick(rl.overlayState);
+    parts->copyCockpitWheels();
+    if (rl.tickCounter.load() & 1) parts->sndUpdateCarEngines();
+    if (!paused) parts->dashGather();
+    parts->pitBoardGather();
+    parts->detailAutoAdjust();
+}
+
+void raceLoopStartRunning(int) { rl.running.store(1); }
+
+int raceLoopIsRunning() { return rl.running.load(); }
+
+void raceLoopSetRunning(int value) { rl.running.store(value); }
+
+int raceLoopEndRequested() { return rl.endFlag.load(); }
+
+void raceLoopRequestEnd(int value) { rl.endFlag.store(value); }
+
+uint8_t raceLoopTickCounter() { return rl.tickCounter.load(); }
+
+void raceLoopAdvanceTick() { rl.tickCounter.fetch_add(1); }
+
+void raceLoopAccelerateStart() {
+    parts->raceRetirePlayer();
+    rl.endFlag.store(0);
+}
+
+int raceLoopFastTicks() {
+    int result = 0;
+    for (int i = 0; i < kFastTicks; ++i) result = parts->raceTick(false);
+    return result;
+}
+
+int raceLoopAccelerateStep() {
+    raceLoopFastTicks();
+    return (rl.endFlag.load() || parts->standSessionOver()) ? 1 : 0;
+}
+
+void raceLoopReset() {
+    raceLoopEndSimulationThread();
+    rl.endFlag.store(0);
+    rl.running.store(0);
+    rl.tickCounter.store(0);
+    rl.failureCountdown = kFailureEvery;
+    rl.overlayState = 0;
+    rl.failThreadStart = false;
+}
+
+void raceLoopForceThreadFailure(bool fail) { rl.failThreadStart = fail; }

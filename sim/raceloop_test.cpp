@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/pacer/pacer.h"
+#include "platform/win/sysinfo.h"
+#include "sim/raceloop.h"
+#include "support/netsvc_fake.h"
+#include "support/shellsvc_fake.h"
+#include "support/tickhooks.h"
+#include "support/timer.h"
+
+namespace {
+
+std::atomic<int> dispatchedTicks{0};
+
+// The later parts of a session, counted. Each frame lets ticksPerFrame ticks
+// fall due on the manual clock (0: the real clock runs) and services them;
+// endAtFrame and endAtStep stand for Escape and the session's own end.
+class CountingParts : public RaceLoopParts {
+public:
+    std::atomic<int> frames{0}, raceTicks{0}, keylessTicks{0}, simTicks{0}, rolls{0};
+    std::atomic<int> engineUpdates{0}, dashGathers{0}, soundsStarted{0}, soundsStopped{0}, musicResumed{0};
+    int ticksPerFrame = 2;
+    int endAtFrame = 0;
+    int endAtStep = 0;
+    int frameLimit = 100000;
+    bool breakdowns = false;
+    std::atomic<bool> paused{false};
+    bool sessionOver = false;
+
+    void drawRaceFrame() override {
+        const int frame = ++frames;
+        if (ticksPerFrame) {
+            pacerAdvance(ticksPerFrame);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        timerTickService();
+        if (frame == endAtFrame || frame >= frameLimit) raceLoopRequestEnd(1);
+    }
+    int raceTick(bool withKeys) override {
+        ++raceTicks;
+        if (!withKeys) ++keylessTicks;
+        raceLoopAdvanceTick();
+        return 0;
+    }
+    void copyCockpitWheels() override {
+        if (++simTicks == endAtStep) raceLoopRequestEnd(1);
+    }
+    bool gamePaused() override { return paused.load(); }
+    bool breakdownsApply() override { return breakdowns; }
+    void rollMechanicalFailure() override { ++rolls; }
+    void sndUpdateCarEngines() override { ++engineUpdates; }
+    void dashGather() override { ++dashGathers; }
+    void sndStartRaceSounds() override { ++soundsStarted; }
+    void sndStopRaceSounds() override { ++soundsStopped; }
+    void musicUnpause() override { ++musicResumed; }
+    bool standSessionOver() override { return sessionOver; }
+};
+
+class RaceLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        raceLoopReset();
+        timerReset();
+        pacerReset();
+        pacerUseManualClock(true);
+        winSetWin32s(0);
+        dispatchedTicks = 0;
+        TickHooks hooks;
+        hooks.sndTick = [] { ++dispatchedTicks; };
+        tickSetHooks(hooks);
+        shell.racing = 1;
+        shellSetServices(&shell);
+        raceLoopSetParts(&parts);
+    }
+    void TearDown() override {
+        raceLoopReset();
+        timerReset();
+        pacerReset();
+        winSetWin32s(0);
+        tickResetHooks();
+        shellSetServices(nullptr);
+        netSetServices(nullptr);
+        raceLoopSetParts(nullptr);
+    }
+
+    RecordingShell shell;
+    CountingParts parts;
+};
+
+}  // namespace
+
+TEST_F(RaceLoop, EscapeEndsTheLoopAfterTheCurrentFrameAndStopsThreadAndTimer) {
+    parts.endAtFrame = 3;
+    EXPECT_EQ(RunDrivingSession(), 0);
+    EXPECT_EQ(parts.frames, 3);
+    EXPECT_EQ(parts.simTicks, 6);
+    EXPECT_EQ(parts.raceTicks, 7);  // and the one before the timer starts
+    EXPECT_EQ(pacerActiveSources(), 0);
+    EXPECT_EQ(timerLoadedCount(), 0);
+    EXPECT_EQ(raceLoopIsRunning(), 0);
+    EXPECT_EQ(parts.soundsStarted, 1);
+    EXPECT_EQ(parts.soundsStopped, 1);
+    EXPECT_EQ(parts.musicResumed, 1);
+    // No physics thread is left to step.
+    timerBegin(nullptr);
+    pacerAdvance(1);
+    timerDispatch();
+    EXPECT_EQ(parts.simTicks, 6);
+}
+
+TEST_F(RaceLoop, FailureToStartTimerOrThreadRunsNoFrameAndReportsFailure) {
+    struct Row { const char* why; bool libraryMissing, threadFails; };
+    for (Row row : {Row{"no timer library", true, false}, Row{"no physics thread", false, true}}) {
+        raceLoopReset();
+        timerReset();
+        pacerReset();
+        pacerUseManualClock(true);
+        pacerSetLoadFails(row.libraryMissing);
+        raceLoopForceThreadFailure(row.threadFails);
+        parts.frames = 0;
+        parts.soundsStopped = 0;
+        EXPECT_EQ(RunDrivingSession(), 1) << row.why;
+        EXPECT_EQ(parts.frames, 0) << row.why;
+        EXPECT_EQ(parts.soundsStopped, 1) << row.why;
+        EXPECT_EQ(pacerActiveSources(), 0) << row.why;
+        EXPECT_EQ(timerLoadedCount(), 0) << row.why;
+        EXPECT_EQ(raceLoopIsRunning(), 0) << row.why;
+    }
+}
+
+TEST_F(RaceLoop, AccelerateStepRunsEightKeylessTicksThenTellsTheSessionIsOver) {
+    struct Row { int endFlag; bool sessionOver; int result; };
+    for (Row row : {Row{1, false, 1}, Row{0, true, 1}, Row{0, false, 0}}) {
+        parts.keylessTicks = 0;
+        parts.sessionOver = row.sessionOver;
+        raceLoopRequestEnd(row.endFlag);
+        EXPECT_EQ(raceLoopAccelerateStep(), row.result);
+        EXPECT_EQ(parts.keylessTicks, 8);
+    }
+    raceLoopRequestEnd(1);
+    raceLoopAccelerateStart();
+    EXPECT_EQ(raceLoopEndRequested(), 0);
+}
+
+TEST_F(RaceLoop, BreakdownRollsOncePerFifteenWorldStepsWhenTheyApply) {
+    struct Row { const char* why; bool breakdowns, paused; int ticks, rolls; };
+    const Row rows[] = {
+        {"race with breakdowns: 15 world steps", true, false, 30, 1},
+        {"one world step short", true, false, 29, 0},
+        {"four rolls", true, false, 120, 4},
+        {"practice or breakdowns off", false, false, 120, 0},
+        {"paused", true, true, 120, 0},
+    };
+    for (const Row& row : rows) {
+        raceLoopReset();
+        parts.rolls = 0;
+        parts.breakdowns = row.breakdowns;
+        parts.paused = row.paused;
+        for (int i = 0; i < row.ticks; ++i) SimulationTick();
+        EXPECT_EQ(parts.rolls, row.rolls) << row.why;
+    }
+}
+
+TEST_F(RaceLoop, SimulationTickServicesEnginesOnWorldStepsAndGathersUnlessPaused) {
+    for (int i = 0; i < 10; ++i) SimulationTick();
+    EXPECT_EQ(parts.engineUpdates, 5);
+    EXPECT_EQ(parts.dashGathers, 10);
+    parts.paused = true;
+    SimulationTick();
+    EXPECT_EQ(parts.dashGathers, 10);
+}
+
+TEST_F(RaceLoop, BetweenRacesTheConnectionsThreadRunsTheMessageService) {
+    RecordingNet net;
+    netSetServices(&net);
+    shell.racing = 0;
+    ASSERT_EQ(raceLoopStartTickSource(), 1);
+    raceLoopSetRunning(1);
+    pacerAdvance(2);
+    timerDispatch();
+    EXPECT_EQ(net.calls(), (std::vector<std::string>{"mpPollMessages 3", "mpPollMessages 3"}));
+    EXPECT_EQ(parts.simTicks, 0);
+
+    // A race inside the connection nests its timer start and keeps the thread.
+    shell.racing = 1;
+    parts.endAtFrame = 2;
+    EXPECT_EQ(RunDrivingSession(), 0);
+    EXPECT_EQ(parts.simTicks, 4);
+    EXPECT_EQ(pacerActiveSources(), 1);
+    EXPECT_EQ(raceLoopIsRunning(), 1);
+
+    raceLoopEndSimulationThread();
+    timerStop();
+    EXPECT_EQ(pacerActiveSources(), 0);
+}
+
+TEST_F(RaceLoop, Win32sSessionStepsTheCoroutine) {
+    winSetWin32s(1);
+    parts.endAtFrame = 4;
+    EXPECT_EQ(RunDrivingSession(), 0);
+    EXPECT_EQ(parts.simTicks, 8);
+    EXPECT_EQ(pacerActiveSources(), 0);
+}
+
+TEST_F(RaceLoop, HeadlessSessionOnTheRealTimerStepsOncePerTick) {
+    pacerReset();  // the real 30 Hz clock
+    parts.ticksPerFrame = 0;
+    parts.endAtStep = 30;
+    parts.frameLimit = 10000;  // a dead timer ends the test instead of hanging it
+    EXPECT_EQ(RunDrivingSession(), 0);
+    EXPECT_GE(parts.simTicks, 30);
+    EXPECT_LT(parts.frames, parts.frameLimit);
+    EXPECT_EQ(parts.simTicks, dispatchedTicks.load());
+    EXPECT_EQ(pacerActiveSources(), 0);
+}
