@@ -30,11 +30,20 @@ function(torva_module name)
     if(ARG_THREADS)
       list(APPEND labels threads)
     endif()
+    set(env QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
+            TORVA_TEST_DATA=${PROJECT_SOURCE_DIR})
     gtest_discover_tests(${name}_tests
       DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES LABELS "${labels}"
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;TORVA_TEST_DATA=${PROJECT_SOURCE_DIR}")
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # Labels and environment are lists, which the discovery's PROPERTIES would
+    # split into separate arguments: set them on the discovered tests instead,
+    # from a file CTest reads after the discovery's own.
+    set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_properties.cmake)
+    file(WRITE ${props}
+      "if(${name}_tests_TESTS)\n"
+      "  set_tests_properties(\${${name}_tests_TESTS} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
   endif()
 endfunction()
 
