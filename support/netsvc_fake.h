@@ -3,6 +3,7 @@
 // "mpSendRaceEvent 2 900"; the shared words it answers are settable fields.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ public:
     bool bothReady = true;
     int pollResult = 1;
     int32_t arqResult = 1;
+    // Whether the calling thread counts as the session thread.
+    std::atomic<bool> sessionThread{false};
 
     std::vector<std::string> calls() const {
         std::lock_guard lock(mutex_);
@@ -33,6 +36,7 @@ public:
         return arqResult;
     }
     void mpStatusClose() override { note("mpStatusClose"); }
+    bool onSessionThread() override { return sessionThread.load(); }
     NetRole netRole() override { return role; }
     int32_t mpPeerCarSlot() override { return peerSlot; }
     int32_t mpStartHold() override { return startHold; }
