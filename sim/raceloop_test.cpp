@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/pacer/pacer.h"
+#include "platform/win/msgbox.h"
 #include "platform/win/sysinfo.h"
 #include "sim/raceloop.h"
 #include "support/netsvc_fake.h"
@@ -114,8 +115,10 @@ TEST_F(RaceLoop, EscapeEndsTheLoopAfterTheCurrentFrameAndStopsThreadAndTimer) {
 }
 
 TEST_F(RaceLoop, FailureToStartTimerOrThreadRunsNoFrameAndReportsFailure) {
-    struct Row { const char* why; bool libraryMissing, threadFails; };
-    for (Row row : {Row{"no timer library", true, false}, Row{"no physics thread", false, true}}) {
+    struct Row { const char* why; bool libraryMissing, threadFails; const char* box; };
+    for (Row row : {Row{"no timer library", true, false, "The race timer could not be started."},
+                    Row{"no physics thread", false, true, "The simulation thread could not be started."}}) {
+        winResetMessageBoxes();
         raceLoopReset();
         timerReset();
         pacerReset();
@@ -130,7 +133,11 @@ TEST_F(RaceLoop, FailureToStartTimerOrThreadRunsNoFrameAndReportsFailure) {
         EXPECT_EQ(pacerActiveSources(), 0) << row.why;
         EXPECT_EQ(timerLoadedCount(), 0) << row.why;
         EXPECT_EQ(raceLoopIsRunning(), 0) << row.why;
+        ASSERT_EQ(winMessageBoxLog().size(), 1u) << row.why;
+        EXPECT_EQ(winMessageBoxLog()[0].text, row.box);
+        EXPECT_EQ(winMessageBoxLog()[0].caption, "Error");
     }
+    winResetMessageBoxes();
 }
 
 TEST_F(RaceLoop, AccelerateStepRunsEightKeylessTicksThenTellsTheSessionIsOver) {
