@@ -15,8 +15,8 @@
 // reported as not run, so the shell does not move the weekend on.
 #include "sim/raceloop.h"
 
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -65,7 +65,13 @@ void physicsStep() {
     }
 }
 
+// The highest priority of ordinary threads (not a real-time class, which
+// could starve the system); where the system refuses it, the thread keeps its
+// normal priority.
+void raisePriority() { setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -20); }
+
 void physicsThreadMain(StepHandOver* handOver) {
+    raisePriority();
     while (handOver->awaitStep()) {
         physicsStep();
         handOver->stepDone();
@@ -78,14 +84,6 @@ void SimulationThreadProc() {
         physicsStep();
         timerYield(1);
     }
-}
-
-// Time-critical where the system allows it; otherwise the thread keeps its
-// normal priority.
-void raisePriority(std::thread& thread) {
-    sched_param param{};
-    param.sched_priority = sched_get_priority_max(SCHED_FIFO);
-    pthread_setschedparam(thread.native_handle(), SCHED_FIFO, &param);
 }
 
 int beginTicking() {
@@ -157,7 +155,6 @@ int StartSimulationThread() {
     } catch (const std::system_error&) {
         return 0;
     }
-    raisePriority(physics->thread);
     timerSetPhysics(&physics->handOver);
     rl.physics = std::move(physics);
     return 1;
