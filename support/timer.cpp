@@ -123,6 +123,7 @@ void timerTickService() {
     if (ts.taskLevel.load() < 0 && ts.pending.load() > 0) timerDispatch();
 }
 
+// A library already loaded is kept: starts nested in a loaded library never reload it.
 int timerLoadLibrary() {
     if (ts.library.load()) return 1;
     const PacerLibrary* lib = pacerLoad(timerIsWin32s() ? "pacer32.dll" : "pacer95.dll");
@@ -132,7 +133,7 @@ int timerLoadLibrary() {
 }
 
 int timerStart() {
-    if ((ts.NumTimerLoaded.load() == 0 || !ts.library.load()) && !timerLoadLibrary()) {
+    if (!timerLoadLibrary()) {
         note("Error, Timer DLL not Loaded");
         return 0;
     }
@@ -176,7 +177,7 @@ void timerUnloadIfIdle() {
 }
 
 int timerAcquire() {
-    if (!ts.library.load() && !timerLoadLibrary()) return 1;
+    if (!timerLoadLibrary()) return 1;
     ts.NumTimerLoaded.fetch_add(1);
     return 0;
 }
