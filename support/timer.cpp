@@ -70,7 +70,7 @@ struct Coroutine {
 
 Coroutine co;
 
-void note(const char* text) { errReport(text, "TIMER", __LINE__, 0); }
+void note(const char* text, int line) { errReport(text, "TIMER", line, 0); }
 
 void switchToTask() { swapcontext(&co.foreground, &co.task); }
 
@@ -134,13 +134,13 @@ int timerLoadLibrary() {
 
 int timerStart() {
     if (!timerLoadLibrary()) {
-        note("Error, Timer DLL not Loaded");
+        note("Error, Timer DLL not Loaded", __LINE__);
         return 0;
     }
     const int32_t id = ts.library.load()->StartTimer(&ts.pending);
     if (id == 0) {
         // A source that never ticks would leave the session without input.
-        note("Error, Timer not Started");
+        note("Error, Timer not Started", __LINE__);
         return 0;
     }
     ts.timerID.store(id);
@@ -202,7 +202,7 @@ void timerAdjust(int32_t value) {
     if (lib && lib->AdjustTimer(value)) return;
     char text[64];
     std::snprintf(text, sizeof text, "Large repeat value, possible bug, tick = %d", static_cast<int>(value));
-    note(text);
+    note(text, __LINE__);
 }
 
 void timerDispatch() {
