@@ -220,8 +220,8 @@ TEST_F(FlatTest, StaleRowOutsideTheWindowStopsTheFill) {
     EXPECT_EQ(painted(3), 0) << "x = 5 lies on the display but left of the window";
 }
 
-// Random outlines, some vertices behind the eye, some far outside, in
-// several windows: nothing is written outside the window, and a convex
+// Random outlines, some vertices behind the eye, some far outside or
+// anywhere in the coordinate range, in several windows: nothing is written outside the window, and a convex
 // polygon paints the same pixels in both windings.
 TEST_F(FlatTest, RandomPolygonsStayInsideTheWindowInBothWindings) {
     std::mt19937 rng(20240601);
@@ -247,6 +247,11 @@ TEST_F(FlatTest, RandomPolygonsStayInsideTheWindowInBothWindings) {
                 for (double a : angles)
                     poly.push_back(at(depth + coord(rng() % 4 == 0 ? 200 : 0), cx + static_cast<int32_t>(rx * std::cos(a)),
                                       cy + static_cast<int32_t>(ry * std::sin(a))));
+            } else if (i % 10 == 1) {
+                // Anywhere in the int32 range: plane distances wrap, clips
+                // may fail and drop the polygon, nothing may stray.
+                auto any = [&] { return static_cast<int32_t>(rng()); };
+                for (int k = 0; k < n; ++k) poly.push_back(at(any(), any(), any()));
             } else {
                 for (int k = 0; k < n; ++k) poly.push_back(at(coord(400), coord(700), coord(700)));
             }
