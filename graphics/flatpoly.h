@@ -1,0 +1,44 @@
+// FLATPOLY - one-colour polygons: the flat polygon walk with its edge cases,
+// the edge tracer, the border fills and the flat fill (see flatpoly.cpp).
+#pragma once
+
+#include "graphics/view.h"
+
+#include <cstdint>
+
+// Palette index (low byte) of the polygon being drawn flat.
+extern int32_t polyColour;
+
+// Per-polygon scan state, shared with the textured walk.
+struct PolyScanState {
+    int32_t minRow, maxRow;  // rows touched by traces and border fills
+    int32_t minX, maxX;      // widened by horizontal edges only
+    ViewVertex* pendingNear;  // first near-plane crossing not yet joined
+    int32_t pendingLeftRow, pendingRightRow;  // -1 = none
+    int16_t leftJoins, rightJoins;
+};
+
+const PolyScanState& polyScan();
+// Resets the bounds and the corner-tracking fields for a new polygon.
+void polyResetScan();
+
+// Draws a polygon of n + 1 model vertices, both windings alike. A polygon
+// the view transform cannot finish (vertex cache full, a failed clip) is
+// dropped with the soft error flag raised.
+void polyDrawFlat(int32_t n, ModelVertex* const* vertices);
+
+struct ScreenPoint {
+    int16_t x, y;
+};
+// Fills a polygon of count >= 3 screen points without clipping. Points off
+// the display are refused with the soft error flag raised.
+void polyFill2D(int32_t count, const ScreenPoint* points);
+
+// Traces the screen segment P-Q into the span tables: table 1 when it runs
+// down the screen, table 2 when up; a horizontal one widens the x bounds.
+void polyTraceEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// Writes the window's left (right) x into every row from `from` to `to`.
+void polyFillBorderLeft(int32_t from, int32_t to);
+void polyFillBorderRight(int32_t from, int32_t to);
+// Paints the rows of the scan state in polyColour.
+void polyFillFlat();

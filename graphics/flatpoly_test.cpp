@@ -1,0 +1,270 @@
+#include "graphics/flatpoly.h"
+
+#include "graphics/display.h"
+#include "graphics/testing_frame.h"
+#include "graphics/viewport.h"
+#include "support/err.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+// A 320x200 frame in a guard border; an inner viewport (so the display
+// around the window shows stray writes too) with an identity node on top,
+// so model x, y, z are view depth, x, y.
+class FlatTest : public testing::Test {
+protected:
+    GuardedFrame frame{320, 200, 120};
+    static constexpr int32_t kLeft = 40, kTop = 30, kWidth = 200, kHeight = 120;
+
+    void SetUp() override { useViewport(kLeft, kTop, kWidth, kHeight); }
+
+    void useViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
+        errClear();
+        ASSERT_EQ(viewInitViewports(), 0);
+        ASSERT_NE(viewPushViewport(x, y, w, h), nullptr);
+        ViewNode* node = viewAllocNode();
+        fxMatIdentity(node->matrix);
+        for (int i = 0; i < 3; ++i) node->translation[i] = node->eye[i] = 0;
+        viewSelectNode(node);
+        errClear();
+    }
+
+    // Draws a polygon given as view-space (depth, x, y) triples.
+    void draw(const std::vector<ModelVertex>& outline, int32_t colour = 7) {
+        std::vector<ModelVertex> vertices = outline;
+        std::vector<ModelVertex*> pointers;
+        for (ModelVertex& v : vertices) pointers.push_back(&v);
+        polyColour = colour;
+        // Under an object node of its own, whose pop gives the records back.
+        ASSERT_TRUE(viewPushObject(0, 0, 0, 0, 0, 0));
+        polyDrawFlat(static_cast<int32_t>(pointers.size()) - 1, pointers.data());
+        viewPop();
+    }
+
+    const ViewWindow& window() { return viewWindow(); }
+    int outsideWindow() {
+        return frame.writtenOutside(window().left, window().top, window().right, window().bottom);
+    }
+    int painted(uint8_t colour) {
+        int n = 0;
+        for (int32_t y = 0; y < frame.height; ++y)
+            for (int32_t x = 0; x < frame.width; ++x) n += frame.at(x, y) == colour;
+        return n;
+    }
+    std::vector<uint8_t> pixels() {
+        std::vector<uint8_t> out;
+        for (int32_t y = 0; y < frame.height; ++y)
+            for (int32_t x = 0; x < frame.width; ++x) out.push_back(frame.at(x, y));
+        return out;
+    }
+};
+
+ModelVertex at(int32_t depth, int32_t x, int32_t y) { return ModelVertex{nullptr, depth, x, y, 0, 0}; }
+
+std::vector<ModelVertex> reversed(std::vector<ModelVertex> v) {
+    std::reverse(v.begin(), v.end());
+    return v;
+}
+
+}  // namespace
+
+TEST_F(FlatTest, TracerRoundsEachSlopeRegimeAsDesigned) {
+    struct Case {
+        const char* regime;
+        int32_t x1, y1, x2, y2;
+        bool table2;
+        std::vector<int32_t> rows;  // from the upper row down
+    };
+    const Case cases[] = {
+        {"steep 45 degrees ends one short", 10, 2, 14, 6, false, {10, 10, 11, 12, 13}},
+        {"steep", 10, 2, 13, 8, false, {10, 10, 10, 11, 11, 12, 12}},
+        {"vertical", 10, 2, 10, 5, false, {10, 10, 10, 10}},
+        {"shallow short", 10, 2, 17, 5, false, {10, 13, 15, 17}},
+        {"shallow long, whole steps", 10, 2, 22, 5, false, {10, 14, 18, 22}},
+        {"shallow long with a rest", 10, 2, 30, 5, false, {10, 16, 23, 30}},
+        {"up the screen goes to table 2 with the downward values", 30, 6, 10, 2, true, {10, 15, 20, 25, 30}},
+        {"leftward steep", 14, 2, 10, 6, false, {14, 14, 13, 12, 11}},
+    };
+    for (const Case& c : cases) {
+        polyResetScan();
+        polyTraceEdge(c.x1, c.y1, c.x2, c.y2);
+        const int32_t* table = c.table2 ? spanTable2() : spanTable1();
+        const int32_t top = std::min(c.y1, c.y2);
+        std::vector<int32_t> got(table + top, table + top + c.rows.size());
+        EXPECT_EQ(got, c.rows) << c.regime;
+        EXPECT_EQ(polyScan().minRow, top) << c.regime;
+        EXPECT_EQ(polyScan().maxRow, top + static_cast<int32_t>(c.rows.size()) - 1) << c.regime;
+    }
+}
+
+TEST_F(FlatTest, HorizontalEdgeOnlyWidensTheBounds) {
+    polyResetScan();
+    spanTable1()[50] = -123;
+    spanTable2()[50] = -456;
+    polyTraceEdge(70, 50, 90, 50);
+    EXPECT_EQ(spanTable1()[50], -123);
+    EXPECT_EQ(spanTable2()[50], -456);
+    EXPECT_EQ(polyScan().minRow, 50);
+    EXPECT_EQ(polyScan().maxRow, 50);
+    EXPECT_EQ(polyScan().minX, 70);
+    EXPECT_EQ(polyScan().maxX, 90);
+}
+
+TEST_F(FlatTest, TriangleOnOneRowFillsFromItsSmallestToLargestX) {
+    // y = 0 projects to the centre row for every depth.
+    draw({at(100, 50, 0), at(100, -20, 0), at(200, 10, 0)});
+    const int32_t row = window().centreY;
+    int n = 0;
+    for (int32_t x = 0; x < frame.width; ++x) n += frame.at(x, row) == 7;
+    EXPECT_EQ(n, 50 * 100 / 100 + 20 * 100 / 100 + 1);
+    EXPECT_EQ(painted(7), n);
+    EXPECT_EQ(errFlag, 0);
+}
+
+TEST_F(FlatTest, SquareAroundTheWindowFillsItInEitherWinding) {
+    const std::vector<ModelVertex> square = {at(100, 300, 300), at(100, -300, 300), at(100, -300, -300),
+                                             at(100, 300, -300)};
+    for (const auto& outline : {square, reversed(square)}) {
+        frame.clear();
+        draw(outline);
+        EXPECT_EQ(painted(7), kWidth * kHeight);
+        EXPECT_EQ(outsideWindow(), 0);
+        EXPECT_EQ(errFlag, 0);
+    }
+}
+
+TEST_F(FlatTest, InsidePolygonCoversTheSamePixelsInBothWindings) {
+    const std::vector<ModelVertex> quad = {at(100, 40, 30), at(100, -10, 45), at(100, -45, -20), at(100, 30, -40)};
+    draw(quad);
+    const auto forward = pixels();
+    frame.clear();
+    draw(reversed(quad));
+    EXPECT_EQ(pixels(), forward);
+    EXPECT_GT(painted(7), 1000);
+}
+
+TEST_F(FlatTest, TriangleWithAVertexBehindTheEyeIsCutAtTheNearPlane) {
+    const std::vector<ModelVertex> tri = {at(100, 20, 20), at(100, -20, 20), at(-50, 0, -30)};
+    draw(tri);
+    EXPECT_EQ(outsideWindow(), 0);
+    EXPECT_GT(painted(7), 0);
+    const auto forward = pixels();
+    frame.clear();
+    draw(reversed(tri));
+    EXPECT_EQ(pixels(), forward);
+}
+
+TEST_F(FlatTest, ZigZagAcrossTheLeftPlaneRaisesTheErrorAndStillFills) {
+    // Vertices alternate between the left region and the inside, six left
+    // crossings in all.
+    draw({at(100, 150, 60), at(100, 50, 50), at(100, 150, 30), at(100, 50, 10), at(100, 150, -10),
+          at(100, 50, -30), at(100, -50, -30), at(100, -50, 60)});
+    EXPECT_EQ(errFlag, 1);
+    EXPECT_GT(painted(7), 0);
+    EXPECT_EQ(outsideWindow(), 0);
+}
+
+TEST_F(FlatTest, LeftToBottomEdgePassingBelowRecordsTheBottomRow) {
+    polyResetScan();
+    ModelVertex a = at(100, 300, -90), b = at(100, 90, -300);
+    ViewVertex* ra = viewTransformPoint(&a);
+    ViewVertex* rb = viewTransformPoint(&b);
+    ASSERT_EQ(viewRegionClass(ra->outcode), 3);
+    ASSERT_EQ(viewRegionClass(rb->outcode), 7);
+    std::vector<ModelVertex*> edge = {&a, &b};
+    polyColour = 7;
+    polyDrawFlat(1, edge.data());  // the edge there and back
+    EXPECT_EQ(polyScan().pendingLeftRow, window().bottom);
+    EXPECT_EQ(polyScan().pendingRightRow, -1);
+    EXPECT_EQ(polyScan().maxRow, 0) << "nothing traced";
+    EXPECT_EQ(painted(7), 0);
+}
+
+TEST_F(FlatTest, Fill2DFillsRowsFromTopToBottomVertex) {
+    const ScreenPoint tri[] = {{10, 5}, {40, 25}, {5, 40}};
+    polyColour = 9;
+    polyFill2D(3, tri);
+    int top = -1, bottom = -1;
+    for (int32_t y = 0; y < frame.height; ++y)
+        for (int32_t x = 0; x < frame.width; ++x)
+            if (frame.at(x, y) == 9) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    EXPECT_EQ(top, 5);
+    EXPECT_EQ(bottom, 40);
+    EXPECT_EQ(errFlag, 0);
+
+    const ScreenPoint off[] = {{10, 5}, {400, 25}, {5, 40}};
+    frame.clear();
+    polyFill2D(3, off);
+    EXPECT_EQ(errFlag, 1) << "a point off the display is refused";
+    EXPECT_EQ(painted(9), 0);
+}
+
+TEST_F(FlatTest, StaleRowOutsideTheWindowStopsTheFill) {
+    // An outline that does not close leaves rows of an earlier polygon;
+    // those never paint outside the window.
+    for (int32_t row = 0; row < frame.height; ++row) spanTable1()[row] = spanTable2()[row] = 5;
+    polyResetScan();
+    polyTraceEdge(60, 40, 60, 80);  // table 1 only
+    polyColour = 3;
+    polyFillFlat();
+    EXPECT_EQ(errFlag, 1);
+    EXPECT_EQ(painted(3), 0) << "x = 5 lies on the display but left of the window";
+}
+
+// Random outlines, some vertices behind the eye, some far outside or
+// anywhere in the coordinate range, in several windows: nothing is written outside the window, and a convex
+// polygon paints the same pixels in both windings.
+TEST_F(FlatTest, RandomPolygonsStayInsideTheWindowInBothWindings) {
+    std::mt19937 rng(20240601);
+    auto coord = [&](int32_t range) { return static_cast<int32_t>(rng() % (2 * range + 1)) - range; };
+    const int32_t windows[][4] = {{0, 0, 320, 200}, {40, 30, 200, 120}, {1, 1, 3, 2}, {250, 150, 70, 50}};
+    int mismatches = 0, convexCount = 0;
+    for (const auto& w : windows) {
+        useViewport(w[0], w[1], w[2], w[3]);
+        for (int i = 0; i < 400; ++i) {
+            frame.clear();
+            errClear();
+            const int n = 3 + static_cast<int>(rng() % 6);
+            std::vector<ModelVertex> poly;
+            const bool convex = i % 2 == 0;
+            if (convex) {
+                // Points on an ellipse around a random centre, in angle order.
+                const int32_t depth = 20 + static_cast<int32_t>(rng() % 400);
+                const int32_t cx = coord(300), cy = coord(300);
+                const int32_t rx = 5 + static_cast<int32_t>(rng() % 400), ry = 5 + static_cast<int32_t>(rng() % 400);
+                std::vector<double> angles(n);
+                for (double& a : angles) a = (rng() % 10000) / 10000.0 * 6.283185307179586;
+                std::sort(angles.begin(), angles.end());
+                for (double a : angles)
+                    poly.push_back(at(depth + coord(rng() % 4 == 0 ? 200 : 0), cx + static_cast<int32_t>(rx * std::cos(a)),
+                                      cy + static_cast<int32_t>(ry * std::sin(a))));
+            } else if (i % 10 == 1) {
+                // Anywhere in the int32 range: plane distances wrap, clips
+                // may fail and drop the polygon, nothing may stray.
+                auto any = [&] { return static_cast<int32_t>(rng()); };
+                for (int k = 0; k < n; ++k) poly.push_back(at(any(), any(), any()));
+            } else {
+                for (int k = 0; k < n; ++k) poly.push_back(at(coord(400), coord(700), coord(700)));
+            }
+            draw(poly);
+            ASSERT_EQ(outsideWindow(), 0) << "window " << w[0] << "," << w[1] << " polygon " << i;
+            if (!convex || errFlag) continue;
+            ++convexCount;
+            const auto forward = pixels();
+            frame.clear();
+            draw(reversed(poly));
+            mismatches += pixels() != forward;
+        }
+    }
+    EXPECT_GT(convexCount, 700) << "convex polygons drawn without an error";
+    EXPECT_EQ(mismatches, 0) << "of " << convexCount << " convex polygons";
+}
