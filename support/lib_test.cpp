@@ -103,6 +103,15 @@ TEST_F(Lib, FilesAreFoundInArchiveThenHomeThenDataDisc) {
     ASSERT_EQ(fileChdir(libHomeDir()), 0);
     EXPECT_EQ(slurp("ROAD.PCX"), "member road");
     EXPECT_EQ(errFlag, 0);
+
+    // Both trees went back to their base folders.
+    char dir[osMaxDir + 1];
+    ASSERT_EQ(fileSetDrive(kDriveD), 0);
+    ASSERT_EQ(fileGetCwd(dir), 0);
+    EXPECT_STREQ(dir, "\\DATA");
+    ASSERT_EQ(fileSetDrive(kDriveC), 0);
+    ASSERT_EQ(fileGetCwd(dir), 0);
+    EXPECT_STREQ(dir, "\\");
 }
 
 TEST_F(Lib, MemberReadsAndSeeksStayInsideTheMember) {
