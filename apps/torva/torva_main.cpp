@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kHomeDrive = 2;  // C:
+constexpr int kHomeDrive = 2; // C:
 
 void usage(FILE* out) {
     std::fputs("usage: torva [--home DIR] [--drive X=DIR]... [FILE...]\n"
@@ -93,7 +93,7 @@ void reportArchive(const char* where) {
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     Options options;

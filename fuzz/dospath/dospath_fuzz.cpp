@@ -21,7 +21,7 @@ void setUp() {
     fsMapDrive(3, root + "/c/GAMES");
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (root.empty()) setUp();
