@@ -1,4 +1,5 @@
-// datpack - DAT archives from the command line.
+// datpack - DAT archives from the command line, and the archive writer of
+// the data generator.
 //
 // Works on host paths with plain POSIX file descriptors (not the game's DOS
 // drive layer), and on the index through support/datindex, the same reader
@@ -102,50 +103,70 @@ int openArchive(const std::string& path, DatIndex& index, std::FILE* err) {
 
 } // namespace
 
-int datpackCreate(const std::string& outPath, const std::vector<std::string>& files,
-                  std::FILE* err) {
-    if (files.size() > size_t(DAT_MAX_ENTRIES)) {
-        return fail(err, outPath, "an archive holds at most 300 members");
+int datpackWrite(const std::string& path, const std::vector<DatMember>& members, std::FILE* err) {
+    if (members.size() > size_t(DAT_MAX_ENTRIES)) {
+        return fail(err, path, "an archive holds at most 300 members");
     }
     DatIndex index;
-    index.count = uint16_t(files.size());
-    for (size_t i = 0; i < files.size(); ++i) {
+    index.count = uint16_t(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
         DatIndexEntry& e = index.entries[i];
-        const std::string name = baseName(files[i]);
-        if (!datSetName(e, name.c_str())) return fail(err, files[i], "not an 8.3 file name");
+        if (!datSetName(e, members[i].name.c_str())) {
+            return fail(err, members[i].name, "not an 8.3 file name");
+        }
         for (size_t j = 0; j < i; ++j) {
             if (std::strcmp(index.entries[j].name, e.name) == 0) {
-                return fail(err, files[i], "a member of that name exists");
+                return fail(err, members[i].name, "a member of that name exists");
             }
         }
-        struct stat st {};
-        if (::stat(files[i].c_str(), &st) != 0) return fail(err, files[i], std::strerror(errno));
-        if (!S_ISREG(st.st_mode)) return fail(err, files[i], "not a regular file");
-        if (st.st_size > INT32_MAX) return fail(err, files[i], "larger than 2 GB");
-        e.size = int32_t(st.st_size);
+        if (members[i].bytes.size() > size_t(INT32_MAX)) {
+            return fail(err, members[i].name, "larger than 2 GB");
+        }
+        e.size = int32_t(members[i].bytes.size());
     }
-    if (!datLayout(index)) return fail(err, outPath, "the archive would pass 2 GB");
+    if (!datLayout(index)) return fail(err, path, "the archive would pass 2 GB");
 
-    const std::string temp = outPath + ".tmp";
+    const std::string temp = path + ".tmp";
     bool ok;
     {
         Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
         if (out.fd < 0) return fail(err, temp, std::strerror(errno));
         ok = datWriteIndex(out.fd, fdWrite, index) == 0;
-        for (size_t i = 0; ok && i < files.size(); ++i) {
-            Fd in(::open(files[i].c_str(), O_RDONLY));
-            ok = in.fd >= 0 && copyBytes(in.fd, out.fd, index.entries[i].size);
-            if (!ok) fail(err, files[i], "could not be read whole");
+        for (size_t i = 0; ok && i < members.size(); ++i) {
+            ok = fdWrite(out.fd, members[i].bytes.data(), int32_t(members[i].bytes.size())) == 0;
         }
         ok = ok && ::fsync(out.fd) == 0;
         ok = ::close(out.fd) == 0 && ok;
         out.fd = -1;
     }
-    if (!ok || std::rename(temp.c_str(), outPath.c_str()) != 0) {
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
-        return fail(err, outPath, "not written");
+        return fail(err, path, "not written");
     }
     return 0;
+}
+
+int datpackCreate(const std::string& outPath, const std::vector<std::string>& files,
+                  std::FILE* err) {
+    if (files.size() > size_t(DAT_MAX_ENTRIES)) {
+        return fail(err, outPath, "an archive holds at most 300 members");
+    }
+    std::vector<DatMember> members;
+    for (const std::string& file : files) {
+        DatMember m{baseName(file), {}};
+        if (!datNameValid(m.name.c_str())) return fail(err, file, "not an 8.3 file name");
+        Fd in(::open(file.c_str(), O_RDONLY));
+        struct stat st {};
+        if (in.fd < 0 || ::fstat(in.fd, &st) != 0) return fail(err, file, std::strerror(errno));
+        if (!S_ISREG(st.st_mode)) return fail(err, file, "not a regular file");
+        if (st.st_size > INT32_MAX) return fail(err, file, "larger than 2 GB");
+        m.bytes.resize(size_t(st.st_size));
+        if (fdRead(in.fd, m.bytes.data(), int32_t(st.st_size)) != int32_t(st.st_size)) {
+            return fail(err, file, "could not be read whole");
+        }
+        members.push_back(std::move(m));
+    }
+    return datpackWrite(outPath, members, err);
 }
 
 int datpackList(const std::string& archivePath, std::FILE* out, std::FILE* err) {

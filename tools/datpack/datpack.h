@@ -3,9 +3,18 @@
 // failures on err.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+struct DatMember {
+    std::string name; // an 8.3 name; stored upper-cased
+    std::vector<uint8_t> bytes;
+};
+
+// Writes an archive of the members, in the order given, to path.
+int datpackWrite(const std::string& path, const std::vector<DatMember>& members, std::FILE* err);
 
 // Packs the files into a new archive at outPath, members named by the files'
 // base names upper-cased (each must be an 8.3 name), in the order given.
