@@ -30,6 +30,7 @@
 #include "input_sound/input.h"
 
 #include "support/fxmath.h"
+#include "support/tickhooks.h"
 
 #include <array>
 #include <atomic>
@@ -512,6 +513,12 @@ int32_t joyInputValue(int32_t kind, int32_t joystick, int32_t n) {
     }
     if (kind == kJoyValueButton) return n >= 1 && n <= 32 && (r.buttons >> (n - 1) & 1) ? 1 : 0;
     return 0;
+}
+
+void inputFillTickHooks(TickHooks& hooks) {
+    hooks.keyScan = keyScan;
+    hooks.joyRead = [] { joyRead(); };
+    hooks.joyButtonEdges = [] { joyButtonEdges(); };
 }
 
 void inputResetState() {

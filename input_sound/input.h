@@ -84,6 +84,11 @@ int joyButtonsReleased();
 // other kinds and numbers, and for a joystick that is not there.
 int32_t joyInputValue(int32_t kind, int32_t joystick, int32_t n);
 
+// Puts keyScan, joyRead and joyButtonEdges into the tick dispatch's table,
+// leaving its other entries as they are.
+struct TickHooks;
+void inputFillTickHooks(TickHooks& hooks);
+
 // Everything back to its state at program start (keys, mouse, joysticks,
 // calibration); tests call it between cases.
 void inputResetState();

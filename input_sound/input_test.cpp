@@ -2,6 +2,7 @@
 
 #include "platform/input/input_fake.h"
 #include "platform/input/keyfilter.h"
+#include "support/tickhooks.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -286,6 +287,20 @@ TEST_F(JoystickTest, EveryThirtiethReadPutsTheCursorWhereItIs) {
     EXPECT_EQ(fake.cursor.x, 5);
     joyRead();
     EXPECT_EQ(fake.cursorSets, 2);
+}
+
+TEST_F(JoystickTest, TheTickDispatchPollsKeysAndJoysticks) {
+    addJoysticks(1);
+    TickHooks hooks;
+    inputFillTickHooks(hooks);
+    fake.press('A');
+    fake.joysticks[0].reading.buttons = 1;
+    hooks.keyScan();
+    hooks.joyRead();
+    hooks.joyButtonEdges();
+    EXPECT_TRUE(keyIsDown(30));
+    EXPECT_EQ(joyButtonsPressed(), 1);
+    EXPECT_EQ(hooks.sndTick, nullptr) << "other entries left alone";
 }
 
 // The whole path from a window's key event to the scan-code table.
