@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -337,6 +339,35 @@ TEST(InputFromQt, AKeyPressedInAWindowReadsAsItsScanCode) {
         keyScan();
         EXPECT_FALSE(keyIsDown(c.scan)) << c.scan;
     }
+    inputResetState();
+}
+
+} // namespace
+
+namespace {
+
+// The scan runs in the tick dispatch while the main thread asks: every press
+// is seen once and nothing races.
+TEST(InputThreads, PressesMadeWhileAnotherThreadScansAreSeenOnce) {
+    inputSetDevices(nullptr);
+    inputResetState();
+    inputSystemReleaseAll();
+    std::atomic<bool> stop{false};
+    std::thread ticks([&] {
+        while (!stop.load()) keyScan();
+    });
+    int seen = 0;
+    for (int i = 0; i < 200; ++i) {
+        inputSystemKey('A', true);
+        while (!keyIsDown(30)) std::this_thread::yield();
+        seen += keyWasPressed(30);
+        inputSystemKey('A', false);
+        while (keyIsDown(30)) std::this_thread::yield();
+        while (keyCharPending()) keyGetChar();
+    }
+    stop.store(true);
+    ticks.join();
+    EXPECT_EQ(seen, 200);
     inputResetState();
 }
 
