@@ -119,11 +119,13 @@ TEST_F(ControlsFile, WrittenAndReadBackByteIdentical) {
 
 TEST_F(ControlsFile, AShortFileIsRefusedAndTheControlsStay) {
     ctrlCopyRecordIn(sampleRecord());
-    put("c/SHORT.CF1", bytesOf(ctrlDefaultRecord()).substr(0, 123));
-    errClear();
-    EXPECT_EQ(ctrlLoadFile("SHORT.CF1"), 1);
-    EXPECT_EQ(errFlag, 1);
-    EXPECT_TRUE(sameRecord(current(), sampleRecord()));
+    for (const char* name : {"ctrlswin.cfg", "SHORT.CF1"}) {
+        put(std::string("c/") + name, bytesOf(ctrlDefaultRecord()).substr(0, 123));
+        errClear();
+        EXPECT_EQ(ctrlLoadFile(name), 1) << name;
+        EXPECT_EQ(errFlag, 1) << name;
+        EXPECT_TRUE(sameRecord(current(), sampleRecord())) << name;
+    }
 }
 
 TEST_F(ControlsFile, ADamagedNamedFileLeavesTheControlsAndAGoodOneReplacesThem) {
