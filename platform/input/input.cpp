@@ -105,6 +105,9 @@ class SystemDevices final : public InputDevices {
         if (!sdlStarted) {
             SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
             sdlStarted = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+            // Readings are polled; queued joystick events would pile up
+            // unread, since nothing here pumps SDL's event queue.
+            if (sdlStarted) SDL_JoystickEventState(SDL_IGNORE);
         }
         return sdlStarted;
     }
