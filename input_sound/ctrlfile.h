@@ -1,0 +1,31 @@
+// The controls record on disk: "ctrlswin.cfg" in the home folder and the
+// named ".CF1" copies, exactly 124 bytes, 31 little-endian int32 in record
+// order, no header (see ctrlfile.cpp).
+#pragma once
+
+#include "input_sound/controls.h"
+#include "support/packing.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int32_t kControlsFileSize = 124;
+
+// The packed layout: 31 fields of 4 bytes, no swapping.
+const PackField* ctrlRecordDesc();
+
+void ctrlRecordToBytes(const ControlsRecord& record, uint8_t out[kControlsFileSize]);
+// The record of exactly kControlsFileSize bytes whose values are in range
+// (kinds 0..9, scan codes 0..127, joysticks 0..15, axis or button 1..6);
+// false for anything else, with out untouched.
+bool ctrlRecordFromBytes(const uint8_t* bytes, size_t size, ControlsRecord& out);
+bool ctrlRecordValid(const ControlsRecord& record);
+
+// 0 on success. A missing, short or damaged file raises errFlag, puts the
+// built-in default in place and returns 1.
+int32_t ctrlLoadConfig();
+// 0 on success; 1 with errFlag raised when the file cannot be written.
+int32_t ctrlSaveConfig();
+// 0 when path held a whole, valid record, which becomes current; else 1
+// with errFlag raised and the current record unchanged.
+int32_t ctrlLoadFile(const char* path);
