@@ -17,6 +17,7 @@ namespace {
 
 struct Arguments {
     const char* text;
+    const char* text2;
     char* out;
     void* buffer;
     const void* input;
@@ -119,6 +120,13 @@ int32_t bgOsDelete(const char* name) {
     BG_ASSERT(139);
     args.text = name;
     return BG_RUN(osDelete(a.text));
+}
+
+int32_t bgOsRename(const char* from, const char* to) {
+    BG_ASSERT(145);
+    args.text = from;
+    args.text2 = to;
+    return BG_RUN(osRename(a.text, a.text2));
 }
 
 int32_t bgOsGetCwd(char* buffer) {

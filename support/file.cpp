@@ -75,6 +75,9 @@ int32_t callOsCreate(const char* n) {
 int32_t callOsDelete(const char* n) {
     return fgActive() ? osDelete(n) : bgOsDelete(n);
 }
+int32_t callOsRename(const char* f, const char* t) {
+    return fgActive() ? osRename(f, t) : bgOsRename(f, t);
+}
 int32_t callOsGetCwd(char* b) {
     return fgActive() ? osGetCwd(b) : bgOsGetCwd(b);
 }
@@ -323,6 +326,13 @@ FileHandle fileCreate(const char* name) {
 
 int32_t fileDelete(const char* name) {
     int32_t result = onHomeDrive([name] { return callOsDelete(name); });
+    timerTickService();
+    return result;
+}
+
+int32_t fileRename(const char* from, const char* to) {
+    flush();
+    int32_t result = onHomeDrive([from, to] { return callOsRename(from, to); });
     timerTickService();
     return result;
 }

@@ -20,6 +20,9 @@ int32_t fileClose(FileHandle handle);
 int32_t fileSize(FileHandle handle);
 FileHandle fileCreate(const char* name);
 int32_t fileDelete(const char* name);
+// Renames a file of the home tree over another (0, or -1): saves write a
+// temporary file and rename it over the old one.
+int32_t fileRename(const char* from, const char* to);
 int32_t fileChdir(const char* path);
 int32_t fileGetCwd(char* buffer);
 const char* fileFindFirst(const char* pattern);

@@ -124,6 +124,19 @@ TEST_F(FileCache, CreateAndDeleteResolveCase) {
     EXPECT_EQ(fileOpen("DRIVERS2.TXT"), -1);
 }
 
+TEST_F(FileCache, RenameReplacesTheOldFileWhateverItsCase) {
+    put("c/RECORDS.TXT", "old");
+    FileHandle h = fileCreate("records.tmp");
+    ASSERT_EQ(fileWrite(h, "new records", 11), 0);
+    EXPECT_EQ(fileRename("records.tmp", "records.txt"), 0) << "the cached bytes are written first";
+    EXPECT_EQ(get("c/RECORDS.TXT"), "new records");
+    EXPECT_FALSE(std::filesystem::exists(host("c/records.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(host("c/records.txt")));
+    EXPECT_EQ(fileRename("missing.tmp", "records.txt"), -1);
+    EXPECT_EQ(get("c/RECORDS.TXT"), "new records") << "a failed rename keeps the old file";
+    fileClose(h);
+}
+
 // A real full disk: the file-size limit makes the system refuse bytes past
 // it, as a full disk would (SIGXFSZ ignored, so the write just fails).
 class FullDisk : public FileCache {

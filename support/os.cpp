@@ -79,6 +79,10 @@ int32_t osDelete(const char* path) {
     return fsDelete(path) == 0 ? 0 : -1;
 }
 
+int32_t osRename(const char* from, const char* to) {
+    return fsRename(from, to) == 0 ? 0 : -1;
+}
+
 int32_t osClose(int32_t handle) {
     return ::close(handle) == 0 ? 0 : 1;
 }

@@ -9,6 +9,8 @@ constexpr int32_t osMaxDir = 1027; // longest directory text, without the NUL
 int32_t osOpen(const char* path);
 int32_t osCreate(const char* path);
 int32_t osDelete(const char* path);
+// 0, or -1 when the file cannot be renamed; an existing target is replaced.
+int32_t osRename(const char* from, const char* to);
 int32_t osClose(int32_t handle);
 int32_t osRead(int32_t handle, void* buffer, int32_t count);
 // 0 when every byte was written, 1 otherwise.

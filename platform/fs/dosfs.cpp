@@ -229,6 +229,19 @@ int fsDelete(const std::string& dosPath) {
     return ::unlink(host.c_str());
 }
 
+int fsRename(const std::string& fromDosPath, const std::string& toDosPath) {
+    std::string from, to;
+    if (!fsResolve(fromDosPath, false, from) || !fsResolve(toDosPath, true, to)) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (isDirectory(from) || isDirectory(to)) {
+        errno = EISDIR;
+        return -1;
+    }
+    return ::rename(from.c_str(), to.c_str());
+}
+
 namespace {
 
 bool matchFrom(const char* p, const char* n) {

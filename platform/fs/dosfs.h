@@ -33,6 +33,10 @@ bool fsResolve(const std::string& dosPath, bool mayCreate, std::string& hostPath
 int fsOpen(const std::string& dosPath, bool readOnly);
 int fsCreate(const std::string& dosPath);
 int fsDelete(const std::string& dosPath);
+// Renames a file, replacing an existing file of the new name (found ignoring
+// case) in one step: a save writes a temporary file and renames it over the
+// old one, so a failed save leaves the old file whole.
+int fsRename(const std::string& fromDosPath, const std::string& toDosPath);
 
 // DOS wildcard match ignoring case: '*' any run, '?' one character; a pattern
 // ending in ".*" also matches a name without a dot ("*.*" matches everything).
