@@ -99,7 +99,8 @@ TEST_F(MixerTest, MonoDeviceRendersOneWordPerFrame) {
     ASSERT_EQ(mixGetCaps(device_, &caps), MIX_OK);
     EXPECT_EQ(caps.stereo, 0);
     EXPECT_EQ(caps.bits, 8);
-    start({192, 64}, 0x3FFF, 0);  // pan has no effect in mono
+    const Bytes data{192, 64};
+    start(data, 0x3FFF, 0);  // pan has no effect in mono
     EXPECT_EQ(render(3), (Bytes{192, 64, 128}));
 }
 
