@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -43,6 +44,40 @@ TEST(AudioOutput, OpensAndRunsOnTheDummyDriver) {
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->channels(), 2);
     out->start();
+}
+
+// The device thread mixes while this thread drives the buffers: run under
+// ThreadSanitizer this shows the two share nothing unguarded.
+TEST(AudioOutput, DirectSoundBuffersAreDrivenWhileTheDeviceThreadMixes) {
+    DirectSound* ds = nullptr;
+    ASSERT_EQ(DirectSoundCreate(&ds), DS_OK);
+    DsBufferDesc primaryDesc;
+    primaryDesc.flags = DSBCAPS_PRIMARYBUFFER;
+    DirectSoundBuffer* primary = nullptr;
+    ASSERT_EQ(ds->CreateSoundBuffer(primaryDesc, &primary), DS_OK);
+    ASSERT_EQ(primary->Play(DSBPLAY_LOOPING), DS_OK);
+    const WaveFormat mono = pcm(1);
+    DsBufferDesc desc;
+    desc.bufferBytes = 512;
+    desc.format = &mono;
+    for (int i = 0; i < 200; ++i) {
+        DirectSoundBuffer* b = nullptr;
+        ASSERT_EQ(ds->CreateSoundBuffer(desc, &b), DS_OK);
+        uint8_t *p1, *p2;
+        uint32_t n1, n2, play, write, status;
+        ASSERT_EQ(b->Lock(100, 512, &p1, &n1, &p2, &n2), DS_OK);
+        std::fill_n(p1, n1, static_cast<uint8_t>(i));
+        std::fill_n(p2, n2, static_cast<uint8_t>(i));
+        ASSERT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
+        b->Play(DSBPLAY_LOOPING);
+        b->SetVolume(-i);
+        b->SetPan(i);
+        b->SetFrequency(11025 + 50 * static_cast<uint32_t>(i));
+        b->GetCurrentPosition(&play, &write);
+        b->GetStatus(&status);
+        if (i % 2) b->Release();
+    }
+    ds->Release();
 }
 
 class CaptureTest : public ::testing::Test {
