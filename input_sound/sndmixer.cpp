@@ -212,6 +212,10 @@ int32_t mixStartSample(int32_t device, const MixChannel& values) {
     MixChannel& c = *free;
     c = values;
     if (!c.data) c.length = 0;
+    // The same ranges as the setters': beyond them the gains would overflow.
+    c.volume = std::clamp(c.volume, 0, 0x7FFF);
+    c.pan = std::clamp(c.pan, 0, 0xFFFF);
+    c.rate = std::max(c.rate, 0);
     c.handle = gNextSample;
     gNextSample = gNextSample == INT32_MAX ? 1 : gNextSample + 1;  // handles stay positive
     c.flags |= MIXCH_IN_USE | MIXCH_PENDING;

@@ -125,6 +125,10 @@ TEST_F(MixerTest, ControlsClampAndCheckTheirHandles) {
     const int32_t t = start(data);
     EXPECT_EQ(mixSetRate(device_, t, -1), MIX_OK);  // stands still on its first sample
     EXPECT_EQ(render(4), (Bytes{192, 192, 192, 192}));
+    mixStopSample(device_, s);
+    mixStopSample(device_, t);
+    start(data, 0x12345678, 0x12345678);  // as the setters would clamp them: 0x7FFF, full right
+    EXPECT_EQ(render(2), (Bytes{128, 255}));
     EXPECT_EQ(mixSetVolume(device_, 99, 0), MIX_BAD_HANDLE);
     EXPECT_EQ(mixSetPan(device_ + 1, s, 0), MIX_NOT_OPEN);
     EXPECT_EQ(mixOpen(&device_), MIX_NOT_OPEN);  // already open
