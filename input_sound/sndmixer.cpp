@@ -77,6 +77,31 @@ uint32_t queryFormat(const WaveFormat& f) {
     return r;
 }
 
+// The inner loop, from frame f until the buffer is full or the data ends;
+// returns the frame reached. One instance per output layout and per step kind
+// keeps the per-sample work free of branches.
+template <bool Stereo, bool Interpolate>
+uint32_t mixRun(const uint8_t* data, uint32_t length, uint32_t& pos, uint32_t step, int32_t* acc, uint32_t f,
+                uint32_t frames, int32_t gainLeft, int32_t gainRight) {
+    for (; f < frames && (pos >> 8) < length; ++f) {
+        const uint32_t i = pos >> 8;
+        int32_t x = data[i];
+        if constexpr (Interpolate) {
+            const int32_t next = data[std::min(i + 1, length - 1)];
+            x += ((next - x) * static_cast<int32_t>(pos & 0xFF) + 128) >> 8;
+        }
+        x -= 128;
+        if constexpr (Stereo) {
+            acc[2 * f] += x * gainLeft;
+            acc[2 * f + 1] += x * gainRight;
+        } else {
+            acc[f] += x * gainLeft;
+        }
+        pos += step;
+    }
+    return f;
+}
+
 // Mixes one channel into the first `frames` frames of the accumulator.
 void mixChannel(MixChannel& c, int32_t* acc, uint32_t frames, bool stereo) {
     int32_t gainLeft, gainRight;
@@ -91,27 +116,14 @@ void mixChannel(MixChannel& c, int32_t* acc, uint32_t frames, bool stereo) {
     }
     const int32_t sample = c.handle;
     const uint32_t step = static_cast<uint32_t>(c.rate) >> 8;
+    const auto run = stereo ? (step == 256 ? mixRun<true, false> : mixRun<true, true>)
+                            : (step == 256 ? mixRun<false, false> : mixRun<false, true>);
     uint32_t f = 0;
     for (;;) {
         const uint8_t* data = c.data;
         const uint32_t length = c.length;
         uint32_t pos = c.position;
-        for (; f < frames && (pos >> 8) < length; ++f) {
-            const uint32_t i = pos >> 8;
-            int32_t x = data[i];
-            if (step != 256) {
-                const int32_t next = data[std::min(i + 1, length - 1)];
-                x += ((next - x) * static_cast<int32_t>(pos & 0xFF) + 128) >> 8;
-            }
-            x -= 128;
-            if (stereo) {
-                acc[2 * f] += x * gainLeft;
-                acc[2 * f + 1] += x * gainRight;
-            } else {
-                acc[f] += x * gainLeft;
-            }
-            pos += step;
-        }
+        f = run(data, length, pos, step, acc, f, frames, gainLeft, gainRight);
         c.position = pos;
         if ((pos >> 8) < length) return;  // buffer full, data left
 

@@ -3,7 +3,7 @@
 // wave-output device that the service call polls and refills.
 //
 // Results are the codes below (mixErrorText gives their texts); a function
-// given a device handle other than the open device's answers MIX_NOT_OPEN.
+// given a device handle other than the open device's answers as if none were open.
 // Everything runs on the caller's thread; the device is polled, never calls
 // back, and no other thread touches the channels.
 #pragma once
