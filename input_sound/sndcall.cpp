@@ -10,7 +10,9 @@ namespace {
 SoundBackEnd gMode = 0;
 void (*gStore)(SoundBackEnd) = nullptr;
 
-bool directSound() { return gMode == 0; }
+bool directSound() {
+    return gMode == 0;
+}
 
 MixChannel mixValues(const SoundSample& s) {
     MixChannel m;
@@ -25,11 +27,17 @@ MixChannel mixValues(const SoundSample& s) {
     return m;
 }
 
-}  // namespace
+} // namespace
 
-SoundBackEnd sndGetBackEnd() { return gMode; }
-void sndSetBackEnd(SoundBackEnd mode) { gMode = mode; }
-void sosSetBackEndStore(void (*store)(SoundBackEnd)) { gStore = store; }
+SoundBackEnd sndGetBackEnd() {
+    return gMode;
+}
+void sndSetBackEnd(SoundBackEnd mode) {
+    gMode = mode;
+}
+void sosSetBackEndStore(void (*store)(SoundBackEnd)) {
+    gStore = store;
+}
 
 int32_t sosInitDriver(SoundDriver* driver, int32_t* handle) {
     if (directSound()) {
@@ -96,12 +104,18 @@ void sosSetRate(int32_t handle, int32_t sample, int32_t value) {
         mixSetRate(handle, sample, value);
 }
 
-int32_t sosChannelCount(int32_t handle) { return directSound() ? dsndFreeCount() : mixActiveCount(handle); }
+int32_t sosChannelCount(int32_t handle) {
+    return directSound() ? dsndFreeCount() : mixActiveCount(handle);
+}
 
-const char* sosErrorText(int32_t code) { return directSound() ? nullptr : mixErrorText(code); }
+const char* sosErrorText(int32_t code) {
+    return directSound() ? nullptr : mixErrorText(code);
+}
 
 void sosNullStub(...) {}
-int32_t sosNullStubZero(...) { return 0; }
+int32_t sosNullStubZero(...) {
+    return 0;
+}
 
 void sosReset() {
     dsndReset();

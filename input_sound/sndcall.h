@@ -15,7 +15,7 @@
 
 // Filled by sosInitDriver: the routine to run once per working sound tick.
 struct SoundDriver {
-    int32_t rate = 11025;  // asked for; both back ends play at 11025
+    int32_t rate = 11025; // asked for; both back ends play at 11025
     int32_t (*service)() = nullptr;
     int32_t reserved[2] = {};
 };

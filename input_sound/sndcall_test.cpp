@@ -16,10 +16,12 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 SoundBackEnd gStored = -1;
-void storeBackEnd(SoundBackEnd mode) { gStored = mode; }
+void storeBackEnd(SoundBackEnd mode) {
+    gStored = mode;
+}
 
 class SoundCallTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sosReset();
         gStored = -1;
@@ -64,7 +66,7 @@ TEST_F(SoundCallTest, FixedSamplesPlayToTheExpectedBytesOnBothBackEnds) {
     const Bytes centre{192, 64, 160, 128}, left{144, 112, 128, 255}, right{130, 126, 128, 128};
     const struct {
         SoundBackEnd mode;
-        Bytes expected;  // left, right per frame
+        Bytes expected; // left, right per frame
     } cases[] = {
         {1, {208, 196, 48, 60, 160, 160, 255, 128}},
         {0, {173, 166, 83, 90, 146, 146, 199, 128}},
@@ -72,7 +74,8 @@ TEST_F(SoundCallTest, FixedSamplesPlayToTheExpectedBytesOnBothBackEnds) {
     for (const auto& c : cases) {
         ASSERT_EQ(init(c.mode), 0);
         ASSERT_EQ(sndGetBackEnd(), c.mode);
-        for (const SoundSample& s : {sample(centre, 0x3FFF, 0x8000), sample(left, 0x3FFF, 0), sample(right, 0x7FFF, 0xFFFF)})
+        for (const SoundSample& s : {sample(centre, 0x3FFF, 0x8000), sample(left, 0x3FFF, 0),
+                                     sample(right, 0x7FFF, 0xFFFF)})
             ASSERT_GT(sosStartSample(handle_, s), 0);
         ASSERT_EQ(driver_.service(), 0);
         audioCapturePump(1024);
@@ -128,10 +131,10 @@ TEST_F(SoundCallTest, SampleFieldsWithoutTheirFlagsTakeTheDefaults) {
     SoundSample s;
     s.data = data.data();
     s.length = 2;
-    s.volume = 0;        // ignored: 0x3FFF
-    s.pan = 0;           // ignored: centre
-    s.rate = 0x8000;     // ignored: 0x10000
-    s.loopCount = -1;    // no loop flag: plays once
+    s.volume = 0;     // ignored: 0x3FFF
+    s.pan = 0;        // ignored: centre
+    s.rate = 0x8000;  // ignored: 0x10000
+    s.loopCount = -1; // no loop flag: plays once
     ASSERT_GT(sosStartSample(handle_, s), 0);
     Bytes out(6);
     mixRender(out.data(), 6);
@@ -158,4 +161,4 @@ TEST_F(SoundCallTest, EmptyEntriesAcceptAnyArguments) {
     EXPECT_EQ(sosNullStubZero("", 0), 0);
 }
 
-}  // namespace
+} // namespace

@@ -89,9 +89,11 @@ void closeObjects() {
     gDs = nullptr;
 }
 
-}  // namespace
+} // namespace
 
-int32_t dsndVolume(int32_t level) { return -kAttenuation[static_cast<size_t>(127 - std::clamp(level, 0, 127))]; }
+int32_t dsndVolume(int32_t level) {
+    return -kAttenuation[static_cast<size_t>(127 - std::clamp(level, 0, 127))];
+}
 
 // The pan distance d = (pan - 0x8000) >> 8 runs -128..127; full left is taken
 // as -127, the table's last entry, so no pan reads past it.
@@ -119,8 +121,10 @@ int32_t dsndOpen() {
     DsBufferDesc primary;
     primary.flags = DSBCAPS_PRIMARYBUFFER;
     if ((r = gDs->SetCooperativeLevel(DSSCL_PRIORITY)) != DS_OK ||
-        (r = gDs->CreateSoundBuffer(primary, &gPrimary)) != DS_OK || (r = gPrimary->SetFormat(pcm(2))) != DS_OK ||
-        (r = gPrimary->Play(DSBPLAY_LOOPING)) != DS_OK || (r = gDs->SetCooperativeLevel(DSSCL_EXCLUSIVE)) != DS_OK) {
+        (r = gDs->CreateSoundBuffer(primary, &gPrimary)) != DS_OK ||
+        (r = gPrimary->SetFormat(pcm(2))) != DS_OK ||
+        (r = gPrimary->Play(DSBPLAY_LOOPING)) != DS_OK ||
+        (r = gDs->SetCooperativeLevel(DSSCL_EXCLUSIVE)) != DS_OK) {
         closeObjects();
         return r;
     }
@@ -171,7 +175,8 @@ int32_t dsndStartSample(const SoundSample& s) {
     const bool streamed = s.callback != nullptr;
     const WaveFormat format = pcm(1);
     DsBufferDesc desc;
-    desc.flags = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | (loops ? DSBCAPS_STATIC : 0);
+    desc.flags =
+        DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | (loops ? DSBCAPS_STATIC : 0);
     desc.format = &format;
     desc.bufferBytes = streamed ? 2 * s.length : s.length;
     if (gDs->CreateSoundBuffer(desc, &c.buffer) != DS_OK) {
@@ -180,7 +185,8 @@ int32_t dsndStartSample(const SoundSample& s) {
     }
     const int32_t volume = std::clamp((s.flags & SAMPLE_VOLUME) ? s.volume : 0x3FFF, 0, 0x7FFF);
     const int32_t pan = (s.flags & SAMPLE_PAN) ? s.pan : 0x8000;
-    if (!writeBuffer(c.buffer, 0, s.data, s.length) || c.buffer->SetVolume(dsndVolume(volume >> 8)) != DS_OK ||
+    if (!writeBuffer(c.buffer, 0, s.data, s.length) ||
+        c.buffer->SetVolume(dsndVolume(volume >> 8)) != DS_OK ||
         c.buffer->SetPan(dsndPan(pan)) != DS_OK) {
         freeChannel(c);
         return 0;
@@ -224,12 +230,13 @@ int32_t dsndSetPan(int32_t sample, int32_t pan) {
 int32_t dsndSetFrequency(int32_t sample, int32_t frequency) {
     Channel* c = channelOf(sample);
     if (!c) return 5;
-    return frequency < 0 ? DSERR_INVALIDPARAM : c->buffer->SetFrequency(static_cast<uint32_t>(frequency));
+    return frequency < 0 ? DSERR_INVALIDPARAM
+                         : c->buffer->SetFrequency(static_cast<uint32_t>(frequency));
 }
 
 int32_t dsndFreeCount() {
-    return static_cast<int32_t>(
-        std::count_if(gChannels.begin(), gChannels.end(), [](const Channel& c) { return c.buffer == nullptr; }));
+    return static_cast<int32_t>(std::count_if(
+        gChannels.begin(), gChannels.end(), [](const Channel& c) { return c.buffer == nullptr; }));
 }
 
 // A chunk shorter than the stream's chunk size is padded with its last byte
@@ -239,7 +246,8 @@ int32_t dsndContinueStream(int32_t sample, const uint8_t* data, uint32_t length)
     Channel* c = channelOf(sample);
     if (!c || c->nextFill == kNone || c->chunkSize == 0) return 2;
     if (!data) length = 0;
-    std::vector<uint8_t> chunk(c->chunkSize, length ? data[std::min(length, c->chunkSize) - 1] : 128);
+    std::vector<uint8_t> chunk(c->chunkSize,
+                               length ? data[std::min(length, c->chunkSize) - 1] : 128);
     std::memcpy(chunk.data(), data, std::min(length, c->chunkSize));
     if (!writeBuffer(c->buffer, c->nextFill, chunk.data(), c->chunkSize)) return 2;
     ++c->queued;
@@ -265,7 +273,7 @@ int32_t dsndService() {
         }
         if (c.nextFill >= write || c.nextFill + chunk < play) {
             c.callback(0, 0, static_cast<int32_t>(i + 1));
-            if (!c.buffer) continue;  // the callback stopped it
+            if (!c.buffer) continue; // the callback stopped it
         }
         if (play >= c.endOffset && play < c.endOffset + chunk) {
             if (--c.queued <= 0) {

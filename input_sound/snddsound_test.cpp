@@ -14,22 +14,22 @@ using Bytes = std::vector<uint8_t>;
 TEST(DirectSoundCurve, VolumeAndPanComeFromTheAttenuationTable) {
     const struct {
         int32_t level, volume;
-    } volumes[] = {{127, 0}, {126, -5}, {96, -178}, {63, -500}, {0, -10000}, {-3, -10000}, {300, 0}};
+    } volumes[] = {{127, 0},    {126, -5},    {96, -178}, {63, -500},
+                   {0, -10000}, {-3, -10000}, {300, 0}};
     for (const auto& v : volumes) EXPECT_EQ(dsndVolume(v.level), v.volume) << v.level;
 
     const struct {
         int32_t pan, value;
     } pans[] = {
-        {0x8000, 0},    {0x8100, 5},     {0x7F00, -5},     {0xFFFF, 10000},
-        {0x0100, -10000},
-        {0, -10000},    // one step past the table's end on the left: its last entry
-        {-7, -10000},   {0x12345, 10000},
+        {0x8000, 0},      {0x8100, 5},      {0x7F00, -5}, {0xFFFF, 10000},
+        {0x0100, -10000}, {0, -10000}, // one step past the table's end on the left: its last entry
+        {-7, -10000},     {0x12345, 10000},
     };
     for (const auto& p : pans) EXPECT_EQ(dsndPan(p.pan), p.value) << p.pan;
 }
 
 class DsndTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         config_.wavPath = ::testing::TempDir() +
                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";
@@ -46,7 +46,8 @@ protected:
         EXPECT_TRUE(wavReadFile(config_.wavPath, &wav, nullptr));
         return wav.samples;
     }
-    static SoundSample sample(const Bytes& data, int32_t flags = SAMPLE_VOLUME, int32_t volume = 0x7FFF) {
+    static SoundSample sample(const Bytes& data, int32_t flags = SAMPLE_VOLUME,
+                              int32_t volume = 0x7FFF) {
         SoundSample s;
         s.data = data.data();
         s.length = static_cast<uint32_t>(data.size());
@@ -65,10 +66,10 @@ TEST_F(DsndTest, FifteenChannelsThenNoneAndFinishedOnesAreReused) {
     EXPECT_EQ(dsndStartSample(s), 0);
     EXPECT_EQ(dsndFreeCount(), 0);
     EXPECT_EQ(dsndSampleDone(3), 0);
-    audioCapturePump(2);  // every sample plays to its end
+    audioCapturePump(2); // every sample plays to its end
     EXPECT_EQ(dsndSampleDone(3), 1);
-    EXPECT_EQ(dsndStartSample(s), 1);  // finished buffers are released and reused
-    ASSERT_EQ(dsndService(), 0);        // releases the other finished ones
+    EXPECT_EQ(dsndStartSample(s), 1); // finished buffers are released and reused
+    ASSERT_EQ(dsndService(), 0);      // releases the other finished ones
     EXPECT_EQ(dsndFreeCount(), 14);
 }
 
@@ -87,7 +88,7 @@ TEST_F(DsndTest, BadHandlesAreRefused) {
 
 TEST_F(DsndTest, LoopPlaysUntilStoppedAtItsFrequency) {
     const Bytes data{140, 150, 160};
-    const SoundSample once = sample(data, SAMPLE_VOLUME | SAMPLE_LOOP);  // no loop count: plays once
+    const SoundSample once = sample(data, SAMPLE_VOLUME | SAMPLE_LOOP); // no loop count: plays once
     ASSERT_EQ(dsndStartSample(once), 1);
     audioCapturePump(3);
     EXPECT_EQ(dsndSampleDone(1), 1);
@@ -95,14 +96,14 @@ TEST_F(DsndTest, LoopPlaysUntilStoppedAtItsFrequency) {
     loop.loopCount = -1;
     const int32_t l = dsndStartSample(loop);
     audioCapturePump(3);
-    ASSERT_EQ(dsndSetFrequency(l, 22050), 0);  // double speed: every second byte
+    ASSERT_EQ(dsndSetFrequency(l, 22050), 0); // double speed: every second byte
     audioCapturePump(4);
     EXPECT_EQ(dsndSampleDone(l), 0);
     ASSERT_EQ(dsndStopSample(l), 0);
     audioCapturePump(1);
-    EXPECT_EQ(captured(), (Bytes{140, 140, 150, 150, 160, 160,                   // once
-                                 140, 140, 150, 150, 160, 160,                   // loop
-                                 140, 140, 160, 160, 150, 150, 140, 140,         // faster
+    EXPECT_EQ(captured(), (Bytes{140, 140, 150, 150, 160, 160,           // once
+                                 140, 140, 150, 150, 160, 160,           // loop
+                                 140, 140, 160, 160, 150, 150, 140, 140, // faster
                                  128, 128}));
 }
 
@@ -122,12 +123,12 @@ TEST_F(DsndTest, StreamAsksForTheNextChunkAndStopsWhenItRunsDry) {
     s.callback = feed;
     const int32_t h = dsndStartSample(s);
     ASSERT_EQ(h, 1);
-    dsndService();  // asks for the second chunk at once
+    dsndService(); // asks for the second chunk at once
     EXPECT_EQ(gAsked, 1);
     audioCapturePump(1024);
     dsndService();
     audioCapturePump(1024);
-    dsndService();  // back at the first chunk with nothing new: stops
+    dsndService(); // back at the first chunk with nothing new: stops
     EXPECT_EQ(dsndSampleDone(h), 1);
     audioCapturePump(1);
     Bytes expected(2048, 140);
@@ -157,4 +158,4 @@ TEST_F(DsndTest, CapsReportTheOutputFormat) {
     EXPECT_EQ(dsndGetCaps(&caps), 1);
 }
 
-}  // namespace
+} // namespace

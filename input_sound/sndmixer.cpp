@@ -41,11 +41,13 @@ struct Device {
     uint32_t prepared = 0, written = 0, done = 0;
 };
 
-std::unique_ptr<Device> gDevice;  // null while closed
-int32_t gNextSample = 1;  // sequence of sample handles over all starts
-int32_t gLastDevice = 0;  // device handles cycle through 1..255
+std::unique_ptr<Device> gDevice; // null while closed
+int32_t gNextSample = 1;         // sequence of sample handles over all starts
+int32_t gLastDevice = 0;         // device handles cycle through 1..255
 
-bool isOpen(int32_t device) { return gDevice && device == gDevice->handle; }
+bool isOpen(int32_t device) {
+    return gDevice && device == gDevice->handle;
+}
 
 MixChannel* findChannel(int32_t sample) {
     if (sample == 0) return nullptr;
@@ -73,7 +75,8 @@ WaveFormat pcmFormat(uint16_t channels) {
 
 uint32_t queryFormat(const WaveFormat& f) {
     const uint32_t r = waveOutOpen(nullptr, WAVE_MAPPER, f, WAVE_FORMAT_QUERY);
-    if (r != MMSYSERR_NOERROR && r != WAVERR_BADFORMAT) dbgPrintf("Wave Open Error : %d\n", static_cast<int>(r));
+    if (r != MMSYSERR_NOERROR && r != WAVERR_BADFORMAT)
+        dbgPrintf("Wave Open Error : %d\n", static_cast<int>(r));
     return r;
 }
 
@@ -81,8 +84,8 @@ uint32_t queryFormat(const WaveFormat& f) {
 // returns the frame reached. One instance per output layout and per step kind
 // keeps the per-sample work free of branches.
 template <bool Stereo, bool Interpolate>
-uint32_t mixRun(const uint8_t* data, uint32_t length, uint32_t& pos, uint32_t step, int32_t* acc, uint32_t f,
-                uint32_t frames, int32_t gainLeft, int32_t gainRight) {
+uint32_t mixRun(const uint8_t* data, uint32_t length, uint32_t& pos, uint32_t step, int32_t* acc,
+                uint32_t f, uint32_t frames, int32_t gainLeft, int32_t gainRight) {
     for (; f < frames && (pos >> 8) < length; ++f) {
         const uint32_t i = pos >> 8;
         int32_t x = data[i];
@@ -125,7 +128,7 @@ void mixChannel(MixChannel& c, int32_t* acc, uint32_t frames, bool stereo) {
         uint32_t pos = c.position;
         f = run(data, length, pos, step, acc, f, frames, gainLeft, gainRight);
         c.position = pos;
-        if ((pos >> 8) < length) return;  // buffer full, data left
+        if ((pos >> 8) < length) return; // buffer full, data left
 
         // End of the data. A loop of no data would never fill the buffer; it
         // ends like a one-shot sample.
@@ -137,7 +140,7 @@ void mixChannel(MixChannel& c, int32_t* acc, uint32_t frames, bool stereo) {
         const SoundCallback callback = c.callback;
         if (callback) {
             callback(gDevice->handle, 0, sample);
-            if (c.handle != sample) return;  // the callback stopped it
+            if (c.handle != sample) return; // the callback stopped it
             if (c.flags & MIXCH_PENDING) continue;
         }
         freeChannel(c);
@@ -146,7 +149,7 @@ void mixChannel(MixChannel& c, int32_t* acc, uint32_t frames, bool stereo) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void mixRender(uint8_t* out, uint32_t size) {
     if (!gDevice) {
@@ -207,7 +210,8 @@ int32_t mixGetCaps(int32_t device, SoundCaps* caps) {
     if (!isOpen(device)) return MIX_NOT_OPEN;
     uint32_t id = 0;
     WaveOutCaps wc;
-    if (waveOutGetID(gDevice->wave, &id) != MMSYSERR_NOERROR || waveOutGetDevCaps(id, &wc) != MMSYSERR_NOERROR)
+    if (waveOutGetID(gDevice->wave, &id) != MMSYSERR_NOERROR ||
+        waveOutGetDevCaps(id, &wc) != MMSYSERR_NOERROR)
         return MIX_CAPS_ERROR;
     *caps = SoundCaps{};
     std::snprintf(caps->deviceName, sizeof caps->deviceName, "%.31s", wc.name);
@@ -229,7 +233,7 @@ int32_t mixStartSample(int32_t device, const MixChannel& values) {
     c.pan = std::clamp(c.pan, 0, 0xFFFF);
     c.rate = std::max(c.rate, 0);
     c.handle = gNextSample;
-    gNextSample = gNextSample == INT32_MAX ? 1 : gNextSample + 1;  // handles stay positive
+    gNextSample = gNextSample == INT32_MAX ? 1 : gNextSample + 1; // handles stay positive
     c.flags |= MIXCH_IN_USE | MIXCH_PENDING;
     c.position = 0;
     gDevice->flags |= kPlaying;
@@ -266,18 +270,18 @@ int32_t mixActiveCount(int32_t device) {
 }
 
 namespace {
-template <typename Set>
-int32_t withChannel(int32_t device, int32_t sample, Set set) {
+template <typename Set> int32_t withChannel(int32_t device, int32_t sample, Set set) {
     if (!isOpen(device)) return MIX_NOT_OPEN;
     MixChannel* c = findChannel(sample);
     if (!c) return MIX_BAD_HANDLE;
     set(*c);
     return MIX_OK;
 }
-}  // namespace
+} // namespace
 
 int32_t mixSetVolume(int32_t device, int32_t sample, int32_t volume) {
-    return withChannel(device, sample, [&](MixChannel& c) { c.volume = std::clamp(volume, 0, 0x7FFF); });
+    return withChannel(device, sample,
+                       [&](MixChannel& c) { c.volume = std::clamp(volume, 0, 0x7FFF); });
 }
 
 int32_t mixSetPan(int32_t device, int32_t sample, int32_t pan) {
@@ -326,16 +330,27 @@ int32_t mixService() {
 
 const char* mixErrorText(int32_t code) {
     switch (code) {
-    case MIX_NO_CHANNEL: return "No sound channel available";
-    case MIX_OK: return "No error";
-    case MIX_CAPS_ERROR: return "Error getting sound output device capabilities";
-    case MIX_NOT_OPEN: return "Sound Mix structure not allocated";
-    case MIX_INIT_ERROR: return "Sound system initialization error";
-    case MIX_CANNOT_QUEUE: return "Sound sample cannot be queued in channel";
-    case MIX_BAD_HANDLE: return "Invalid handle to sound sample";
-    case MIX_PREPARE_ERROR: return "Error opening sound data";
-    case MIX_WRITE_ERROR: return "Error during sound data output";
-    case MIX_UNPREPARE_ERROR: return "Error closing sound data";
-    default: return "Unknown error in sound system";
+    case MIX_NO_CHANNEL:
+        return "No sound channel available";
+    case MIX_OK:
+        return "No error";
+    case MIX_CAPS_ERROR:
+        return "Error getting sound output device capabilities";
+    case MIX_NOT_OPEN:
+        return "Sound Mix structure not allocated";
+    case MIX_INIT_ERROR:
+        return "Sound system initialization error";
+    case MIX_CANNOT_QUEUE:
+        return "Sound sample cannot be queued in channel";
+    case MIX_BAD_HANDLE:
+        return "Invalid handle to sound sample";
+    case MIX_PREPARE_ERROR:
+        return "Error opening sound data";
+    case MIX_WRITE_ERROR:
+        return "Error during sound data output";
+    case MIX_UNPREPARE_ERROR:
+        return "Error closing sound data";
+    default:
+        return "Unknown error in sound system";
     }
 }

@@ -30,15 +30,15 @@ inline constexpr int32_t MIXCH_LOOP = 0x2;
 inline constexpr int32_t MIXCH_PENDING = 0x10;
 
 struct MixChannel {
-    int32_t handle = 0;  // 0 = free, else a sequence number over all starts
+    int32_t handle = 0; // 0 = free, else a sequence number over all starts
     int32_t flags = 0;
     int32_t id = 0;
     const uint8_t* data = nullptr;
     uint32_t length = 0;
-    uint32_t position = 0;  // 8.8 byte index
-    int32_t volume = 0;     // 0..0x7FFF
-    int32_t rate = 0;       // 16.16
-    int32_t pan = 0;        // 0..0xFFFF
+    uint32_t position = 0; // 8.8 byte index
+    int32_t volume = 0;    // 0..0x7FFF
+    int32_t rate = 0;      // 16.16
+    int32_t pan = 0;       // 0..0xFFFF
     SoundCallback callback = nullptr;
 };
 

@@ -8,9 +8,9 @@
 // (0, 0, sample handle) when a stream wants its next chunk.
 using SoundCallback = void (*)(int32_t driver, int32_t event, int32_t sample);
 
-inline constexpr int32_t SAMPLE_VOLUME = 0x100;  // volume given
-inline constexpr int32_t SAMPLE_PAN = 0x200;  // pan given
-inline constexpr int32_t SAMPLE_RATE = 0x400;  // rate given
+inline constexpr int32_t SAMPLE_VOLUME = 0x100; // volume given
+inline constexpr int32_t SAMPLE_PAN = 0x200;    // pan given
+inline constexpr int32_t SAMPLE_RATE = 0x400;   // rate given
 inline constexpr int32_t SAMPLE_LOOP = 0x4000;  // loops when the loop count is nonzero too
 
 // One sound source: unsigned 8-bit mono data at 11025 samples per second.
@@ -18,16 +18,18 @@ struct SoundSample {
     const uint8_t* data = nullptr;
     uint32_t length = 0;
     int32_t loopCount = 0;
-    int32_t format = 2;               // not read by the back ends
-    int32_t volume = 0;               // 0..0x7FFF
+    int32_t format = 2; // not read by the back ends
+    int32_t volume = 0; // 0..0x7FFF
     int32_t id = 0;
-    SoundCallback callback = nullptr;  // set for streamed sounds
+    SoundCallback callback = nullptr; // set for streamed sounds
     int32_t flags = 0;
-    int32_t rate = 0x10000;           // 16.16 ratio to the recorded rate
-    int32_t pan = 0x8000;             // 0 full left .. 0xFFFF full right
+    int32_t rate = 0x10000; // 16.16 ratio to the recorded rate
+    int32_t pan = 0x8000;   // 0 full left .. 0xFFFF full right
 };
 
-inline bool sampleLoops(const SoundSample& s) { return (s.flags & SAMPLE_LOOP) && s.loopCount != 0; }
+inline bool sampleLoops(const SoundSample& s) {
+    return (s.flags & SAMPLE_LOOP) && s.loopCount != 0;
+}
 
 // Filled by sosGetCaps.
 struct SoundCaps {

@@ -21,7 +21,8 @@ void mixFullChannels(benchmark::State& state) {
         return;
     }
     std::vector<uint8_t> data(11025);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(128 + (i * 7919) % 64 - 32);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(128 + (i * 7919) % 64 - 32);
     for (int i = 0; i < kMixChannels; ++i) {
         MixChannel v;
         v.flags = MIXCH_IN_USE | MIXCH_LOOP;
@@ -44,4 +45,4 @@ void mixFullChannels(benchmark::State& state) {
 
 BENCHMARK(mixFullChannels)->Arg(0x10000)->Arg(0x8000)->Arg(0x1C000);
 
-}  // namespace
+} // namespace

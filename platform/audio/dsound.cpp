@@ -64,7 +64,7 @@ namespace {
 // How far the write cursor runs ahead of the play cursor: the bytes the output
 // may already have taken (about 12 ms).
 constexpr uint32_t kWriteLead = 128;
-}  // namespace
+} // namespace
 
 int32_t dsGainFromAttenuation(int32_t hundredthsDb) {
     if (hundredthsDb <= DSBVOLUME_MIN) return 0;
@@ -120,7 +120,7 @@ int32_t DirectSound::GetCaps(DsCaps* caps) {
 }
 
 int32_t DirectSound::Release() {
-    device_->output.reset();  // stops the mixing thread before the buffers go
+    device_->output.reset(); // stops the mixing thread before the buffers go
     delete device_;
     delete this;
     return DS_OK;
@@ -129,8 +129,7 @@ int32_t DirectSound::Release() {
 int32_t DirectSoundBuffer::Lock(uint32_t offset, uint32_t bytes, uint8_t** part1, uint32_t* bytes1,
                                 uint8_t** part2, uint32_t* bytes2) {
     const uint32_t size = static_cast<uint32_t>(data_.size());
-    if (primary_ || locked_ || !part1 || !bytes1 || offset >= size || bytes == 0 ||
-        bytes > size)
+    if (primary_ || locked_ || !part1 || !bytes1 || offset >= size || bytes == 0 || bytes > size)
         return DSERR_INVALIDPARAM;
     const uint32_t first = std::min(bytes, size - offset);
     if (first < bytes && (!part2 || !bytes2)) return DSERR_INVALIDPARAM;
@@ -148,7 +147,8 @@ int32_t DirectSoundBuffer::Lock(uint32_t offset, uint32_t bytes, uint8_t** part1
     return DS_OK;
 }
 
-int32_t DirectSoundBuffer::Unlock(uint8_t* part1, uint32_t bytes1, uint8_t* part2, uint32_t bytes2) {
+int32_t DirectSoundBuffer::Unlock(uint8_t* part1, uint32_t bytes1, uint8_t* part2,
+                                  uint32_t bytes2) {
     if (!locked_ || part1 != staging_.data() || bytes1 + bytes2 > staging_.size() ||
         (bytes2 && part2 != staging_.data() + bytes1))
         return DSERR_INVALIDPARAM;
@@ -180,7 +180,8 @@ int32_t DirectSoundBuffer::GetStatus(uint32_t* status) {
     if (!status) return DSERR_INVALIDPARAM;
     std::lock_guard guard(device_->lock);
     *status = primary_ ? DSBSTATUS_PLAYING | DSBSTATUS_LOOPING
-                       : (playing_ ? DSBSTATUS_PLAYING : 0) | (playing_ && looping_ ? DSBSTATUS_LOOPING : 0);
+                       : (playing_ ? DSBSTATUS_PLAYING : 0) |
+                             (playing_ && looping_ ? DSBSTATUS_LOOPING : 0);
     return DS_OK;
 }
 
@@ -231,7 +232,7 @@ int32_t DirectSoundBuffer::SetFormat(const WaveFormat& f) {
     if (f.channels == device_->output->channels()) return DS_OK;
     auto output = device_->openOutput(f.channels);
     if (!output) return DSERR_UNSUPPORTED;
-    device_->output.reset();  // its thread stops before the new output runs
+    device_->output.reset(); // its thread stops before the new output runs
     device_->output = std::move(output);
     return DS_OK;
 }

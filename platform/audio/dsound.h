@@ -47,8 +47,8 @@ inline constexpr uint32_t DSBFREQUENCY_MAX = 100000;
 
 struct DsBufferDesc {
     uint32_t flags = 0;
-    uint32_t bufferBytes = 0;          // 0 for the primary buffer
-    const WaveFormat* format = nullptr;  // null for the primary buffer
+    uint32_t bufferBytes = 0;           // 0 for the primary buffer
+    const WaveFormat* format = nullptr; // null for the primary buffer
 };
 
 struct DsCaps {
@@ -59,9 +59,9 @@ class DirectSound;
 struct DsDevice;
 
 class DirectSoundBuffer {
-public:
-    int32_t Lock(uint32_t offset, uint32_t bytes, uint8_t** part1, uint32_t* bytes1, uint8_t** part2,
-                 uint32_t* bytes2);
+  public:
+    int32_t Lock(uint32_t offset, uint32_t bytes, uint8_t** part1, uint32_t* bytes1,
+                 uint8_t** part2, uint32_t* bytes2);
     int32_t Unlock(uint8_t* part1, uint32_t bytes1, uint8_t* part2, uint32_t bytes2);
     int32_t Play(uint32_t flags);
     int32_t Stop();
@@ -70,10 +70,10 @@ public:
     int32_t SetVolume(int32_t volume);
     int32_t SetPan(int32_t pan);
     int32_t SetFrequency(uint32_t frequency);
-    int32_t SetFormat(const WaveFormat& format);  // primary buffer only
-    int32_t Release();  // frees the buffer
+    int32_t SetFormat(const WaveFormat& format); // primary buffer only
+    int32_t Release();                           // frees the buffer
 
-private:
+  private:
     friend class DirectSound;
     friend struct DsDevice;
     explicit DirectSoundBuffer(DsDevice* device) : device_(device) {}
@@ -82,9 +82,9 @@ private:
     DsDevice* device_;
     bool primary_ = false;
     std::vector<uint8_t> data_;
-    std::vector<uint8_t> staging_;  // what Lock handed out
-    uint64_t position_ = 0;     // 16.16 byte index
-    uint32_t step_ = 0x10000;   // 16.16 bytes per output frame
+    std::vector<uint8_t> staging_; // what Lock handed out
+    uint64_t position_ = 0;        // 16.16 byte index
+    uint32_t step_ = 0x10000;      // 16.16 bytes per output frame
     bool playing_ = false;
     bool looping_ = false;
     int32_t volume_ = 0, pan_ = 0;
@@ -94,14 +94,14 @@ private:
 };
 
 class DirectSound {
-public:
+  public:
     int32_t SetCooperativeLevel(int32_t level);
     int32_t CreateSoundBuffer(const DsBufferDesc& desc, DirectSoundBuffer** out);
     int32_t GetCaps(DsCaps* caps);
     // Releases the object and every buffer it created.
     int32_t Release();
 
-private:
+  private:
     friend int32_t DirectSoundCreate(DirectSound** out);
     DirectSound() = default;
     DsDevice* device_ = nullptr;

@@ -12,12 +12,14 @@ namespace {
 TEST(DirectSoundGain, FollowsTheDecibelCurve) {
     const struct {
         int32_t hundredthsDb, gain;
-    } cases[] = {{0, 256}, {-600, 128}, {-500, 144}, {-2000, 26}, {-10000, 0}, {100, 256}, {-20000, 0}};
-    for (const auto& c : cases) EXPECT_EQ(dsGainFromAttenuation(c.hundredthsDb), c.gain) << c.hundredthsDb;
+    } cases[] = {{0, 256},    {-600, 128}, {-500, 144}, {-2000, 26},
+                 {-10000, 0}, {100, 256},  {-20000, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(dsGainFromAttenuation(c.hundredthsDb), c.gain) << c.hundredthsDb;
 }
 
 class DirectSoundTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         config_.wavPath = ::testing::TempDir() +
                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";
@@ -73,27 +75,27 @@ protected:
 
 TEST_F(DirectSoundTest, PlayingBuffersAreMixedWithTheirVolumeAndPan) {
     DirectSoundBuffer* a = buffer({192, 64});  // +64, -64
-    DirectSoundBuffer* b = buffer({138, 118});  // +10, -10
-    a->SetVolume(-600);                          // gain 128 on both sides
-    b->SetPan(-600);                             // right side at gain 128
+    DirectSoundBuffer* b = buffer({138, 118}); // +10, -10
+    a->SetVolume(-600);                        // gain 128 on both sides
+    b->SetPan(-600);                           // right side at gain 128
     a->Play(0);
     b->Play(0);
     audioCapturePump(3);
     uint32_t status = 1;
     a->GetStatus(&status);
-    EXPECT_EQ(status, 0u);  // a one-shot buffer stops at its end
+    EXPECT_EQ(status, 0u); // a one-shot buffer stops at its end
     // left: 64*128 + 10*256 = 10752 -> 42; right: 64*128 + 10*128 = 9472 -> 37
     EXPECT_EQ(captured(), (std::vector<uint8_t>{170, 165, 86, 91, 128, 128}));
 }
 
 TEST_F(DirectSoundTest, FrequencyStepsThroughTheBufferAndLoopingWraps) {
     DirectSoundBuffer* a = buffer({130, 140, 150});
-    a->SetFrequency(22050);  // every second byte
+    a->SetFrequency(22050); // every second byte
     a->Play(DSBPLAY_LOOPING);
     audioCapturePump(4);
     uint32_t play = 0, write = 0;
     ASSERT_EQ(a->GetCurrentPosition(&play, &write), DS_OK);
-    EXPECT_EQ(play, 2u);  // 8 bytes on from 0, wrapping at 3
+    EXPECT_EQ(play, 2u); // 8 bytes on from 0, wrapping at 3
     EXPECT_EQ(write, (play + 2) % 3);
     EXPECT_EQ(captured(), (std::vector<uint8_t>{130, 130, 150, 150, 140, 140, 130, 130}));
 }
@@ -129,4 +131,4 @@ TEST_F(DirectSoundTest, OutOfRangeControlsAreRefused) {
     EXPECT_EQ(a->Lock(0, 2, &p1, &n1, &p2, &n2), DSERR_INVALIDPARAM);
 }
 
-}  // namespace
+} // namespace

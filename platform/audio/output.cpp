@@ -23,7 +23,7 @@ void writeHeader(std::FILE* f, int channels, uint32_t dataBytes) {
     std::fwrite(h.data(), 1, h.size(), f);
 }
 
-}  // namespace
+} // namespace
 
 struct AudioOutput::Capture {
     std::FILE* file = nullptr;
@@ -35,7 +35,9 @@ void audioSetCapture(const AudioCaptureConfig* config) {
     gCapture = config ? std::make_unique<AudioCaptureConfig>(*config) : nullptr;
 }
 
-const AudioCaptureConfig* audioCapture() { return gCapture.get(); }
+const AudioCaptureConfig* audioCapture() {
+    return gCapture.get();
+}
 
 void audioCapturePump(uint32_t frames) {
     for (AudioOutput* out : gCaptureOutputs) out->pump(frames);
@@ -85,7 +87,7 @@ AudioOutput::~AudioOutput() {
         std::fclose(capture_->file);
         return;
     }
-    SDL_CloseAudioDevice(sdlDevice_);  // waits for the callback to return
+    SDL_CloseAudioDevice(sdlDevice_); // waits for the callback to return
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -20,9 +20,9 @@ using AudioRenderFn = std::function<void(uint8_t* out, uint32_t bytes)>;
 
 // What the capture device offers in place of a sound card.
 struct AudioCaptureConfig {
-    std::string wavPath;        // the file each opened output writes
-    bool stereo = true;         // false: the device only takes mono
-    bool directSound = true;    // false: the DirectSound stand-in finds no driver
+    std::string wavPath;     // the file each opened output writes
+    bool stereo = true;      // false: the device only takes mono
+    bool directSound = true; // false: the DirectSound stand-in finds no driver
 };
 
 // Capture mode on (config given) or off (nullptr) for outputs opened later.
@@ -32,7 +32,7 @@ const AudioCaptureConfig* audioCapture();
 void audioCapturePump(uint32_t frames);
 
 class AudioOutput {
-public:
+  public:
     // Opens an output with 1 or 2 channels, paused. Null when no device opens.
     static std::unique_ptr<AudioOutput> open(int channels, AudioRenderFn render);
     ~AudioOutput();
@@ -44,7 +44,7 @@ public:
     // The name of the device, or of the capture file.
     const std::string& deviceName() const { return name_; }
 
-private:
+  private:
     AudioOutput() = default;
     void pump(uint32_t frames);
     static void sdlCallback(void* self, uint8_t* stream, int len);
@@ -53,7 +53,7 @@ private:
     int channels_ = 0;
     AudioRenderFn render_;
     std::string name_;
-    uint32_t sdlDevice_ = 0;    // 0 in capture mode
+    uint32_t sdlDevice_ = 0; // 0 in capture mode
     bool started_ = false;
     struct Capture;
     std::unique_ptr<Capture> capture_;

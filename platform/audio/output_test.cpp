@@ -81,7 +81,7 @@ TEST(AudioOutput, DirectSoundBuffersAreDrivenWhileTheDeviceThreadMixes) {
 }
 
 class CaptureTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         config_.wavPath = ::testing::TempDir() +
                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";
@@ -104,7 +104,7 @@ TEST_F(CaptureTest, PumpedFramesLandInTheWavFileAndPausedOutputIsSilent) {
             for (uint32_t i = 0; i < n; ++i) o[i] = next++;
         });
         ASSERT_NE(out, nullptr);
-        audioCapturePump(2);  // not started yet
+        audioCapturePump(2); // not started yet
         out->start();
         audioCapturePump(3);
     }
@@ -122,4 +122,4 @@ TEST_F(CaptureTest, MonoOnlyDeviceRefusesStereo) {
     EXPECT_EQ(waveOutOpen(nullptr, WAVE_MAPPER, pcm(1), WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
 }
 
-}  // namespace
+} // namespace

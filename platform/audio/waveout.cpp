@@ -51,14 +51,16 @@ bool takeFault(WaveOutFault kind) {
 }
 
 bool formatSupported(const WaveFormat& f) {
-    return f.formatTag == WAVE_FORMAT_PCM && f.bitsPerSample == 8 && f.samplesPerSec == kAudioRate &&
-           (f.channels == 1 || f.channels == 2) && f.blockAlign == f.channels &&
-           f.avgBytesPerSec == kAudioRate * f.channels;
+    return f.formatTag == WAVE_FORMAT_PCM && f.bitsPerSample == 8 &&
+           f.samplesPerSec == kAudioRate && (f.channels == 1 || f.channels == 2) &&
+           f.blockAlign == f.channels && f.avgBytesPerSec == kAudioRate * f.channels;
 }
 
-}  // namespace
+} // namespace
 
-void waveOutInjectFault(WaveOutFault fault) { gFault = fault; }
+void waveOutInjectFault(WaveOutFault fault) {
+    gFault = fault;
+}
 
 uint32_t waveOutOpen(WaveOut* out, uint32_t deviceId, const WaveFormat& format, uint32_t flags) {
     if (deviceId != 0 && deviceId != WAVE_MAPPER) return MMSYSERR_BADDEVICEID;
@@ -67,8 +69,8 @@ uint32_t waveOutOpen(WaveOut* out, uint32_t deviceId, const WaveFormat& format, 
 
     auto device = std::make_unique<WaveOutDevice>();
     WaveOutDevice* raw = device.get();
-    device->output = AudioOutput::open(format.channels,
-                                       [raw](uint8_t* o, uint32_t n) { raw->render(o, n); });
+    device->output =
+        AudioOutput::open(format.channels, [raw](uint8_t* o, uint32_t n) { raw->render(o, n); });
     if (!device->output) return MMSYSERR_NODRIVER;
     if (flags & WAVE_FORMAT_QUERY) return MMSYSERR_NOERROR;
     if (!out) return MMSYSERR_INVALPARAM;
@@ -144,7 +146,7 @@ uint32_t waveOutGetDevCaps(uint32_t deviceId, WaveOutCaps* caps) {
     *caps = WaveOutCaps{};
     const bool stereo = !audioCapture() || audioCapture()->stereo;
     std::snprintf(caps->name, sizeof caps->name, "%s", audioCapture() ? "Capture" : "SDL audio");
-    caps->formats = stereo ? 0x3 : 0x1;  // 11 kHz 8-bit: mono, and stereo when offered
+    caps->formats = stereo ? 0x3 : 0x1; // 11 kHz 8-bit: mono, and stereo when offered
     caps->channels = stereo ? 2 : 1;
     return MMSYSERR_NOERROR;
 }

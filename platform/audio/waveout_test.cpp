@@ -9,7 +9,7 @@
 namespace {
 
 class WaveOutTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         config_.wavPath = ::testing::TempDir() +
                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";
@@ -60,7 +60,7 @@ TEST_F(WaveOutTest, BuffersPlayInOrderAndAreMarkedDoneWhenUsedUp) {
     audioCapturePump(2);
     EXPECT_TRUE(ha.flags & WHDR_DONE);
     EXPECT_FALSE(hb.flags & WHDR_DONE);
-    audioCapturePump(3);  // runs dry: silence after the last buffer
+    audioCapturePump(3); // runs dry: silence after the last buffer
     EXPECT_TRUE(hb.flags & WHDR_DONE);
     EXPECT_EQ(waveOutUnprepareHeader(wave_, &ha), MMSYSERR_NOERROR);
     EXPECT_FALSE(ha.flags & WHDR_PREPARED);
@@ -94,4 +94,4 @@ TEST_F(WaveOutTest, UnpreparedBuffersAndOtherFormatsAreRefused) {
     EXPECT_EQ(waveOutOpen(nullptr, WAVE_MAPPER, f16, WAVE_FORMAT_QUERY), WAVERR_BADFORMAT);
 }
 
-}  // namespace
+} // namespace

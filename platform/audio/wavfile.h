@@ -11,7 +11,7 @@
 struct WavData {
     int channels = 1;
     uint32_t rate = 0;
-    std::vector<uint8_t> samples;  // interleaved frames
+    std::vector<uint8_t> samples; // interleaved frames
 };
 
 // The 44-byte RIFF header of a file holding dataBytes of 8-bit PCM.

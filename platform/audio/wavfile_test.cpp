@@ -32,7 +32,7 @@ TEST(WavFile, MalformedFilesAreRefused) {
     const auto good = wavEncode({2, 11025, {1, 2, 3, 4}});
     struct Case {
         const char* why;
-        size_t offset;  // byte to change, or the size to cut to when value < 0
+        size_t offset; // byte to change, or the size to cut to when value < 0
         int value;
     };
     const Case cases[] = {
@@ -59,4 +59,4 @@ TEST(WavFile, MalformedFilesAreRefused) {
     }
 }
 
-}  // namespace
+} // namespace
