@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +79,26 @@ TEST(AudioOutput, DirectSoundBuffersAreDrivenWhileTheDeviceThreadMixes) {
         if (i % 2) b->Release();
     }
     ds->Release();
+}
+
+TEST(AudioOutput, WaveBuffersAreQueuedWhileTheDeviceThreadPlays) {
+    WaveOut wave = nullptr;
+    ASSERT_EQ(waveOutOpen(&wave, WAVE_MAPPER, pcm(2), 0), MMSYSERR_NOERROR);
+    std::vector<uint8_t> data(256, 140);
+    WaveHeader headers[8];
+    for (int round = 0; round < 20; ++round) {
+        for (WaveHeader& h : headers) {
+            if (h.flags & WHDR_INQUEUE) continue;
+            waveOutUnprepareHeader(wave, &h);
+            h.data = data.data();
+            h.length = static_cast<uint32_t>(data.size());
+            ASSERT_EQ(waveOutPrepareHeader(wave, &h), MMSYSERR_NOERROR);
+            ASSERT_EQ(waveOutWrite(wave, &h), MMSYSERR_NOERROR);
+        }
+    }
+    ASSERT_EQ(waveOutReset(wave), MMSYSERR_NOERROR);
+    for (WaveHeader& h : headers) EXPECT_TRUE(h.flags & WHDR_DONE);
+    EXPECT_EQ(waveOutClose(wave), MMSYSERR_NOERROR);
 }
 
 class CaptureTest : public ::testing::Test {

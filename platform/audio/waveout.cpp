@@ -21,6 +21,8 @@ struct WaveOutDevice {
     std::deque<WaveHeader*> queue;
     uint32_t frontOffset = 0;
 
+    ~WaveOutDevice() { output.reset(); } // its thread stops before the queue goes
+
     void render(uint8_t* out, uint32_t bytes) {
         std::lock_guard guard(lock);
         while (bytes > 0 && !queue.empty()) {

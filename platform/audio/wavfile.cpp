@@ -2,6 +2,7 @@
 // read one by one; every chunk size is checked against the bytes left.
 #include "platform/audio/wavfile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -45,8 +46,10 @@ std::array<uint8_t, 44> wavHeader(int channels, uint32_t rate, uint32_t dataByte
 
 std::vector<uint8_t> wavEncode(const WavData& wav) {
     const auto h = wavHeader(wav.channels, wav.rate, static_cast<uint32_t>(wav.samples.size()));
-    std::vector<uint8_t> out(h.begin(), h.end());
-    out.insert(out.end(), wav.samples.begin(), wav.samples.end());
+    std::vector<uint8_t> out(h.size() + wav.samples.size());
+    std::copy(h.begin(), h.end(), out.begin());
+    std::copy(wav.samples.begin(), wav.samples.end(),
+              out.begin() + static_cast<std::ptrdiff_t>(h.size()));
     return out;
 }
 
