@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -131,9 +132,9 @@ TEST_F(DsndTest, StreamAsksForTheNextChunkAndStopsWhenItRunsDry) {
     dsndService(); // back at the first chunk with nothing new: stops
     EXPECT_EQ(dsndSampleDone(h), 1);
     audioCapturePump(1);
-    Bytes expected(2048, 140);
-    expected.insert(expected.end(), 2048, 150);
-    expected.insert(expected.end(), {128, 128});
+    Bytes expected(4098, 128);  // both chunks in stereo, then silence
+    std::fill_n(expected.begin(), 2048, 140);
+    std::fill_n(expected.begin() + 2048, 2048, 150);
     EXPECT_EQ(captured(), expected);
 }
 
