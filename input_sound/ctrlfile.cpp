@@ -104,15 +104,14 @@ int32_t ctrlLoadConfig() {
 
 int32_t ctrlSaveConfig() {
     fileChdir(libHomeDir());
-    FileHandle h = fileCreate(kConfigName);
+    FileHandle h = fileSaveBegin(kConfigName);
     if (h < 0) return fail();
     ControlsRecord r;
     ctrlCopyRecordOut(r);
     uint8_t bytes[kControlsFileSize];
     ctrlRecordToBytes(r, bytes);
-    int32_t written = fileWrite(h, bytes, kControlsFileSize);
-    int32_t closed = fileClose(h);
-    return written == 0 && closed == 0 ? 0 : fail();
+    const bool written = fileWrite(h, bytes, kControlsFileSize) == 0;
+    return fileSaveEnd(h, kConfigName, written) == 0 ? 0 : fail();
 }
 
 int32_t ctrlLoadFile(const char* path) {

@@ -184,10 +184,10 @@ int32_t optLoadFile() {
 int32_t optSaveFile() {
     errClear();
     if (fileChdir(libHomeDir()) != 0) return fail();
-    const FileHandle h = fileCreate("gameopts.cfg");
+    const FileHandle h = fileSaveBegin("gameopts.cfg");
     if (h == -1) return fail();
     const bool written = fWPS(h, &block, sizeof block, optionsBlockDesc, fileWrite) == 0;
-    if (fileClose(h) != 0 || !written) return fail();
+    if (fileSaveEnd(h, "gameopts.cfg", written) != 0) return fail();
     return errFlag;
 }
 

@@ -337,6 +337,21 @@ int32_t fileRename(const char* from, const char* to) {
     return result;
 }
 
+namespace {
+std::string saveTempName(const char* name) { return std::string(name) + ".tmp"; }
+} // namespace
+
+FileHandle fileSaveBegin(const char* name) { return fileCreate(saveTempName(name).c_str()); }
+
+int32_t fileSaveEnd(FileHandle handle, const char* name, bool ok) {
+    const std::string temp = saveTempName(name);
+    if (handle < 0) return 1;
+    ok = fileClose(handle) == 0 && ok;
+    if (ok && fileRename(temp.c_str(), name) == 0) return 0;
+    fileDelete(temp.c_str());
+    return 1;
+}
+
 int32_t fileChdir(const char* path) {
     const LibPlaces& places = libPlaces();
     std::string home, disc;

@@ -20,9 +20,15 @@ int32_t fileClose(FileHandle handle);
 int32_t fileSize(FileHandle handle);
 FileHandle fileCreate(const char* name);
 int32_t fileDelete(const char* name);
-// Renames a file of the home tree over another (0, or -1): saves write a
-// temporary file and rename it over the old one.
+// Renames a file of the home tree over another (0, or -1).
 int32_t fileRename(const char* from, const char* to);
+
+// Saving a file whole: fileSaveBegin creates "<name>.tmp" in the current
+// folder of the home tree; fileSaveEnd closes it and, when every write went
+// well (ok), renames it over name, else deletes it. A failed save thus leaves
+// the old file as it was. 0 on success, 1 on failure.
+FileHandle fileSaveBegin(const char* name);
+int32_t fileSaveEnd(FileHandle handle, const char* name, bool ok);
 int32_t fileChdir(const char* path);
 int32_t fileGetCwd(char* buffer);
 const char* fileFindFirst(const char* pattern);

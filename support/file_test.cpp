@@ -137,6 +137,21 @@ TEST_F(FileCache, RenameReplacesTheOldFileWhateverItsCase) {
     fileClose(h);
 }
 
+TEST_F(FileCache, AFailedSaveKeepsTheOldFile) {
+    put("c/GAMEOPTS.CFG", "old options");
+    FileHandle h = fileSaveBegin("gameopts.cfg");
+    ASSERT_GE(h, 0);
+    fileWrite(h, "half", 4);
+    EXPECT_EQ(fileSaveEnd(h, "gameopts.cfg", false), 1);
+    EXPECT_EQ(get("c/GAMEOPTS.CFG"), "old options");
+    EXPECT_FALSE(std::filesystem::exists(host("c/gameopts.cfg.tmp")));
+
+    h = fileSaveBegin("gameopts.cfg");
+    fileWrite(h, "new options", 11);
+    EXPECT_EQ(fileSaveEnd(h, "gameopts.cfg", true), 0);
+    EXPECT_EQ(get("c/GAMEOPTS.CFG"), "new options");
+}
+
 // A real full disk: the file-size limit makes the system refuse bytes past
 // it, as a full disk would (SIGXFSZ ignored, so the write just fails).
 class FullDisk : public FileCache {
