@@ -98,12 +98,28 @@ TEST_F(Os, CreateTruncatesTheFileOfAnotherCase) {
 }
 
 TEST_F(Os, ReadOnlyFileOpensReadOnly) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
-    ::chmod(host("c/GAMES/RACE/TRACKS/SKY.3DO").c_str(), 0444);
-    int32_t h = osOpen("C:\\GAMES\\RACE\\TRACKS\\SKY.3DO");
-    ASSERT_GE(h, 0);
-    EXPECT_EQ(osWrite(h, "x", 1), 1);
-    osClose(h);
+    const std::string file = host("c/GAMES/RACE/TRACKS/SKY.3DO").string();
+    ::chmod(file.c_str(), 0444);
+    auto opensReadOnly = [] {
+        int32_t h = osOpen("C:\\GAMES\\RACE\\TRACKS\\SKY.3DO");
+        bool ok = h >= 0 && osWrite(h, "x", 1) == 1;
+        if (h >= 0) osClose(h);
+        return ok;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(opensReadOnly());
+        return;
+    }
+    // Root may write any file: check as an ordinary user in a child process.
+    EXPECT_EXIT(
+        {
+            for (auto p = std::filesystem::path(file).parent_path(); p != top.parent_path();
+                 p = p.parent_path())
+                ::chmod(p.c_str(), 0755);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(2);
+            std::_Exit(opensReadOnly() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Os, SearchesReturnOnlyTheirKindAndReplaceEachOther) {
