@@ -62,15 +62,7 @@ bool isPlaying(DirectSoundBuffer* b) {
     return b->GetStatus(&status) == DS_OK && (status & (DSBSTATUS_PLAYING | DSBSTATUS_LOOPING));
 }
 
-WaveFormat pcm(uint16_t channels) {
-    WaveFormat f;
-    f.channels = channels;
-    f.samplesPerSec = 11025;
-    f.avgBytesPerSec = 11025u * channels;
-    f.blockAlign = channels;
-    f.bitsPerSample = 8;
-    return f;
-}
+WaveFormat pcm(uint16_t channels) { return wavePcm8(11025, channels); }
 
 // Writes `length` bytes at `offset`, wrapping at the end of the buffer.
 bool writeBuffer(DirectSoundBuffer* b, uint32_t offset, const uint8_t* data, uint32_t length) {

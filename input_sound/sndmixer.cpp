@@ -63,15 +63,7 @@ void freeChannel(MixChannel& c) {
         gDevice->flags &= ~kPlaying;
 }
 
-WaveFormat pcmFormat(uint16_t channels) {
-    WaveFormat f;
-    f.channels = channels;
-    f.samplesPerSec = 11025;
-    f.avgBytesPerSec = 11025u * channels;
-    f.blockAlign = channels;
-    f.bitsPerSample = 8;
-    return f;
-}
+WaveFormat pcmFormat(uint16_t channels) { return wavePcm8(11025, channels); }
 
 uint32_t queryFormat(const WaveFormat& f) {
     const uint32_t r = waveOutOpen(nullptr, WAVE_MAPPER, f, WAVE_FORMAT_QUERY);

@@ -4,6 +4,7 @@
 // and the rest is the file. Whatever comes back complete is written again
 // and must give exactly the bytes it was read from.
 #include "support/err.h"
+#include "support/memfile_testing.h"
 #include "support/packing.h"
 
 #include <cstdlib>
@@ -12,23 +13,10 @@
 
 namespace {
 
-const uint8_t* input;
-size_t inputSize;
-size_t inputPos;
-std::vector<uint8_t> written;
-
-int32_t readInput(int32_t, void* buffer, int32_t count) {
-    const size_t n = std::min(size_t(count), inputSize - inputPos);
-    std::memcpy(buffer, input + inputPos, n);
-    inputPos += n;
-    return int32_t(n);
-}
-
-int32_t writeOutput(int32_t, const void* buffer, int32_t count) {
-    const auto* b = static_cast<const uint8_t*>(buffer);
-    written.insert(written.end(), b, b + count);
-    return 0;
-}
+// The input is in-memory file 0, the writer's output file 1; the first byte
+// chooses the descriptor and the record count, a built descriptor takes the
+// bytes after it.
+MemFile& input() { return memFiles()[0]; }
 
 constexpr int32_t kRecord = 6000; // memory bytes of every record here
 
@@ -41,10 +29,11 @@ const PackField largeDesc[] = {{4, 0, 4}, {4500, 4, 0}, {8, 4504, 2}, {2, 4512, 
 int32_t buildDesc(PackField* desc) {
     int32_t offset = 0;
     int32_t n = 0;
-    while (n < 8 && inputPos + 2 <= inputSize) {
-        const int32_t size = 1 + input[inputPos] * 24;
-        const int32_t chunk = input[inputPos + 1] % 9;
-        inputPos += 2;
+    MemFile& in = input();
+    while (n < 8 && in.pos + 2 <= in.bytes.size()) {
+        const int32_t size = 1 + in.bytes[in.pos] * 24;
+        const int32_t chunk = in.bytes[in.pos + 1] % 9;
+        in.pos += 2;
         if (offset + size > kRecord) break;
         desc[n++] = {size, offset, chunk};
         offset += size;
@@ -57,23 +46,21 @@ int32_t buildDesc(PackField* desc) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    input = data;
-    inputSize = size;
-    inputPos = 1;
+    memFileReset(0, {data, data + size}).pos = 1;
+    const std::vector<uint8_t>& written = memFileReset(1).bytes;
     PackField built[9];
     const PackField* desc = data[0] % 3 == 0 ? smallDesc : data[0] % 3 == 1 ? largeDesc : built;
     if (desc == built && buildDesc(built) == 0) return 0;
-    const size_t start = inputPos;
+    const size_t start = input().pos;
     const int32_t count = 1 + data[0] / 3 % 4;
 
     static uint8_t records[4][kRecord];
     errClear();
-    const int32_t got = fRPSA(0, records, kRecord, count, desc, readInput);
+    const int32_t got = fRPSA(0, records, kRecord, count, desc, memRead);
     if (got % kRecord != 0 || got > kRecord * count) std::abort();
     if (errFlag) return 0; // an odd-sized swap: nothing was moved for that field
     const int32_t whole = got / kRecord;
-    written.clear();
-    if (fWPSA(0, records, kRecord, whole, desc, writeOutput) != 0) std::abort();
+    if (fWPSA(1, records, kRecord, whole, desc, memWrite) != 0) std::abort();
     if (written.size() != size_t(packSize(desc)) * size_t(whole) ||
         (whole > 0 && std::memcmp(written.data(), data + start, written.size()) != 0)) {
         std::abort();

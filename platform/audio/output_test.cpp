@@ -12,15 +12,7 @@
 
 namespace {
 
-WaveFormat pcm(uint16_t channels) {
-    WaveFormat f;
-    f.channels = channels;
-    f.samplesPerSec = 11025;
-    f.avgBytesPerSec = 11025u * channels;
-    f.blockAlign = channels;
-    f.bitsPerSample = 8;
-    return f;
-}
+WaveFormat pcm(uint16_t channels) { return wavePcm8(11025, channels); }
 
 TEST(AudioOutput, WithoutADeviceEveryOpenFailsCleanly) {
     const char* old = std::getenv("SDL_AUDIODRIVER");

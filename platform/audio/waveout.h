@@ -38,6 +38,17 @@ struct WaveFormat {
     uint16_t bitsPerSample = 0;
 };
 
+// 8-bit PCM at the given rate and channel count.
+inline WaveFormat wavePcm8(uint32_t samplesPerSec, uint16_t channels) {
+    WaveFormat f;
+    f.channels = channels;
+    f.samplesPerSec = samplesPerSec;
+    f.avgBytesPerSec = samplesPerSec * channels;
+    f.blockAlign = channels;
+    f.bitsPerSample = 8;
+    return f;
+}
+
 struct WaveHeader {
     uint8_t* data = nullptr;
     uint32_t length = 0;
