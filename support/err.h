@@ -13,12 +13,13 @@ void errReport(const char* text, const char* module, int line, int isError);
 [[noreturn]] void errAssertFail(const char* expr, const char* module, unsigned line);
 
 // Message boxes: errFatalBox and errBox show a string-table text under the
-// game's title; errorBox shows a given text under the caption "Error".
+// game's title (errFatalBox then posts the quit message with a failure
+// code); errorBox shows a given text, system-modal, under the caption "Error".
 void errFatalBox(int stringId);
 int errBox(int stringId);
 int errorBox(const char* text);
 
-// Debug console output; dbgLog and dbgDumpBytes discard what they are given.
+// Debug console output (cut at 255 characters); dbgLog and dbgDumpBytes discard what they are given.
 void dbgPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void dbgLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void dbgDumpBytes(const char* label, const void* buffer, int length, int perLine);

@@ -1,0 +1,145 @@
+#include "platform/fs/dosfs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <vector>
+
+namespace fsys = std::filesystem;
+
+namespace {
+
+// Drive C is <top>/c holding GAMES/RACE/TRACKS/SKY.3DO and DRIVERS2.TXT;
+// <top>/secret.txt lies outside every drive.
+class DosFs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/torva-fs-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        top = pattern;
+        fsys::create_directories(top / "c/GAMES/RACE/TRACKS");
+        fsys::create_directories(top / "c/GAMES/Cars");
+        std::ofstream(top / "c/GAMES/RACE/TRACKS/SKY.3DO") << "sky";
+        std::ofstream(top / "c/GAMES/DRIVERS2.TXT") << "old drivers";
+        std::ofstream(top / "secret.txt") << "secret";
+        fsReset();
+        fsMapDrive(2, (top / "c").string());
+    }
+    void TearDown() override {
+        fsReset();
+        fsys::remove_all(top);
+    }
+    std::string c(const std::string& rel) const { return (top / "c" / rel).string(); }
+
+    fsys::path top;
+};
+
+}  // namespace
+
+TEST_F(DosFs, ResolvesEveryPartIgnoringCaseAndStaysInsideTheDrive) {
+    ASSERT_TRUE(fsChdir("C:\\GAMES"));
+    struct Row {
+        const char* path;
+        bool ok;
+        const char* host;  // below drive C
+        const char* why;
+    } rows[] = {
+        {"C:\\GAMES\\RACE\\TRACKS\\SKY.3DO", true, "GAMES/RACE/TRACKS/SKY.3DO", "absolute with drive"},
+        {"c:\\games\\race\\tracks\\sky.3do", true, "GAMES/RACE/TRACKS/SKY.3DO", "every part ignores case"},
+        {"\\Games/Race\\TRACKS/sky.3do", true, "GAMES/RACE/TRACKS/SKY.3DO", "both separators"},
+        {"race\\tracks\\sky.3do", true, "GAMES/RACE/TRACKS/SKY.3DO", "relative to the current folder"},
+        {"C:RACE\\TRACKS", true, "GAMES/RACE/TRACKS", "drive-relative on the current drive"},
+        {"RACE\\.\\TRACKS\\..\\TRACKS", true, "GAMES/RACE/TRACKS", "dot parts"},
+        {"..\\..\\..\\..\\GAMES", true, "GAMES", "dot-dot stops at the root"},
+        {"C:\\", true, "", "the root"},
+        {"RACE\\NONE\\SKY.3DO", false, "", "a missing folder on the way"},
+        {"RACE\\TRACKS\\NONE.3DO", false, "", "a missing file"},
+        {"E:\\GAMES", false, "", "a drive that is not mapped"},
+    };
+    for (const Row& row : rows) {
+        std::string host;
+        EXPECT_EQ(fsResolve(row.path, false, host), row.ok) << row.why;
+        if (row.ok) {
+            EXPECT_TRUE(fsys::equivalent(host, c(row.host))) << row.why << ": " << host;
+        }
+    }
+}
+
+TEST_F(DosFs, NoPathReachesOutsideTheDriveFolder) {
+    for (const char* path : {"..\\secret.txt", "C:\\..\\secret.txt", "\\..\\..\\secret.txt",
+                             "GAMES\\..\\..\\secret.txt"}) {
+        EXPECT_EQ(fsOpen(path, true), -1) << path;
+    }
+    ASSERT_TRUE(fsChdir("C:\\GAMES\\..\\..\\.."));
+    std::string dir;
+    ASSERT_TRUE(fsGetCurrentDir(dir));
+    EXPECT_EQ(dir, "C:\\");
+}
+
+TEST_F(DosFs, CreateTruncatesAnExistingFileOfAnotherCase) {
+    int fd = fsCreate("C:\\games\\drivers2.txt");
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "new", 3), 3);
+    ::close(fd);
+    std::vector<std::string> names;
+    for (const auto& e : fsys::directory_iterator(top / "c/GAMES")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Cars", "DRIVERS2.TXT", "RACE"}));
+    std::ifstream in(top / "c/GAMES/DRIVERS2.TXT");
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "new");
+
+    EXPECT_EQ(fsDelete("C:\\GAMES\\Drivers2.Txt"), 0);
+    EXPECT_FALSE(fsys::exists(top / "c/GAMES/DRIVERS2.TXT"));
+}
+
+TEST_F(DosFs, CurrentDirectoryKeepsTheNamesFoundOnDisk) {
+    std::string dir;
+    ASSERT_TRUE(fsGetCurrentDir(dir));
+    EXPECT_EQ(dir, "C:\\");
+    ASSERT_TRUE(fsChdir("c:\\games\\cars"));
+    ASSERT_TRUE(fsGetCurrentDir(dir));
+    EXPECT_EQ(dir, "C:\\GAMES\\Cars");
+    EXPECT_FALSE(fsChdir("C:\\GAMES\\DRIVERS2.TXT")) << "a file is no directory";
+    ASSERT_TRUE(fsGetCurrentDir(dir));
+    EXPECT_EQ(dir, "C:\\GAMES\\Cars") << "a failed change keeps the directory";
+}
+
+TEST(DosWildcard, MatchesTheWayDosDoes) {
+    struct Row {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } rows[] = {
+        {"*.*", "SKY.3DO", true},   {"*.*", "TRACKS", true},   {"*.*", ".", true},
+        {"*", "SKY.3DO", true},     {"*.3do", "SKY.3DO", true}, {"*.3DO", "SKY.PCX", false},
+        {"S?Y.*", "sky.3do", true}, {"S?Y.*", "SY.3DO", false}, {"DRIVERS.*", "DRIVERS", true},
+        {"*.TXT", "DRIVERS", false}, {"A*B*C", "AxxBxxC", true}, {"A*B*C", "AxxBxx", false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(fsWildcardMatch(row.pattern, row.name), row.match) << row.pattern << " " << row.name;
+}
+
+TEST_F(DosFs, SearchListsDotEntriesBelowTheRootThenNamesInOrder) {
+    auto all = [](const std::string& pattern) {
+        std::vector<std::string> names;
+        FsFindData e;
+        int search = fsFindFirst(pattern, e);
+        if (!search) return names;
+        do names.push_back(e.name + (e.isDirectory ? "/" : ""));
+        while (fsFindNext(search, e));
+        fsFindClose(search);
+        return names;
+    };
+    EXPECT_EQ(all("C:\\games\\*.*"),
+              (std::vector<std::string>{"./", "../", "Cars/", "DRIVERS2.TXT", "RACE/"}));
+    EXPECT_EQ(all("C:\\*.*"), (std::vector<std::string>{"GAMES/"})) << "no dot entries at the root";
+    EXPECT_EQ(all("C:\\GAMES\\RACE\\TRACKS\\*.3do"), (std::vector<std::string>{"SKY.3DO"}));
+    EXPECT_TRUE(all("C:\\GAMES\\*.PCX").empty());
+    EXPECT_TRUE(all("C:\\NONE\\*.*").empty());
+}

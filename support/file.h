@@ -1,0 +1,45 @@
+// FILE - the file interface the rest of the program uses (see file.cpp).
+#pragma once
+
+#include <cstdint>
+
+// A system handle (0 or more), -1 for failure or none, -2 for the open
+// member of the current DAT archive.
+using FileHandle = int32_t;
+constexpr FileHandle fileMemberHandle = -2;
+constexpr int32_t fileCacheSize = 16384;
+
+FileHandle fileOpen(const char* name);
+int32_t fileRead(FileHandle handle, void* buffer, int32_t count);
+// 0 success, 1 failure. After a lost write-out of the cache the file's next
+// fileWrite, fileSeek (-1) and fileClose fail and raise errFlag.
+int32_t fileWrite(FileHandle handle, const void* buffer, int32_t count);
+int32_t fileSeek(FileHandle handle, int32_t offset, int32_t origin);
+int32_t fileClose(FileHandle handle);
+// Counts the bytes still held in the write cache.
+int32_t fileSize(FileHandle handle);
+FileHandle fileCreate(const char* name);
+int32_t fileDelete(const char* name);
+int32_t fileChdir(const char* path);
+int32_t fileGetCwd(char* buffer);
+const char* fileFindFirst(const char* pattern);
+const char* fileFindNext();
+const char* fileFindFirstDir(const char* pattern);
+const char* fileFindNextDir();
+int32_t fileSetDrive(int32_t drive);
+int32_t fileGetDrive();
+
+// The cache and its state, copied out and back around work on other files
+// in the middle of reading one.
+struct FileCacheState {
+    uint8_t buffer[fileCacheSize];
+    FileHandle handle;
+    uint8_t mode;  // 0 idle, 1 read, 2 write
+    int32_t position;
+    int32_t fill;
+};
+void fileCacheSave(FileCacheState& out);
+void fileCacheRestore(const FileCacheState& in);
+
+// Drops the cache without writing it and forgets every write error.
+void fileReset();

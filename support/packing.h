@@ -1,0 +1,65 @@
+// PACKING - records on disk, field by field (see packing.cpp).
+//
+// A packing descriptor lists a record's fields (size, offset in the memory
+// record, byte-swap chunk) and ends with the first entry of size 0, whose
+// offset by convention holds the record's memory size. The packed form is the
+// fields in descriptor order with no gaps, little-endian.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+// The packed form copies int fields byte for byte, so it is little-endian
+// only on a little-endian host.
+static_assert(std::endian::native == std::endian::little);
+
+struct PackField {
+    int32_t size;   // bytes of the field; 0 ends the descriptor
+    int32_t offset; // byte offset in the memory record
+    int32_t swap;   // 0 copy; > 0 reverse each chunk of that many bytes (1 = whole
+                    // field); < 0 not part of the packed form (size computations only)
+};
+
+// A read function returns the bytes read (negative on error); a write
+// function returns 0 on success. fileRead/fileWrite and osRead/osWrite fit.
+using PackReadFn = int32_t (*)(int32_t handle, void* buffer, int32_t count);
+using PackWriteFn = int32_t (*)(int32_t handle, const void* buffer, int32_t count);
+
+// Records up to this packed size cost one read or write call each.
+inline constexpr int32_t PACK_WORK_SIZE = 4096;
+
+int32_t packSize(const PackField* desc);
+int32_t packMemSize(const PackField* desc);
+void packCopyField(void* dest, const void* src, const PackField& field);
+void packSwapCopy(void* dest, const void* src, int32_t size, int32_t chunk);
+int32_t packCopyMem(const void* src, void* dest, const PackField* desc);
+
+// One record: memSize when the whole packed size was read, else the bytes
+// read. After a short read the record is not to be relied upon: a small
+// record has zeros past the data read, a large one keeps its later fields.
+int32_t fRPS(int32_t handle, void* record, int32_t memSize, const PackField* desc,
+             PackReadFn read);
+// 0 on success, the write function's failure otherwise.
+int32_t fWPS(int32_t handle, const void* record, int32_t memSize, const PackField* desc,
+             PackWriteFn write);
+// count records stride bytes apart: stride x (records read whole); a
+// complete read gives stride x count.
+int32_t fRPSA(int32_t handle, void* first, int32_t stride, int32_t count, const PackField* desc,
+              PackReadFn read);
+int32_t fWPSA(int32_t handle, const void* first, int32_t stride, int32_t count,
+              const PackField* desc, PackWriteFn write);
+
+// Little-endian integers in a byte buffer.
+inline uint16_t packGetU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline int32_t packGetI32(const uint8_t* p) {
+    return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+                   (uint32_t(p[3]) << 24));
+}
+inline void packPutU16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void packPutI32(uint8_t* p, int32_t value) {
+    uint32_t v = uint32_t(value);
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "support/netsvc.h"
+#include "support/netsvc_fake.h"
+#include "support/shellsvc.h"
+#include "support/shellsvc_fake.h"
+
+TEST(NetServices, SinglePlayIsAlwaysLiveAndNeverEnds) {
+    netSetServices(nullptr);
+    NetServices& net = netSvc();
+    EXPECT_NE(net.mpPollMessages(6), 0);
+    EXPECT_NE(net.mpSetReady(0), 0);
+    EXPECT_EQ(net.netRole(), NetRole::Single);
+    EXPECT_EQ(net.netSyncCarStale(3), 0);
+    EXPECT_EQ(net.mpStartHold(), 0);
+    EXPECT_EQ(net.arqSendMessage("x", 1021, 2, 1), 0);
+}
+
+TEST(NetServices, InstalledFakeReceivesCallsAndNullRestoresSinglePlay) {
+    RecordingNet fake;
+    netSetServices(&fake);
+    mpStatusClose();
+    netSvc().mpSendRaceEvent(RaceEventKind::Yellow, 900);
+    EXPECT_EQ(fake.calls(), (std::vector<std::string>{"mpStatusClose", "mpSendRaceEvent 2 900"}));
+    netSetServices(nullptr);
+    EXPECT_EQ(netSvc().netRole(), NetRole::Single);
+}
+
+TEST(NetServices, SlotCheckAcceptsOnlyCarsOfTheField) {
+    struct Row { int32_t slot, count; bool ok; };
+    for (Row r : {Row{0, 1, true}, Row{19, 20, true}, Row{20, 20, false}, Row{-1, 20, false},
+                  Row{40, 41, false}, Row{39, 40, true}}) {
+        EXPECT_EQ(netSlotValid(r.slot, r.count), r.ok) << r.slot << " of " << r.count;
+    }
+}
+
+TEST(ShellServices, DefaultsUntilTheShellInstallsItsOwn) {
+    shellSetServices(nullptr);
+    EXPECT_EQ(shellSvc().isRacing(), 0);
+    EXPECT_EQ(shellSvc().allocReplay(), 0);
+    RecordingShell shell;
+    shell.racing = 1;
+    shellSetServices(&shell);
+    EXPECT_EQ(shellSvc().isRacing(), 1);
+    shellSvc().setPhase(4);
+    EXPECT_EQ(shell.calls(), std::vector<std::string>{"setPhase 4"});
+    shellSetServices(nullptr);
+}
