@@ -9,18 +9,45 @@ namespace {
 
 TApplication* current = nullptr;
 
-// The idle wake-up: an event posted to it keeps the loop from blocking while
-// the idle action asks for more work.
-class IdleWakeEvent : public QEvent {
-public:
-    IdleWakeEvent() : QEvent(QEvent::User) {}
-};
+const QEvent::Type kIdleEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 } // namespace
 
+// Idle processing. Before the loop waits it posts an idle event at low
+// priority, so the event arrives only after everything already pending; the
+// idle action runs when it arrives. Any other event since the last idle step
+// (seen through an application-wide filter) makes idle work wanted again and
+// starts the count afresh; an idle action that asks for no more leaves the
+// loop waiting until the next event.
 class IdleWaker : public QObject {
 public:
-    bool event(QEvent* e) override { return e->type() == QEvent::User || QObject::event(e); }
+    explicit IdleWaker(TApplication& app) : app_(app) {}
+    bool event(QEvent* e) override {
+        if (e->type() != kIdleEvent) return QObject::event(e);
+        posted = false;
+        wanted = app_.IdleAction(count++);
+        return true;
+    }
+    bool eventFilter(QObject* target, QEvent*) override {
+        if (target != this) {
+            wanted = true;
+            count = 0;
+        }
+        return false;
+    }
+    void AboutToBlock() {
+        if (wanted && !posted) {
+            posted = true;
+            QCoreApplication::postEvent(this, new QEvent(kIdleEvent), Qt::LowEventPriority);
+        }
+    }
+
+    bool wanted = true;
+    bool posted = false;
+    long count = 0;
+
+private:
+    TApplication& app_;
 };
 
 QApplication& uiQtApp() {
@@ -40,9 +67,12 @@ bool uiProcessOneEvent() {
 TApplication::TApplication(const QString& name) : name_(name) {
     uiQtApp();
     current = this;
-    waker_ = new IdleWaker;
+    waker_ = new IdleWaker(*this);
     QObject::connect(QCoreApplication::eventDispatcher(), &QAbstractEventDispatcher::aboutToBlock, waker_,
-                     [this] { OnAboutToBlock(); });
+                     [this] {
+                         if (running_) waker_->AboutToBlock();
+                     });
+    QCoreApplication::instance()->installEventFilter(waker_);
 }
 
 TApplication::~TApplication() {
@@ -56,18 +86,8 @@ bool TApplication::CanClose() { return !main_ || main_->CanClose(); }
 
 bool TApplication::IdleAction(long idleCount) { return main_ && main_->IdleAction(idleCount); }
 
-void TApplication::OnAboutToBlock() {
-    if (!running_) return;
-    if (IdleAction(idleCount_++)) {
-        QCoreApplication::postEvent(waker_, new IdleWakeEvent);
-    } else {
-        idleCount_ = 0;
-    }
-}
-
 int TApplication::Run() {
     exitCode_ = 0;
-    idleCount_ = 0;
     quitRequested_ = false;
     InitMainWindow();
     if (main_) main_->Create();

@@ -56,12 +56,9 @@ public:
     CommandTable& Commands() { return commands_; }
 
 private:
-    void OnAboutToBlock();
-
     QString name_;
     TWindow* main_ = nullptr;
     CommandTable commands_;
-    long idleCount_ = 0;
     bool running_ = false;
     bool quitRequested_ = false;
     int exitCode_ = 0;

@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -193,9 +192,8 @@ bool TWindow::RouteFrom(const TWindow* w, int id, int code) const {
 bool TWindow::SendCommand(int id, int code) { return RouteFrom(this, id, code); }
 
 void TWindow::PostCommand(int id, int code) {
-    QTimer::singleShot(0, this, [self = QPointer<TWindow>(this), id, code] {
-        if (self) self->SendCommand(id, code);
-    });
+    // A posted event, not a zero timer: idle processing waits for it.
+    QMetaObject::invokeMethod(this, [this, id, code] { SendCommand(id, code); }, Qt::QueuedConnection);
 }
 
 bool TWindow::HasHandler(int id) const {
