@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -20,6 +21,25 @@ std::vector<TWindow*>& liveWindows() {
     static std::vector<TWindow*> windows;
     return windows;
 }
+
+// Accelerator keys: seen application-wide before the focused widget gets
+// them, and looked up in the tables of the TWindows from that widget up.
+class AcceleratorFilter : public QObject {
+public:
+    bool eventFilter(QObject* target, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        for (QObject* o = target; o; o = o->parent()) {
+            auto* w = qobject_cast<TWindow*>(o);
+            if (!w) continue;
+            if (int id = w->AcceleratorCommand(key->key(), key->modifiers())) {
+                w->SendCommand(id);
+                return true;
+            }
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -225,6 +245,26 @@ void TWindow::AssignMenu(TMenu* menu) {
         menu_->AttachTo(this);
         UpdateCommandUI();
     }
+}
+
+void TWindow::AssignAccelerators(const ui::AcceleratorTable& table) {
+    static AcceleratorFilter* filter = [] {
+        auto* f = new AcceleratorFilter;
+        QCoreApplication::instance()->installEventFilter(f);
+        return f;
+    }();
+    (void)filter;
+    accelerators_ = &table;
+}
+
+int TWindow::AcceleratorCommand(int key, Qt::KeyboardModifiers modifiers) const {
+    if (!accelerators_) return 0;
+    uint8_t mods = (modifiers & Qt::ShiftModifier ? ui::ACC_SHIFT : 0) | (modifiers & Qt::ControlModifier ? ui::ACC_CTRL : 0) |
+                   (modifiers & Qt::AltModifier ? ui::ACC_ALT : 0);
+    for (const ui::Accelerator& a : accelerators_->keys) {
+        if (a.key == key && a.modifiers == mods) return a.id;
+    }
+    return 0;
 }
 
 void TWindow::UpdateCommandUI() {

@@ -19,6 +19,8 @@
 // Everything here runs on the Qt main thread.
 #pragma once
 
+#include "platform/ui/restypes.h"
+
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -155,6 +157,12 @@ public:
     TCommandEnabler QueryCommand(int id) const;
 
     void AssignMenu(TMenu* menu);
+    // Keys of the table become its commands, routed from this window, for
+    // keys pressed in it or any of its children. They are taken before the
+    // focused control sees them, even when no handler answers the command.
+    void AssignAccelerators(const ui::AcceleratorTable& table);
+    // The command of a key for this window's table, or 0.
+    int AcceleratorCommand(int key, Qt::KeyboardModifiers modifiers) const;
     TMenu* GetMenu() const { return menu_; }
     // Sets the enabled state of this window's menu items and push buttons
     // from the command chain.
@@ -203,5 +211,6 @@ private:
     bool userEnabled_ = true;
     CommandTable commands_;
     TMenu* menu_ = nullptr;
+    const ui::AcceleratorTable* accelerators_ = nullptr;
     std::map<int, int> timers_; // our id -> Qt timer id
 };

@@ -181,3 +181,24 @@ TEST_F(WindowTest, Close_RefusedByCanCloseKeepsTheMainWindowAndTheLoop) {
     EXPECT_EQ(app.main.asked, 2);
     EXPECT_FALSE(app.main.IsCreated());
 }
+
+TEST_F(WindowTest, Accelerator_KeysBecomeCommandsBeforeTheFocusedControlSeesThem) {
+    TApplication app("test");
+    static constexpr Accelerator keys[] = {{Qt::Key_Z, ACC_CTRL, 24321}, {Qt::Key_Delete, 0, 24325}};
+    static constexpr AcceleratorTable table{9100, keys};
+    Frame frame;
+    auto* edit = new TEdit(&frame, 5, "ab", 10, 10, 100, 20);
+    frame.AssignAccelerators(table);
+    frame.Create();
+    int undos = 0;
+    frame.Bind(24321, [&] { ++undos; });
+    QTest::keyClick(edit->Inner(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undos, 1);
+    // Delete is in the table but nobody answers it: the key still does nothing.
+    QTest::keyClick(edit->Inner(), Qt::Key_Home);
+    QTest::keyClick(edit->Inner(), Qt::Key_Delete);
+    EXPECT_EQ(edit->GetText(), "ab");
+    // Keys outside the table reach the control.
+    QTest::keyClick(edit->Inner(), Qt::Key_X);
+    EXPECT_EQ(edit->GetText(), "xab");
+}
