@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QSlider>
 
+#include <algorithm>
+
 namespace {
 
 // Runs f with the control's notifications held back.
@@ -250,6 +252,8 @@ TComboBox::TComboBox(TWindow* parent, int id) : TControl(parent, id) {
 
 void TComboBox::ApplyStyle(uint32_t style) {
     combo_->setEditable((style & ui::CBS_TYPEMASK) == ui::CBS_DROPDOWN);
+    // A drop-down's template height is the open list's; closed it is one field high.
+    if (style & ui::CBS_TYPEMASK) resize(width(), std::min(height(), combo_->sizeHint().height()));
 }
 
 int TComboBox::AddString(const QString& s) {
