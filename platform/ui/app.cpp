@@ -50,6 +50,10 @@ private:
     TApplication& app_;
 };
 
+// Fontconfig, under Qt's font database, keeps a cache it never frees; leak
+// checking in sanitizer builds would fail every program with a window.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 QApplication& uiQtApp() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
     static int argc = 1;

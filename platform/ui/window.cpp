@@ -239,12 +239,18 @@ TCommandEnabler TWindow::QueryCommand(int id) const {
 }
 
 void TWindow::AssignMenu(TMenu* menu) {
+    int oldTop = menu_ ? menu_->Height() : 0;
     delete menu_;
     menu_ = menu;
-    if (menu_) {
-        menu_->AttachTo(this);
-        UpdateCommandUI();
+    if (menu_) menu_->AttachTo(this);
+    // Children are placed in client coordinates: keep them where they were
+    // in the client area, which now starts at another height.
+    int delta = (menu_ ? menu_->Height() : 0) - oldTop;
+    for (QObject* o : children()) {
+        auto* w = qobject_cast<TWindow*>(o);
+        if (w && !w->isWindow()) w->move(w->pos() + QPoint(0, delta));
     }
+    UpdateCommandUI();
 }
 
 void TWindow::AssignAccelerators(const ui::AcceleratorTable& table) {

@@ -97,6 +97,10 @@ TEST_F(WindowTest, PushButton_FollowsItsHandlerAndItsClickRoutesToTheParent) {
     TApplication app("test");
     Frame frame;
     auto* go = new TButton(&frame, 10, "Go", 10, 10, 80, 30);
+    // Placed in client coordinates, it stays there when a menu bar arrives.
+    frame.AssignMenu(new TMenu(kMenu));
+    EXPECT_EQ(go->pos(), QPoint(10, 10 + frame.GetMenu()->Height()));
+    EXPECT_EQ(frame.GetClientRect().height(), frame.height() - frame.GetMenu()->Height());
     frame.Create();
     EXPECT_FALSE(go->isEnabled());
     int clicks = 0;
