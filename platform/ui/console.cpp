@@ -62,10 +62,9 @@ std::unique_ptr<ConsoleWindow> console;
 
 void uiConsoleWrite(const std::string& message) {
     uiQtApp();
-    if (!console) {
-        console = std::make_unique<ConsoleWindow>();
-        console->Create();
-    }
+    if (!console) console = std::make_unique<ConsoleWindow>();
+    // Made on the first message, and again after the user closed it.
+    if (!console->IsCreated()) console->Create();
     console->Write(QString::fromStdString(message));
 }
 

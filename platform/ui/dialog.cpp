@@ -72,7 +72,7 @@ void TDialog::CreateChildren() {
 int TDialog::Execute() {
     QEventLoop loop;
     loop_ = &loop;
-    result_ = 0;
+    result_ = IDCANCEL;
     setWindowModality(Qt::ApplicationModal);
     Create();
     activateWindow();
@@ -90,6 +90,10 @@ bool TDialog::CloseWindow(int retVal) {
 void TDialog::EndDialog(int retVal) {
     result_ = retVal;
     Destroy();
+}
+
+void TDialog::Destroy() {
+    TWindow::Destroy();
     if (loop_) loop_->quit();
 }
 

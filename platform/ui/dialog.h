@@ -43,6 +43,10 @@ public:
     void EndDialog(int retVal);
     int Result() const { return result_; }
 
+    // A modal dialog destroyed by its parent ends with the result it has
+    // (IDCANCEL unless one was set).
+    void Destroy() override;
+
     virtual void CmOk() { CloseWindow(IDOK); }
     virtual void CmCancel() { EndDialog(IDCANCEL); }
 

@@ -153,6 +153,15 @@ TEST_F(DialogTest, ModalDialog_OkRefusedByCanCloseKeepsItOpenAndEscapeCancels) {
     EXPECT_EQ(dlg.Execute(), IDCANCEL);
 }
 
+TEST_F(DialogTest, ModalDialog_DestroyedByItsOwnerEndsAsCancelled) {
+    TWindow owner;
+    owner.Create();
+    TDialog dlg(&owner, kDialog999);
+    QTimer::singleShot(0, &owner, [&owner] { owner.Destroy(); });
+    EXPECT_EQ(dlg.Execute(), IDCANCEL);
+    EXPECT_FALSE(dlg.IsCreated());
+}
+
 TEST_F(DialogTest, Controls_ReportUserChangesButNotTheProgramsOwn) {
     uiSetDialogBaseUnits({8, 16});
     TestDialog dlg(kDialog999);

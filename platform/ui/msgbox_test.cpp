@@ -119,4 +119,10 @@ TEST_F(MessageBoxTest, Console_FirstMessageMakesTheWindowAndEachScrollsUpTwoLine
     winConsoleWrite("second");
     QImage after = uiGrab(w);
     EXPECT_EQ(after.copy(0, after.height() - 2 * two, after.width(), two), bottom);
+
+    // Closed by the user, it comes back with the next message.
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    winConsoleWrite("third");
+    EXPECT_TRUE(uiConsoleWindow()->isVisible());
 }

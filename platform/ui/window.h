@@ -94,7 +94,7 @@ public:
     TWindow* ChildWithId(int id) const;
 
     void Create();
-    void Destroy();
+    virtual void Destroy();
     bool IsCreated() const { return created_; }
     // Whether Create shows the window (default yes).
     void SetVisibleOnCreate(bool on) { visibleOnCreate_ = on; }
@@ -161,8 +161,8 @@ public:
     // keys pressed in it or any of its children. They are taken before the
     // focused control sees them, even when no handler answers the command.
     void AssignAccelerators(const ui::AcceleratorTable& table);
-    // The command of a key for this window's table, or 0.
-    int AcceleratorCommand(int key, Qt::KeyboardModifiers modifiers) const;
+    // The command of a virtual key for this window's table, or 0.
+    int AcceleratorCommand(int virtualKey, Qt::KeyboardModifiers modifiers) const;
     TMenu* GetMenu() const { return menu_; }
     // Sets the enabled state of this window's menu items and push buttons
     // from the command chain.

@@ -2,6 +2,7 @@
 // and the message loop.
 #include "platform/ui/app.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 
 #include <QAction>
@@ -188,7 +189,7 @@ TEST_F(WindowTest, Close_RefusedByCanCloseKeepsTheMainWindowAndTheLoop) {
 
 TEST_F(WindowTest, Accelerator_KeysBecomeCommandsBeforeTheFocusedControlSeesThem) {
     TApplication app("test");
-    static constexpr Accelerator keys[] = {{Qt::Key_Z, ACC_CTRL, 24321}, {Qt::Key_Delete, 0, 24325}};
+    static constexpr Accelerator keys[] = {{'Z', ACC_CTRL, 24321}, {VK_DELETE, 0, 24325}};
     static constexpr AcceleratorTable table{9100, keys};
     Frame frame;
     auto* edit = new TEdit(&frame, 5, "ab", 10, 10, 100, 20);
@@ -205,4 +206,13 @@ TEST_F(WindowTest, Accelerator_KeysBecomeCommandsBeforeTheFocusedControlSeesThem
     // Keys outside the table reach the control.
     QTest::keyClick(edit->Inner(), Qt::Key_X);
     EXPECT_EQ(edit->GetText(), "xab");
+
+    // A dialog's keys stay out of its owner's table.
+    static constexpr DialogItem items[] = {{7, kClassEdit, "", WS_VISIBLE, 4, 4, 60, 12}};
+    static constexpr DialogTemplate tmpl{1, "Dialog", WS_VISIBLE, 0, 0, 80, 30, items};
+    TDialog dlg(&frame, tmpl);
+    dlg.Create();
+    QTest::keyClick(qobject_cast<TEdit*>(dlg.ChildWithId(7))->Inner(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undos, 1);
+    dlg.Destroy();
 }
