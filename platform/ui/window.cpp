@@ -124,6 +124,9 @@ TWindow::TWindow(TWindow* parent, const QString& title, int id)
 
 TWindow::~TWindow() {
     std::erase(liveWindows(), this);
+    // Child windows go first, while this window's tables still exist for
+    // anything they route on their way out.
+    qDeleteAll(findChildren<TWindow*>(Qt::FindDirectChildrenOnly));
     for (const auto& [ours, qt] : timers_) killTimer(qt);
     delete menu_;
 }
