@@ -172,7 +172,7 @@ public:
     static void BroadcastPaletteChanged(TWindow* cause);
 
     // Enabling by the program, kept apart from the no-handler rule.
-    void EnableWindow(bool on);
+    virtual void EnableWindow(bool on);
     bool IsWindowEnabled() const { return userEnabled_; }
 
 protected:
