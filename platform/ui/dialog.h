@@ -31,7 +31,7 @@ QRect uiDialogUnitsToPixels(int x, int y, int cx, int cy);
 
 class TDialog : public TWindow {
     Q_OBJECT
-public:
+  public:
     TDialog(TWindow* parent, const ui::DialogTemplate& tmpl);
 
     const ui::DialogTemplate& Template() const { return tmpl_; }
@@ -50,12 +50,12 @@ public:
     virtual void CmOk() { CloseWindow(IDOK); }
     virtual void CmCancel() { EndDialog(IDCANCEL); }
 
-protected:
+  protected:
     void CreateChildren() override;
     bool EvKeyDown(int key, bool repeat) override;
     void closeEvent(QCloseEvent*) override;
 
-private:
+  private:
     const ui::DialogTemplate& tmpl_;
     QEventLoop* loop_ = nullptr;
     int result_ = 0;

@@ -39,8 +39,8 @@ class TMenu;
 struct TCommandEnabler {
     int id = 0;
     bool enabled = true;
-    int check = -1;        // -1 leaves the check mark as it is, else 0 or 1
-    QString text;          // empty leaves the text as it is
+    int check = -1; // -1 leaves the check mark as it is, else 0 or 1
+    QString text;   // empty leaves the text as it is
     void Enable(bool on) { enabled = on; }
     void SetCheck(bool on) { check = on ? 1 : 0; }
     void SetText(const QString& t) { text = t; }
@@ -50,7 +50,7 @@ struct TCommandEnabler {
 // Code 0 is a command (menu, accelerator, button click); other codes are
 // control notifications (kNotify*).
 class CommandTable {
-public:
+  public:
     using Handler = std::function<void()>;
     using Enabler = std::function<void(TCommandEnabler&)>;
 
@@ -64,7 +64,7 @@ public:
     Handler Find(int id, int code) const;
     const Enabler* FindEnabler(int id) const;
 
-private:
+  private:
     struct Range {
         int first, last;
         std::function<void(int)> handler;
@@ -76,16 +76,16 @@ private:
 
 // Notification codes controls send to their parent.
 enum : int {
-    kNotifyClicked = 0,          // a button click is its command
-    kNotifySelChange = 1,        // list or combo box selection changed
-    kNotifyDblClk = 2,           // list box double click
-    kNotifyChange = 0x300,       // edit text or custom control value changed
-    kNotifyScroll = 0x0F00,      // scroll bar or slider position changed
+    kNotifyClicked = 0,     // a button click is its command
+    kNotifySelChange = 1,   // list or combo box selection changed
+    kNotifyDblClk = 2,      // list box double click
+    kNotifyChange = 0x300,  // edit text or custom control value changed
+    kNotifyScroll = 0x0F00, // scroll bar or slider position changed
 };
 
 class TWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TWindow(TWindow* parent = nullptr, const QString& title = {}, int id = 0);
     ~TWindow() override;
 
@@ -137,8 +137,14 @@ public:
     bool SetTimer(int id, int milliseconds);
     void KillTimer(int id);
 
-    void SetCapture() { grabMouse(); capture_ = true; }
-    void ReleaseCapture() { releaseMouse(); capture_ = false; }
+    void SetCapture() {
+        grabMouse();
+        capture_ = true;
+    }
+    void ReleaseCapture() {
+        releaseMouse();
+        capture_ = false;
+    }
     bool HasCapture() const { return capture_; }
 
     // The command table, and routing through the chain.
@@ -175,7 +181,7 @@ public:
     virtual void EnableWindow(bool on);
     bool IsWindowEnabled() const { return userEnabled_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void closeEvent(QCloseEvent*) override;
@@ -198,7 +204,7 @@ protected:
     virtual bool FollowsCommandState() const { return false; }
     void ApplyEnabled();
 
-private:
+  private:
     QPoint ToClient(QPoint p) const;
     bool RouteFrom(const TWindow* w, int id, int code) const;
 

@@ -23,7 +23,7 @@ constexpr MenuItemTemplate kBar[] = {{"&File", 0, kFile}, {"&Race", 0, kRace}};
 constexpr MenuTemplate kMenu{100, kBar};
 
 class Frame : public TWindow {
-public:
+  public:
     Frame() : TWindow(nullptr, "Frame") { resize(320, 200); }
     void EvTimer(int id) override { timerIds.push_back(id); }
     bool IdleAction(long count) override {
@@ -42,7 +42,7 @@ bool itemEnabled(const TWindow& w, int id) {
 }
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { uiQtApp(); }
 };
 
@@ -133,7 +133,7 @@ TEST_F(WindowTest, Timer_ReachesItsWindowsHandlerWithItsIdUntilKilled) {
 
 TEST_F(WindowTest, IdleAction_RunsWhenTheQueueIsEmptyAndCountsUpWhileAskedFor) {
     class App : public TApplication {
-    public:
+      public:
         App() : TApplication("test") {}
         void InitMainWindow() override { SetMainWindow(&frame); }
         Frame frame;
@@ -166,12 +166,12 @@ TEST_F(WindowTest, ProcessOneEvent_HandlesWhatIsPendingWithoutWaiting) {
 
 TEST_F(WindowTest, Close_RefusedByCanCloseKeepsTheMainWindowAndTheLoop) {
     class Main : public TWindow {
-    public:
+      public:
         bool CanClose() override { return ++asked > 1; }
         int asked = 0;
     };
     class App : public TApplication {
-    public:
+      public:
         App() : TApplication("test") {}
         void InitMainWindow() override { SetMainWindow(&main); }
         Main main;
@@ -212,7 +212,8 @@ TEST_F(WindowTest, Accelerator_KeysBecomeCommandsBeforeTheFocusedControlSeesThem
     static constexpr DialogTemplate tmpl{1, "Dialog", WS_VISIBLE, 0, 0, 80, 30, items};
     TDialog dlg(&frame, tmpl);
     dlg.Create();
-    QTest::keyClick(qobject_cast<TEdit*>(dlg.ChildWithId(7))->Inner(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(qobject_cast<TEdit*>(dlg.ChildWithId(7))->Inner(), Qt::Key_Z,
+                    Qt::ControlModifier);
     EXPECT_EQ(undos, 1);
     dlg.Destroy();
 }
