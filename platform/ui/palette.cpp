@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <span>
 
 namespace {
 
@@ -52,9 +53,9 @@ int distance(QRgb a, QRgb b) {
     return dr * dr + dg * dg + db * db;
 }
 
-template <typename Colours> int nearest(const Colours& colours, int count, QRgb c) {
+int nearest(std::span<const QRgb> colours, QRgb c) {
     int best = 0, bestDistance = std::numeric_limits<int>::max();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < static_cast<int>(colours.size()); ++i) {
         int d = distance(colours[i], c);
         if (d < bestDistance) {
             best = i;
@@ -177,7 +178,7 @@ int TPalette::Realize(TWindow* cause, bool background) {
             sys.reserved[s] = (e.flags & PC_RESERVED) != 0;
             mapping[i] = s;
         } else {
-            mapping[i] = nearest(sys.colour, kSysPalSize, c);
+            mapping[i] = nearest(sys.colour, c);
         }
     }
     slots_ = std::move(mapping);
@@ -236,10 +237,10 @@ QImage TDib::Render(const TPalette* selected, const QRect& src) const {
         } else {
             QRgb c = v < image_.colorCount() ? image_.color(v) : qRgb(0, 0, 0);
             if (usePalette) {
-                int entry = nearest(selected->matchColours_, selected->GetNumEntries(), c);
+                int entry = nearest(selected->matchColours_, c);
                 shown[v] = sysPalColour(selected->slots_[entry]);
             } else {
-                shown[v] = kStatic[nearest(kStatic, static_cast<int>(kStatic.size()), c)];
+                shown[v] = kStatic[nearest(kStatic, c)];
             }
         }
     }
