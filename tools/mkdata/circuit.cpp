@@ -40,6 +40,7 @@
 
 #include "sim/records.h"
 #include "support/fxmath.h"
+#include "tools/mkdata/mkdata.h"
 
 namespace {
 
@@ -711,3 +712,10 @@ bool circuitWriteAll(const std::string& descriptions, const std::string& root, s
 }
 
 const char* circuitDescriptionDir() { return TORVA_CIRCUITS_DIR; }
+
+int mkdataCircuits(const std::string& home, std::FILE* err) {
+    std::string error;
+    if (circuitWriteAll(circuitDescriptionDir(), home, &error)) return 0;
+    std::fprintf(err, "mkdata: %s\n", error.c_str());
+    return 1;
+}

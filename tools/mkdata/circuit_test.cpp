@@ -18,8 +18,7 @@
 namespace {
 
 std::string readDescription(const std::string& name) {
-    const char* root = std::getenv("TORVA_TEST_DATA");
-    std::ifstream in(std::string(root ? root : ".") + "/tools/circuits/" + name + ".txt");
+    std::ifstream in(std::string(circuitDescriptionDir()) + "/" + name + ".txt");
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
