@@ -14,6 +14,7 @@
 #include "sim/records.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
+#include "support/wrap.h"
 
 namespace {
 
@@ -75,6 +76,36 @@ TEST_P(GeneratedCircuit, TrackPositionsRoundTripThroughTheWorld) {
                 ASSERT_GT(trackSurfaceAt(d, lateral), 11) << "at " << d << ", " << lateral;
             }
         }
+    }
+}
+
+// Drivable: heights, headings and banking change smoothly everywhere,
+// across section joints too, and the oval is banked in its turns only.
+TEST_P(GeneratedCircuit, SurfaceChangesSmoothlyRoundTheLap) {
+    const int32_t lap = trackLapLength();
+    const int32_t step = 397;
+    int32_t steepestBank = 0;
+    for (int32_t lateral : {-circuit.roadHalfWidth / 2, 0, circuit.roadHalfWidth / 2}) {
+        WorldPose last;
+        trackToWorld(&last, 0, lateral);
+        for (int32_t d = step; d <= lap; d += step) {
+            WorldPose pose;
+            trackToWorld(&pose, d, lateral);
+            ASSERT_LE(std::abs(pose.z - last.z), step / 10) << "a grade of 10 % at " << d;
+            ASSERT_LE(std::abs(wrapSub(pose.heading, last.heading)), 1 << 20) << "a kink at " << d;
+            ASSERT_LE(std::abs(wrapSub(pose.bank, last.bank)), 1 << 21) << "a banking step at " << d;
+            steepestBank = std::max(steepestBank, std::abs(pose.bank));
+            last = pose;
+        }
+    }
+    const double degrees = steepestBank * 360.0 / 4294967296.0;
+    if (circuit.folder == "OVAL") {
+        EXPECT_NEAR(degrees, 24.0, 0.5);
+        WorldPose straight;
+        trackToWorld(&straight, 1000, 0);
+        EXPECT_EQ(straight.bank, 0);
+    } else {
+        EXPECT_LT(degrees, 1.0);
     }
 }
 
