@@ -14,16 +14,27 @@ namespace {
 std::vector<std::string> calls;
 
 void record(CarRecord* car, const char* what) {
-    calls.push_back(std::string(what) + " " + std::to_string(car->index) + " sw " + std::to_string(car->stateWord));
+    calls.push_back(std::string(what) + " " + std::to_string(car->index) + " sw " +
+                    std::to_string(car->stateWord));
 }
-void enterA(CarRecord* c) { record(c, "enterA"); }
-void updateA(CarRecord* c) { record(c, "updateA"); }
-void exitA(CarRecord* c) { record(c, "exitA"); }
-void enterB(CarRecord* c) { record(c, "enterB"); }
-void exitB(CarRecord* c) { record(c, "exitB"); }
+void enterA(CarRecord* c) {
+    record(c, "enterA");
+}
+void updateA(CarRecord* c) {
+    record(c, "updateA");
+}
+void exitA(CarRecord* c) {
+    record(c, "exitA");
+}
+void enterB(CarRecord* c) {
+    record(c, "enterB");
+}
+void exitB(CarRecord* c) {
+    record(c, "exitB");
+}
 
 class CarTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         carResetModule();
         trackListReset();
@@ -38,23 +49,24 @@ TEST_F(CarTest, StateChangeRunsExitThenEnterThenSetsTheUpdate) {
     carSetStateHandlers(kStateComputer, kSubCaution, {enterB, nullptr, exitB});
     CarRecord* car = raceCar(5);
 
-    setCarState(car, kStateComputer, kSubGreen);  // from idle: no exit
+    setCarState(car, kStateComputer, kSubGreen); // from idle: no exit
     EXPECT_EQ(calls, (std::vector<std::string>{"enterA 5 sw 0"}));
     EXPECT_EQ(car->stateWord, 0x26);
     car->update(car);
 
     calls.clear();
     setCarState(car, kStateComputer, kSubCaution);
-    EXPECT_EQ(calls, (std::vector<std::string>{"exitA 5 sw 38", "enterB 5 sw 38"})) << "enter sees the old word";
+    EXPECT_EQ(calls, (std::vector<std::string>{"exitA 5 sw 38", "enterB 5 sw 38"}))
+        << "enter sees the old word";
     EXPECT_EQ(carState(car), kStateComputer);
     EXPECT_EQ(carSubState(car), kSubCaution);
     EXPECT_EQ(carInState(car, kStateComputer), 1);
     EXPECT_EQ(carInSubState(car, kSubGreen), 0);
-    car->update(car);  // an empty handler is callable and does nothing
+    car->update(car); // an empty handler is callable and does nothing
     EXPECT_EQ(calls.size(), 2u);
 
     calls.clear();
-    setCarState(car, kStateComputer, kSubCaution);  // the same pair again
+    setCarState(car, kStateComputer, kSubCaution); // the same pair again
     EXPECT_EQ(calls, (std::vector<std::string>{"exitB 5 sw 37", "enterB 5 sw 37"}));
 }
 
@@ -62,22 +74,24 @@ TEST_F(CarTest, BuiltInHandlers) {
     CarRecord* pace = raceCar(0);
     CarRecord* car = raceCar(3);
     for (CarRecord* c : {pace, car}) {
-        c->speed = c->speedStep = c->distStep = c->lateralStep = c->lateralAccel = c->yawStep = c->wheelRate = 7;
+        c->speed = c->speedStep = c->distStep = c->lateralStep = c->lateralAccel = c->yawStep =
+            c->wheelRate = 7;
         c->bodyHeight = 1;
     }
     setCarState(pace, kStateIdle, kSubGrid);
     pace->update(pace);
     EXPECT_EQ(pace->bodyHeight, kPaceCarBodyHeight);
-    EXPECT_EQ(pace->speed + pace->distStep + pace->lateralStep + pace->yawStep + pace->wheelRate, 0);
+    EXPECT_EQ(pace->speed + pace->distStep + pace->lateralStep + pace->yawStep + pace->wheelRate,
+              0);
 
     setCarState(car, kStateComputer, kSubRetired);
-    car->update(car);  // parking keeps the body height
+    car->update(car); // parking keeps the body height
     EXPECT_EQ(car->bodyHeight, 1);
     EXPECT_EQ(car->distStep, 0);
 
     car->distStep = 7;
     setCarState(car, kStatePeer, kSubParked);
-    car->update(car);  // stopping motion keeps distStep
+    car->update(car); // stopping motion keeps distStep
     EXPECT_EQ(car->distStep, 7);
     EXPECT_EQ(car->speed, 0);
 }
@@ -100,7 +114,7 @@ TEST_F(CarTest, RolesOfTheSlots) {
 
 TEST_F(CarTest, StrengthAndPredictedQualifyingTime) {
     CarSessionSetup& s = carSessionSetup();
-    for (auto& range : s.ability[4]) range = {500, 500};  // empty ranges draw nothing
+    for (auto& range : s.ability[4]) range = {500, 500}; // empty ranges draw nothing
     s.opponentStrength = 100;
     EXPECT_EQ(raceDrawStrength(4), 50000);
     s.opponentStrength = 0;
@@ -113,11 +127,10 @@ TEST_F(CarTest, StrengthAndPredictedQualifyingTime) {
         int32_t strength;
         int32_t expected;
     } cases[] = {
-        {100, 50000, 30000},  // the reference lap itself
-        {100, 49000, 30054},  // 0.18 % per 1000 below 50000
-        {5, 50000, 300000},   // below 10 counts as 10
-        {10, 50000, 300000},
-        {200, 50000, 15000},
+        {100, 50000, 30000}, // the reference lap itself
+        {100, 49000, 30054}, // 0.18 % per 1000 below 50000
+        {5, 50000, 300000},  // below 10 counts as 10
+        {10, 50000, 300000}, {200, 50000, 15000},
     };
     for (const auto& c : cases) {
         s.opponentStrength = c.option;
@@ -139,7 +152,7 @@ TEST_F(CarTest, StrengthDrawsTheThirdRangeFirst) {
 }
 
 class CarInitTest : public CarTest {
-protected:
+  protected:
     void SetUp() override {
         CarTest::SetUp();
         CarSessionSetup& s = carSessionSetup();
@@ -326,7 +339,9 @@ TEST_F(CarTest, RecordWithBadLinksOrStateIsRefused) {
         const char* why;
         size_t at;
         uint8_t value;
-    } cases[] = {{"link to slot 40", 8, 40}, {"link to slot -2", 12, 0xFE}, {"state 6", 216, 0x60},
+    } cases[] = {{"link to slot 40", 8, 40},
+                 {"link to slot -2", 12, 0xFE},
+                 {"state 6", 216, 0x60},
                  {"sub-state 9", 216, 0x29}};
     for (const auto& c : cases) {
         uint8_t bytes[kCarRecordBytes];
@@ -353,10 +368,11 @@ TEST_F(CarTest, SavedBlockRoundTripsAndChecksItsValues) {
     EXPECT_EQ(std::memcmp(bytes, again, sizeof bytes), 0);
 
     CarRecord untouched{};
-    EXPECT_FALSE(carSavedBlockDecode(bytes, 3, &untouched)) << "queue link beyond the session's cars";
+    EXPECT_FALSE(carSavedBlockDecode(bytes, 3, &untouched))
+        << "queue link beyond the session's cars";
     bytes[25] = kReasonCount;
     EXPECT_FALSE(carSavedBlockDecode(bytes, 10, &untouched)) << "unknown reason";
     EXPECT_EQ(untouched.distance, 0);
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,7 @@ void readText(const std::string& text) {
 }
 
 class RecordsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         carResetModule();
         trackClearRecords();
@@ -33,10 +33,11 @@ protected:
 };
 
 TEST_F(RecordsTest, TextRoundTripKeepsUnderscores) {
-    const std::string text =
-        "FASTN Hollis_Brand\r\nFASTT 62835\r\nQUALN Ade Moravec\r\nQUALT 63154\r\nRACEN A_B\r\nRACET 64000\r\n"
-        "FASTP 1\r\nQUALP 2\r\nRACEP 65000\r\nRACEL 1\r\nPLYRN Me\r\nRACEO 64500\r\nOPPN  Someone With A Very Long "
-        "Name\r\n";
+    const std::string text = "FASTN Hollis_Brand\r\nFASTT 62835\r\nQUALN Ade Moravec\r\nQUALT "
+                             "63154\r\nRACEN A_B\r\nRACET 64000\r\n"
+                             "FASTP 1\r\nQUALP 2\r\nRACEP 65000\r\nRACEL 1\r\nPLYRN Me\r\nRACEO "
+                             "64500\r\nOPPN  Someone With A Very Long "
+                             "Name\r\n";
     readText(text);
     const TrackRecords& r = trackRecords();
     EXPECT_STREQ(r.names[kRecordFastest], "Hollis_Brand") << "underscores stay underscores";
@@ -60,8 +61,8 @@ TEST_F(RecordsTest, LapsImproveTheRecords) {
     trackOpponentLap(kNoTime, "Nobody");
     trackOpponentLap(63000, "Quick");
     trackOpponentLap(64000, "Slow");
-    EXPECT_EQ(trackRecordsToText(),
-              "RACEN Me\r\nRACET 50000\r\nRACEP 60000\r\nRACEL 1\r\nPLYRN Me\r\nRACEO 63000\r\nOPPN  Quick\r\n");
+    EXPECT_EQ(trackRecordsToText(), "RACEN Me\r\nRACET 50000\r\nRACEP 60000\r\nRACEL 1\r\nPLYRN "
+                                    "Me\r\nRACEO 63000\r\nOPPN  Quick\r\n");
 }
 
 TEST_F(RecordsTest, SessionUpdateTakesThePlayerThenEveryOtherCar) {
@@ -86,7 +87,7 @@ TEST_F(RecordsTest, LapTicksEstimate) {
 }
 
 class RecordsFileTest : public HomeTree {
-protected:
+  protected:
     void SetUp() override {
         HomeTree::SetUp();
         carResetModule();
@@ -110,7 +111,8 @@ TEST_F(RecordsFileTest, MissingFileRaisesTheFlagAndWritingCreatesIt) {
     errClear();
     trackPlayerLap(61000, 1, "Me");
     ASSERT_EQ(trackWriteRecords(), 0);
-    EXPECT_EQ(get("c/TRACKS/OVAL/records.txt"), "RACEN Me\r\nRACET 61000\r\nRACEP 61000\r\nRACEL 1\r\nPLYRN Me\r\n");
+    EXPECT_EQ(get("c/TRACKS/OVAL/records.txt"),
+              "RACEN Me\r\nRACET 61000\r\nRACEP 61000\r\nRACEL 1\r\nPLYRN Me\r\n");
     EXPECT_FALSE(std::filesystem::exists(host("c/TRACKS/OVAL/records.tmp")));
     trackClearRecords();
     ASSERT_EQ(trackEnterCurrentDir(), 0);
@@ -128,4 +130,4 @@ TEST_F(RecordsFileTest, FailedSaveKeepsTheOldRecords) {
     EXPECT_EQ(get("c/TRACKS/OVAL/records.txt"), "FASTN Old\r\nFASTT 1\r\n");
 }
 
-}  // namespace
+} // namespace

@@ -19,14 +19,15 @@ TEST(TrackText, ParseNumbers) {
         int32_t first, second;
     } cases[] = {
         {"12 34", 2, 2, 12, 34},
-        {"1.5", 1, 1, 15, 0},          // a point between digits is skipped
+        {"1.5", 1, 1, 15, 0}, // a point between digits is skipped
         {"a1b2", 1, 1, 12, 0},
-        {"1-2", 1, 1, -12, 0},          // a '-' anywhere makes it negative
+        {"1-2", 1, 1, -12, 0}, // a '-' anywhere makes it negative
         {"-0", 1, 1, 0, 0},
         {" \t 7\t\t8 ", 2, 2, 7, 8},
-        {"5 6 7", 2, 2, 5, 6},          // no more than asked for
+        {"5 6 7", 2, 2, 5, 6}, // no more than asked for
         {"", 2, 0, 0, 0},
-        {"99999999999", 1, 1, static_cast<int32_t>(99999999999LL & 0xFFFFFFFF), 0},  // wraps, no overflow
+        {"99999999999", 1, 1, static_cast<int32_t>(99999999999LL & 0xFFFFFFFF),
+         0}, // wraps, no overflow
     };
     for (const auto& c : cases) {
         int32_t out[2] = {};
@@ -40,25 +41,25 @@ TEST(TrackText, LinesEndAtLineFeedsAndTheLimit) {
     const std::string text = "ONE 1\r\nTWO\n\r\nlast" + std::string("\n") + "\nnever";
     TrackTextCursor c{reinterpret_cast<const uint8_t*>(text.data()),
                       reinterpret_cast<const uint8_t*>(text.data()) + text.size()};
-    EXPECT_EQ(trackReadLineFrom(&c), 6);  // the CR counts
+    EXPECT_EQ(trackReadLineFrom(&c), 6); // the CR counts
     EXPECT_STREQ(trackLineText(), "ONE 1");
     EXPECT_EQ(trackReadLineFrom(&c), 3);
     EXPECT_STREQ(trackLineText(), "TWO");
-    EXPECT_EQ(trackReadLineFrom(&c), 1);  // a CR LF blank line goes on
+    EXPECT_EQ(trackReadLineFrom(&c), 1); // a CR LF blank line goes on
     EXPECT_STREQ(trackLineText(), "");
     EXPECT_EQ(trackReadLineFrom(&c), 4);
-    EXPECT_EQ(trackReadLineFrom(&c), 0);  // an LF-only blank line ends the reading
+    EXPECT_EQ(trackReadLineFrom(&c), 0); // an LF-only blank line ends the reading
 
     const std::string longLine(300, 'x');
     TrackTextCursor l{reinterpret_cast<const uint8_t*>(longLine.data()),
                       reinterpret_cast<const uint8_t*>(longLine.data()) + longLine.size()};
     EXPECT_EQ(trackReadLineFrom(&l), 255);
     EXPECT_EQ(std::strlen(trackLineText()), 255u);
-    EXPECT_EQ(trackReadLineFrom(&l), 45);  // the rest is the next line
+    EXPECT_EQ(trackReadLineFrom(&l), 45); // the rest is the next line
 }
 
 class TrackInfoTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         carResetModule();
         trackListReset();
@@ -75,7 +76,8 @@ protected:
 TEST_F(TrackInfoTest, KeywordValues) {
     read("TTYPE 9\r\nQUAL  1 5\r\nTHEAT 40000 1 2 3 4 5 6 7\r\nTWEAR -1 5 40000 9\r\nLENGT 2752\r\n"
          "FNAME Lakeview Park Road Circuit With A Name Far Longer Than Fifty Characters\r\n"
-         "CITYN Lakeview\r\nWIND  1 2 3 4 5\r\nWIND2 6 7 8 9\r\nTIRES 70000 2 3 4 5 6 7\r\nRELS  90\r\n"
+         "CITYN Lakeview\r\nWIND  1 2 3 4 5\r\nWIND2 6 7 8 9\r\nTIRES 70000 2 3 4 5 6 7\r\nRELS  "
+         "90\r\n"
          "PIT   1 2 3 4 5 6 7 8 9 10\r\nPIT2  1 2 3 4 5 6 7 8 9 10 11\r\nLAPS  10\r\n");
     const TrackInfoValues& t = trackInfo();
     EXPECT_EQ(t.trackType, 5) << "clamped to the six track types";
@@ -102,7 +104,8 @@ TEST_F(TrackInfoTest, KeywordValues) {
 }
 
 TEST_F(TrackInfoTest, DefaultsComeBackForEachFileAndSomeValuesCarryOver) {
-    read("RELS  50\r\nGFLAG 1\r\nLENGT 1500\r\nTHEAT 1 2 3 4 5 6 7 8\r\nPIT   1 2 3 4 5 6 7 8 9 10 11\r\nPIT2  "
+    read("RELS  50\r\nGFLAG 1\r\nLENGT 1500\r\nTHEAT 1 2 3 4 5 6 7 8\r\nPIT   1 2 3 4 5 6 7 8 9 10 "
+         "11\r\nPIT2  "
          "1 2 3 4 5 6 7 8 9 10 11\r\n");
     read("TNAME Other\r\n");
     const TrackInfoValues& t = trackInfo();
@@ -154,7 +157,8 @@ TEST(TrackInfoName, NameStopsAtTheFirstOddCharacter) {
         {"RELS  1\r\n", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(trackNameFromText(reinterpret_cast<const uint8_t*>(c.text), std::strlen(c.text)), c.name)
+        EXPECT_EQ(trackNameFromText(reinterpret_cast<const uint8_t*>(c.text), std::strlen(c.text)),
+                  c.name)
             << c.text;
     }
 }
@@ -162,7 +166,7 @@ TEST(TrackInfoName, NameStopsAtTheFirstOddCharacter) {
 // ---- the catalogue ----
 
 class TrackCatalogueTest : public HomeTree {
-protected:
+  protected:
     void SetUp() override {
         HomeTree::SetUp();
         carResetModule();
@@ -199,7 +203,8 @@ TEST_F(TrackCatalogueTest, ListsCircuitsSortedByNameAndSkipsLongFolders) {
 }
 
 TEST_F(TrackCatalogueTest, ThirtyFirstCircuitFailsTheScan) {
-    for (int i = 0; i < 31; ++i) circuit("T" + std::to_string(100 + i), "Circuit " + std::to_string(i));
+    for (int i = 0; i < 31; ++i)
+        circuit("T" + std::to_string(100 + i), "Circuit " + std::to_string(i));
     EXPECT_EQ(trackScanDirs(), 1);
     EXPECT_EQ(errFlag, 1);
     EXPECT_EQ(trackCount(), 30);
@@ -250,11 +255,12 @@ TEST_F(TrackCatalogueTest, PeerListPackAndMerge) {
     forged[0] = 31;
     EXPECT_EQ(trackListMerge(forged, static_cast<size_t>(at)), 1) << "count above 30";
     std::memcpy(forged, peer, sizeof forged);
-    EXPECT_EQ(trackListMerge(forged, static_cast<size_t>(at - 1)), 1) << "last name without its NUL";
+    EXPECT_EQ(trackListMerge(forged, static_cast<size_t>(at - 1)), 1)
+        << "last name without its NUL";
     forged[0] = 0xFF;
     forged[3] = 0xFF;
     EXPECT_EQ(trackListMerge(forged, sizeof forged), 1) << "negative count";
     EXPECT_EQ(trackListMerge(forged, 10), 1) << "shorter than the flags";
 }
 
-}  // namespace
+} // namespace

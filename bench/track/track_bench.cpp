@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int32_t kStep = 120000;  // about 200 mph for one world tick
+constexpr int32_t kStep = 120000; // about 200 mph for one world tick
 
 void BM_TrackToWorld(benchmark::State& state) {
     trackInstallGeometry(fixture::oval());
@@ -40,4 +40,4 @@ void BM_TrackFromWorld(benchmark::State& state) {
 }
 BENCHMARK(BM_TrackFromWorld);
 
-}  // namespace
+} // namespace

@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (table.points.size() != static_cast<size_t>(count)) std::abort();
     const std::vector<uint8_t> written = lineEncodeTable(table.points);
     DrivingLineTable again;
-    if (!lineDecodeTable(written.data(), written.size(), count, &again) || again.points != table.points) std::abort();
+    if (!lineDecodeTable(written.data(), written.size(), count, &again) ||
+        again.points != table.points)
+        std::abort();
     return 0;
 }

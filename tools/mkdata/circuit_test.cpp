@@ -24,7 +24,7 @@ std::string readDescription(const std::string& name) {
 }
 
 class GeneratedCircuit : public ::testing::TestWithParam<const char*> {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(circuitBuild(readDescription(GetParam()), &circuit, &error)) << error;
@@ -51,7 +51,8 @@ TEST_P(GeneratedCircuit, GeometryFileReadsBackAsWritten) {
 int32_t roundTripTolerance(int32_t d) {
     const int index = trackSectionAt(d);
     const int before = index == 0 ? trackSectionCount() - 1 : index - 1;
-    const int32_t radius = std::max(std::abs(trackSection(index).radius), std::abs(trackSection(before).radius));
+    const int32_t radius =
+        std::max(std::abs(trackSection(index).radius), std::abs(trackSection(before).radius));
     return 1 + radius / 65536;
 }
 
@@ -70,7 +71,8 @@ TEST_P(GeneratedCircuit, TrackPositionsRoundTripThroughTheWorld) {
             TrackPosition back;
             trackFromWorld(&back, pose.x, pose.y, 7);
             ASSERT_EQ(back.value, 7);
-            ASSERT_LE(std::abs(trackDistDiff(d, back.distance)), tolerance) << "at " << d << ", " << lateral;
+            ASSERT_LE(std::abs(trackDistDiff(d, back.distance)), tolerance)
+                << "at " << d << ", " << lateral;
             ASSERT_LE(std::abs(back.lateral - lateral), tolerance) << "at " << d << ", " << lateral;
             if (lateral >= -w && lateral < w) {
                 ASSERT_GT(trackSurfaceAt(d, lateral), 11) << "at " << d << ", " << lateral;
@@ -93,7 +95,8 @@ TEST_P(GeneratedCircuit, SurfaceChangesSmoothlyRoundTheLap) {
             trackToWorld(&pose, d, lateral);
             ASSERT_LE(std::abs(pose.z - last.z), step / 10) << "a grade of 10 % at " << d;
             ASSERT_LE(std::abs(wrapSub(pose.heading, last.heading)), 1 << 20) << "a kink at " << d;
-            ASSERT_LE(std::abs(wrapSub(pose.bank, last.bank)), 1 << 21) << "a banking step at " << d;
+            ASSERT_LE(std::abs(wrapSub(pose.bank, last.bank)), 1 << 21)
+                << "a banking step at " << d;
             steepestBank = std::max(steepestBank, std::abs(pose.bank));
             last = pose;
         }
@@ -154,8 +157,10 @@ TEST_P(GeneratedCircuit, InformationFileReadsAsTheGameReadsIt) {
     EXPECT_GT(t.referenceLap, 20000);
     const TrackPitArea& pit = t.pit[0];
     EXPECT_GT(pit.value[7], 8) << "boxes";
-    EXPECT_EQ(trackSurfaceAt(pit.value[4], pit.value[6]), 16) << "the first box lies in the pit lane";
-    EXPECT_EQ(trackSurfaceAt(pit.value[5], pit.value[6]), 16) << "the last box lies in the pit lane";
+    EXPECT_EQ(trackSurfaceAt(pit.value[4], pit.value[6]), 16)
+        << "the first box lies in the pit lane";
+    EXPECT_EQ(trackSurfaceAt(pit.value[5], pit.value[6]), 16)
+        << "the last box lies in the pit lane";
     EXPECT_GT(trackSurfaceAt(pit.value[1], 0), 11) << "the pit entry is on the road";
     trackListReset();
 }
@@ -170,7 +175,7 @@ TEST_P(GeneratedCircuit, RecordsFileReadsBackUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Circuits, GeneratedCircuit, ::testing::Values("LAKEVIEW", "OVAL"));
 
-}  // namespace
+} // namespace
 
 // Descriptions that cannot make a lap are refused with the reason.
 TEST(CircuitDescription, MalformedDescriptionsAreRefused) {
@@ -181,11 +186,12 @@ TEST(CircuitDescription, MalformedDescriptionsAreRefused) {
         std::string text;
         const char* message;
     } cases[] = {
-        {"turns short of a full circle", head + pits + "turn 180 300\nstraight 1000\nturn 170 300\n", "degrees"},
+        {"turns short of a full circle",
+         head + pits + "turn 180 300\nstraight 1000\nturn 170 300\n", "degrees"},
         {"one fitted straight", head + pits + "turn 180 300\nstraight fit\nturn 180 300\n", "fit"},
         {"unknown statement", head + "bend 90 300\n", "line 6"},
-        {"rises that do not return", head + pits + "turn 180 300 rise 5\nstraight 1600\nturn 180 300\n",
-         "rises"},
+        {"rises that do not return",
+         head + pits + "turn 180 300 rise 5\nstraight 1600\nturn 180 300\n", "rises"},
         {"no pit lane", head + "straight 1600\nturn 180 300\nstraight 1600\nturn 180 300\n", "pit"},
         {"folder name too long", "folder LONGFOLDER\n", "folder"},
     };
