@@ -137,8 +137,12 @@ bool projectOnSection(const TrackSection& s, int32_t x, int32_t y, int32_t* dist
     if (s.kind == kTrackStraight) {
         const int32_t dx = wrapSub(x, b0.x);
         const int32_t dy = wrapSub(y, b0.y);
-        along = fxMulDiv(wrapAdd(fxMul30(dx, s.alongX), fxMul30(dy, s.alongY)), kOne30, s.scale);
-        if (along < 0 || along >= s.length + kProjectSlack) return false;
+        // The ratio of fxMulDiv, range-checked before it is narrowed: a point
+        // far off the section must not produce a quotient beyond 32 bits.
+        const int32_t dot = wrapAdd(fxMul30(dx, s.alongX), fxMul30(dy, s.alongY));
+        const int64_t along64 = (static_cast<int64_t>(dot) << 30) / s.scale;
+        if (along64 < 0 || along64 >= static_cast<int64_t>(s.length) + kProjectSlack) return false;
+        along = static_cast<int32_t>(along64);
         lat = wrapAdd(wrapAdd(fxMul30(dx, s.acrossX), fxMul30(dy, s.acrossY)), g.boundaries[0]);
     } else {
         const int32_t vx = wrapSub(x, s.centreX);
@@ -203,7 +207,9 @@ bool decodeSection(const uint8_t* block, int64_t blockBytes, int32_t offset, int
     const int32_t wallCount = word(52);
     s->refLateral = word(56);
     s->refLateralEnd = word(60);
-    if (s->length <= 0) return false;
+    // At most a quarter of the binary range, so that positions up to twice a
+    // section's length past its start stay 32-bit values.
+    if (s->length <= 0 || s->length > kOne30) return false;
     if (s->stripCount < 1 || s->stripIndex < 0 ||
         static_cast<int64_t>(s->stripIndex) + s->stripCount > stripTotal)
         return false;
@@ -215,6 +221,15 @@ bool decodeSection(const uint8_t* block, int64_t blockBytes, int32_t offset, int
         s->walls[static_cast<size_t>(w)] = {word(64 + 8 * w), word(68 + 8 * w)};
     }
     return true;
+}
+
+// The slope of a band edge is its derivative scaled by 8192 / length; the
+// derivative's coefficients must keep that (and the derivative itself) within
+// 32 bits: a grade of at most 2^18 / 8192, far beyond any real surface.
+bool slopeFits(const TrackBand& b, int32_t length) {
+    const int64_t bound =
+        std::abs(int64_t{b.c2}) + std::abs(int64_t{b.d0}) + std::abs(int64_t{b.d1}) + 2;
+    return bound * 8192 < int64_t{INT32_MAX} * length && bound < INT32_MAX;
 }
 
 bool decodeAll(const uint8_t* data, size_t size, TrackGeometry* out) {
@@ -270,6 +285,10 @@ bool decodeAll(const uint8_t* data, size_t size, TrackGeometry* out) {
                            stripTotal, &s))
             return false;
         if (s.bandIndex < 0 || static_cast<int64_t>(s.bandIndex) + n > bandTotal) return false;
+        for (int32_t k = 0; k < n; ++k) {
+            if (!slopeFits(out->bands[static_cast<size_t>(s.bandIndex + k)], s.length))
+                return false;
+        }
         // Sections tile the lap in order: every distance belongs to exactly one.
         if (s.start != expectedStart) return false;
         expectedStart += s.length;

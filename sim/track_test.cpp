@@ -252,6 +252,7 @@ TEST_F(TrackFileTest, DamagedFilesAreRefusedAndLeaveNoGeometry) {
         {"section kind 3", sectionAt(1), 3},
         {"section does not start where the last ended", sectionAt(1) + 4, kStraight + 1},
         {"section of length 0", sectionAt(3) + 8, 0},
+        {"section longer than a quarter of the range", sectionAt(3) + 8, (1 << 30) + 1},
         {"arc that does not turn", sectionAt(1) + 24, 0},
         {"straight without a scale", sectionAt(0) + 32, 0},
         {"band index out of range", sectionAt(3) + 36, 10},
