@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "sim/track.h"
 #include "sim/tracklist.h"
 #include "support/wrap.h"
+#include "tools/mkdata/mkdata.h"
 
 namespace {
 
@@ -201,4 +204,32 @@ TEST(CircuitDescription, MalformedDescriptionsAreRefused) {
         EXPECT_FALSE(circuitBuild(c.text, &circuit, &error)) << c.why;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.why << ": " << error;
     }
+}
+
+// mkdata's part: every circuit folder with its geometry ("QELT", version 1),
+// nine line files of exactly (lap length >> 16) + 2 points, information and
+// records files.
+TEST(CircuitFiles, EveryCircuitIsWrittenWithAllItsFiles) {
+    char pattern[] = "/tmp/torva-circuits-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path root = pattern;
+    ASSERT_EQ(mkdataCircuits(root.string(), stderr), 0);
+    for (const char* folder : {"LAKEVIEW", "OVAL"}) {
+        const std::filesystem::path dir = root / "TRACKS" / folder;
+        std::ifstream trk(dir / (std::string(folder) + ".trk"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(trk)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 68u) << folder;
+        EXPECT_EQ(bytes.substr(0, 4), "QELT");
+        EXPECT_EQ(bytes[4], 1);
+        int32_t lap = 0;
+        std::memcpy(&lap, bytes.data() + 8, 4);
+        for (const char* line : kLineFileNames) {
+            EXPECT_EQ(std::filesystem::file_size(dir / line),
+                      4 + 12 * static_cast<uintmax_t>((lap >> 16) + 2))
+                << folder << "/" << line;
+        }
+        EXPECT_TRUE(std::filesystem::exists(dir / (std::string(folder) + ".txt")));
+        EXPECT_TRUE(std::filesystem::exists(dir / "records.txt"));
+    }
+    std::filesystem::remove_all(root);
 }
