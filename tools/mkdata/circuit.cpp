@@ -39,6 +39,7 @@
 #include <sstream>
 
 #include "sim/records.h"
+#include "sim/tracklist.h"
 #include "support/fxmath.h"
 #include "tools/mkdata/mkdata.h"
 
@@ -595,25 +596,41 @@ void buildLines(Built* b, Circuit* c) {
     }
     const std::vector<double> racing = lineSpeeds(*b, cap);
 
-    // The pit line leaves the racing line before the entry and rejoins it
-    // after the exit; between them it runs down the pit lane.
+    // The pit line moves to the pit side of the road over the entry zone,
+    // crosses into the pit lane along the entry straight, runs down the lane,
+    // crosses back along the exit straight and rejoins the racing line over
+    // the same distance after the exit. Each move is a smooth step.
     const PitArea& p = b->pit;
-    const double blend = 1800000;
+    const double zone = kPitEntryZone;
+    const double edge = b->layout.at(w - 3 * kFoot);
+    const auto step = [](double from, double to, double share) {
+        share = std::clamp(share, 0.0, 1.0);
+        return from + (to - from) * share * share * (3 - 2 * share);
+    };
     std::vector<double> pitLat(n), pitCap(n);
     for (size_t i = 0; i < n; ++i) {
         const double d = i * 65536.0;
-        const double intoLane = ahead(d, p.entry, lap); // distance until the entry
+        const double sinceEntry = ahead(p.entry, d, lap);
+        const bool inLane = sinceEntry <= ahead(p.entry, p.exit, lap);
+        const double intoZone = ahead(d, p.entry, lap); // until the entry
         const double pastExit = ahead(p.exit, d, lap);
-        const bool inLane = ahead(p.entry, d, lap) <= ahead(p.entry, p.exit, lap);
-        double share = 0;
-        if (inLane)
-            share = 1;
-        else if (intoLane < blend)
-            share = 1 - intoLane / blend;
-        else if (pastExit < blend)
-            share = 1 - pastExit / blend;
-        share = share * share * (3 - 2 * share);
-        pitLat[i] = racingLat[i] + share * (p.lane - racingLat[i]);
+        double lateral = racingLat[i];
+        if (inLane) {
+            const double crossIn = ahead(p.entry, p.laneStart, lap);
+            const double crossOut = ahead(p.laneEnd, p.exit, lap);
+            const double untilExit = ahead(d, p.exit, lap);
+            if (sinceEntry < crossIn)
+                lateral = step(edge, p.lane, sinceEntry / crossIn);
+            else if (untilExit < crossOut)
+                lateral = step(edge, p.lane, untilExit / crossOut);
+            else
+                lateral = p.lane;
+        } else if (intoZone < zone) {
+            lateral = step(racingLat[i], edge, 1 - intoZone / zone);
+        } else if (pastExit < zone) {
+            lateral = step(racingLat[i], edge, 1 - pastExit / zone);
+        }
+        pitLat[i] = lateral;
         pitCap[i] = inLane ? kPitLaneSpeed : cap[i];
     }
     const std::vector<double> pit = lineSpeeds(*b, pitCap);

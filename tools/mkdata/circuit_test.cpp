@@ -140,6 +140,12 @@ TEST_P(GeneratedCircuit, LinesFitTheTableAndKeepTheirOrder) {
             ASSERT_LT(lat(line), lat(kLineMaxRace));
         }
         ASSERT_GT(circuit.lines[kLineRace][k].speed, 0);
+        // Every line a car follows keeps to paved ground.
+        const auto d = static_cast<int32_t>(k * 65536);
+        if (d >= trackLapLength()) continue;
+        for (int line : {kLineRace, kLinePass1, kLinePass2, kLinePit, kLinePace}) {
+            ASSERT_GT(trackSurfaceAt(d, lat(line)), 11) << kLineFileNames[line] << " at " << d;
+        }
     }
 }
 
