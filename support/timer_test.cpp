@@ -98,6 +98,20 @@ TEST_F(Timer, SevenPendingTicksStepThreeThreeAndOne) {
     EXPECT_EQ(counts.sound, 7);
 }
 
+TEST_F(Timer, NoStepIsHandedOverUnlessBegun) {
+    CountingPhysics physics;
+    ASSERT_EQ(timerStart(), 1);  // ticking, but no timerBegin
+    pacerAdvance(2);
+    timerDispatch();
+    EXPECT_EQ(physics.steps(), 0u);
+    EXPECT_EQ(counts.sound, 2);
+    timerStop();
+    ASSERT_EQ(timerBegin(nullptr), 1);
+    timerShutdown();
+    timerStepTask();
+    EXPECT_EQ(physics.steps(), 0u) << "after shutdown";
+}
+
 TEST_F(Timer, HeldSectionOwesItsStepsUntilItEnds) {
     CountingPhysics physics;
     ASSERT_EQ(timerBegin(nullptr), 1);
