@@ -15,6 +15,7 @@
 
 #include "support/wrap.h"
 
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <numbers>
@@ -105,18 +106,19 @@ int32_t fxDivMod(uint32_t a, int32_t d, int32_t* remainder) {
 
 uint32_t fxSqrt64(uint32_t low, uint32_t high) {
     // Digit by digit: each of the 32 rounds brings down two bits of the
-    // radicand and settles one bit of the root.
+    // radicand and settles one bit of the root. Rounds over leading zero
+    // bits leave both at 0, so they are skipped.
     const uint64_t value = (static_cast<uint64_t>(high) << 32) | low;
+    if (value == 0) return 0;
     uint64_t rem = 0;
     uint64_t root = 0;
-    for (int round = 31; round >= 0; --round) {
+    for (int round = (63 - std::countl_zero(value)) / 2; round >= 0; --round) {
         rem = (rem << 2) | ((value >> (2 * round)) & 3);
         const uint64_t trial = (root << 2) | 1;
-        root <<= 1;
-        if (rem >= trial) {
-            rem -= trial;
-            root |= 1;
-        }
+        // Without a branch: whether the trial fits is as good as random.
+        const uint64_t fits = rem >= trial ? 1 : 0;
+        rem -= trial & (0 - fits);
+        root = (root << 1) | fits;
     }
     return static_cast<uint32_t>(root);
 }

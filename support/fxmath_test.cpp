@@ -35,6 +35,10 @@ TEST(FxMath, PinnedValues) {
         {"mulDiv keeps the 64-bit product", fxMulDiv(1 << 30, 1 << 30, 1 << 30), kOne30},
         {"mulDiv truncates toward zero", fxMulDiv(-7, 1, 2), -3},
         {"mulShift is arithmetic", fxMulShift(-3, 1, 1), -2},
+        {"mulShift keeps the low word of a wide result", fxMulShift(1 << 30, 8, 0), 0},
+        {"mulShift by 31 of a 2^60 product", fxMulShift(1 << 30, 1 << 30, 31), 1 << 29},
+        {"mul30 floors a negative product", fxMul30(-1, 1), -1},
+        {"mulDiv truncates a negative divisor toward zero", fxMulDiv(7, 1, -2), -3},
         {"mul30 of one and one", fxMul30(1 << 30, 1 << 30), kOne30},
         {"sqrt64 of 2^64 - 1", fxSqrt64(0xFFFFFFFFu, 0xFFFFFFFFu), 0xFFFFFFFFll},
         {"sqrt64 of 0", fxSqrt64(0, 0), 0},
@@ -42,6 +46,8 @@ TEST(FxMath, PinnedValues) {
         {"hypot", fxHypot(3, 4), 5},
         {"leg", fxLeg(5, 4), 3},
         {"leg of a longer side is 0", fxLeg(4, 5), 0},
+        {"leg ignores signs", fxLeg(-5, 4), 3},
+        {"hypot floors", fxHypot(1, 1), 1},
         {"asin at the top end", fxAsin(1 << 30), (1 << 30) - 1},
         {"asin at the bottom end", fxAsin(-(1 << 30)), -((1 << 30) - 1)},
         {"asin beyond the range takes the end", fxAsin(INT32_MAX), (1 << 30) - 1},
@@ -50,12 +56,76 @@ TEST(FxMath, PinnedValues) {
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }
 
+// Values worked out by hand from the table rules and the interpolation
+// formulas: each pins the rounding of the tables, the floor of the
+// arithmetic shift on falling segments and the quadrant order.
+TEST(FxMath, TrigIsBitExact) {
+    struct AngleCase {
+        BinaryAngle angle;
+        int32_t sin, cos;
+    };
+    const AngleCase angles[] = {
+        {0x00200000u, 3294178, 1073731717},    {0x12345678u, 463947241, 968332584},
+        {0x5A5A5A5Au, 856860567, -647071062},  {0x9ABCDEF0u, -655137788, -850713798},
+        {0xC0000001u, -1073741824, 1},         {0xFFFFFFFFu, -2, 1073741823},
+        {0x7FFFFFFFu, 1, -1073741824},         {0x40200000u, 1073731717, -3294178},
+    };
+    for (const AngleCase& c : angles) {
+        EXPECT_EQ(fxSin(c.angle), c.sin) << std::hex << c.angle;
+        EXPECT_EQ(fxCos(c.angle), c.cos) << std::hex << c.angle;
+    }
+
+    struct AtanCase {
+        int32_t x, y;
+        BinaryAngle want;
+    };
+    const AtanCase atans[] = {
+        {1000, 1, 683561u},          {1000, 999, 536528460u},     {1, 1000, 1073058263u},
+        {-7, 3, 1870714334u},        {-3, -7, 2944456158u},       {5, -12, 3491090271u},
+        {12345, -67890, 3344179930u}, {INT32_MIN, INT32_MIN, 2684354560u},
+        {INT32_MAX, INT32_MIN, 3758096383u}, {INT32_MIN, 1, 2147483648u}, {3, -3, 3758096384u},
+    };
+    for (const AtanCase& c : atans) EXPECT_EQ(fxAtan2(c.x, c.y), c.want) << c.x << "," << c.y;
+
+    struct AsinCase {
+        int32_t s, want;
+    };
+    const AsinCase asins[] = {
+        {1, 0},         {-1, -1},        {12345678, 7859822},       {-987654321, -798289121},
+        {(1 << 30) - 1, 1073741815},     {-(1 << 30) + 1, -1073741816},
+        {3 << 28, 579705789},            {1 << 29, 357913941},
+    };
+    for (const AsinCase& c : asins) EXPECT_EQ(fxAsin(c.s), c.want) << c.s;
+}
+
+TEST(FxMath, RotationMatrixFromAnglesIsBitExact) {
+    struct Case {
+        BinaryAngle yaw, pitch, roll;
+        int32_t m[9];
+    };
+    const Case cases[] = {
+        {0x12345678u, 0x0ABCDEF0u, 0xF0000000u,
+         {57061, 27339, 17072, -20270, 57424, -24214, -25062, 15802, 58456}},
+        {0x40000000u, 0x20000000u, 0x10000000u,
+         {0, 46340, 46340, -60547, -17734, 17733, 25079, -42813, 42812}},
+        {0x9ABCDEF0u, 0xE0000000u, 0x33333333u,
+         {-36716, -28275, -46341, -22562, -42936, 44071, -49375, 40646, 14319}},
+    };
+    for (const Case& c : cases) {
+        FxMat3 m;
+        fxMatFromAngles(c.yaw, c.pitch, c.roll, m);
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(m.m[k], c.m[k]) << std::hex << c.yaw << " element " << std::dec << k;
+    }
+}
+
 TEST(FxMath, DivModTakesTheDividendAsUnsigned) {
     int32_t rem = 0;
     EXPECT_EQ(fxDivMod(0xFFFFFFFFu, 16, &rem), 0x0FFFFFFF);
     EXPECT_EQ(rem, 15);
     EXPECT_EQ(fxDivMod(7, -2, &rem), -3);
     EXPECT_EQ(rem, 1);
+    EXPECT_EQ(fxDivMod(0x80000000u, -2, &rem), -(1 << 30)) << "2^31 is not taken as negative";
+    EXPECT_EQ(rem, 0);
 }
 
 TEST(FxMath, TrigFollowsFloatingPoint) {
@@ -142,6 +212,19 @@ TEST(FxMath, Vec2Operations) {
     const FxVec2 a{1 << 30, 0}, b{0, 1 << 30};
     EXPECT_EQ(fxVec2Dot30(a, b), 0);
     EXPECT_EQ(fxVec2Cross30(a, b), 1 << 30);
+    EXPECT_EQ(fxVec2Dot30({-1, -1}, {1, 1}), -2) << "each 2.30 product floors";
+    EXPECT_EQ(fxVec2Cross30({3 << 28, 1 << 28}, {1 << 28, 3 << 28}), 1 << 29);
+
+    fxVec2Set(v, 3, -3);
+    fxVec2Scale30(1 << 29, v);
+    EXPECT_EQ(v.x, 1);
+    EXPECT_EQ(v.y, -2);
+    fxVec2Set(v, INT32_MAX, 0);
+    fxVec2Add(v, {1, 5});
+    EXPECT_EQ(v.x, INT32_MIN) << "sums wrap at 32 bits";
+    fxVec2Sub(v, {1, 7});
+    EXPECT_EQ(v.x, INT32_MAX);
+    EXPECT_EQ(v.y, -2);
 
     FxRot2 r;
     fxRot2FromAngle(r, 1u << 30);
@@ -167,6 +250,11 @@ TEST(FxMath, SegmentIntersection) {
         {"parallel", {0, 0, 100, 0, 0, 10, 100, 10}, 0, 0, 0},
         {"apart along the first", {0, 0, 10, 10, 0, 100, 100, 0}, 0, 0, 0},
         {"apart along the second", {0, 0, 100, 100, 200, 0, 150, 50}, 0, 0, 0},
+        // The point is found along the second segment with a truncated 2.30
+        // fraction and floored products: the exact crossings are (3.5, 1.5)
+        // and (3 1/3, 0).
+        {"floored products", {0, 0, 7, 3, 0, 3, 7, 0}, 1, 3, 1},
+        {"measured along the second segment", {0, 0, 10, 0, 3, -1, 4, 2}, 1, 3, -1},
     };
     for (const Case& c : cases) {
         int32_t x = 0, y = 0;

@@ -17,6 +17,13 @@
 // Every field is atomic because the main thread, the session thread, the
 // palette-fade callback and the timer library all touch them; the scheduler's
 // logic itself takes no lock, and the hand-over is its only synchronisation.
+// One thread at a time works off ticks: a dispatch entered on a second thread
+// while another thread's dispatch runs returns at once (its ticks are taken by
+// the running one), so the tick services never run on two threads together
+// and no tick is worked off twice. Re-entry on the same thread keeps the depth
+// rule. Under Win32s, timerYield outside a step of the task returns at once,
+// as there is no task context to return to. A timer library that loads but
+// cannot start its source fails timerStart, so no session runs without ticks.
 // The library is reference counted: timerStart/timerStop for sessions,
 // timerAcquire/timerRelease for the replay window's own counter.
 #include "support/timer.h"
@@ -55,9 +62,14 @@ struct TimerState {
     std::atomic<int32_t> pending{0};
     std::atomic<const PacerLibrary*> library{nullptr};
     std::atomic<StepHandOver*> physics{nullptr};
+    // Set while some thread runs timerDispatch.
+    std::atomic<bool> dispatching{false};
 };
 
 TimerState ts;
+
+// How deep the calling thread is in timerDispatch.
+thread_local int dispatchNesting = 0;
 
 // The Win32s coroutine: contexts of the foreground and the task.
 struct Coroutine {
@@ -206,10 +218,10 @@ void timerAdjust(int32_t value) {
 }
 
 void timerDispatch() {
+    if (dispatchNesting == 0 && ts.dispatching.exchange(true)) return;
+    ++dispatchNesting;
     ts.depth.fetch_add(1);
-    const int32_t taken = ts.pending.load();
-    ts.pending.fetch_sub(taken);
-    ts.total.fetch_add(taken);
+    ts.total.fetch_add(ts.pending.exchange(0));
     const int32_t owed = ts.total.load() - ts.dispatched.load();
     const int32_t n = std::min(owed, kTicksPerDispatch);
     const TickHooks& hooks = tickHooks();
@@ -231,6 +243,7 @@ void timerDispatch() {
         ts.dispatched.fetch_add(1);
     }
     ts.depth.fetch_sub(1);
+    if (--dispatchNesting == 0) ts.dispatching.store(false);
 }
 
 void timerStepTask() {
@@ -246,7 +259,7 @@ void timerStepTask() {
 
 void timerYield(int32_t n) {
     if (timerIsWin32s()) {
-        if (!ts.running.load() || !co.ready) return;
+        if (!ts.running.load() || !co.ready || ts.taskLevel.load() < 0) return;
         for (int32_t i = 0; i < n; ++i) switchToForeground();
         return;
     }
@@ -285,6 +298,7 @@ void timerReset() {
     ts.dispatched.store(0);
     ts.pending.store(0);
     ts.physics.store(nullptr);
+    ts.dispatching.store(false);
     co.ready = false;
     co.body = nullptr;
 }

@@ -30,7 +30,8 @@ int32_t timerStartRaw(std::atomic<int32_t>* counter);
 void timerStopRaw(int32_t timerId);
 void timerAdjust(int32_t value);
 
-// Working off ticks.
+// Working off ticks. One thread dispatches at a time: a call made while
+// another thread's dispatch runs returns at once.
 void timerDispatch();
 void timerStepTask();
 void timerYield(int32_t n);

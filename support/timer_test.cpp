@@ -98,6 +98,20 @@ TEST_F(Timer, SevenPendingTicksStepThreeThreeAndOne) {
     EXPECT_EQ(counts.sound, 7);
 }
 
+TEST_F(Timer, NoStepIsHandedOverUnlessBegun) {
+    CountingPhysics physics;
+    ASSERT_EQ(timerStart(), 1);  // ticking, but no timerBegin
+    pacerAdvance(2);
+    timerDispatch();
+    EXPECT_EQ(physics.steps(), 0u);
+    EXPECT_EQ(counts.sound, 2);
+    timerStop();
+    ASSERT_EQ(timerBegin(nullptr), 1);
+    timerShutdown();
+    timerStepTask();
+    EXPECT_EQ(physics.steps(), 0u) << "after shutdown";
+}
+
 TEST_F(Timer, HeldSectionOwesItsStepsUntilItEnds) {
     CountingPhysics physics;
     ASSERT_EQ(timerBegin(nullptr), 1);
@@ -127,6 +141,41 @@ TEST_F(Timer, HeldSectionOwesItsStepsUntilItEnds) {
     pacerAdvance(1);
     timerDispatch();
     EXPECT_EQ(physics.steps(), 9u);
+}
+
+namespace {
+
+// A sound service that, on its first call, has a tick arrive and then
+// dispatches from another thread and again on its own.
+int reentrySoundCalls = 0;
+int soundAfterOtherThread = -1;
+
+void reentrantSound() {
+    ++counts.sound;
+    if (++reentrySoundCalls != 1) return;
+    pacerAdvance(1);
+    std::thread other(timerDispatch);
+    other.join();
+    soundAfterOtherThread = counts.sound;
+    timerDispatch();
+}
+
+}  // namespace
+
+TEST_F(Timer, DispatchReentersOnlyOnItsOwnThread) {
+    CountingPhysics physics;
+    TickHooks hooks;
+    hooks.sndTick = reentrantSound;
+    tickSetHooks(hooks);
+    reentrySoundCalls = 0;
+    soundAfterOtherThread = -1;
+    ASSERT_EQ(timerBegin(nullptr), 1);
+    pacerAdvance(1);
+    timerDispatch();
+    EXPECT_EQ(soundAfterOtherThread, 1) << "another thread's dispatch returns at once";
+    EXPECT_GT(counts.sound, 1) << "the nested dispatch on the same thread services ticks";
+    EXPECT_EQ(physics.steps(), 1u) << "the nested dispatch's steps stay owed";
+    EXPECT_EQ(timerPendingTicks(), 0);
 }
 
 TEST_F(Timer, InputAndMessagesOnlyWhileARaceOrSceneIsOn) {
@@ -282,6 +331,8 @@ TEST_F(Timer, Win32sStepsRunTheCoroutineAndYieldReturnsToTheForeground) {
     taskYieldCount = 1;
     ASSERT_EQ(timerBegin(countingTask), 1);
     EXPECT_EQ(pacerLoadCount(), 1);
+    timerYield(1);  // from the foreground there is no task to leave: returns at once
+    EXPECT_EQ(taskSteps, 0);
     pacerAdvance(7);
     timerDispatch();
     EXPECT_EQ(taskSteps, 3);

@@ -1,5 +1,6 @@
-// The fixed-point multiply, multiply-then-divide and table trigonometry
-// against their floating-point counterparts, over the same inputs.
+// The fixed-point multiply, multiply-then-divide, table trigonometry and
+// integer vector length against their floating-point counterparts, over the
+// same inputs.
 #include "support/fxmath.h"
 
 #include <benchmark/benchmark.h>
@@ -89,6 +90,22 @@ void BM_DoubleAtan2(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (kCount - 1));
 }
 
+// The vector length of every car and renderer step: a 32-round integer root.
+void BM_FxHypot(benchmark::State& state) {
+    const auto& in = inputs();
+    for (auto _ : state)
+        for (size_t i = 0; i + 1 < kCount; ++i) benchmark::DoNotOptimize(fxHypot(in[i] >> 1, in[i + 1] >> 1));
+    state.SetItemsProcessed(state.iterations() * (kCount - 1));
+}
+
+void BM_DoubleHypot(benchmark::State& state) {
+    const auto& in = inputs();
+    for (auto _ : state)
+        for (size_t i = 0; i + 1 < kCount; ++i)
+            benchmark::DoNotOptimize(std::hypot(static_cast<double>(in[i] >> 1), static_cast<double>(in[i + 1] >> 1)));
+    state.SetItemsProcessed(state.iterations() * (kCount - 1));
+}
+
 }  // namespace
 
 BENCHMARK(BM_FxMul30);
@@ -99,3 +116,5 @@ BENCHMARK(BM_FxSinCos);
 BENCHMARK(BM_DoubleSinCos);
 BENCHMARK(BM_FxAtan2);
 BENCHMARK(BM_DoubleAtan2);
+BENCHMARK(BM_FxHypot);
+BENCHMARK(BM_DoubleHypot);
