@@ -1,7 +1,7 @@
 // OPTIONS - the option store.
 //
 // One OptionsBlock holds every setting that is neither in a saved game nor in
-// a control-settings file: 50 integer options by id, the car-set folder
+// a control-settings file: 49 integer options by id, the car-set folder
 // (option 19, a short name or a long path), the automatic-detail priority and
 // the replay memory size. "gameopts.cfg" is the block packed field by field
 // (optionsBlockDesc, 1277 bytes); a file of any other size is refused whole.
@@ -76,7 +76,8 @@ struct Range {
 constexpr Range kRanges[] = {
     {OPT_OBJECTS, 0, 3},     {OPT_CAR_COUNT, 1, 40},     {OPT_CAR_DAMAGE, 0, 2},
     {OPT_CARS_AHEAD, 0, 39}, {OPT_CARS_BEHIND, 0, 39},   {OPT_ENGINES_HEARD, 0, 7},
-    {OPT_DASH_PAGE, 0, 2},   {OPT_SOUND_BACK_END, 0, 2}, {OPT_SCREEN_MODE, 0, 2},
+    {OPT_DASH_PAGE, 0, 2},   {OPT_SOUND_BACK_END, 0, 2}, {OPT_DISPLAY_BACK_END, 0, 2},
+    {OPT_SCREEN_MODE, 0, 2},
 };
 // The replay budget is kilobytes x 1024 in an int32.
 constexpr int32_t kMaxReplayKb = INT32_MAX / 1024;
@@ -91,7 +92,6 @@ bool isOption(int32_t id) {
 
 int32_t inRange(int32_t id, int32_t value) {
     if (id == OPT_MOUSE_GAIN) return value >= 0 && value <= 2 ? value : 1;
-    if (id == OPT_DISPLAY_BACK_END) return value == 2 ? 2 : 0;
     for (const Range& r : kRanges) {
         if (r.id == id) return value < r.lo ? r.lo : value > r.hi ? r.hi : value;
     }

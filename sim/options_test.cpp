@@ -153,7 +153,8 @@ TEST_F(Options, ValuesFromTheFileAreBroughtIntoRange) {
         {OPT_CAR_COUNT, 99, 40},  {OPT_CAR_COUNT, -5, 1},        {OPT_ENGINES_HEARD, 50, 7},
         {OPT_SCREEN_MODE, -1, 0}, {OPT_SCREEN_MODE, 3, 2},       {OPT_DASH_PAGE, 9, 2},
         {OPT_OBJECTS, 4, 3},      {OPT_CAR_DAMAGE, 3, 2},        {OPT_CARS_AHEAD, 100, 39},
-        {OPT_CARS_BEHIND, -1, 0}, {OPT_SOUND_BACK_END, 3, 2},    {OPT_DISPLAY_BACK_END, 1, 0},
+        {OPT_CARS_BEHIND, -1, 0}, {OPT_SOUND_BACK_END, 3, 2},    {OPT_DISPLAY_BACK_END, 1, 1},
+        {OPT_DISPLAY_BACK_END, 3, 2},
         {OPT_MOUSE_GAIN, 5, 1},   {OPT_TEMPERATURE, -400, -400},
     };
     for (const Row& r : rows) {
@@ -210,7 +211,9 @@ TEST_F(Options, SetOptionKeepsRangesAndSwitchesBackEnds) {
     EXPECT_EQ(setOption(0, OPT_SOUND_BACK_END, 1), 11);
     EXPECT_EQ(setOption(0, OPT_DISPLAY_BACK_END, 2), 22);
     EXPECT_EQ(getOption(0, OPT_DISPLAY_BACK_END), 2);
-    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(setOption(0, OPT_DISPLAY_BACK_END, 1), 21) << "the window chosen by the player";
+    EXPECT_EQ(getOption(0, OPT_DISPLAY_BACK_END), 1);
+    ASSERT_EQ(calls.size(), 3u);
 
     calls.clear();
     ASSERT_EQ(optSaveFile(), 0);
