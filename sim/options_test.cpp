@@ -150,12 +150,11 @@ TEST_F(Options, ValuesFromTheFileAreBroughtIntoRange) {
     struct Row {
         int32_t id, stored, loaded;
     } rows[] = {
-        {OPT_CAR_COUNT, 99, 40},  {OPT_CAR_COUNT, -5, 1},        {OPT_ENGINES_HEARD, 50, 7},
-        {OPT_SCREEN_MODE, -1, 0}, {OPT_SCREEN_MODE, 3, 2},       {OPT_DASH_PAGE, 9, 2},
-        {OPT_OBJECTS, 4, 3},      {OPT_CAR_DAMAGE, 3, 2},        {OPT_CARS_AHEAD, 100, 39},
-        {OPT_CARS_BEHIND, -1, 0}, {OPT_SOUND_BACK_END, 3, 2},    {OPT_DISPLAY_BACK_END, 1, 1},
-        {OPT_DISPLAY_BACK_END, 3, 2},
-        {OPT_MOUSE_GAIN, 5, 1},   {OPT_TEMPERATURE, -400, -400},
+        {OPT_CAR_COUNT, 99, 40},      {OPT_CAR_COUNT, -5, 1},     {OPT_ENGINES_HEARD, 50, 7},
+        {OPT_SCREEN_MODE, -1, 0},     {OPT_SCREEN_MODE, 3, 2},    {OPT_DASH_PAGE, 9, 2},
+        {OPT_OBJECTS, 4, 3},          {OPT_CAR_DAMAGE, 3, 2},     {OPT_CARS_AHEAD, 100, 39},
+        {OPT_CARS_BEHIND, -1, 0},     {OPT_SOUND_BACK_END, 3, 2}, {OPT_DISPLAY_BACK_END, 1, 1},
+        {OPT_DISPLAY_BACK_END, 3, 2}, {OPT_MOUSE_GAIN, 5, 1},     {OPT_TEMPERATURE, -400, -400},
     };
     for (const Row& r : rows) {
         putI32(file, opt(r.id), r.stored);
