@@ -7,9 +7,9 @@
 // (optionsBlockDesc, 1277 bytes); a file of any other size is refused whole.
 //
 // Values that size or index something elsewhere (the car field of 40 slots,
-// the seven engine-sound slots, the screen modes, ...) are brought into their
-// ranges whenever they enter the store, by setOption and by optLoadFile, so a
-// damaged file or saved game cannot push them out. Texts loaded from the file
+// the seven engine-sound slots, the screen modes, the volumes, ...) are
+// brought into their ranges whenever they enter the store, by setOption and
+// by optLoadFile, so a damaged file or saved game cannot push them out. Texts loaded from the file
 // are terminated within their fields.
 //
 // State: the block and the hooks, in this file; main thread only. optReset
@@ -70,14 +70,22 @@ OptionsBlock defaults() {
     return b;
 }
 
+// Options first..last keep values lo..hi. The volumes are percentages that
+// the sound code turns into indices of its attenuation table.
 struct Range {
-    int32_t id, lo, hi;
+    int32_t first, last, lo, hi;
 };
 constexpr Range kRanges[] = {
-    {OPT_OBJECTS, 0, 3},     {OPT_CAR_COUNT, 1, 40},     {OPT_CAR_DAMAGE, 0, 2},
-    {OPT_CARS_AHEAD, 0, 39}, {OPT_CARS_BEHIND, 0, 39},   {OPT_ENGINES_HEARD, 0, 7},
-    {OPT_DASH_PAGE, 0, 2},   {OPT_SOUND_BACK_END, 0, 2}, {OPT_DISPLAY_BACK_END, 0, 2},
-    {OPT_SCREEN_MODE, 0, 2},
+    {OPT_OBJECTS, OPT_OBJECTS, 0, 3},
+    {OPT_CAR_COUNT, OPT_CAR_COUNT, 1, 40},
+    {OPT_CAR_DAMAGE, OPT_CAR_DAMAGE, 0, 2},
+    {OPT_CARS_AHEAD, OPT_CARS_BEHIND, 0, 39},
+    {OPT_VOLUME_FIRST, OPT_VOLUME_LAST, 0, 100},
+    {OPT_ENGINES_HEARD, OPT_ENGINES_HEARD, 0, 7},
+    {OPT_MASTER_VOLUME, OPT_MASTER_VOLUME, 0, 100},
+    {OPT_DASH_PAGE, OPT_DASH_PAGE, 0, 2},
+    {OPT_SOUND_BACK_END, OPT_DISPLAY_BACK_END, 0, 2},
+    {OPT_SCREEN_MODE, OPT_SCREEN_MODE, 0, 2},
 };
 // The replay budget is kilobytes x 1024 in an int32.
 constexpr int32_t kMaxReplayKb = INT32_MAX / 1024;
@@ -93,7 +101,7 @@ bool isOption(int32_t id) {
 int32_t inRange(int32_t id, int32_t value) {
     if (id == OPT_MOUSE_GAIN) return value >= 0 && value <= 2 ? value : 1;
     for (const Range& r : kRanges) {
-        if (r.id == id) return value < r.lo ? r.lo : value > r.hi ? r.hi : value;
+        if (id >= r.first && id <= r.last) return value < r.lo ? r.lo : value > r.hi ? r.hi : value;
     }
     return value;
 }

@@ -155,6 +155,7 @@ TEST_F(Options, ValuesFromTheFileAreBroughtIntoRange) {
         {OPT_OBJECTS, 4, 3},          {OPT_CAR_DAMAGE, 3, 2},     {OPT_CARS_AHEAD, 100, 39},
         {OPT_CARS_BEHIND, -1, 0},     {OPT_SOUND_BACK_END, 3, 2}, {OPT_DISPLAY_BACK_END, 1, 1},
         {OPT_DISPLAY_BACK_END, 3, 2}, {OPT_MOUSE_GAIN, 5, 1},     {OPT_TEMPERATURE, -400, -400},
+        {OPT_VOLUME_FIRST, 101, 100}, {OPT_VOLUME_LAST, -1, 0},   {OPT_MASTER_VOLUME, 1000, 100},
     };
     for (const Row& r : rows) {
         putI32(file, opt(r.id), r.stored);
