@@ -21,6 +21,7 @@
 #include "support/file.h"
 #include "support/lib.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -112,6 +113,8 @@ void sanitize(OptionsBlock& b) {
     b.values[0] = b.values[46] = 0;
     b.carSetName[OPT_NAME_SIZE - 1] = 0;
     b.carSetPath[OPT_PATH_SIZE - 1] = 0;
+    // A rank is a place in the detail control's ten-entry order.
+    for (int32_t& rank : b.detailRank) rank = std::clamp(rank, 0, OPT_DETAIL_ITEMS - 1);
     if (b.replayMemoryKb < 0) b.replayMemoryKb = 0;
     if (b.replayMemoryKb > kMaxReplayKb) b.replayMemoryKb = kMaxReplayKb;
 }

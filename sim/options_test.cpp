@@ -167,8 +167,12 @@ TEST_F(Options, ValuesFromTheFileAreBroughtIntoRange) {
     std::memset(file.data() + 76, 'N', 9);     // a name without its NUL
     std::memset(file.data() + 249, 'P', 1028); // and a path without one
     putI32(file, 245, INT32_MAX);              // a replay budget past 32 bits
+    putI32(file, 189, -3);                     // detail ranks outside the order
+    putI32(file, 189 + 36, 10);
     put("c/gameopts.cfg", file);
     ASSERT_EQ(optLoadFile(), 0);
+    EXPECT_EQ(optDetailRank(0), 0);
+    EXPECT_EQ(optDetailRank(9), 9);
     EXPECT_STREQ(getOptionText(0, OPT_CAR_SET), "NNNNNNNN");
     EXPECT_EQ(optReplayMemoryKb(), INT32_MAX / 1024);
     EXPECT_GT(memAvail(0), 0);
