@@ -1,15 +1,15 @@
 // OPTIONS - the option store.
 //
 // One OptionsBlock holds every setting that is neither in a saved game nor in
-// a control-settings file: 50 integer options by id, the car-set folder
+// a control-settings file: 49 integer options by id, the car-set folder
 // (option 19, a short name or a long path), the automatic-detail priority and
 // the replay memory size. "gameopts.cfg" is the block packed field by field
 // (optionsBlockDesc, 1277 bytes); a file of any other size is refused whole.
 //
 // Values that size or index something elsewhere (the car field of 40 slots,
-// the seven engine-sound slots, the screen modes, ...) are brought into their
-// ranges whenever they enter the store, by setOption and by optLoadFile, so a
-// damaged file or saved game cannot push them out. Texts loaded from the file
+// the seven engine-sound slots, the screen modes, the volumes, ...) are
+// brought into their ranges whenever they enter the store, by setOption and
+// by optLoadFile, so a damaged file or saved game cannot push them out. Texts loaded from the file
 // are terminated within their fields.
 //
 // State: the block and the hooks, in this file; main thread only. optReset
@@ -21,6 +21,7 @@
 #include "support/file.h"
 #include "support/lib.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -70,13 +71,22 @@ OptionsBlock defaults() {
     return b;
 }
 
+// Options first..last keep values lo..hi. The volumes are percentages that
+// the sound code turns into indices of its attenuation table.
 struct Range {
-    int32_t id, lo, hi;
+    int32_t first, last, lo, hi;
 };
 constexpr Range kRanges[] = {
-    {OPT_OBJECTS, 0, 3},     {OPT_CAR_COUNT, 1, 40},     {OPT_CAR_DAMAGE, 0, 2},
-    {OPT_CARS_AHEAD, 0, 39}, {OPT_CARS_BEHIND, 0, 39},   {OPT_ENGINES_HEARD, 0, 7},
-    {OPT_DASH_PAGE, 0, 2},   {OPT_SOUND_BACK_END, 0, 2}, {OPT_SCREEN_MODE, 0, 2},
+    {OPT_OBJECTS, OPT_OBJECTS, 0, 3},
+    {OPT_CAR_COUNT, OPT_CAR_COUNT, 1, 40},
+    {OPT_CAR_DAMAGE, OPT_CAR_DAMAGE, 0, 2},
+    {OPT_CARS_AHEAD, OPT_CARS_BEHIND, 0, 39},
+    {OPT_VOLUME_FIRST, OPT_VOLUME_LAST, 0, 100},
+    {OPT_ENGINES_HEARD, OPT_ENGINES_HEARD, 0, 7},
+    {OPT_MASTER_VOLUME, OPT_MASTER_VOLUME, 0, 100},
+    {OPT_DASH_PAGE, OPT_DASH_PAGE, 0, 2},
+    {OPT_SOUND_BACK_END, OPT_DISPLAY_BACK_END, 0, 2},
+    {OPT_SCREEN_MODE, OPT_SCREEN_MODE, 0, 2},
 };
 // The replay budget is kilobytes x 1024 in an int32.
 constexpr int32_t kMaxReplayKb = INT32_MAX / 1024;
@@ -91,9 +101,8 @@ bool isOption(int32_t id) {
 
 int32_t inRange(int32_t id, int32_t value) {
     if (id == OPT_MOUSE_GAIN) return value >= 0 && value <= 2 ? value : 1;
-    if (id == OPT_DISPLAY_BACK_END) return value == 2 ? 2 : 0;
     for (const Range& r : kRanges) {
-        if (r.id == id) return value < r.lo ? r.lo : value > r.hi ? r.hi : value;
+        if (id >= r.first && id <= r.last) return value < r.lo ? r.lo : value > r.hi ? r.hi : value;
     }
     return value;
 }
@@ -104,6 +113,8 @@ void sanitize(OptionsBlock& b) {
     b.values[0] = b.values[46] = 0;
     b.carSetName[OPT_NAME_SIZE - 1] = 0;
     b.carSetPath[OPT_PATH_SIZE - 1] = 0;
+    // A rank is a place in the detail control's ten-entry order.
+    for (int32_t& rank : b.detailRank) rank = std::clamp(rank, 0, OPT_DETAIL_ITEMS - 1);
     if (b.replayMemoryKb < 0) b.replayMemoryKb = 0;
     if (b.replayMemoryKb > kMaxReplayKb) b.replayMemoryKb = kMaxReplayKb;
 }

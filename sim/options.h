@@ -50,7 +50,7 @@ enum OptionId : int32_t {
     OPT_MOUSE_GAIN = 45, // 0-2; anything else becomes 1
     OPT_STORED_47 = 47,
     OPT_SOUND_BACK_END = 48,   // 0 DirectSound, 1 own mixer by choice, 2 own mixer by need
-    OPT_DISPLAY_BACK_END = 49, // 0 full screen, 2 window
+    OPT_DISPLAY_BACK_END = 49, // 0 full screen, 1 window by choice, 2 window by need
     OPT_SCREEN_MODE = 50,      // 0 320x200, 1 640x400, 2 640x480
     OPT_SPIN_RECOVERY = 51,
 };

@@ -150,11 +150,12 @@ TEST_F(Options, ValuesFromTheFileAreBroughtIntoRange) {
     struct Row {
         int32_t id, stored, loaded;
     } rows[] = {
-        {OPT_CAR_COUNT, 99, 40},  {OPT_CAR_COUNT, -5, 1},        {OPT_ENGINES_HEARD, 50, 7},
-        {OPT_SCREEN_MODE, -1, 0}, {OPT_SCREEN_MODE, 3, 2},       {OPT_DASH_PAGE, 9, 2},
-        {OPT_OBJECTS, 4, 3},      {OPT_CAR_DAMAGE, 3, 2},        {OPT_CARS_AHEAD, 100, 39},
-        {OPT_CARS_BEHIND, -1, 0}, {OPT_SOUND_BACK_END, 3, 2},    {OPT_DISPLAY_BACK_END, 1, 0},
-        {OPT_MOUSE_GAIN, 5, 1},   {OPT_TEMPERATURE, -400, -400},
+        {OPT_CAR_COUNT, 99, 40},      {OPT_CAR_COUNT, -5, 1},     {OPT_ENGINES_HEARD, 50, 7},
+        {OPT_SCREEN_MODE, -1, 0},     {OPT_SCREEN_MODE, 3, 2},    {OPT_DASH_PAGE, 9, 2},
+        {OPT_OBJECTS, 4, 3},          {OPT_CAR_DAMAGE, 3, 2},     {OPT_CARS_AHEAD, 100, 39},
+        {OPT_CARS_BEHIND, -1, 0},     {OPT_SOUND_BACK_END, 3, 2}, {OPT_DISPLAY_BACK_END, 1, 1},
+        {OPT_DISPLAY_BACK_END, 3, 2}, {OPT_MOUSE_GAIN, 5, 1},     {OPT_TEMPERATURE, -400, -400},
+        {OPT_VOLUME_FIRST, 101, 100}, {OPT_VOLUME_LAST, -1, 0},   {OPT_MASTER_VOLUME, 1000, 100},
     };
     for (const Row& r : rows) {
         putI32(file, opt(r.id), r.stored);
@@ -166,8 +167,12 @@ TEST_F(Options, ValuesFromTheFileAreBroughtIntoRange) {
     std::memset(file.data() + 76, 'N', 9);     // a name without its NUL
     std::memset(file.data() + 249, 'P', 1028); // and a path without one
     putI32(file, 245, INT32_MAX);              // a replay budget past 32 bits
+    putI32(file, 189, -3);                     // detail ranks outside the order
+    putI32(file, 189 + 36, 10);
     put("c/gameopts.cfg", file);
     ASSERT_EQ(optLoadFile(), 0);
+    EXPECT_EQ(optDetailRank(0), 0);
+    EXPECT_EQ(optDetailRank(9), 9);
     EXPECT_STREQ(getOptionText(0, OPT_CAR_SET), "NNNNNNNN");
     EXPECT_EQ(optReplayMemoryKb(), INT32_MAX / 1024);
     EXPECT_GT(memAvail(0), 0);
@@ -210,7 +215,9 @@ TEST_F(Options, SetOptionKeepsRangesAndSwitchesBackEnds) {
     EXPECT_EQ(setOption(0, OPT_SOUND_BACK_END, 1), 11);
     EXPECT_EQ(setOption(0, OPT_DISPLAY_BACK_END, 2), 22);
     EXPECT_EQ(getOption(0, OPT_DISPLAY_BACK_END), 2);
-    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(setOption(0, OPT_DISPLAY_BACK_END, 1), 21) << "the window chosen by the player";
+    EXPECT_EQ(getOption(0, OPT_DISPLAY_BACK_END), 1);
+    ASSERT_EQ(calls.size(), 3u);
 
     calls.clear();
     ASSERT_EQ(optSaveFile(), 0);

@@ -136,6 +136,13 @@ void setAside() {
     }
 }
 
+// Frees the cache for another handle or mode, keeping every handle where
+// its reader or writer left it.
+void release() {
+    setAside();
+    makeIdle();
+}
+
 bool holdsReadDataOf(FileHandle h) {
     return cache.mode == kRead && cache.handle == h && cache.position < cache.fill;
 }
@@ -143,14 +150,10 @@ bool holdsReadDataOf(FileHandle h) {
 // Makes the cache hold read data of h; returns the unread byte count.
 int32_t fillFor(FileHandle h) {
     if (h == -1) {
-        setAside();
-        makeIdle();
+        release();
         return 0;
     }
-    if ((cache.mode == kRead && cache.handle != h) || cache.mode == kWrite) {
-        setAside();
-        makeIdle();
-    }
+    if ((cache.mode == kRead && cache.handle != h) || cache.mode == kWrite) release();
     if (cache.position >= cache.fill) {
         int32_t n = callLibRead(h, cache.buffer, fileCacheSize);
         cache.fill = std::max(n, 0);
@@ -170,7 +173,7 @@ int32_t cachedRead(FileHandle h, uint8_t* out, int32_t n) {
             cache.position = cache.fill;
             n -= copied;
         }
-        flush();
+        release(); // another handle's read-ahead goes back to it, as in fillFor
         if (n >= fileCacheSize) {
             int32_t direct = callLibRead(h, out + copied, n);
             if (direct != n) errReport("Unable to read from disk", "FILE", __LINE__, 0);
@@ -338,10 +341,14 @@ int32_t fileRename(const char* from, const char* to) {
 }
 
 namespace {
-std::string saveTempName(const char* name) { return std::string(name) + ".tmp"; }
+std::string saveTempName(const char* name) {
+    return std::string(name) + ".tmp";
+}
 } // namespace
 
-FileHandle fileSaveBegin(const char* name) { return fileCreate(saveTempName(name).c_str()); }
+FileHandle fileSaveBegin(const char* name) {
+    return fileCreate(saveTempName(name).c_str());
+}
 
 int32_t fileSaveEnd(FileHandle handle, const char* name, bool ok) {
     const std::string temp = saveTempName(name);

@@ -72,14 +72,20 @@ TEST_F(FileCache, ReadAheadIsLostWithoutSaveAndKeptWithIt) {
 }
 
 TEST_F(FileCache, CachedBytesAreServedOnlyToTheirOwnHandle) {
-    FileHandle ha = fileOpen("A.BIN");
-    FileHandle hb = osOpen("B.BIN"); // opened below the cache: no flush
-    ASSERT_EQ(read(ha, 10), pattern(40000, 1).substr(0, 10));
-    EXPECT_EQ(read(hb, 20), pattern(300, 2).substr(0, 20)) << "B gets its own bytes";
-    EXPECT_EQ(systemPosition(ha), 10) << "A's handle went back to where its reader stands";
-    EXPECT_EQ(read(ha, 10), pattern(40000, 1).substr(10, 10));
-    fileClose(hb);
-    fileClose(ha);
+    const std::string b = pattern(30000, 2);
+    put("c/BIG.BIN", b);
+    for (int32_t otherRead : {20, 20000}) { // through the cache, and past it
+        FileHandle ha = fileOpen("A.BIN");
+        FileHandle hb = osOpen("BIG.BIN"); // opened below the cache: no flush
+        ASSERT_EQ(read(ha, 10), pattern(40000, 1).substr(0, 10));
+        EXPECT_EQ(read(hb, otherRead), b.substr(0, size_t(otherRead)))
+            << otherRead << ": the other file gets its own bytes";
+        EXPECT_EQ(systemPosition(ha), 10)
+            << otherRead << ": A's handle went back to where its reader stands";
+        EXPECT_EQ(read(ha, 10), pattern(40000, 1).substr(10, 10)) << otherRead;
+        fileClose(hb);
+        fileClose(ha);
+    }
 }
 
 TEST_F(FileCache, WritesAreCollectedUpTo16384AndLargerOnesGoStraightThrough) {

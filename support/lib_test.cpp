@@ -57,6 +57,7 @@ TEST_F(Lib, ConfigFileNamesTheDataDisc) {
         {"\nD:\\DATA\n", 0, false, false, "an empty first line configures nothing"},
         {"d:\\data\r\n", 0, true, true, "upper-cased, the carriage return is no part of it"},
         {"   \n  D:\\DATA  more\n", 0, true, true, "the first word of the first line that has one"},
+        {"D:\\DATA\xFFjunk\n", 0, true, true, "a byte 0xFF ends the line"},
         {"D:\\NODIR\n", 0, true, false, "a path missing on the disc leaves the tree absent"},
         {"NODIR\n", 1, false, false, "a path without a drive fails"},
     };
@@ -89,6 +90,8 @@ TEST_F(Lib, FilesAreFoundInArchiveThenHomeThenDataDisc) {
     put("c/TRACKS/HOME.TXT", "home tracks");
     put("d/DATA/TRACKS/DISC.TXT", "disc tracks");
     put("d/DATA/TRACKS/HOME.TXT", "shadowed by home");
+    put("c/CARS/README.TXT", "home cars");
+    put("d/DATA/CARS/CARS.DAT", archive({{"CAR.TXT", "disc member"}}));
     mapDataDisc();
     ASSERT_EQ(libInit(), 0);
 
@@ -98,12 +101,24 @@ TEST_F(Lib, FilesAreFoundInArchiveThenHomeThenDataDisc) {
     ASSERT_EQ(fileChdir("TRACKS"), 0);
     EXPECT_EQ(slurp("HOME.TXT"), "home tracks");
     EXPECT_EQ(slurp("disc.txt"), "disc tracks");
+    FileHandle h = fileCreate("NEW.TXT"); // while the data disc's drive is current
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(fileWrite(h, "new", 3), 0);
+    EXPECT_EQ(fileClose(h), 0);
+    EXPECT_EQ(get("c/TRACKS/NEW.TXT"), "new") << "files are created in the home tree only";
+    EXPECT_FALSE(std::filesystem::exists(host("d/DATA/TRACKS/NEW.TXT")));
+    EXPECT_EQ(fileGetDrive(), kDriveD) << "the drive that was current is current again";
+    EXPECT_EQ(fileDelete("new.txt"), 0);
+    EXPECT_FALSE(std::filesystem::exists(host("c/TRACKS/NEW.TXT")));
     EXPECT_EQ(slurp("SKY.3DO"), "(none)") << "the home archive closed with its folder";
     ASSERT_EQ(fileChdir("OVAL"), 0);
     EXPECT_EQ(slurp("oval.trk"), "oval member") << "the folder's archive is named after it";
     ASSERT_EQ(fileChdir(libHomeDir()), 0);
     EXPECT_EQ(slurp("ROAD.PCX"), "member road");
     EXPECT_EQ(errFlag, 0);
+    ASSERT_EQ(fileChdir("CARS"), 0);
+    EXPECT_EQ(slurp("car.txt"), "disc member") << "the data disc's archive, when home has none";
+    ASSERT_EQ(fileChdir(libHomeDir()), 0);
 
     // Both trees went back to their base folders.
     char dir[osMaxDir + 1];

@@ -136,7 +136,7 @@ int32_t osGetCwd(char* buffer) {
 
 int32_t osChdir(const char* path) {
     std::string target = path;
-    if (hasDrive(path) && path[2] != '\\') {
+    if (hasDrive(path) && path[2] != '\\' && path[2] != '/') { // drive-relative: "C:TRACKS"
         int slot = slotOf(driveOf(path));
         if (slot >= 0) {
             std::string dir = os.slots[slot].dir;

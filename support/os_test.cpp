@@ -19,6 +19,7 @@ class Os : public HomeTree {
         put("c/GAMES/RACE/CARS/CARS95/DRIVERS.TXT", "drivers");
         put("d/DATA/X.TXT", "x");
         put("e/ROOT.TXT", "r");
+        put("e/SUB/X.TXT", "x");
         mapDataDisc();
         fsMapDrive(4, host("e").string());
     }
@@ -41,10 +42,13 @@ TEST_F(Os, DriveSlotsFollowDriveRelativeChanges) {
     } steps[] = {
         {"cd C:\\GAMES\\RACE\\", 0, "\\GAMES\\RACE", 2, "slot 0 takes drive C"},
         {"cd C:TRACKS", 0, "\\GAMES\\RACE\\TRACKS", 2, "drive-relative against slot 0"},
+        {"cd C:/GAMES/RACE/TRACKS", 0, "\\GAMES\\RACE\\TRACKS", 2,
+         "a slash after the colon is absolute, as a backslash is"},
         {"cd D:\\DATA", 0, "\\DATA", 3, "slot 1 takes drive D"},
         {"cd C:OVAL", 0, "\\GAMES\\RACE\\TRACKS\\OVAL", 2, "C: resolves against its slot from D"},
         {"drive 3", 0, "\\DATA", 3, "a drive with a slot returns to its directory, not its root"},
         {"cd E:\\", 0, "\\", 4, "a third drive overwrites slot 0; the root is a single backslash"},
+        {"cd E:SUB", 0, "\\SUB", 4, "against a root slot: one backslash between"},
         {"cd C:GAMES", 0, "\\GAMES", 2, "C: lost its slot, so C:GAMES is taken from C's root"},
         {"cd C:NONE", 1, "\\GAMES", 2, "a failed change keeps the directory"},
     };

@@ -101,8 +101,13 @@ int main(int argc, char** argv) {
 
     winRegisterStringTable(resStringLookup);
     if (!mapDrive(kHomeDrive, options.home)) return 1;
-    for (const auto& [drive, folder] : options.drives)
-        if (drive == kHomeDrive || !mapDrive(drive, folder)) return 1;
+    for (const auto& [drive, folder] : options.drives) {
+        if (drive == kHomeDrive) {
+            std::fprintf(stderr, "torva: drive C: is the home tree; give it with --home\n");
+            return 2;
+        }
+        if (!mapDrive(drive, folder)) return 1;
+    }
     fsSetCurrentDrive(kHomeDrive);
 
     osResetDriveSlots();

@@ -69,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (loaded.values[OPT_ENGINES_HEARD] < 0 || loaded.values[OPT_ENGINES_HEARD] > 7) std::abort();
     if (loaded.values[OPT_SCREEN_MODE] < 0 || loaded.values[OPT_SCREEN_MODE] > 2) std::abort();
     if (loaded.carSet.size() >= size_t(OPT_PATH_SIZE)) std::abort();
+    for (int32_t i = 0; i < OPT_DETAIL_ITEMS; ++i)
+        if (optDetailRank(i) < 0 || optDetailRank(i) >= OPT_DETAIL_ITEMS) std::abort();
 
     if (optSaveFile() != 0) std::abort();
     const std::string saved = fileBytes();

@@ -244,21 +244,33 @@ int fsRename(const std::string& fromDosPath, const std::string& toDosPath) {
 
 namespace {
 
+bool sameLetter(char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) ==
+           std::toupper(static_cast<unsigned char>(b));
+}
+
+// Greedy match that returns to the last '*' on a mismatch: each star only
+// ever moves forward, so the time is at most pattern x name whatever the
+// texts (a backtracking search is exponential in the number of stars).
 bool matchFrom(const char* p, const char* n) {
-    for (; *p; ++p, ++n) {
+    const char* star = nullptr;   // the last '*' seen
+    const char* resume = nullptr; // where the name goes on when it has to take one more
+    while (*n) {
         if (*p == '*') {
-            while (p[1] == '*') ++p;
-            for (const char* t = n;; ++t) {
-                if (matchFrom(p + 1, t)) return true;
-                if (!*t) return false;
-            }
-        }
-        if (!*n) return false;
-        if (*p != '?' && std::toupper(static_cast<unsigned char>(*p)) !=
-                             std::toupper(static_cast<unsigned char>(*n)))
+            star = p++;
+            resume = n;
+        } else if (*p && (*p == '?' || sameLetter(*p, *n))) {
+            ++p;
+            ++n;
+        } else if (star) {
+            p = star + 1;
+            n = ++resume;
+        } else {
             return false;
+        }
     }
-    return *n == 0;
+    while (*p == '*') ++p;
+    return *p == 0;
 }
 
 } // namespace

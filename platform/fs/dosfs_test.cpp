@@ -120,14 +120,33 @@ TEST(DosWildcard, MatchesTheWayDosDoes) {
         const char* name;
         bool match;
     } rows[] = {
-        {"*.*", "SKY.3DO", true},    {"*.*", "TRACKS", true},    {"*.*", ".", true},
-        {"*", "SKY.3DO", true},      {"*.3do", "SKY.3DO", true}, {"*.3DO", "SKY.PCX", false},
-        {"S?Y.*", "sky.3do", true},  {"S?Y.*", "SY.3DO", false}, {"DRIVERS.*", "DRIVERS", true},
-        {"*.TXT", "DRIVERS", false}, {"A*B*C", "AxxBxxC", true}, {"A*B*C", "AxxBxx", false},
+        {"*.*", "SKY.3DO", true},
+        {"*.*", "TRACKS", true},
+        {"*.*", ".", true},
+        {"*", "SKY.3DO", true},
+        {"*.3do", "SKY.3DO", true},
+        {"*.3DO", "SKY.PCX", false},
+        {"S?Y.*", "sky.3do", true},
+        {"S?Y.*", "SY.3DO", false},
+        {"DRIVERS.*", "DRIVERS", true},
+        {"*.TXT", "DRIVERS", false},
+        {"A*B*C", "AxxBxxC", true},
+        {"A*B*C", "AxxBxx", false},
+        {"*.TXT", "A.TXT.TXT", true},
+        {"*A", "BAA", true},
+        {"A*", "A", true},
+        {"**", "", true},
+        {"*?", "X", true},
+        {"?*", "", false},
+        {"*X*", "ABC", false},
     };
     for (const Row& row : rows)
         EXPECT_EQ(fsWildcardMatch(row.pattern, row.name), row.match)
             << row.pattern << " " << row.name;
+    // Patterns may come from data: many stars against a long name that
+    // almost matches must still come to an answer.
+    EXPECT_FALSE(fsWildcardMatch("*A*A*A*A*A*A*A*A*A*A*A*A*B", std::string(200, 'A')));
+    EXPECT_TRUE(fsWildcardMatch("*A*A*A*A*A*A*A*A*A*A*A*A*B", std::string(200, 'A') + "B"));
 }
 
 TEST_F(DosFs, SearchListsDotEntriesBelowTheRootThenNamesInOrder) {

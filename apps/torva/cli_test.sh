@@ -1,0 +1,29 @@
+#!/bin/sh
+# torva from the command line: it starts the file layers on a home tree and a
+# data disc, reports the archives it finds (refusing a damaged one), and fails
+# with a nonzero status on bad use or a LIB.CFG it cannot use.
+set -eu
+bin=$1
+datpack=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+mkdir -p "$dir/home/TRACKS/OVAL" "$dir/home/CARS" "$dir/disc/DATA"
+printf 'oval' >"$dir/OVAL.TRK"
+"$datpack" -o "$dir/home/TRACKS/OVAL/OVAL.DAT" "$dir/OVAL.TRK"
+printf '\005\000short' >"$dir/home/CARS/CARS.DAT"
+printf 'D:\\DATA\r\n' >"$dir/home/LIB.CFG"
+
+"$bin" --home "$dir/home" --drive d="$dir/disc" >"$dir/out"
+grep -q '^LIB.CFG: data disc D:\\DATA (found)$' "$dir/out"
+grep -q '^  TRACKS\\OVAL: archive with 1 members$' "$dir/out"
+grep -q '^  CARS: damaged archive, refused$' "$dir/out"
+
+fails() { if "$@" >/dev/null 2>&1; then echo "succeeded: $*" >&2; exit 1; fi; }
+fails "$bin" --home "$dir/home" --drive C="$dir/disc"
+fails "$bin" --home "$dir/home" --drive D
+fails "$bin" --home "$dir/missing"
+fails "$bin" --home
+fails "$bin" --unknown
+printf 'DATA\n' >"$dir/home/LIB.CFG"
+fails "$bin" --home "$dir/home" --drive D="$dir/disc"
+"$bin" --help | grep -q '^usage: torva'
