@@ -194,16 +194,26 @@ bool fsResolve(const std::string& dosPath, bool mayCreate, std::string& hostPath
     return true;
 }
 
-int fsOpen(const std::string& dosPath, bool readOnly) {
-    std::string host;
+namespace {
+
+// Resolves an existing file that is not a folder; errno says why not.
+bool resolveFile(const std::string& dosPath, std::string& host) {
     if (!fsResolve(dosPath, false, host)) {
         errno = ENOENT;
-        return -1;
+        return false;
     }
     if (isDirectory(host)) {
         errno = EISDIR;
-        return -1;
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+int fsOpen(const std::string& dosPath, bool readOnly) {
+    std::string host;
+    if (!resolveFile(dosPath, host)) return -1;
     return ::open(host.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
 }
 
@@ -218,24 +228,18 @@ int fsCreate(const std::string& dosPath) {
 
 int fsDelete(const std::string& dosPath) {
     std::string host;
-    if (!fsResolve(dosPath, false, host)) {
-        errno = ENOENT;
-        return -1;
-    }
-    if (isDirectory(host)) {
-        errno = EISDIR;
-        return -1;
-    }
+    if (!resolveFile(dosPath, host)) return -1;
     return ::unlink(host.c_str());
 }
 
 int fsRename(const std::string& fromDosPath, const std::string& toDosPath) {
     std::string from, to;
-    if (!fsResolve(fromDosPath, false, from) || !fsResolve(toDosPath, true, to)) {
+    if (!resolveFile(fromDosPath, from)) return -1;
+    if (!fsResolve(toDosPath, true, to)) {
         errno = ENOENT;
         return -1;
     }
-    if (isDirectory(from) || isDirectory(to)) {
+    if (isDirectory(to)) {
         errno = EISDIR;
         return -1;
     }
