@@ -4,13 +4,13 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "support/calllog_testing.h"
 #include "support/netsvc.h"
 
-class RecordingNet : public NetServices {
+class RecordingNet : public NetServices, public CallLog {
 public:
     NetRole role = NetRole::Host;
     int32_t peerSlot = 1;
@@ -21,14 +21,6 @@ public:
     // Whether the calling thread counts as the session thread.
     std::atomic<bool> sessionThread{false};
 
-    std::vector<std::string> calls() const {
-        std::lock_guard lock(mutex_);
-        return calls_;
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        calls_.clear();
-    }
 
     int mpPollMessages(int32_t mode) override { note("mpPollMessages", mode); return pollResult; }
     int32_t arqSendMessage(const void*, int32_t messageId, int32_t length, int copy) override {
@@ -55,15 +47,4 @@ public:
     void netSyncQueueCar(int32_t slot) override { note("netSyncQueueCar", slot); }
     void netSyncMarkFresh(int32_t slot) override { note("netSyncMarkFresh", slot); }
 
-private:
-    template <typename... Args>
-    void note(const char* name, Args... args) {
-        std::string text = name;
-        ((text += ' ', text += std::to_string(args)), ...);
-        std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(text));
-    }
-
-    mutable std::mutex mutex_;
-    std::vector<std::string> calls_;
 };

@@ -4,21 +4,17 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "support/calllog_testing.h"
 #include "support/shellsvc.h"
 
-class RecordingShell : public ShellServices {
+class RecordingShell : public ShellServices, public CallLog {
 public:
     std::atomic<int> racing{0};
     int32_t allocReplayResult = 0;
 
-    std::vector<std::string> calls() const {
-        std::lock_guard lock(mutex_);
-        return calls_;
-    }
 
     int isRacing() override { return racing.load(); }
     void showHelp(int32_t topic) override { note("showHelp", topic); }
@@ -29,15 +25,4 @@ public:
     void replayWindowClosed() override { note("replayWindowClosed"); }
     void setRaceScreenMode(int32_t mode) override { note("setRaceScreenMode", mode); }
 
-private:
-    template <typename... Args>
-    void note(const char* name, Args... args) {
-        std::string text = name;
-        ((text += ' ', text += std::to_string(args)), ...);
-        std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(text));
-    }
-
-    mutable std::mutex mutex_;
-    std::vector<std::string> calls_;
 };
