@@ -17,9 +17,12 @@
 // 2; motion is measured against a centre point the cursor is put back to.
 //
 // Joysticks. joyProbe takes the device count and creates the reading array;
-// joyRead refreshes it once per tick (a failing joystick keeps its last
-// reading); joyButtonEdges derives press and release edges of "any button".
-// Axis readings are scaled to -1024..1024 through the calibration table.
+// the presence mask it sets always names the joysticks that answered in that
+// probe (3 when only the first did), never one left from an earlier probe.
+// joyRead refreshes the readings once per tick (a failing joystick keeps its
+// last reading); joyButtonEdges derives press and release edges of "any
+// button". Axis readings are scaled to -1024..1024 through the calibration
+// table; a joystick number the probe did not find reads as 0.
 //
 // Threads. keyScan, joyRead and joyButtonEdges run in the tick dispatch on
 // whichever thread runs it; the queries run on the main thread and in the
