@@ -10,8 +10,8 @@
 // any of them is down, so holding one never reads as repeated presses. Typed
 // keys go into a 16-entry ring (15 usable) with BIOS-style extended codes
 // through four character layers (plain, Shift, Ctrl, Alt). Alt+F4 reads as
-// Escape. The Qt window filter consumes key events as they arrive, so no
-// pending key message needs removing here.
+// Escape. The window's key filter records key events as Qt delivers them, so
+// no key or mouse message waits in a queue that the scan would have to drain.
 //
 // Mouse. Two buttons with the same held/pressed bits, from virtual keys 1 and
 // 2; motion is measured against a centre point the cursor is put back to.
