@@ -171,6 +171,33 @@ TEST_F(ControlsTest, AnAxisShiftsPastHalfTravelOncePerPush) {
     }
 }
 
+TEST_F(ControlsTest, ButtonsShiftOncePerPush) {
+    struct Case {
+        ControlBinding binding;
+        uint8_t vk;           // mouse button to hold, or 0
+        uint32_t joyButtons;  // joystick buttons to hold
+        const char* why;
+    } cases[] = {
+        {{kBindMouseButton1, 0, 0, 0, 0}, VK_LBUTTON, 0, "left mouse button"},
+        {{kBindMouseButton2, 0, 0, 0, 0}, VK_RBUTTON, 0, "right mouse button"},
+        {{kBindJoyButton, 0, 5, 0, 0}, 0, 0x10, "joystick button 5"},
+    };
+    for (const Case& c : cases) {
+        ctrlResetState();
+        bind(kShiftUp, c.binding);
+        fake.keys.fill(0);
+        fake.joysticks[0].reading.buttons = 0;
+        // The other mouse button and the neighbouring joystick buttons do nothing.
+        fake.press(c.vk == VK_LBUTTON ? VK_RBUTTON : VK_LBUTTON);
+        fake.joysticks[0].reading.buttons = 0x28;
+        EXPECT_EQ(step().shiftUp, 0) << c.why;
+        if (c.vk) fake.press(c.vk);
+        fake.joysticks[0].reading.buttons |= c.joyButtons;
+        EXPECT_EQ(step().shiftUp, 1) << c.why;
+        EXPECT_EQ(step().shiftUp, 0) << "still held: " << c.why;
+    }
+}
+
 TEST_F(ControlsTest, AutomaticShiftingReportsMinusOne) {
     fake.press(VK_UP);
     ControlsRaceState race;
