@@ -174,8 +174,8 @@ TEST_F(ControlsTest, AnAxisShiftsPastHalfTravelOncePerPush) {
 TEST_F(ControlsTest, ButtonsShiftOncePerPush) {
     struct Case {
         ControlBinding binding;
-        uint8_t vk;           // mouse button to hold, or 0
-        uint32_t joyButtons;  // joystick buttons to hold
+        uint8_t vk;          // mouse button to hold, or 0
+        uint32_t joyButtons; // joystick buttons to hold
         const char* why;
     } cases[] = {
         {{kBindMouseButton1, 0, 0, 0, 0}, VK_LBUTTON, 0, "left mouse button"},
