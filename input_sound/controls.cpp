@@ -14,7 +14,8 @@
 // clearly away from it. For Steering (left, then right) each movement stores
 // the device and reads its direction by which of the two it was, so either
 // movement alone gives the same inversion; buttons cannot steer and are not
-// taken for it.
+// taken for it. A button bound to another control stores 0 as its direction,
+// so two controls on one button always show as a conflict.
 //
 // Threads: the mapping runs in the physics step, detection and the record
 // copies on the main thread while no race runs; nothing here is shared

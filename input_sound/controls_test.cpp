@@ -171,6 +171,33 @@ TEST_F(ControlsTest, AnAxisShiftsPastHalfTravelOncePerPush) {
     }
 }
 
+TEST_F(ControlsTest, ButtonsShiftOncePerPush) {
+    struct Case {
+        ControlBinding binding;
+        uint8_t vk;          // mouse button to hold, or 0
+        uint32_t joyButtons; // joystick buttons to hold
+        const char* why;
+    } cases[] = {
+        {{kBindMouseButton1, 0, 0, 0, 0}, VK_LBUTTON, 0, "left mouse button"},
+        {{kBindMouseButton2, 0, 0, 0, 0}, VK_RBUTTON, 0, "right mouse button"},
+        {{kBindJoyButton, 0, 5, 0, 0}, 0, 0x10, "joystick button 5"},
+    };
+    for (const Case& c : cases) {
+        ctrlResetState();
+        bind(kShiftUp, c.binding);
+        fake.keys.fill(0);
+        fake.joysticks[0].reading.buttons = 0;
+        // The other mouse button and the neighbouring joystick buttons do nothing.
+        fake.press(c.vk == VK_LBUTTON ? VK_RBUTTON : VK_LBUTTON);
+        fake.joysticks[0].reading.buttons = 0x28;
+        EXPECT_EQ(step().shiftUp, 0) << c.why;
+        if (c.vk) fake.press(c.vk);
+        fake.joysticks[0].reading.buttons |= c.joyButtons;
+        EXPECT_EQ(step().shiftUp, 1) << c.why;
+        EXPECT_EQ(step().shiftUp, 0) << "still held: " << c.why;
+    }
+}
+
 TEST_F(ControlsTest, AutomaticShiftingReportsMinusOne) {
     fake.press(VK_UP);
     ControlsRaceState race;
@@ -325,6 +352,10 @@ TEST(ControlsConflict, SharedInputsCollideButOppositeHalvesDoNot) {
          "Reverse's axis on another joystick"},
         {with({{kSteering, {kBindMouseX, 0, 0, 0, 1}}, {kAcceleration, {kBindMouseX, 0, 0, 1, 0}}}),
          1, "mouse X against steering's opposite"},
+        {with({{kAcceleration, {kBindMouseButton1, 0, 0, 0, 0}},
+               {kBraking, {kBindMouseButton1, 0, 0, 0, 0}}}),
+         1, "one mouse button for two pedals"},
+        {with({{kAcceleration, {kBindJoyButton, 0, 2, 0, 0}}}), 1, "Braking's joystick button"},
     };
     for (const Case& c : cases) EXPECT_EQ(ControlsConflict(c.record), c.conflict) << c.why;
 }
@@ -397,6 +428,30 @@ TEST_F(DetectionTest, AnAxisCountsOnceItMovesTwentyPercentFromRest) {
     EXPECT_EQ(b.keyOrDirection, 0) << "moved towards negative values";
 }
 
+TEST_F(DetectionTest, AxesAreNotWatchedWithoutAUsableCalibration) {
+    struct Case {
+        int32_t minimum, maximum;
+        bool watched;
+        const char* why;
+    } cases[] = {
+        {0, 2048, true, "the calibration of the fixture"},
+        {0, 0, false, "never calibrated: no range at all"},
+        {1000, 1200, false, "a range within a fifth of the maximum"},
+    };
+    for (const Case& c : cases) {
+        JoyCalibration t = identityCalibration();
+        t.axes[0].minimum[0] = c.minimum;
+        t.axes[0].maximum[0] = c.maximum;
+        joySetCalibration(t);
+        setAxes(0);
+        ControlBinding b{kBindKey, 0, 0, 30, 0};
+        DetectControlStart(kBraking);
+        setAxis(2, 600);
+        EXPECT_EQ(poll(kBraking, 1, b), c.watched ? 0 : 1) << c.why;
+        EXPECT_EQ(b.kind, c.watched ? kBindJoyAxis : kBindKey) << c.why;
+    }
+}
+
 TEST_F(DetectionTest, SteeringInversionComesFromWhichWayLeftWent) {
     struct Case {
         int32_t left, right;
@@ -422,11 +477,16 @@ TEST_F(DetectionTest, SteeringInversionComesFromWhichWayLeftWent) {
 TEST_F(DetectionTest, ButtonsBindPedalsButNotSteering) {
     ControlBinding b;
     DetectControlStart(kAcceleration);
+    setAxis(2, 600); // an axis pushed positive first: direction 1
+    ASSERT_EQ(poll(kAcceleration, 1, b), 0);
+    ASSERT_EQ(b.keyOrDirection, 1);
+    setAxes(0);
+    DetectControlStart(kAcceleration);
     fake.joysticks[0].reading.buttons = 0x4;
     EXPECT_EQ(poll(kAcceleration, 1, b), 0);
     EXPECT_EQ(b.kind, kBindJoyButton);
     EXPECT_EQ(b.axisOrButton, 3);
-    EXPECT_EQ(b.keyOrDirection, 0);
+    EXPECT_EQ(b.keyOrDirection, 0) << "a button has no half; nothing is left of the axis";
 
     ControlBinding s{kBindKey, 0, 0, 44, 45};
     fake.joysticks[0].reading.buttons = 0;

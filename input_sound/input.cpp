@@ -10,16 +10,19 @@
 // any of them is down, so holding one never reads as repeated presses. Typed
 // keys go into a 16-entry ring (15 usable) with BIOS-style extended codes
 // through four character layers (plain, Shift, Ctrl, Alt). Alt+F4 reads as
-// Escape. The Qt window filter consumes key events as they arrive, so no
-// pending key message needs removing here.
+// Escape. The window's key filter records key events as Qt delivers them, so
+// no key or mouse message waits in a queue that the scan would have to drain.
 //
 // Mouse. Two buttons with the same held/pressed bits, from virtual keys 1 and
 // 2; motion is measured against a centre point the cursor is put back to.
 //
 // Joysticks. joyProbe takes the device count and creates the reading array;
-// joyRead refreshes it once per tick (a failing joystick keeps its last
-// reading); joyButtonEdges derives press and release edges of "any button".
-// Axis readings are scaled to -1024..1024 through the calibration table.
+// the presence mask it sets always names the joysticks that answered in that
+// probe (3 when only the first did), never one left from an earlier probe.
+// joyRead refreshes the readings once per tick (a failing joystick keeps its
+// last reading); joyButtonEdges derives press and release edges of "any
+// button". Axis readings are scaled to -1024..1024 through the calibration
+// table; a joystick number the probe did not find reads as 0.
 //
 // Threads. keyScan, joyRead and joyButtonEdges run in the tick dispatch on
 // whichever thread runs it; the queries run on the main thread and in the

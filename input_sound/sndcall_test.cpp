@@ -141,6 +141,32 @@ TEST_F(SoundCallTest, SampleFieldsWithoutTheirFlagsTakeTheDefaults) {
     EXPECT_EQ(out, (Bytes{100, 100, 200, 200, 128, 128}));
 }
 
+TEST_F(SoundCallTest, AMixerSampleLoopsWithTheLoopFlagAndALoopCount) {
+    ASSERT_EQ(init(1), 0);
+    const Bytes data{100, 200};
+    const struct {
+        int32_t flags, loopCount;
+        Bytes expected;
+    } cases[] = {
+        {SAMPLE_LOOP, -1, {100, 100, 200, 200, 100, 100}},
+        {SAMPLE_LOOP, 0, {100, 100, 200, 200, 128, 128}},
+        {0, -1, {100, 100, 200, 200, 128, 128}},
+    };
+    for (const auto& c : cases) {
+        SoundSample s;
+        s.data = data.data();
+        s.length = 2;
+        s.flags = c.flags;
+        s.loopCount = c.loopCount;
+        const int32_t h = sosStartSample(handle_, s);
+        ASSERT_GT(h, 0);
+        Bytes out(6);
+        mixRender(out.data(), 6);
+        EXPECT_EQ(out, c.expected) << c.flags << " " << c.loopCount;
+        sosStopSample(handle_, h);
+    }
+}
+
 TEST_F(SoundCallTest, ControlsReachTheMixer) {
     ASSERT_EQ(init(1), 0);
     const Bytes data{192, 192};

@@ -233,17 +233,19 @@ int32_t dsndFreeCount() {
 
 // A chunk shorter than the stream's chunk size is padded with its last byte
 // (silence for an empty one); a longer one is cut to the chunk size, which
-// would otherwise overwrite the chunk that is playing.
+// would otherwise overwrite the chunk that is playing. The next fill offset
+// moves on by the data given, not by the padding: the next chunk continues
+// right after it, and a stream that ends on a short chunk stops once the play
+// cursor passes its data.
 int32_t dsndContinueStream(int32_t sample, const uint8_t* data, uint32_t length) {
     Channel* c = channelOf(sample);
     if (!c || c->nextFill == kNone || c->chunkSize == 0) return 2;
-    if (!data) length = 0;
-    std::vector<uint8_t> chunk(c->chunkSize,
-                               length ? data[std::min(length, c->chunkSize) - 1] : 128);
-    std::memcpy(chunk.data(), data, std::min(length, c->chunkSize));
+    length = data ? std::min(length, c->chunkSize) : 0;
+    std::vector<uint8_t> chunk(c->chunkSize, length ? data[length - 1] : 128);
+    if (length) std::memcpy(chunk.data(), data, length);
     if (!writeBuffer(c->buffer, c->nextFill, chunk.data(), c->chunkSize)) return 2;
     ++c->queued;
-    c->nextFill = (c->nextFill + c->chunkSize) % (2 * c->chunkSize);
+    c->nextFill = (c->nextFill + length) % (2 * c->chunkSize);
     return 0;
 }
 

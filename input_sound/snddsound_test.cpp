@@ -138,6 +138,36 @@ TEST_F(DsndTest, StreamAsksForTheNextChunkAndStopsWhenItRunsDry) {
     EXPECT_EQ(captured(), expected);
 }
 
+const Bytes kShortLast(100, 150);
+
+void feedShort(int32_t, int32_t, int32_t sample) {
+    if (gAsked++ == 0) {
+        EXPECT_EQ(dsndContinueStream(sample, kShortLast.data(), 100), 0);
+    }
+}
+
+TEST_F(DsndTest, AStreamEndingOnAShortChunkPlaysAllOfItsDataThenStops) {
+    gAsked = 0;
+    const Bytes chunk1(1024, 140);
+    SoundSample s = sample(chunk1);
+    s.callback = feedShort;
+    const int32_t h = dsndStartSample(s);
+    dsndService(); // the short chunk goes in behind the first
+    audioCapturePump(1024);
+    dsndService(); // the short chunk plays now
+    audioCapturePump(50);
+    dsndService();
+    EXPECT_EQ(dsndSampleDone(h), 0) << "half of the short chunk's data is still to come";
+    audioCapturePump(50);
+    dsndService();
+    EXPECT_EQ(dsndSampleDone(h), 1) << "stopped at the end of its data, not of the padding";
+    audioCapturePump(1);
+    Bytes expected(2048 + 200 + 2, 128);
+    std::fill_n(expected.begin(), 2048, 140);
+    std::fill_n(expected.begin() + 2048, 200, 150);
+    EXPECT_EQ(captured(), expected);
+}
+
 TEST_F(DsndTest, ShortChunksArePaddedWithTheirLastByte) {
     const Bytes chunk1(4, 128), part{200, 210};
     SoundSample s = sample(chunk1);

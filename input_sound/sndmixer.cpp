@@ -1,6 +1,7 @@
 // Wave-output mixer (see sndmixer.h).
 //
-// State: one device record - the wave-output handle, 15 channels, a 2048-word
+// State: one device record - its handle (1..255, drawn from the game's random
+// numbers at each open), the wave-output handle, 15 channels, a 2048-word
 // accumulator and 8 output buffers (the first 2048 bytes, the others 1024)
 // with their headers, and three counters of buffers prepared, written and
 // done. The device is "playing" while any channel is in use; once the last
@@ -16,6 +17,7 @@
 
 #include "platform/audio/waveout.h"
 #include "support/err.h"
+#include "support/fxmath.h"
 
 #include <algorithm>
 #include <array>
@@ -43,7 +45,6 @@ struct Device {
 
 std::unique_ptr<Device> gDevice; // null while closed
 int32_t gNextSample = 1;         // sequence of sample handles over all starts
-int32_t gLastDevice = 0;         // device handles cycle through 1..255
 
 bool isOpen(int32_t device) {
     return gDevice && device == gDevice->handle;
@@ -165,6 +166,7 @@ int32_t mixOpen(int32_t* deviceHandle) {
     if (gDevice) return MIX_NOT_OPEN;
     auto device = std::make_unique<Device>();
     Device& d = *device;
+    d.handle = static_cast<int32_t>(fxRandom() * 32767u % 255 + 1);
     WaveFormat format = pcmFormat(2);
     bool stereo = queryFormat(format) == MMSYSERR_NOERROR;
     if (!stereo) {
@@ -176,8 +178,6 @@ int32_t mixOpen(int32_t* deviceHandle) {
     d.buffers[0].assign(kLongBuffer, 0);
     for (int i = 1; i < kBuffers; ++i) d.buffers[i].assign(kShortBuffer, 0);
     d.flags = stereo ? kStereo : 0;
-    gLastDevice = gLastDevice % 255 + 1;
-    d.handle = gLastDevice;
     if (deviceHandle) *deviceHandle = d.handle;
     gDevice = std::move(device);
     return MIX_OK;
@@ -195,11 +195,10 @@ void mixClose(int32_t device) {
 void mixReset() {
     if (gDevice) mixClose(gDevice->handle);
     gNextSample = 1;
-    gLastDevice = 0;
 }
 
 int32_t mixGetCaps(int32_t device, SoundCaps* caps) {
-    if (!isOpen(device)) return MIX_NOT_OPEN;
+    if (!isOpen(device)) return MIX_CAPS_ERROR; // no device to ask
     uint32_t id = 0;
     WaveOutCaps wc;
     if (waveOutGetID(gDevice->wave, &id) != MMSYSERR_NOERROR ||

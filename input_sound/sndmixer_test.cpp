@@ -3,6 +3,7 @@
 #include "platform/audio/output.h"
 #include "platform/audio/waveout.h"
 #include "platform/audio/wavfile.h"
+#include "support/fxmath.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,22 @@ TEST_F(MixerTest, ClosedDeviceAnswersNotOpen) {
     EXPECT_EQ(mixStopSample(device_, 1), MIX_BAD_HANDLE);
     EXPECT_EQ(mixService(), MIX_NOT_OPEN);
     EXPECT_EQ(mixActiveCount(device_), 0);
+    SoundCaps caps;
+    EXPECT_EQ(mixGetCaps(device_, &caps), MIX_CAPS_ERROR) << "no device to ask";
+}
+
+TEST_F(MixerTest, DeviceHandlesComeFromTheRandomNumbers) {
+    // (seed x 1664525 x 32767 mod 2^32) mod 255 + 1
+    const struct {
+        uint32_t seed;
+        int32_t handle;
+    } cases[] = {{1, 174}, {0x12345679, 123}, {0xFFFFFFFF, 84}};
+    for (const auto& c : cases) {
+        mixReset();
+        fxRandomSeed(c.seed);
+        ASSERT_EQ(mixOpen(&device_), MIX_OK);
+        EXPECT_EQ(device_, c.handle) << c.seed;
+    }
 }
 
 } // namespace

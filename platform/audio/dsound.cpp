@@ -24,13 +24,17 @@ struct DsDevice {
     std::vector<int32_t> accumulator;
     int32_t level = DSSCL_NORMAL;
 
+    // Each output renders for its own layout: while an output is being
+    // closed its thread may still run, and `output` may already name another
+    // output, or none.
     std::unique_ptr<AudioOutput> openOutput(int channels) {
-        return AudioOutput::open(channels, [this](uint8_t* o, uint32_t n) { render(o, n); });
+        const bool stereo = channels == 2;
+        return AudioOutput::open(channels,
+                                 [this, stereo](uint8_t* o, uint32_t n) { render(o, n, stereo); });
     }
 
-    void render(uint8_t* out, uint32_t bytes) {
+    void render(uint8_t* out, uint32_t bytes, bool stereo) {
         std::lock_guard guard(lock);
-        const bool stereo = output->channels() == 2;
         const uint32_t frames = stereo ? bytes / 2 : bytes;
         accumulator.assign(bytes, 0);
         for (auto& b : buffers) {
