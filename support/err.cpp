@@ -6,7 +6,8 @@
 // and fatal boxes end the program with a failure status, so a parent process
 // or a script never mistakes them for success. Boxes go through the message
 // box interface of platform/win, debug text through its console. Main thread
-// (or the physics thread while the main thread waits for it).
+// (or the physics thread while the main thread waits for it). errorBox
+// closes the multiplayer status box first, so the two never overlap.
 #include "support/err.h"
 
 #include "platform/win/console.h"
@@ -14,6 +15,7 @@
 #include "platform/win/process.h"
 #include "platform/win/strings.h"
 #include "resources/strings.h"
+#include "support/netsvc.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -23,7 +25,7 @@ int errFlag = 0;
 
 namespace {
 
-constexpr int kTextSize = 256;  // texts and messages are cut at 255 characters
+constexpr int kTextSize = 256; // texts and messages are cut at 255 characters
 
 std::string loadString(int id) {
     char text[kTextSize];
@@ -40,9 +42,11 @@ int stringBox(int stringId) {
     return winMessageBox(box);
 }
 
-}  // namespace
+} // namespace
 
-void errClear() { errFlag = 0; }
+void errClear() {
+    errFlag = 0;
+}
 
 void errReport(const char*, const char*, int, int isError) {
     if (isError) errFlag = 1;
@@ -64,9 +68,12 @@ void errFatalBox(int stringId) {
     winPostQuitMessage(EXIT_FAILURE);
 }
 
-int errBox(int stringId) { return stringBox(stringId); }
+int errBox(int stringId) {
+    return stringBox(stringId);
+}
 
 int errorBox(const char* text) {
+    mpStatusClose();
     WinMessageBox box;
     box.systemModal = true;
     box.text = text;
