@@ -20,6 +20,7 @@ struct Part {
 
 const Part kParts[] = {
     {"home tree", mkdataHome},
+    {"circuits", mkdataCircuits},
 };
 
 } // namespace
