@@ -174,9 +174,9 @@ class CircuitBuilder {
         const int32_t pairY = b_.group({innerVerge, innerScenery});
         const Point mid = world(from + (to - from) / 2, 0);
         const int32_t splitB =
-            b_.plane(DL_BSP_FRONTFACE, wall(c0.innerEdge, c1.innerEdge, mid, false), {pairY, empty_, kerb});
+            b_.plane(DL_BSP_ONPLANE, wall(c0.innerEdge, c1.innerEdge, mid, false), {pairY, empty_, kerb});
         const int32_t splitA =
-            b_.plane(DL_BSP_FRONTFACE, wall(c0.outerEdge, c1.outerEdge, mid, true), {splitB, pairX, road});
+            b_.plane(DL_BSP_ONPLANE, wall(c0.outerEdge, c1.outerEdge, mid, true), {splitB, pairX, road});
         const int32_t reach = halfWidth_ + kerb_ + verge_;
         return b_.group({splitA, b_.objects(from, to, -reach, reach)});
     }
@@ -239,7 +239,7 @@ class CircuitBuilder {
         return b.file(b.group(bands));
     }
 
-    // A ring of hills, their heights seeded by the circuit.
+    // The ground and a ring of hills, their heights seeded by the circuit.
     static ObjectFile horizon(size_t seed) {
         DlBuilder b;
         constexpr int kSteps = 24;
@@ -250,15 +250,22 @@ class CircuitBuilder {
             state = state * 1664525u + 1013904223u;
             heights.push_back(kRadius * (0.02 + 0.06 * double(state >> 24) / 255.0));
         }
-        std::vector<int32_t> hills;
+        // The ground out to the hills, a little below the eye, drawn first.
+        const double ground = -kRadius * 0.01;
+        std::vector<int32_t> rim;
         for (int i = 0; i < kSteps; ++i) {
-            const auto ground = [&](int step, double z) {
+            const double a = 2 * M_PI * i / kSteps;
+            rim.push_back(b.vertex(toWord(kRadius * std::cos(a)), toWord(kRadius * std::sin(a)), toWord(ground)));
+        }
+        std::vector<int32_t> hills{b.poly(ART_GRASS + 2, rim)};
+        for (int i = 0; i < kSteps; ++i) {
+            const auto foot = [&](int step, double z) {
                 const double a = 2 * M_PI * step / kSteps;
                 return b.vertex(toWord(kRadius * std::cos(a)), toWord(kRadius * std::sin(a)), toWord(z));
             };
             const int j = (i + 1) % kSteps;
-            hills.push_back(b.poly(ART_HILLS + i % 8, {ground(i, 0), ground(i + 1, 0), ground(i + 1, heights[size_t(j)]),
-                                                      ground(i, heights[size_t(i)])}));
+            hills.push_back(b.poly(ART_HILLS + i % 8, {foot(i, ground), foot(i + 1, ground), foot(i + 1, heights[size_t(j)]),
+                                                      foot(i, heights[size_t(i)])}));
         }
         return b.file(b.group(hills));
     }
