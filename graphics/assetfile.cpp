@@ -217,6 +217,13 @@ std::vector<uint8_t> mipEncode(const MipTexture& texture) {
 
 // --- .PMP ---------------------------------------------------------------
 
+const PatchmapScaleTable patchmapScaleTable = [] {
+    PatchmapScaleTable table{};
+    for (int32_t p = 0; p <= 100; ++p)
+        for (int32_t b = 0; b < 256; ++b) table[size_t(p)][size_t(b)] = static_cast<int8_t>(p * (b - 128) / 100);
+    return table;
+}();
+
 bool pmpParse(const uint8_t* data, size_t size, Patchmap& out) {
     Reader in(data, size);
     Patchmap patchmap;

@@ -9,6 +9,7 @@
 // finds them). All layouts are little-endian, read and written field by field.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -83,6 +84,11 @@ struct Patchmap {
     int32_t dataLength() const { return static_cast<int32_t>(data.size()) - 2; }
 };
 constexpr int32_t kPatchmapHeaderSize = 12;
+
+// The scaled patchmap blits look their offsets up here: entry [p][b] is
+// p x (b - 128) / 100, truncated toward zero, for scale percents p of 0-100.
+using PatchmapScaleTable = std::array<std::array<int8_t, 256>, 101>;
+extern const PatchmapScaleTable patchmapScaleTable;
 
 bool pmpParse(const uint8_t* data, size_t size, Patchmap& out);
 std::vector<uint8_t> pmpEncode(const Patchmap& patchmap);

@@ -151,3 +151,12 @@ TEST(AssetFile, NamesStayInsideTheDataFolders) {
         EXPECT_FALSE(assetNameIsSafe(bad)) << bad;
     for (const char* good : {"ASPHALT", "A.B", "12345678", "grass_1"}) EXPECT_TRUE(assetNameIsSafe(good)) << good;
 }
+
+TEST(AssetFile, PatchmapScaleTableTruncatesTowardZero) {
+    EXPECT_EQ(patchmapScaleTable[50][0], -64);
+    EXPECT_EQ(patchmapScaleTable[50][129], 0) << "50 x 1 / 100 truncates to 0";
+    EXPECT_EQ(patchmapScaleTable[33][125], -0) << "33 x -3 / 100 = -0.99 truncates to 0, not -1";
+    EXPECT_EQ(patchmapScaleTable[100][255], 127);
+    EXPECT_EQ(patchmapScaleTable[100][0], -128);
+    EXPECT_EQ(patchmapScaleTable[0][7], 0);
+}
