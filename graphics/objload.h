@@ -49,7 +49,7 @@ constexpr int32_t kVertexWords = 5;
 // - a patchmap node's size word holds the normalised size.
 // Every node of the body is reachable from the root without a cycle.
 struct ObjectRecord {
-    char name[kAssetNameSize];  // cache name, zero padded
+    char name[kAssetNameSize] = {};  // cache name, zero padded
     int32_t root = 0;           // word index of the root node
     int32_t texturesAdded = 0, patchmapsAdded = 0, subObjectsAdded = 0;
     std::vector<int32_t> body;
