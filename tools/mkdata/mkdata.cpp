@@ -8,6 +8,8 @@
 // order and the first failure stops the run.
 #include "tools/mkdata/mkdata.h"
 
+#include "tools/mkdata/art.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -21,6 +23,7 @@ struct Part {
 const Part kParts[] = {
     {"home tree", mkdataHome},
     {"circuits", mkdataCircuits},
+    {"art", mkdataArt},
 };
 
 } // namespace
