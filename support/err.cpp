@@ -6,7 +6,8 @@
 // and fatal boxes end the program with a failure status, so a parent process
 // or a script never mistakes them for success. Boxes go through the message
 // box interface of platform/win, debug text through its console. Main thread
-// (or the physics thread while the main thread waits for it).
+// (or the physics thread while the main thread waits for it). errorBox
+// closes the multiplayer status box first, so the two never overlap.
 #include "support/err.h"
 
 #include "platform/win/console.h"
@@ -14,6 +15,7 @@
 #include "platform/win/process.h"
 #include "platform/win/strings.h"
 #include "resources/strings.h"
+#include "support/netsvc.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -67,6 +69,7 @@ void errFatalBox(int stringId) {
 int errBox(int stringId) { return stringBox(stringId); }
 
 int errorBox(const char* text) {
+    mpStatusClose();
     WinMessageBox box;
     box.systemModal = true;
     box.text = text;

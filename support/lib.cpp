@@ -143,7 +143,9 @@ int32_t libReadConfig() {
 }
 
 int32_t libOpen(const char* name) {
-    if (osDirChanged()) {
+    // Nothing synced yet: the start-up folder's archive is chosen on the
+    // first open, not only after the first directory change.
+    if (osDirChanged() || lib.lastSynced.empty()) {
         if (libSyncDir() == 1) return -1;
         osClearDirChanged();
     }
