@@ -69,14 +69,22 @@ function(torva_bench name)
 endfunction()
 
 # torva_fuzz(NAME SOURCES... DEPS target...): a libFuzzer target, built only
-# with TORVA_FUZZ on (clang).
+# with TORVA_FUZZ on (clang). Every fuzz target is part of the target
+# "fuzzers"; scripts/fuzz runs each for a bounded time.
+if(TORVA_FUZZ)
+  # The libraries under test need the coverage and sanitizer instrumentation too.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  add_custom_target(fuzzers)
+endif()
 function(torva_fuzz name)
   if(NOT TORVA_FUZZ)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  add_dependencies(fuzzers ${name})
 endfunction()

@@ -7,13 +7,16 @@
 // routines hold no state of their own and may run on any thread that owns the
 // handle. Records of up to PACK_WORK_SIZE packed bytes go through a work
 // buffer on the stack with one call; larger ones are transferred field by
-// field without an intermediate copy.
+// field without an intermediate copy. The integer helpers at the end read
+// and write little-endian int32 values through the file or the system layer.
 //
 // Reporting: short reads and failed writes show only in the results (callers
 // decide); an impossible swap raises errFlag.
 #include "support/packing.h"
 
 #include "support/err.h"
+#include "support/file.h"
+#include "support/os.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -33,6 +36,34 @@ int32_t readBytes(PackReadFn read, int32_t handle, void* buffer, int32_t count) 
 }
 
 bool packed(const PackField& field) { return field.swap >= 0; }
+
+constexpr int32_t kLongBlock = 1024; // values per transfer of the integer helpers
+
+// count little-endian int32 values; values past a short read keep what they had.
+int32_t readLongs(PackReadFn read, int32_t handle, int32_t* values, int32_t count) {
+    uint8_t bytes[kLongBlock * 4];
+    int32_t total = 0;
+    for (int32_t done = 0; done < count;) {
+        const int32_t n = count - done < kLongBlock ? count - done : kLongBlock;
+        const int32_t got = readBytes(read, handle, bytes, n * 4);
+        for (int32_t i = 0; i < got / 4; ++i) values[done + i] = packGetI32(bytes + 4 * i);
+        total += got;
+        if (got != n * 4) break;
+        done += n;
+    }
+    return total;
+}
+
+int32_t writeLongs(PackWriteFn write, int32_t handle, const int32_t* values, int32_t count) {
+    uint8_t bytes[kLongBlock * 4];
+    for (int32_t done = 0; done < count;) {
+        const int32_t n = count - done < kLongBlock ? count - done : kLongBlock;
+        for (int32_t i = 0; i < n; ++i) packPutI32(bytes + 4 * i, values[done + i]);
+        if (write(handle, bytes, n * 4) != 0) return 1;
+        done += n;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -193,4 +224,28 @@ int32_t fWPSA(int32_t handle, const void* first, int32_t stride, int32_t count,
         if (result != 0) return result;
     }
     return 0;
+}
+
+int32_t fReadLong(int32_t handle, int32_t* value) { return readLongs(fileRead, handle, value, 1); }
+int32_t fReadLongs(int32_t handle, int32_t* values, int32_t count) {
+    return readLongs(fileRead, handle, values, count);
+}
+int32_t fWriteLong(int32_t handle, int32_t value) { return writeLongs(fileWrite, handle, &value, 1); }
+int32_t fWriteLongs(int32_t handle, const int32_t* values, int32_t count) {
+    return writeLongs(fileWrite, handle, values, count);
+}
+
+int32_t osReadShort(int32_t handle, uint16_t* value) {
+    uint8_t bytes[2];
+    const int32_t got = readBytes(osRead, handle, bytes, 2);
+    if (got == 2) *value = packGetU16(bytes);
+    return got;
+}
+int32_t osReadLong(int32_t handle, int32_t* value) { return readLongs(osRead, handle, value, 1); }
+int32_t osReadLongs(int32_t handle, int32_t* values, int32_t count) {
+    return readLongs(osRead, handle, values, count);
+}
+int32_t osWriteLong(int32_t handle, int32_t value) { return writeLongs(osWrite, handle, &value, 1); }
+int32_t osWriteLongs(int32_t handle, const int32_t* values, int32_t count) {
+    return writeLongs(osWrite, handle, values, count);
 }

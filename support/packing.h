@@ -49,6 +49,19 @@ int32_t fRPSA(int32_t handle, void* first, int32_t stride, int32_t count, const 
 int32_t fWPSA(int32_t handle, const void* first, int32_t stride, int32_t count,
               const PackField* desc, PackWriteFn write);
 
+// Little-endian integers through the cached file layer (fileRead/fileWrite)
+// and on raw system handles (osRead/osWrite). Reads return the bytes read (a
+// count of 0 or less reads nothing); writes return 0 or 1.
+int32_t fReadLong(int32_t handle, int32_t* value);
+int32_t fReadLongs(int32_t handle, int32_t* values, int32_t count);
+int32_t fWriteLong(int32_t handle, int32_t value);
+int32_t fWriteLongs(int32_t handle, const int32_t* values, int32_t count);
+int32_t osReadShort(int32_t handle, uint16_t* value);
+int32_t osReadLong(int32_t handle, int32_t* value);
+int32_t osReadLongs(int32_t handle, int32_t* values, int32_t count);
+int32_t osWriteLong(int32_t handle, int32_t value);
+int32_t osWriteLongs(int32_t handle, const int32_t* values, int32_t count);
+
 // Little-endian integers in a byte buffer.
 inline uint16_t packGetU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 inline int32_t packGetI32(const uint8_t* p) {

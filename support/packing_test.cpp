@@ -1,12 +1,16 @@
 #include "support/packing.h"
 
 #include "support/err.h"
+#include "support/hometree_testing.h"
 #include "support/memfile_testing.h"
+#include "support/os.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -225,6 +229,76 @@ TEST(Packing, LittleEndianHelpersRoundTrip) {
     packPutU16(b, 0xBEEF);
     EXPECT_EQ(b[0], 0xEF);
     EXPECT_EQ(packGetU16(b), 0xBEEF);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PackingIntegers, SystemHandleHelpersAreLittleEndian) {
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    const int fd = fileno(f);
+    const int32_t values[3] = {1, -2, 0x7FFFFFFF};
+    EXPECT_EQ(osWriteLongs(fd, values, 3), 0);
+    EXPECT_EQ(osWriteLong(fd, 0x0A0B0C0D), 0);
+    EXPECT_EQ(osWriteLongs(fd, values, 0), 0) << "a count of 0 writes nothing";
+    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    uint8_t raw[16];
+    ASSERT_EQ(read(fd, raw, 16), 16);
+    EXPECT_EQ(raw[4], 0xFE);
+    EXPECT_EQ(raw[12], 0x0D);
+
+    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    uint16_t shortValue = 0;
+    EXPECT_EQ(osReadShort(fd, &shortValue), 2);
+    EXPECT_EQ(shortValue, 1);
+    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    int32_t back[4] = {};
+    EXPECT_EQ(osReadLongs(fd, back, 3), 12);
+    EXPECT_EQ(std::memcmp(back, values, sizeof values), 0);
+    EXPECT_EQ(osReadLongs(fd, back, -1), 0);
+    int32_t last = 0;
+    EXPECT_EQ(osReadLong(fd, &last), 4);
+    EXPECT_EQ(last, 0x0A0B0C0D);
+    last = 5;
+    EXPECT_EQ(osReadLongs(fd, &last, 1), 0) << "at the end";
+    EXPECT_EQ(last, 5);
+    std::fclose(f);
+}
+
+} // namespace
+
+namespace {
+
+class PackingFile : public HomeTree {};
+
+TEST_F(PackingFile, CachedFileHelpersRoundTripLittleEndian) {
+    ASSERT_EQ(libInit(), 0);
+    std::vector<int32_t> values(3000);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = int32_t(i * 2654435761u);
+    FileHandle h = fileCreate("LONGS.BIN");
+    ASSERT_NE(h, -1);
+    EXPECT_EQ(fWriteLong(h, -7), 0);
+    EXPECT_EQ(fWriteLongs(h, values.data(), int32_t(values.size())), 0);
+    EXPECT_EQ(fileClose(h), 0);
+    const std::string bytes = get("c/LONGS.BIN");
+    ASSERT_EQ(bytes.size(), 4 + 4 * values.size());
+    EXPECT_EQ(packGetI32(reinterpret_cast<const uint8_t*>(bytes.data()) + 4 + 4 * 2999),
+              values[2999]);
+
+    h = fileOpen("longs.bin");
+    ASSERT_NE(h, -1);
+    int32_t first = 0;
+    EXPECT_EQ(fReadLong(h, &first), 4);
+    EXPECT_EQ(first, -7);
+    std::vector<int32_t> back(values.size() + 1, 0);
+    EXPECT_EQ(fReadLongs(h, back.data(), int32_t(back.size())), int32_t(4 * values.size()))
+        << "a short read gives the bytes read";
+    back.pop_back();
+    EXPECT_EQ(back, values);
+    EXPECT_EQ(fReadLongs(h, back.data(), 0), 0);
+    fileClose(h);
 }
 
 } // namespace

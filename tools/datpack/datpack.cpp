@@ -1,0 +1,195 @@
+// datpack - DAT archives from the command line, and the archive writer of
+// the data generator.
+//
+// Works on host paths with plain POSIX file descriptors (not the game's DOS
+// drive layer), and on the index through support/datindex, the same reader
+// and writer the game uses, so an archive datpack lists is one the game can
+// open. A new archive is written to a temporary file beside the target and
+// renamed over it only when complete: a failed run leaves what was there.
+#include "tools/datpack/datpack.h"
+
+#include "support/datindex.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kCopyBlock = 65536;
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Reads until count bytes or the end of the file; -1 on an error.
+int32_t fdRead(int32_t fd, void* buffer, int32_t count) {
+    auto* p = static_cast<uint8_t*>(buffer);
+    int32_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, p + done, size_t(count - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += int32_t(n);
+    }
+    return done;
+}
+
+// Writes every byte: 0, or 1 when the rest cannot be written.
+int32_t fdWrite(int32_t fd, const void* buffer, int32_t count) {
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    int32_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd, p + done, size_t(count - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 1;
+        done += int32_t(n);
+    }
+    return 0;
+}
+
+// Copies exactly size bytes from in to out.
+bool copyBytes(int in, int out, int64_t size) {
+    static uint8_t block[kCopyBlock];
+    while (size > 0) {
+        const int32_t want = int32_t(size < int64_t(kCopyBlock) ? size : int64_t(kCopyBlock));
+        if (fdRead(in, block, want) != want || fdWrite(out, block, want) != 0) return false;
+        size -= want;
+    }
+    return true;
+}
+
+std::string baseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int fail(std::FILE* err, const std::string& what, const char* why) {
+    std::fprintf(err, "datpack: %s: %s\n", what.c_str(), why);
+    return 1;
+}
+
+// Opens an archive and reads its index; on failure reports and returns -1.
+int openArchive(const std::string& path, DatIndex& index, std::FILE* err) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        fail(err, path, std::strerror(errno));
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        fail(err, path, std::strerror(errno));
+        ::close(fd);
+        return -1;
+    }
+    const DatIndexStatus status = datReadIndex(fd, fdRead, int64_t(st.st_size), index);
+    if (status != DatIndexStatus::Ok) {
+        std::fprintf(err, "datpack: %s: damaged archive: %s\n", path.c_str(),
+                     datIndexStatusText(status));
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+int datpackWrite(const std::string& path, const std::vector<DatMember>& members, std::FILE* err) {
+    if (members.size() > size_t(DAT_MAX_ENTRIES)) {
+        return fail(err, path, "an archive holds at most 300 members");
+    }
+    DatIndex index;
+    index.count = uint16_t(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+        DatIndexEntry& e = index.entries[i];
+        if (!datSetName(e, members[i].name.c_str())) {
+            return fail(err, members[i].name, "not an 8.3 file name");
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (std::strcmp(index.entries[j].name, e.name) == 0) {
+                return fail(err, members[i].name, "a member of that name exists");
+            }
+        }
+        if (members[i].bytes.size() > size_t(INT32_MAX)) {
+            return fail(err, members[i].name, "larger than 2 GB");
+        }
+        e.size = int32_t(members[i].bytes.size());
+    }
+    if (!datLayout(index)) return fail(err, path, "the archive would pass 2 GB");
+
+    const std::string temp = path + ".tmp";
+    bool ok;
+    {
+        Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+        if (out.fd < 0) return fail(err, temp, std::strerror(errno));
+        ok = datWriteIndex(out.fd, fdWrite, index) == 0;
+        for (size_t i = 0; ok && i < members.size(); ++i) {
+            ok = fdWrite(out.fd, members[i].bytes.data(), int32_t(members[i].bytes.size())) == 0;
+        }
+        ok = ok && ::fsync(out.fd) == 0;
+        ok = ::close(out.fd) == 0 && ok;
+        out.fd = -1;
+    }
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return fail(err, path, "not written");
+    }
+    return 0;
+}
+
+int datpackCreate(const std::string& outPath, const std::vector<std::string>& files,
+                  std::FILE* err) {
+    if (files.size() > size_t(DAT_MAX_ENTRIES)) {
+        return fail(err, outPath, "an archive holds at most 300 members");
+    }
+    std::vector<DatMember> members;
+    for (const std::string& file : files) {
+        DatMember m{baseName(file), {}};
+        if (!datNameValid(m.name.c_str())) return fail(err, file, "not an 8.3 file name");
+        Fd in(::open(file.c_str(), O_RDONLY));
+        struct stat st {};
+        if (in.fd < 0 || ::fstat(in.fd, &st) != 0) return fail(err, file, std::strerror(errno));
+        if (!S_ISREG(st.st_mode)) return fail(err, file, "not a regular file");
+        if (st.st_size > INT32_MAX) return fail(err, file, "larger than 2 GB");
+        m.bytes.resize(size_t(st.st_size));
+        if (fdRead(in.fd, m.bytes.data(), int32_t(st.st_size)) != int32_t(st.st_size)) {
+            return fail(err, file, "could not be read whole");
+        }
+        members.push_back(std::move(m));
+    }
+    return datpackWrite(outPath, members, err);
+}
+
+int datpackList(const std::string& archivePath, std::FILE* out, std::FILE* err) {
+    DatIndex index;
+    Fd fd(openArchive(archivePath, index, err));
+    if (fd.fd < 0) return 1;
+    for (int32_t i = 0; i < index.count; ++i) {
+        const DatIndexEntry& e = index.entries[size_t(i)];
+        std::fprintf(out, "%-12s %10d %10d\n", e.name, e.size, e.offset);
+    }
+    return 0;
+}
+
+int datpackExtract(const std::string& archivePath, const std::string& name, std::FILE* out,
+                   std::FILE* err) {
+    DatIndex index;
+    Fd fd(openArchive(archivePath, index, err));
+    if (fd.fd < 0) return 1;
+    const DatIndexEntry* e = datLookup(index, name.c_str());
+    if (!e) return fail(err, archivePath + ": " + name, "no such member");
+    std::fflush(out);
+    if (::lseek(fd.fd, e->offset, SEEK_SET) != e->offset || !copyBytes(fd.fd, fileno(out), e->size)) {
+        return fail(err, archivePath + ": " + name, "could not be copied");
+    }
+    return 0;
+}

@@ -1,0 +1,96 @@
+#include "tools/mkdata/mkdata.h"
+
+#include "platform/fs/dosfs.h"
+#include "sim/options.h"
+#include "support/err.h"
+#include "support/file.h"
+#include "support/lib.h"
+#include "support/os.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Mkdata : public testing::Test {
+  protected:
+    fs::path top;
+    void SetUp() override {
+        char tmpl[] = "/tmp/mkdata-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        top = tmpl;
+    }
+    void TearDown() override {
+        resetFiles();
+        optReset();
+        fs::remove_all(top);
+    }
+    static void resetFiles() {
+        fileReset();
+        libReset();
+        osReset();
+        fsReset();
+        errClear();
+    }
+    // Starts the game's file layer on the generated tree, as the game would.
+    static void startOn(const fs::path& home) {
+        resetFiles();
+        fsMapDrive(2, home.string());
+        ASSERT_TRUE(fsSetCurrentDrive(2));
+        ASSERT_EQ(libInit(), 0);
+    }
+};
+
+TEST_F(Mkdata, HomeTreeHoldsTheDefaultOptionsAndTheHomeArchive) {
+    const fs::path home = top / "new" / "data";
+    ASSERT_EQ(mkdataRun(home.string(), stderr), 0);
+    EXPECT_EQ(fs::file_size(home / "gameopts.cfg"), uintmax_t(OPT_FILE_SIZE));
+    EXPECT_FALSE(fs::exists(home / "LIB.CFG")) << "the game runs from the home tree alone";
+
+    // The store reads the file back to the values it started with.
+    optReset();
+    std::vector<int32_t> defaults;
+    for (int32_t id = 0; id < OPT_COUNT; ++id) defaults.push_back(getOption(0, id));
+    for (int32_t id = 1; id < OPT_COUNT; ++id) setOption(0, id, 1);
+    setOptionText(0, OPT_CAR_SET, "OTHER");
+    startOn(home);
+    ASSERT_EQ(optLoadFile(), 0);
+    for (int32_t id = 0; id < OPT_COUNT; ++id) EXPECT_EQ(getOption(0, id), defaults[size_t(id)]) << id;
+    EXPECT_STREQ(getOptionText(0, OPT_CAR_SET), "CARS95");
+
+    // MAIN.DAT is the home folder's archive: its member opens by name.
+    ASSERT_EQ(fileChdir(libHomeDir()), 0);
+    const FileHandle h = fileOpen("dataset.txt");
+    ASSERT_EQ(h, fileMemberHandle);
+    char text[16] = {};
+    EXPECT_EQ(fileRead(h, text, 15), 15);
+    EXPECT_STREQ(text, "Sample data set");
+    fileClose(h);
+}
+
+TEST_F(Mkdata, RunningAgainReplacesTheFilesAndKeepsOthers) {
+    ASSERT_EQ(mkdataRun(top.string(), stderr), 0);
+    {
+        std::FILE* f = std::fopen((top / "gameopts.cfg").c_str(), "wb");
+        std::fputs("damaged", f);
+        std::fclose(f);
+        std::fclose(std::fopen((top / "MINE.TXT").c_str(), "wb"));
+    }
+    ASSERT_EQ(mkdataRun(top.string() + "/", stderr), 0);
+    EXPECT_EQ(fs::file_size(top / "gameopts.cfg"), uintmax_t(OPT_FILE_SIZE));
+    EXPECT_TRUE(fs::exists(top / "MINE.TXT"));
+}
+
+TEST_F(Mkdata, AnOutputThatIsNoFolderFails) {
+    std::fclose(std::fopen((top / "FILE").c_str(), "wb"));
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(mkdataRun((top / "FILE").string(), err), 1);
+    EXPECT_GT(std::ftell(err), 0) << "the reason is reported";
+    std::fclose(err);
+}
+
+} // namespace
