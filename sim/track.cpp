@@ -134,19 +134,20 @@ bool projectOnSection(const TrackSection& s, int32_t x, int32_t y, int32_t* dist
         const int32_t vx = wrapSub(x, s.centreX);
         const int32_t vy = wrapSub(y, s.centreY);
         const uint32_t angle = fxAtan2(vx, vy);
+        // u is the half-angle turned since the section's start. An arc, like a
+        // straight, also takes points up to 500 units past its end: without
+        // that slack a point on the joint of two arcs, rounded a unit outside
+        // both wedges, would belong to no section at all.
         const int32_t q = s.halfTurn;
-        if (q < 0) {
-            const uint32_t u = (s.heading - angle + static_cast<uint32_t>(kOne30)) >> 1;
-            if (u >= static_cast<uint32_t>(-q)) return false;
-            along = fxMulDiv(s.length, static_cast<int32_t>(u), -q);
-            lat = wrapAdd(wrapAdd(fxHypot(vx, vy), b0.x), g.boundaries[0]);
-        } else {
-            const uint32_t u = (angle - s.heading + static_cast<uint32_t>(kOne30)) >> 1;
-            if (u >= static_cast<uint32_t>(q)) return false;
-            along = fxMulDiv(s.length, static_cast<int32_t>(u), q);
-            lat = wrapSub(wrapAdd(g.boundaries[0], b0.x), fxHypot(vx, vy));
-        }
-        if (along < 0 || along >= s.length + kProjectSlack) return false;
+        const uint32_t turned = q < 0 ? s.heading - angle : angle - s.heading;
+        const uint32_t u = (turned + static_cast<uint32_t>(kOne30)) >> 1;
+        const uint32_t span = uabs(q);
+        if (u >= 2 * span) return false;
+        along = fxMulDiv(s.length, static_cast<int32_t>(u), static_cast<int32_t>(span));
+        if (u >= span && along >= s.length + kProjectSlack) return false;
+        const int32_t distanceFromCentre = fxHypot(vx, vy);
+        lat = q < 0 ? wrapAdd(wrapAdd(distanceFromCentre, b0.x), g.boundaries[0])
+                    : wrapSub(wrapAdd(g.boundaries[0], b0.x), distanceFromCentre);
     }
     int32_t d = s.start + along;
     if (d >= g.lapLength) d -= g.lapLength;
