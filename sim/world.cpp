@@ -211,9 +211,10 @@ void restoreRoadRing() {
     if (bk != m && crossedBackward(bk)) raceMoveBehind(m, bk);
     roots.roadHead = m;
 
-    CarRecord* const start = roots.roadHead;
-    carUpdatePose(start);
-    for (CarRecord* r = start->roadAhead; r != start;) {
+    // The cars still to insert always run from `r` to the car before the
+    // road head: each insertion moves a car only towards the head.
+    carUpdatePose(roots.roadHead);
+    for (CarRecord* r = roots.roadHead->roadAhead; r != roots.roadHead;) {
         CarRecord* next = r->roadAhead;
         carUpdatePose(r);
         while (r->roadBehind != roots.roadHead && r->distance < r->roadBehind->distance)
