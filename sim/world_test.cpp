@@ -249,6 +249,89 @@ TEST_F(World, WreckIsTakenOffTheTrackOnceTheDelayHasRunOut) {
         EXPECT_NE(car->index, 2);
 }
 
+// The ground speed and the stop count, as the computer-car dynamics keep them.
+struct Sliding : PlainField {
+    bool caution = false, repairs = false, stillWrecked = true;
+    int joined = 0, debris = 0;
+    void computerDynamics() override {
+        for (int k = 1; k < carSessionSetup().carCount; ++k) {
+            CarRecord* car = raceCar(k);
+            car->groundSpeed = car->speed < 0 ? -car->speed : car->speed;
+            car->stoppedTicks = car->speed == 0 ? car->stoppedTicks + 1 : 0;
+        }
+    }
+    bool cautionInForce() override { return caution; }
+    bool carStillWrecked(const CarRecord&) override { return stillWrecked; }
+    bool carNeedsRepairs(const CarRecord&) override { return repairs; }
+    void joinCautionQueue(CarRecord&) override { ++joined; }
+    void throwDebris(const CarRecord&, int point, WreckDebris) override { debris += point == 1 ? 1000 : 1; }
+};
+
+TEST_F(World, WreckInPracticeSlidesToRestAndStaysUntilItIsTakenOff) {
+    Sliding sliding;
+    worldSetParts(&sliding);
+    place({{5000, 0}, {400000, 0}, {9000, 0}});
+    carSessionSetup().sessionType = 1;
+    worldRegisterHandlers();
+    CarRecord* wreck = raceCar(2);
+    setCarState(wreck, kStateComputer, kSubWrecked);
+    wreck->speed = 40000;
+    wreck->grip = 4096;
+    raceAddWreck(wreck, 100);
+    int32_t last = wreck->distance;
+    int tick = 0;
+    for (; tick < 400 && wreck->reasonOut == kReasonRunning; ++tick) {
+        raceWorldTick();
+        ASSERT_GE(trackDistDiff(last, wreck->distance), 0) << "a sliding wreck never goes backwards";
+        last = wreck->distance;
+    }
+    EXPECT_EQ(wreck->reasonOut, kReasonAccident) << "at rest and marked out";
+    EXPECT_EQ(wreck->speed, 0);
+    EXPECT_GT(sliding.debris, 0);
+    EXPECT_LT(sliding.debris, 1000) << "point 1 throws nothing";
+    EXPECT_EQ(wreck->outOfRace, 0) << "still on the track until the removal";
+    for (int i = 0; i < 100; ++i) raceWorldTick();
+    EXPECT_EQ(wreck->distance, last);
+    EXPECT_EQ(wreck->outOfRace, 1);
+}
+
+TEST_F(World, WreckBackUnderControlInARaceChoosesPitsQueueOrRacing) {
+    struct Row {
+        const char* why;
+        bool caution, repairs, queue;
+        int sub;
+        int32_t pitCountdown;
+        int joined;
+    };
+    const Row rows[] = {
+        {"caution, repairs, a queue: to the pits through the queue", true, true, true, kSubPitBound, 0, 1},
+        {"caution, repairs, no queue: racing, pits next lap", true, true, false, kSubGreen, 1, 0},
+        {"caution, no repairs, a queue: into the queue", true, false, true, kSubCaution, 7, 1},
+        {"caution, no repairs, no queue: racing", true, false, false, kSubGreen, 7, 0},
+        {"green, repairs: to the pits", false, true, false, kSubPitBound, 0, 0},
+        {"green, no repairs: racing", false, false, true, kSubGreen, 7, 0},
+    };
+    for (const Row& row : rows) {
+        Sliding sliding;
+        sliding.caution = row.caution;
+        sliding.repairs = row.repairs;
+        sliding.stillWrecked = false;
+        worldSetParts(&sliding);
+        place({{5000, 0}, {400000, 0}});
+        CarRecord* car = raceCar(2);
+        raceAddWreck(car, 0);
+        car->pitCountdown = 7;
+        car->stoppedTicks = 30;
+        raceRoots().cautionQueueHead = row.queue ? raceCar(1) : nullptr;
+        wreckUpdate(car);
+        EXPECT_FALSE(raceIsWreck(car)) << row.why;
+        EXPECT_EQ(car->stoppedTicks, 0) << row.why;
+        EXPECT_EQ(carSubState(car), row.sub) << row.why;
+        EXPECT_EQ(car->pitCountdown, row.pitCountdown) << row.why;
+        EXPECT_EQ(sliding.joined, row.joined) << row.why;
+    }
+}
+
 // Module 11 offsets.
 constexpr size_t kOrderAt = 65;
 constexpr size_t kCarsAt = 385;
