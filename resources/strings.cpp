@@ -13,7 +13,7 @@ constexpr Entry table[] = {
     {idsLibraryInitFailed, "The library system could not be initialized."},
 };
 
-}  // namespace
+} // namespace
 
 const char* resStringLookup(int id) {
     for (const Entry& e : table)

@@ -27,9 +27,11 @@ Arguments args;
 
 const char* textResult = nullptr;
 
-}  // namespace
+} // namespace
 
-intptr_t fgCall(intptr_t (*routine)(void*), void* argument) { return routine(argument); }
+intptr_t fgCall(intptr_t (*routine)(void*), void* argument) {
+    return routine(argument);
+}
 
 int32_t fgCallVoid(void (*routine)()) {
     routine();

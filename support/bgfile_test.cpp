@@ -41,7 +41,7 @@ void loadingTask() {
 }
 
 class Background : public HomeTree {
-protected:
+  protected:
     void SetUp() override {
         HomeTree::SetUp();
         timerReset();
@@ -59,7 +59,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Background, FileAndMemoryCallsOfAWin32sStepReachTheSystemThroughTheWrappers) {
     winSetWin32s(1);

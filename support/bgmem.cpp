@@ -15,9 +15,11 @@ intptr_t allocRoutine(void* size) {
     return reinterpret_cast<intptr_t>(memAllocDirect(*static_cast<int32_t*>(size)));
 }
 
-void* callAlloc(int32_t size) { return reinterpret_cast<void*>(fgCall(allocRoutine, &size)); }
+void* callAlloc(int32_t size) {
+    return reinterpret_cast<void*>(fgCall(allocRoutine, &size));
+}
 
-}  // namespace
+} // namespace
 
 void* bgMemAllocLarge(int32_t size) {
     ERR_ASSERT(!fgActive(), "BGMEM", 43);
@@ -41,5 +43,6 @@ void bgMemFree(void* mem) {
 
 int32_t bgMemAvail() {
     ERR_ASSERT(!fgActive(), "BGMEM", 76);
-    return static_cast<int32_t>(fgCall([](void*) -> intptr_t { return memAvailDirect(); }, nullptr));
+    return static_cast<int32_t>(
+        fgCall([](void*) -> intptr_t { return memAvailDirect(); }, nullptr));
 }

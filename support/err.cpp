@@ -25,7 +25,7 @@ int errFlag = 0;
 
 namespace {
 
-constexpr int kTextSize = 256;  // texts and messages are cut at 255 characters
+constexpr int kTextSize = 256; // texts and messages are cut at 255 characters
 
 std::string loadString(int id) {
     char text[kTextSize];
@@ -42,9 +42,11 @@ int stringBox(int stringId) {
     return winMessageBox(box);
 }
 
-}  // namespace
+} // namespace
 
-void errClear() { errFlag = 0; }
+void errClear() {
+    errFlag = 0;
+}
 
 void errReport(const char*, const char*, int, int isError) {
     if (isError) errFlag = 1;
@@ -66,7 +68,9 @@ void errFatalBox(int stringId) {
     winPostQuitMessage(EXIT_FAILURE);
 }
 
-int errBox(int stringId) { return stringBox(stringId); }
+int errBox(int stringId) {
+    return stringBox(stringId);
+}
 
 int errorBox(const char* text) {
     mpStatusClose();

@@ -19,7 +19,8 @@ void errFatalBox(int stringId);
 int errBox(int stringId);
 int errorBox(const char* text);
 
-// Debug console output (cut at 255 characters); dbgLog and dbgDumpBytes discard what they are given.
+// Debug console output (cut at 255 characters); dbgLog and dbgDumpBytes discard what they are
+// given.
 void dbgPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void dbgLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void dbgDumpBytes(const char* label, const void* buffer, int length, int perLine);

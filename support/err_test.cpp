@@ -15,7 +15,7 @@
 namespace {
 
 class Err : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         winRegisterStringTable(resStringLookup);
         winResetMessageBoxes();
@@ -31,7 +31,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(ErrFlag, StaysRaisedUntilCleared) {
     errClear();
@@ -76,7 +76,8 @@ TEST_F(Err, BoxesTakeTheirTextsAndCaptions) {
     EXPECT_NE(code, 0) << "a fatal box ends the program with a failure status";
     EXPECT_TRUE(net.calls().empty());
     errorBox("The saved game could not be read.");
-    EXPECT_EQ(net.calls(), std::vector<std::string>{"mpStatusClose"}) << "the status box goes first";
+    EXPECT_EQ(net.calls(), std::vector<std::string>{"mpStatusClose"})
+        << "the status box goes first";
 
     const auto& log = winMessageBoxLog();
     ASSERT_EQ(log.size(), 3u);

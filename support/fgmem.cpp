@@ -14,18 +14,24 @@
 namespace {
 constexpr int32_t kDefaultBudget = 1048576;
 int32_t budget = kDefaultBudget;
-}  // namespace
+} // namespace
 
 void* memAllocDirect(int32_t size) {
     if (size < 0) return nullptr;
     return std::malloc(size == 0 ? 1 : static_cast<size_t>(size));
 }
 
-void memFreeDirect(void* mem) { std::free(mem); }
+void memFreeDirect(void* mem) {
+    std::free(mem);
+}
 
-int32_t memAvailDirect() { return budget; }
+int32_t memAvailDirect() {
+    return budget;
+}
 
-void* memAlloc(int32_t size) { return fgActive() ? memAllocDirect(size) : bgMemAlloc(size); }
+void* memAlloc(int32_t size) {
+    return fgActive() ? memAllocDirect(size) : bgMemAlloc(size);
+}
 
 void* memAllocLarge(int32_t size) {
     return fgActive() ? memAllocDirect(size) : bgMemAllocLarge(size);
@@ -39,8 +45,14 @@ void memFree(void* mem) {
         bgMemFree(mem);
 }
 
-void memSetAvail(int32_t bytes) { budget = bytes; }
+void memSetAvail(int32_t bytes) {
+    budget = bytes;
+}
 
-int32_t memAvail(int32_t) { return fgActive() ? memAvailDirect() : bgMemAvail(); }
+int32_t memAvail(int32_t) {
+    return fgActive() ? memAvailDirect() : bgMemAvail();
+}
 
-void memReset() { budget = kDefaultBudget; }
+void memReset() {
+    budget = kDefaultBudget;
+}

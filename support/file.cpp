@@ -51,32 +51,54 @@ Cache cache;
 std::set<FileHandle> failedWrites;
 
 // The lower calls, direct or for the background task.
-int32_t callLibOpen(const char* n) { return fgActive() ? libOpen(n) : bgLibOpen(n); }
+int32_t callLibOpen(const char* n) {
+    return fgActive() ? libOpen(n) : bgLibOpen(n);
+}
 int32_t callLibRead(int32_t h, void* b, int32_t c) {
     return fgActive() ? libRead(h, b, c) : bgLibRead(h, b, c);
 }
 int32_t callLibSeek(int32_t h, int32_t o, int32_t r) {
     return fgActive() ? libSeek(h, o, r) : bgLibSeek(h, o, r);
 }
-int32_t callLibClose(int32_t h) { return fgActive() ? libClose(h) : bgLibClose(h); }
-int32_t callLibSize(int32_t h) { return fgActive() ? libSize(h) : bgLibSize(h); }
+int32_t callLibClose(int32_t h) {
+    return fgActive() ? libClose(h) : bgLibClose(h);
+}
+int32_t callLibSize(int32_t h) {
+    return fgActive() ? libSize(h) : bgLibSize(h);
+}
 int32_t callOsWrite(int32_t h, const void* b, int32_t c) {
     return fgActive() ? osWrite(h, b, c) : bgOsWrite(h, b, c);
 }
-int32_t callOsCreate(const char* n) { return fgActive() ? osCreate(n) : bgOsCreate(n); }
-int32_t callOsDelete(const char* n) { return fgActive() ? osDelete(n) : bgOsDelete(n); }
-int32_t callOsGetCwd(char* b) { return fgActive() ? osGetCwd(b) : bgOsGetCwd(b); }
-int32_t callOsChdir(const char* p) { return fgActive() ? osChdir(p) : bgOsChdir(p); }
-int32_t callOsGetDrive() { return fgActive() ? osGetDrive() : bgOsGetDrive(); }
-int32_t callOsSetDrive(int32_t d) { return fgActive() ? osSetDrive(d) : bgOsSetDrive(d); }
+int32_t callOsCreate(const char* n) {
+    return fgActive() ? osCreate(n) : bgOsCreate(n);
+}
+int32_t callOsDelete(const char* n) {
+    return fgActive() ? osDelete(n) : bgOsDelete(n);
+}
+int32_t callOsGetCwd(char* b) {
+    return fgActive() ? osGetCwd(b) : bgOsGetCwd(b);
+}
+int32_t callOsChdir(const char* p) {
+    return fgActive() ? osChdir(p) : bgOsChdir(p);
+}
+int32_t callOsGetDrive() {
+    return fgActive() ? osGetDrive() : bgOsGetDrive();
+}
+int32_t callOsSetDrive(int32_t d) {
+    return fgActive() ? osSetDrive(d) : bgOsSetDrive(d);
+}
 const char* callFindFirstFile(const char* p) {
     return fgActive() ? osFindFirstFile(p) : bgOsFindFirstFile(p);
 }
-const char* callFindNextFile() { return fgActive() ? osFindNextFile() : bgOsFindNextFile(); }
+const char* callFindNextFile() {
+    return fgActive() ? osFindNextFile() : bgOsFindNextFile();
+}
 const char* callFindFirstDir(const char* p) {
     return fgActive() ? osFindFirstDir(p) : bgOsFindFirstDir(p);
 }
-const char* callFindNextDir() { return fgActive() ? osFindNextDir() : bgOsFindNextDir(); }
+const char* callFindNextDir() {
+    return fgActive() ? osFindNextDir() : bgOsFindNextDir();
+}
 
 void makeIdle() {
     cache.handle = -1;
@@ -207,8 +229,7 @@ bool lostWrite(FileHandle h) {
 }
 
 // Runs fn with the home drive current when a data disc is configured.
-template <typename Fn>
-auto onHomeDrive(Fn fn) {
+template <typename Fn> auto onHomeDrive(Fn fn) {
     const LibPlaces& places = libPlaces();
     if (!places.dataDisc) return fn();
     int32_t was = callOsGetDrive();
@@ -218,7 +239,7 @@ auto onHomeDrive(Fn fn) {
     return result;
 }
 
-}  // namespace
+} // namespace
 
 FileHandle fileOpen(const char* name) {
     flush();
@@ -252,7 +273,7 @@ int32_t fileRead(FileHandle handle, void* buffer, int32_t count) {
 int32_t fileWrite(FileHandle handle, const void* buffer, int32_t count) {
     timerTickService();
     if (lostWrite(handle)) return 1;
-    if (handle < 0 && count > 0) return 1;  // neither the archive nor "none" takes bytes
+    if (handle < 0 && count > 0) return 1; // neither the archive nor "none" takes bytes
     const auto* in = static_cast<const uint8_t*>(buffer);
     int32_t done = 0;
     while (done < count) {

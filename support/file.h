@@ -34,7 +34,7 @@ int32_t fileGetDrive();
 struct FileCacheState {
     uint8_t buffer[fileCacheSize];
     FileHandle handle;
-    uint8_t mode;  // 0 idle, 1 read, 2 write
+    uint8_t mode; // 0 idle, 1 read, 2 write
     int32_t position;
     int32_t fill;
 };

@@ -10,7 +10,7 @@
 namespace {
 
 class FileCache : public HomeTree {
-protected:
+  protected:
     void SetUp() override {
         HomeTree::SetUp();
         put("c/A.BIN", pattern(40000, 1));
@@ -28,14 +28,14 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(FileCache, SmallReadsAreServedByOneReadOf16384) {
     FileHandle h = fileOpen("a.bin");
     ASSERT_GE(h, 0);
     EXPECT_EQ(read(h, 10), pattern(40000, 1).substr(0, 10));
     EXPECT_EQ(systemPosition(h), fileCacheSize) << "one system read of 16384";
-    put("c/A.BIN", std::string(40000, 'z'));  // a second system read would see this
+    put("c/A.BIN", std::string(40000, 'z')); // a second system read would see this
     EXPECT_EQ(read(h, 20), pattern(40000, 1).substr(10, 20));
     EXPECT_EQ(systemPosition(h), fileCacheSize);
     EXPECT_EQ(fileClose(h), 0);
@@ -44,7 +44,7 @@ TEST_F(FileCache, SmallReadsAreServedByOneReadOf16384) {
 TEST_F(FileCache, LargeReadTakesTheCachedRestThenReadsDirectly) {
     const std::string a = pattern(40000, 1);
     FileHandle h = fileOpen("A.BIN");
-    ASSERT_EQ(read(h, 16284), a.substr(0, 16284));  // 100 bytes stay cached
+    ASSERT_EQ(read(h, 16284), a.substr(0, 16284)); // 100 bytes stay cached
     EXPECT_EQ(read(h, 20000), a.substr(16284, 20000));
     EXPECT_EQ(systemPosition(h), 16284 + 20000) << "100 copied, 19900 read directly";
     EXPECT_EQ(read(h, 20000), a.substr(36284)) << "a short direct read returns what there was";
@@ -73,7 +73,7 @@ TEST_F(FileCache, ReadAheadIsLostWithoutSaveAndKeptWithIt) {
 
 TEST_F(FileCache, CachedBytesAreServedOnlyToTheirOwnHandle) {
     FileHandle ha = fileOpen("A.BIN");
-    FileHandle hb = osOpen("B.BIN");  // opened below the cache: no flush
+    FileHandle hb = osOpen("B.BIN"); // opened below the cache: no flush
     ASSERT_EQ(read(ha, 10), pattern(40000, 1).substr(0, 10));
     EXPECT_EQ(read(hb, 20), pattern(300, 2).substr(0, 20)) << "B gets its own bytes";
     EXPECT_EQ(systemPosition(ha), 10) << "A's handle went back to where its reader stands";
@@ -127,7 +127,7 @@ TEST_F(FileCache, CreateAndDeleteResolveCase) {
 // A real full disk: the file-size limit makes the system refuse bytes past
 // it, as a full disk would (SIGXFSZ ignored, so the write just fails).
 class FullDisk : public FileCache {
-protected:
+  protected:
     void SetUp() override {
         FileCache::SetUp();
         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -152,7 +152,7 @@ TEST_F(FullDisk, TheCallThatFindsTheFaultReportsItAndLaterCallsToo) {
     struct Row {
         rlim_t limit;
         int32_t chunk, chunks;
-        int failingChunk;  // the write that finds the fault, -1 = only the close
+        int failingChunk; // the write that finds the fault, -1 = only the close
         const char* why;
     } rows[] = {
         {40000, 100, 600, 491, "the write-out of the third full cache fails in fileWrite"},
@@ -160,7 +160,8 @@ TEST_F(FullDisk, TheCallThatFindsTheFaultReportsItAndLaterCallsToo) {
         {10000, 20000, 1, 0, "a direct write fails at once"},
     };
     for (const Row& row : rows) {
-        limitFileSize(RLIM_INFINITY == saved.rlim_cur ? row.limit : std::min(row.limit, saved.rlim_cur));
+        limitFileSize(RLIM_INFINITY == saved.rlim_cur ? row.limit
+                                                      : std::min(row.limit, saved.rlim_cur));
         errClear();
         FileHandle h = fileCreate("save.gam");
         ASSERT_GE(h, 0);

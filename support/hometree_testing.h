@@ -18,7 +18,7 @@
 #include "support/os.h"
 
 class HomeTree : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kDriveC = 2;
     static constexpr int kDriveD = 3;
 
@@ -64,7 +64,8 @@ protected:
     // count bytes whose value tells their offset apart.
     static std::string pattern(size_t count, int seed = 0) {
         std::string s(count, 0);
-        for (size_t i = 0; i < count; ++i) s[i] = static_cast<char>((i * 7 + i / 251 + seed) & 0xFF);
+        for (size_t i = 0; i < count; ++i)
+            s[i] = static_cast<char>((i * 7 + i / 251 + seed) & 0xFF);
         return s;
     }
 

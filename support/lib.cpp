@@ -91,13 +91,19 @@ bool sameText(const std::string& a, const std::string& b) {
     return ::strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-std::string driveText(int32_t drive) { return std::string(1, static_cast<char>('A' + drive)) + ":"; }
+std::string driveText(int32_t drive) {
+    return std::string(1, static_cast<char>('A' + drive)) + ":";
+}
 
-int32_t memberEnd() { return lib.current->offset + lib.current->size; }
+int32_t memberEnd() {
+    return lib.current->offset + lib.current->size;
+}
 
-}  // namespace
+} // namespace
 
-int32_t libInit() { return libReadConfig(); }
+int32_t libInit() {
+    return libReadConfig();
+}
 
 int32_t libReadConfig() {
     LibPlaces& p = lib.places;
@@ -265,7 +271,8 @@ int32_t libSeek(int32_t handle, int32_t offset, int32_t origin) {
     if (origin == 1) target = int64_t(osSeek(lib.archive, 0, 1)) + offset;
     if (origin == 2) target = int64_t(memberEnd()) + offset;
     if (origin >= 0 && origin <= 2)
-        osSeek(lib.archive, static_cast<int32_t>(std::clamp<int64_t>(target, start, memberEnd())), 0);
+        osSeek(lib.archive, static_cast<int32_t>(std::clamp<int64_t>(target, start, memberEnd())),
+               0);
     int32_t at = osSeek(lib.archive, 0, 1);
     return at < 0 ? -1 : at - lib.current->offset;
 }
@@ -285,13 +292,21 @@ int32_t libClose(int32_t handle) {
     return 0;
 }
 
-const LibPlaces& libPlaces() { return lib.places; }
+const LibPlaces& libPlaces() {
+    return lib.places;
+}
 
-const char* libHomeDir() { return lib.places.homeDir.c_str(); }
+const char* libHomeDir() {
+    return lib.places.homeDir.c_str();
+}
 
-void libSetDataDiscTreePresent(bool present) { lib.places.dataDiscTreePresent = present; }
+void libSetDataDiscTreePresent(bool present) {
+    lib.places.dataDiscTreePresent = present;
+}
 
-int32_t libArchiveCount() { return lib.archive == -1 ? -1 : lib.index.count; }
+int32_t libArchiveCount() {
+    return lib.archive == -1 ? -1 : lib.index.count;
+}
 
 void libReset() {
     libCloseArchive();

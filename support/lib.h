@@ -24,14 +24,14 @@ int32_t libClose(int32_t handle);
 // Where the game was started and where its data disc is, as libReadConfig
 // found them.
 struct LibPlaces {
-    std::string homeDir;        // with drive: "C:\GAMES\RACE"
+    std::string homeDir; // with drive: "C:\GAMES\RACE"
     int32_t homeDrive = -1;
-    std::string homeDriveText;  // "C:"
-    bool dataDisc = false;      // a data-disc path is configured
-    std::string dataDiscPath;   // upper-case, with drive: "D:\TORVA"
+    std::string homeDriveText; // "C:"
+    bool dataDisc = false;     // a data-disc path is configured
+    std::string dataDiscPath;  // upper-case, with drive: "D:\TORVA"
     int32_t dataDiscDrive = -1;
     std::string dataDiscDriveText;
-    bool dataDiscTreePresent = false;  // the last fileChdir also worked there
+    bool dataDiscTreePresent = false; // the last fileChdir also worked there
 };
 const LibPlaces& libPlaces();
 const char* libHomeDir();

@@ -29,7 +29,7 @@ std::string archive(const Members& members) {
 }
 
 class Lib : public HomeTree {
-protected:
+  protected:
     std::string read(FileHandle h, int32_t n) {
         std::string s(static_cast<size_t>(n), 0);
         s.resize(static_cast<size_t>(fileRead(h, s.data(), n)));
@@ -44,11 +44,11 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Lib, ConfigFileNamesTheDataDisc) {
     struct Row {
-        const char* cfg;  // null: no LIB.CFG
+        const char* cfg; // null: no LIB.CFG
         int32_t result;
         bool dataDisc, treePresent;
         const char* why;
@@ -92,7 +92,8 @@ TEST_F(Lib, FilesAreFoundInArchiveThenHomeThenDataDisc) {
     mapDataDisc();
     ASSERT_EQ(libInit(), 0);
 
-    EXPECT_EQ(slurp("sky.3do"), "member sky") << "a member shadows the plain file; names ignore case";
+    EXPECT_EQ(slurp("sky.3do"), "member sky")
+        << "a member shadows the plain file; names ignore case";
     EXPECT_EQ(slurp("onlyhome.txt"), "home");
     ASSERT_EQ(fileChdir("TRACKS"), 0);
     EXPECT_EQ(slurp("HOME.TXT"), "home tracks");
@@ -103,6 +104,15 @@ TEST_F(Lib, FilesAreFoundInArchiveThenHomeThenDataDisc) {
     ASSERT_EQ(fileChdir(libHomeDir()), 0);
     EXPECT_EQ(slurp("ROAD.PCX"), "member road");
     EXPECT_EQ(errFlag, 0);
+
+    // Both trees went back to their base folders.
+    char dir[osMaxDir + 1];
+    ASSERT_EQ(fileSetDrive(kDriveD), 0);
+    ASSERT_EQ(fileGetCwd(dir), 0);
+    EXPECT_STREQ(dir, "\\DATA");
+    ASSERT_EQ(fileSetDrive(kDriveC), 0);
+    ASSERT_EQ(fileGetCwd(dir), 0);
+    EXPECT_STREQ(dir, "\\");
 }
 
 TEST_F(Lib, MemberReadsAndSeeksStayInsideTheMember) {
@@ -117,11 +127,15 @@ TEST_F(Lib, MemberReadsAndSeeksStayInsideTheMember) {
         int32_t offset, origin, position;
         const char* why;
     } rows[] = {
-        {0, 0, 0, "start"},       {0, 2, 10, "end gives the size"}, {-3, 2, 7, "back from the end"},
-        {2, 1, 9, "from current"}, {50, 0, 10, "past the end stops there"},
+        {0, 0, 0, "start"},
+        {0, 2, 10, "end gives the size"},
+        {-3, 2, 7, "back from the end"},
+        {2, 1, 9, "from current"},
+        {50, 0, 10, "past the end stops there"},
         {-50, 1, 0, "before the start stops there"},
     };
-    for (const Row& row : rows) EXPECT_EQ(fileSeek(h, row.offset, row.origin), row.position) << row.why;
+    for (const Row& row : rows)
+        EXPECT_EQ(fileSeek(h, row.offset, row.origin), row.position) << row.why;
     fileSeek(h, 7, 0);
     EXPECT_EQ(read(h, 100), "789");
     EXPECT_EQ(fileClose(h), 0);

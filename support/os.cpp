@@ -40,7 +40,9 @@ bool hasDrive(const char* path) {
     return std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
 }
 
-int driveOf(const char* path) { return std::toupper(static_cast<unsigned char>(path[0])) - 'A'; }
+int driveOf(const char* path) {
+    return std::toupper(static_cast<unsigned char>(path[0])) - 'A';
+}
 
 int slotOf(int drive) {
     for (int i = 0; i < 2; ++i)
@@ -61,7 +63,7 @@ const char* findKind(bool first, const char* pattern, bool wantDirectory) {
     return os.found.name.c_str();
 }
 
-}  // namespace
+} // namespace
 
 int32_t osOpen(const char* path) {
     int fd = fsOpen(path, false);
@@ -69,11 +71,17 @@ int32_t osOpen(const char* path) {
     return fd;
 }
 
-int32_t osCreate(const char* path) { return fsCreate(path); }
+int32_t osCreate(const char* path) {
+    return fsCreate(path);
+}
 
-int32_t osDelete(const char* path) { return fsDelete(path) == 0 ? 0 : -1; }
+int32_t osDelete(const char* path) {
+    return fsDelete(path) == 0 ? 0 : -1;
+}
 
-int32_t osClose(int32_t handle) { return ::close(handle) == 0 ? 0 : 1; }
+int32_t osClose(int32_t handle) {
+    return ::close(handle) == 0 ? 0 : 1;
+}
 
 int32_t osRead(int32_t handle, void* buffer, int32_t count) {
     if (count < 0) return -1;
@@ -143,7 +151,8 @@ int32_t osChdir(const char* path) {
         os.dirChanged = false;
         return 1;
     }
-    if (slot < 0) slot = os.slots[0].drive == kFreeSlot ? 0 : os.slots[1].drive == kFreeSlot ? 1 : 0;
+    if (slot < 0)
+        slot = os.slots[0].drive == kFreeSlot ? 0 : os.slots[1].drive == kFreeSlot ? 1 : 0;
     os.slots[slot].drive = static_cast<uint8_t>(drive);
     os.slots[slot].dir = dir;
     os.dirChanged = true;
@@ -153,27 +162,42 @@ int32_t osChdir(const char* path) {
 int32_t osSetDrive(int32_t drive) {
     int slot = slotOf(drive);
     if (slot >= 0) {
-        std::string path = std::string(1, static_cast<char>('A' + drive)) + ":" + os.slots[slot].dir;
+        std::string path =
+            std::string(1, static_cast<char>('A' + drive)) + ":" + os.slots[slot].dir;
         return osChdir(path.c_str());
     }
     fsSetCurrentDrive(drive);
     return osGetDrive() == drive ? 0 : 1;
 }
 
-int32_t osGetDrive() { return fsGetCurrentDrive(); }
+int32_t osGetDrive() {
+    return fsGetCurrentDrive();
+}
 
 void osResetDriveSlots() {
     for (Slot& s : os.slots) s = Slot{};
 }
 
-bool osDirChanged() { return os.dirChanged; }
+bool osDirChanged() {
+    return os.dirChanged;
+}
 
-void osClearDirChanged() { os.dirChanged = false; }
+void osClearDirChanged() {
+    os.dirChanged = false;
+}
 
-const char* osFindFirstFile(const char* pattern) { return findKind(true, pattern, false); }
-const char* osFindNextFile() { return findKind(false, nullptr, false); }
-const char* osFindFirstDir(const char* pattern) { return findKind(true, pattern, true); }
-const char* osFindNextDir() { return findKind(false, nullptr, true); }
+const char* osFindFirstFile(const char* pattern) {
+    return findKind(true, pattern, false);
+}
+const char* osFindNextFile() {
+    return findKind(false, nullptr, false);
+}
+const char* osFindFirstDir(const char* pattern) {
+    return findKind(true, pattern, true);
+}
+const char* osFindNextDir() {
+    return findKind(false, nullptr, true);
+}
 
 void osReset() {
     if (os.search) fsFindClose(os.search);

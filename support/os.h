@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-constexpr int32_t osMaxDir = 1027;  // longest directory text, without the NUL
+constexpr int32_t osMaxDir = 1027; // longest directory text, without the NUL
 
 int32_t osOpen(const char* path);
 int32_t osCreate(const char* path);

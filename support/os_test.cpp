@@ -11,7 +11,7 @@
 namespace {
 
 class Os : public HomeTree {
-protected:
+  protected:
     void SetUp() override {
         HomeTree::SetUp();
         put("c/GAMES/RACE/TRACKS/SKY.3DO", "sky!");
@@ -28,12 +28,12 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Os, DriveSlotsFollowDriveRelativeChanges) {
     // One script through the slot cases; each step names what it shows.
     struct Step {
-        const char* call;  // "cd PATH" or "drive N"
+        const char* call; // "cd PATH" or "drive N"
         int32_t result;
         const char* cwd;
         int32_t drive;
@@ -67,7 +67,8 @@ TEST_F(Os, ADriveRelativeTargetLongerThanTheLimitFails) {
     for (char& ch : dos)
         if (ch == '/') ch = '\\';
     ASSERT_EQ(osChdir(dos.c_str()), 0);
-    EXPECT_EQ(osChdir("C:ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 1) << "the target would pass 1027 characters";
+    EXPECT_EQ(osChdir("C:ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 1)
+        << "the target would pass 1027 characters";
     EXPECT_FALSE(osDirChanged());
 }
 

@@ -1,28 +1,143 @@
-// torva - the race game. Until a race session can run, it starts what exists
-// and says what it cannot do yet.
+// torva - the race game. Until a race session can run, it starts the support
+// library on the home tree, reports what it found (drives, LIB.CFG, DAT
+// archives) and says plainly what it cannot do yet.
+#include <cctype>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/fs/dosfs.h"
+#include "platform/win/strings.h"
+#include "resources/strings.h"
+#include "support/err.h"
+#include "support/file.h"
+#include "support/lib.h"
+#include "support/os.h"
 
 namespace {
 
+constexpr int kHomeDrive = 2; // C:
+
 void usage(FILE* out) {
-    std::fputs("usage: torva [--home DIR] [FILE...]\n"
-               "  --home DIR  the game's home tree (default: the current folder)\n"
-               "  FILE        a saved race (.rac), season (.cmp), garage setup (.stg)\n"
-               "              or control settings (.cf1) to open\n"
-               "  --help      show this text\n",
+    std::fputs("usage: torva [--home DIR] [--drive X=DIR]... [FILE...]\n"
+               "  --home DIR     the game's home tree, drive C: (default: the current folder)\n"
+               "  --drive X=DIR  maps drive letter X to a folder (the data disc, usually D:)\n"
+               "  FILE           a saved race (.rac), season (.cmp), garage setup (.stg)\n"
+               "                 or control settings (.cf1) to open\n"
+               "  --help         show this text\n",
                out);
+}
+
+struct Options {
+    std::string home = ".";
+    std::vector<std::pair<int, std::string>> drives;
+};
+
+// 0 to go on, else the exit status.
+int parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help") {
+            usage(stdout);
+            return -1;
+        }
+        if ((arg == "--home" || arg == "--drive") && i + 1 >= argc) {
+            std::fprintf(stderr, "torva: %s needs a value\n", arg.c_str());
+            return 2;
+        }
+        if (arg == "--home") {
+            options.home = argv[++i];
+        } else if (arg == "--drive") {
+            std::string value = argv[++i];
+            if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) ||
+                value[1] != '=') {
+                std::fprintf(stderr, "torva: --drive wants X=DIR, not \"%s\"\n", value.c_str());
+                return 2;
+            }
+            options.drives.emplace_back(std::toupper(static_cast<unsigned char>(value[0])) - 'A',
+                                        value.substr(2));
+        } else if (arg.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "torva: unknown option %s (see --help)\n", arg.c_str());
+            return 2;
+        }
+    }
+    return 0;
+}
+
+bool mapDrive(int drive, const std::string& folder) {
+    char real[PATH_MAX];
+    if (!::realpath(folder.c_str(), real)) {
+        std::fprintf(stderr, "torva: %c: folder %s: %s\n", 'A' + drive, folder.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    fsMapDrive(drive, real);
+    std::printf("drive %c: %s\n", 'A' + drive, real);
+    return true;
+}
+
+int archivesSeen = 0;
+
+// The archive of the current folder, if it has one.
+void reportArchive(const char* where) {
+    errClear();
+    if (libSyncDir() != 0) {
+        std::printf("  %s: damaged archive, refused\n", where);
+        ++archivesSeen;
+    } else if (libArchiveCount() >= 0) {
+        std::printf("  %s: archive with %d members\n", where, libArchiveCount());
+        ++archivesSeen;
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            usage(stdout);
-            return 0;
-        }
+    Options options;
+    if (int status = parse(argc, argv, options)) return status < 0 ? 0 : status;
+
+    winRegisterStringTable(resStringLookup);
+    if (!mapDrive(kHomeDrive, options.home)) return 1;
+    for (const auto& [drive, folder] : options.drives)
+        if (drive == kHomeDrive || !mapDrive(drive, folder)) return 1;
+    fsSetCurrentDrive(kHomeDrive);
+
+    osResetDriveSlots();
+    if (libInit() != 0) {
+        errFatalBox(idsLibraryInitFailed);
+        return EXIT_FAILURE;
     }
-    std::puts("torva: the race game cannot run a session yet.");
+    const LibPlaces& places = libPlaces();
+    std::printf("home: %s\n", places.homeDir.c_str());
+    if (!places.dataDisc)
+        std::printf("LIB.CFG: none, or no data disc named; the home tree alone is used\n");
+    else
+        std::printf("LIB.CFG: data disc %s (%s)\n", places.dataDiscPath.c_str(),
+                    places.dataDiscTreePresent ? "found" : "not found");
+
+    std::printf("archives:\n");
+    reportArchive("\\");
+    std::vector<std::string> folders;
+    for (const char* d = fileFindFirstDir("*.*"); d; d = fileFindNextDir())
+        if (std::strcmp(d, ".") != 0 && std::strcmp(d, "..") != 0) folders.push_back(d);
+    for (const std::string& folder : folders) {
+        std::vector<std::string> inner;
+        if (fileChdir(folder.c_str()) != 0) continue;
+        reportArchive(folder.c_str());
+        for (const char* d = fileFindFirstDir("*.*"); d; d = fileFindNextDir())
+            if (std::strcmp(d, ".") != 0 && std::strcmp(d, "..") != 0) inner.push_back(d);
+        for (const std::string& sub : inner) {
+            if (fileChdir(sub.c_str()) != 0) continue;
+            reportArchive((folder + "\\" + sub).c_str());
+            fileChdir("..");
+        }
+        fileChdir(libHomeDir());
+    }
+    if (archivesSeen == 0) std::printf("  none\n");
+
+    std::puts("torva: the support library is running, but the game cannot run a race session yet.");
     return 0;
 }

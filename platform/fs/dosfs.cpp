@@ -37,22 +37,26 @@ struct Search {
 };
 
 struct State {
-    std::array<std::string, kDrives> roots;  // empty = not mapped
+    std::array<std::string, kDrives> roots; // empty = not mapped
     int currentDrive = -1;
-    std::vector<std::string> currentParts;   // on-disk names below the root
+    std::vector<std::string> currentParts; // on-disk names below the root
     std::map<int, Search> searches;
     int nextSearch = 1;
 };
 
 State fs;
 
-bool validDrive(int drive) { return drive >= 0 && drive < kDrives; }
+bool validDrive(int drive) {
+    return drive >= 0 && drive < kDrives;
+}
 
 bool hasDrivePrefix(const std::string& path) {
     return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
 }
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // The entry of folder `dir` whose name is `part` ignoring case.
 bool findPart(const std::string& dir, const std::string& part, std::string& found) {
@@ -128,7 +132,7 @@ bool isDirectory(const std::string& host) {
     return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-}  // namespace
+} // namespace
 
 void fsMapDrive(int drive, const std::string& hostFolder) {
     if (!validDrive(drive)) return;
@@ -148,11 +152,17 @@ void fsUnmapDrive(int drive) {
     }
 }
 
-bool fsDriveMapped(int drive) { return validDrive(drive) && !fs.roots[drive].empty(); }
+bool fsDriveMapped(int drive) {
+    return validDrive(drive) && !fs.roots[drive].empty();
+}
 
-void fsReset() { fs = State{}; }
+void fsReset() {
+    fs = State{};
+}
 
-int fsGetCurrentDrive() { return fs.currentDrive; }
+int fsGetCurrentDrive() {
+    return fs.currentDrive;
+}
 
 bool fsSetCurrentDrive(int drive) {
     if (!fsDriveMapped(drive)) return false;
@@ -238,7 +248,7 @@ bool matchFrom(const char* p, const char* n) {
     return *n == 0;
 }
 
-}  // namespace
+} // namespace
 
 bool fsWildcardMatch(const std::string& pattern, const std::string& name) {
     if (matchFrom(pattern.c_str(), name.c_str())) return true;
@@ -297,4 +307,6 @@ bool fsFindNext(int search, FsFindData& entry) {
     return true;
 }
 
-void fsFindClose(int search) { fs.searches.erase(search); }
+void fsFindClose(int search) {
+    fs.searches.erase(search);
+}

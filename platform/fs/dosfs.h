@@ -13,7 +13,8 @@ bool fsDriveMapped(int drive);
 void fsReset();
 
 // The current drive (-1 when none is mapped yet) and directory. Making a
-// drive current moves to its root; fsChdir moves drive and directory.
+// drive current moves to its root (the OS layer remembers the directories
+// of its drives itself); fsChdir moves drive and directory.
 int fsGetCurrentDrive();
 bool fsSetCurrentDrive(int drive);
 // "C:\GAMES\RACE", or "C:\" at the root.

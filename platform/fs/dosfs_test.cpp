@@ -16,7 +16,7 @@ namespace {
 // Drive C is <top>/c holding GAMES/RACE/TRACKS/SKY.3DO and DRIVERS2.TXT;
 // <top>/secret.txt lies outside every drive.
 class DosFs : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/torva-fs-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -38,20 +38,23 @@ protected:
     fsys::path top;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DosFs, ResolvesEveryPartIgnoringCaseAndStaysInsideTheDrive) {
     ASSERT_TRUE(fsChdir("C:\\GAMES"));
     struct Row {
         const char* path;
         bool ok;
-        const char* host;  // below drive C
+        const char* host; // below drive C
         const char* why;
     } rows[] = {
-        {"C:\\GAMES\\RACE\\TRACKS\\SKY.3DO", true, "GAMES/RACE/TRACKS/SKY.3DO", "absolute with drive"},
-        {"c:\\games\\race\\tracks\\sky.3do", true, "GAMES/RACE/TRACKS/SKY.3DO", "every part ignores case"},
+        {"C:\\GAMES\\RACE\\TRACKS\\SKY.3DO", true, "GAMES/RACE/TRACKS/SKY.3DO",
+         "absolute with drive"},
+        {"c:\\games\\race\\tracks\\sky.3do", true, "GAMES/RACE/TRACKS/SKY.3DO",
+         "every part ignores case"},
         {"\\Games/Race\\TRACKS/sky.3do", true, "GAMES/RACE/TRACKS/SKY.3DO", "both separators"},
-        {"race\\tracks\\sky.3do", true, "GAMES/RACE/TRACKS/SKY.3DO", "relative to the current folder"},
+        {"race\\tracks\\sky.3do", true, "GAMES/RACE/TRACKS/SKY.3DO",
+         "relative to the current folder"},
         {"C:RACE\\TRACKS", true, "GAMES/RACE/TRACKS", "drive-relative on the current drive"},
         {"RACE\\.\\TRACKS\\..\\TRACKS", true, "GAMES/RACE/TRACKS", "dot parts"},
         {"..\\..\\..\\..\\GAMES", true, "GAMES", "dot-dot stops at the root"},
@@ -86,7 +89,8 @@ TEST_F(DosFs, CreateTruncatesAnExistingFileOfAnotherCase) {
     ASSERT_EQ(::write(fd, "new", 3), 3);
     ::close(fd);
     std::vector<std::string> names;
-    for (const auto& e : fsys::directory_iterator(top / "c/GAMES")) names.push_back(e.path().filename());
+    for (const auto& e : fsys::directory_iterator(top / "c/GAMES"))
+        names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Cars", "DRIVERS2.TXT", "RACE"}));
     std::ifstream in(top / "c/GAMES/DRIVERS2.TXT");
@@ -116,13 +120,14 @@ TEST(DosWildcard, MatchesTheWayDosDoes) {
         const char* name;
         bool match;
     } rows[] = {
-        {"*.*", "SKY.3DO", true},   {"*.*", "TRACKS", true},   {"*.*", ".", true},
-        {"*", "SKY.3DO", true},     {"*.3do", "SKY.3DO", true}, {"*.3DO", "SKY.PCX", false},
-        {"S?Y.*", "sky.3do", true}, {"S?Y.*", "SY.3DO", false}, {"DRIVERS.*", "DRIVERS", true},
+        {"*.*", "SKY.3DO", true},    {"*.*", "TRACKS", true},    {"*.*", ".", true},
+        {"*", "SKY.3DO", true},      {"*.3do", "SKY.3DO", true}, {"*.3DO", "SKY.PCX", false},
+        {"S?Y.*", "sky.3do", true},  {"S?Y.*", "SY.3DO", false}, {"DRIVERS.*", "DRIVERS", true},
         {"*.TXT", "DRIVERS", false}, {"A*B*C", "AxxBxxC", true}, {"A*B*C", "AxxBxx", false},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(fsWildcardMatch(row.pattern, row.name), row.match) << row.pattern << " " << row.name;
+        EXPECT_EQ(fsWildcardMatch(row.pattern, row.name), row.match)
+            << row.pattern << " " << row.name;
 }
 
 TEST_F(DosFs, SearchListsDotEntriesBelowTheRootThenNamesInOrder) {

@@ -18,7 +18,7 @@ struct State {
 
 State console;
 
-}  // namespace
+} // namespace
 
 void winConsoleWrite(const std::string& message) {
     if (console.sink) {
@@ -30,8 +30,14 @@ void winConsoleWrite(const std::string& message) {
     if (console.ring.size() > winConsoleRingSize) console.ring.pop_front();
 }
 
-void winSetConsoleSink(WinConsoleSink sink) { console.sink = std::move(sink); }
+void winSetConsoleSink(WinConsoleSink sink) {
+    console.sink = std::move(sink);
+}
 
-std::vector<std::string> winConsoleRecent() { return {console.ring.begin(), console.ring.end()}; }
+std::vector<std::string> winConsoleRecent() {
+    return {console.ring.begin(), console.ring.end()};
+}
 
-void winResetConsole() { console = State{}; }
+void winResetConsole() {
+    console = State{};
+}

@@ -23,16 +23,20 @@ State boxes;
 int firstButton(WinButtons buttons) {
     switch (buttons) {
     case WinButtons::ok:
-    case WinButtons::okCancel: return winIdOk;
-    case WinButtons::abortRetryIgnore: return winIdAbort;
+    case WinButtons::okCancel:
+        return winIdOk;
+    case WinButtons::abortRetryIgnore:
+        return winIdAbort;
     case WinButtons::yesNoCancel:
-    case WinButtons::yesNo: return winIdYes;
-    case WinButtons::retryCancel: return winIdRetry;
+    case WinButtons::yesNo:
+        return winIdYes;
+    case WinButtons::retryCancel:
+        return winIdRetry;
     }
     return winIdOk;
 }
 
-}  // namespace
+} // namespace
 
 int winMessageBox(const WinMessageBox& box) {
     if (boxes.backEnd) return boxes.backEnd(box);
@@ -46,10 +50,18 @@ int winMessageBox(const WinMessageBox& box) {
     return firstButton(box.buttons);
 }
 
-void winSetMessageBoxBackEnd(WinMessageBoxBackEnd backEnd) { boxes.backEnd = std::move(backEnd); }
+void winSetMessageBoxBackEnd(WinMessageBoxBackEnd backEnd) {
+    boxes.backEnd = std::move(backEnd);
+}
 
-void winScriptMessageBoxAnswer(int id) { boxes.script.push_back(id); }
+void winScriptMessageBoxAnswer(int id) {
+    boxes.script.push_back(id);
+}
 
-const std::vector<WinMessageBox>& winMessageBoxLog() { return boxes.log; }
+const std::vector<WinMessageBox>& winMessageBoxLog() {
+    return boxes.log;
+}
 
-void winResetMessageBoxes() { boxes = State{}; }
+void winResetMessageBoxes() {
+    boxes = State{};
+}

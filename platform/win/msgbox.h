@@ -20,7 +20,7 @@ enum WinBoxResult : int {
 };
 
 struct WinMessageBox {
-    bool ownedByActiveWindow = false;  // else no owner
+    bool ownedByActiveWindow = false; // else no owner
     bool systemModal = false;
     std::string text;
     std::string caption;

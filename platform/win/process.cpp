@@ -16,7 +16,7 @@ struct State {
 
 State process;
 
-}  // namespace
+} // namespace
 
 void winPostQuitMessage(int code) {
     process.quitPosted = true;
@@ -24,7 +24,9 @@ void winPostQuitMessage(int code) {
     if (process.quitHandler) process.quitHandler(code);
 }
 
-void winSetQuitHandler(WinQuitHandler handler) { process.quitHandler = std::move(handler); }
+void winSetQuitHandler(WinQuitHandler handler) {
+    process.quitHandler = std::move(handler);
+}
 
 bool winQuitPosted(int* code) {
     if (process.quitPosted && code) *code = process.quitCode;
@@ -37,6 +39,10 @@ void winExitProcess(int code) {
     std::exit(code);
 }
 
-void winSetExitHook(WinExitHook hook) { process.exitHook = std::move(hook); }
+void winSetExitHook(WinExitHook hook) {
+    process.exitHook = std::move(hook);
+}
 
-void winResetProcess() { process = State{}; }
+void winResetProcess() {
+    process = State{};
+}

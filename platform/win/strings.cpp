@@ -8,7 +8,9 @@ namespace {
 WinStringLookup table = nullptr;
 }
 
-void winRegisterStringTable(WinStringLookup lookup) { table = lookup; }
+void winRegisterStringTable(WinStringLookup lookup) {
+    table = lookup;
+}
 
 int winLoadString(int id, char* buffer, int size) {
     if (!buffer || size <= 0) return 0;

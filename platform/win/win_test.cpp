@@ -33,7 +33,8 @@ TEST(WinMessageBox, HeadlessBoxesAreRecordedAndAnsweredByScriptThenFirstButton) 
 
 TEST(WinConsole, HeadlessRingKeepsTheMostRecentMessages) {
     winResetConsole();
-    for (size_t i = 0; i < winConsoleRingSize + 5; ++i) winConsoleWrite("line " + std::to_string(i));
+    for (size_t i = 0; i < winConsoleRingSize + 5; ++i)
+        winConsoleWrite("line " + std::to_string(i));
     auto recent = winConsoleRecent();
     ASSERT_EQ(recent.size(), winConsoleRingSize);
     EXPECT_EQ(recent.front(), "line 5");
