@@ -1,0 +1,70 @@
+// Application object of the class-library stand-in: the one Qt application,
+// the main window, the message loop with idle processing, and the
+// application's own command table (the end of every routing chain).
+//
+// Run() shows the main window and loops until the main window is destroyed
+// or Quit is called; whenever the event queue runs empty it calls
+// IdleAction with a rising count while IdleAction asks for more. One
+// TApplication exists at a time; the Qt application under it is made on
+// first use and lives until the process ends, so tests may make several
+// TApplication objects one after the other. Main thread only.
+#pragma once
+
+#include "platform/ui/window.h"
+
+#include <QString>
+
+#include <functional>
+
+class QApplication;
+
+// The Qt application, made on first use (offscreen in tests).
+QApplication& uiQtApp();
+
+// Handles the events that are pending now without waiting for more; the tick
+// dispatch calls it during a race to keep windows alive. Returns whether
+// anything was handled.
+bool uiProcessOneEvent();
+
+class TApplication {
+public:
+    explicit TApplication(const QString& name);
+    virtual ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    static TApplication* Current();
+
+    const QString& GetName() const { return name_; }
+    virtual void InitMainWindow() {}
+    void SetMainWindow(TWindow* w) { main_ = w; }
+    TWindow* GetMainWindow() const { return main_; }
+
+    // Asks the main window; the closing sequence of a program overrides it.
+    virtual bool CanClose();
+    // Idle step: by default the main window's. True asks for another call.
+    virtual bool IdleAction(long idleCount);
+
+    // InitMainWindow, create and show the main window, run the loop; returns
+    // the exit code given to Quit (0 when the main window closed).
+    int Run();
+    // Ends Run with the code once the current event is handled.
+    void Quit(int exitCode);
+    // The main window's closing: CanClose, then destroy and quit with 0.
+    void CloseMainWindow();
+
+    CommandTable& Commands() { return commands_; }
+
+private:
+    QString name_;
+    TWindow* main_ = nullptr;
+    CommandTable commands_;
+    bool running_ = false;
+    bool quitRequested_ = false;
+    int exitCode_ = 0;
+    std::function<void()> quit_;
+    class IdleWaker* waker_ = nullptr;
+};
+
+// Command id of File Exit: closes the main window through CanClose.
+inline constexpr int CM_EXIT = 24310;

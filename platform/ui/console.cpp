@@ -1,0 +1,77 @@
+// Debug console window; see console.h.
+#include "platform/ui/console.h"
+
+#include "platform/ui/app.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <memory>
+
+namespace {
+
+class ConsoleWindow : public TWindow {
+public:
+    ConsoleWindow() : TWindow(nullptr, QStringLiteral("Kestcar Errors")), font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
+        setObjectName(QStringLiteral("KestErrors"));
+        setGeometry(200, 200, 400, 200);
+        QFontMetrics fm(font_);
+        lineHeight_ = fm.height() + fm.leading();
+        Resize(size());
+    }
+
+    void Write(const QString& text) {
+        QPainter p(&screen_);
+        // Scroll up by two lines, then draw into the freed bottom two lines.
+        int shift = 2 * lineHeight_;
+        QImage kept = screen_.copy(0, shift, screen_.width(), std::max(0, screen_.height() - shift));
+        screen_.fill(Qt::white);
+        p.drawImage(0, 0, kept);
+        QRect textRect(0, screen_.height() - shift, screen_.width(), shift);
+        p.setFont(font_);
+        p.setPen(Qt::black);
+        p.drawText(textRect, Qt::AlignBottom | Qt::AlignLeft | Qt::TextWordWrap, text);
+        p.end();
+        update();
+    }
+
+    void Paint(QPainter& p, bool, const QRect&) override { p.drawImage(0, 0, screen_); }
+    void EvSize(const QSize& s) override { Resize(s); }
+
+private:
+    void Resize(QSize s) {
+        QImage next(s.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        next.fill(Qt::white);
+        if (!screen_.isNull()) {
+            // Keep the bottom of what was shown, where the newest text is.
+            QPainter p(&next);
+            p.drawImage(0, next.height() - screen_.height(), screen_);
+        }
+        screen_ = next;
+    }
+
+    QFont font_;
+    int lineHeight_ = 16;
+    QImage screen_;
+};
+
+std::unique_ptr<ConsoleWindow> console;
+
+} // namespace
+
+void uiConsoleWrite(const std::string& message) {
+    uiQtApp();
+    if (!console) {
+        console = std::make_unique<ConsoleWindow>();
+        console->Create();
+    }
+    console->Write(QString::fromStdString(message));
+}
+
+TWindow* uiConsoleWindow() { return console.get(); }
+
+void uiConsoleClose() {
+    if (console) console->Destroy();
+    console.reset();
+}

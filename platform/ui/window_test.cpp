@@ -1,0 +1,208 @@
+// Windows: command routing and the no-handler rule, timers, idle processing
+// and the message loop.
+#include "platform/ui/app.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace ui;
+
+namespace {
+
+constexpr MenuItemTemplate kFile[] = {{"&New", 24331}, {nullptr, 0}, {"E&xit", CM_EXIT}};
+constexpr MenuItemTemplate kRace[] = {{"&Go!", 110}, {"&Garage", 111}};
+constexpr MenuItemTemplate kBar[] = {{"&File", 0, kFile}, {"&Race", 0, kRace}};
+constexpr MenuTemplate kMenu{100, kBar};
+
+class Frame : public TWindow {
+public:
+    Frame() : TWindow(nullptr, "Frame") { resize(320, 200); }
+    void EvTimer(int id) override { timerIds.push_back(id); }
+    bool IdleAction(long count) override {
+        idleCounts.push_back(count);
+        if (onIdle) onIdle(count);
+        return count < 2; // three idle calls in a row, then wait for events
+    }
+    std::vector<int> timerIds;
+    std::vector<long> idleCounts;
+    std::function<void(long)> onIdle;
+};
+
+bool itemEnabled(const TWindow& w, int id) {
+    QAction* a = w.GetMenu()->FindItem(id);
+    return a && a->isEnabled();
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { uiQtApp(); }
+};
+
+} // namespace
+
+TEST_F(WindowTest, MenuItem_WithoutHandlerIsDisabledUntilOneIsBound) {
+    TApplication app("test");
+    Frame frame;
+    frame.AssignMenu(new TMenu(kMenu));
+    frame.Create();
+    EXPECT_FALSE(itemEnabled(frame, 110));
+
+    int runs = 0;
+    frame.Bind(110, [&] { ++runs; });
+    EXPECT_TRUE(itemEnabled(frame, 110));
+    frame.GetMenu()->FindItem(110)->trigger();
+    EXPECT_EQ(runs, 1);
+
+    // The disabling idiom: the item takes an id nobody handles, then its own back.
+    frame.GetMenu()->ChangeItemId(110, 24341);
+    EXPECT_FALSE(itemEnabled(frame, 24341));
+    frame.GetMenu()->ChangeItemId(24341, 110);
+    EXPECT_TRUE(itemEnabled(frame, 110));
+
+    frame.Unbind(110);
+    EXPECT_FALSE(itemEnabled(frame, 110));
+}
+
+TEST_F(WindowTest, MenuItem_HandlerAnywhereOnTheChainCountsAndEnablersDecide) {
+    TApplication app("test");
+    Frame frame;
+    frame.AssignMenu(new TMenu(kMenu));
+    frame.Create();
+    // The application's table ends the chain.
+    app.Commands().Bind(24331, [] {});
+    EXPECT_TRUE(itemEnabled(frame, 24331));
+    // An enabler may still disable a handled command, and check it.
+    frame.Bind(111, [] {});
+    bool allow = false;
+    frame.BindEnabler(111, [&](TCommandEnabler& ce) {
+        ce.Enable(allow);
+        ce.SetCheck(true);
+    });
+    EXPECT_FALSE(itemEnabled(frame, 111));
+    EXPECT_TRUE(frame.GetMenu()->FindItem(111)->isChecked());
+    allow = true;
+    frame.UpdateCommandUI();
+    EXPECT_TRUE(itemEnabled(frame, 111));
+    app.Commands().Unbind(24331);
+}
+
+TEST_F(WindowTest, PushButton_FollowsItsHandlerAndItsClickRoutesToTheParent) {
+    TApplication app("test");
+    Frame frame;
+    auto* go = new TButton(&frame, 10, "Go", 10, 10, 80, 30);
+    // Placed in client coordinates, it stays there when a menu bar arrives.
+    frame.AssignMenu(new TMenu(kMenu));
+    EXPECT_EQ(go->pos(), QPoint(10, 10 + frame.GetMenu()->Height()));
+    EXPECT_EQ(frame.GetClientRect().height(), frame.height() - frame.GetMenu()->Height());
+    frame.Create();
+    EXPECT_FALSE(go->isEnabled());
+    int clicks = 0;
+    frame.Bind(10, [&] { ++clicks; });
+    EXPECT_TRUE(go->isEnabled());
+    QTest::mouseClick(go->PushButton(), Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    // Disabled by the program, it stays disabled whatever the handlers say.
+    go->EnableWindow(false);
+    frame.UpdateCommandUI();
+    EXPECT_FALSE(go->isEnabled());
+}
+
+TEST_F(WindowTest, Timer_ReachesItsWindowsHandlerWithItsIdUntilKilled) {
+    TApplication app("test");
+    Frame frame;
+    frame.Create();
+    ASSERT_TRUE(frame.SetTimer(108, 5));
+    QElapsedTimer clock;
+    clock.start();
+    while (frame.timerIds.size() < 2 && clock.elapsed() < 5000) QTest::qWait(5);
+    ASSERT_GE(frame.timerIds.size(), 2u);
+    EXPECT_EQ(frame.timerIds[0], 108);
+    frame.KillTimer(108);
+    size_t seen = frame.timerIds.size();
+    QTest::qWait(30);
+    EXPECT_EQ(frame.timerIds.size(), seen);
+}
+
+TEST_F(WindowTest, IdleAction_RunsWhenTheQueueIsEmptyAndCountsUpWhileAskedFor) {
+    class App : public TApplication {
+    public:
+        App() : TApplication("test") {}
+        void InitMainWindow() override { SetMainWindow(&frame); }
+        Frame frame;
+    } app;
+    bool commandFirst = false;
+    int commands = 0;
+    app.frame.Bind(500, [&] { ++commands; });
+    app.frame.onIdle = [&](long count) {
+        if (count == 0) commandFirst = commands == 1;
+        if (count == 2) app.Quit(7);
+    };
+    app.frame.PostCommand(500); // pending before the loop starts
+    EXPECT_EQ(app.Run(), 7);
+    EXPECT_TRUE(commandFirst);
+    EXPECT_EQ(app.frame.idleCounts.front(), 0);
+}
+
+TEST_F(WindowTest, ProcessOneEvent_HandlesWhatIsPendingWithoutWaiting) {
+    TApplication app("test");
+    Frame frame;
+    int commands = 0;
+    frame.Bind(500, [&] { ++commands; });
+    frame.PostCommand(500);
+    while (uiProcessOneEvent()) {
+    }
+    EXPECT_EQ(commands, 1);
+    // Nothing pending: it returns at once.
+    EXPECT_FALSE(uiProcessOneEvent());
+}
+
+TEST_F(WindowTest, Close_RefusedByCanCloseKeepsTheMainWindowAndTheLoop) {
+    class Main : public TWindow {
+    public:
+        bool CanClose() override { return ++asked > 1; }
+        int asked = 0;
+    };
+    class App : public TApplication {
+    public:
+        App() : TApplication("test") {}
+        void InitMainWindow() override { SetMainWindow(&main); }
+        Main main;
+    } app;
+    app.Commands().Bind(CM_EXIT, [&] { app.CloseMainWindow(); });
+    QTimer::singleShot(0, [&] {
+        app.main.close(); // refused
+        EXPECT_TRUE(app.main.IsCreated());
+        app.main.SendCommand(CM_EXIT);
+    });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.main.asked, 2);
+    EXPECT_FALSE(app.main.IsCreated());
+}
+
+TEST_F(WindowTest, Accelerator_KeysBecomeCommandsBeforeTheFocusedControlSeesThem) {
+    TApplication app("test");
+    static constexpr Accelerator keys[] = {{Qt::Key_Z, ACC_CTRL, 24321}, {Qt::Key_Delete, 0, 24325}};
+    static constexpr AcceleratorTable table{9100, keys};
+    Frame frame;
+    auto* edit = new TEdit(&frame, 5, "ab", 10, 10, 100, 20);
+    frame.AssignAccelerators(table);
+    frame.Create();
+    int undos = 0;
+    frame.Bind(24321, [&] { ++undos; });
+    QTest::keyClick(edit->Inner(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undos, 1);
+    // Delete is in the table but nobody answers it: the key still does nothing.
+    QTest::keyClick(edit->Inner(), Qt::Key_Home);
+    QTest::keyClick(edit->Inner(), Qt::Key_Delete);
+    EXPECT_EQ(edit->GetText(), "ab");
+    // Keys outside the table reach the control.
+    QTest::keyClick(edit->Inner(), Qt::Key_X);
+    EXPECT_EQ(edit->GetText(), "xab");
+}

@@ -1,0 +1,7 @@
+// Menus of the game by resource id.
+#pragma once
+
+#include "platform/ui/restypes.h"
+
+// The menu with that id, or null.
+const ui::MenuTemplate* resMenu(int id);
