@@ -51,17 +51,17 @@ constexpr std::array<PackField, 54> kDesc = makeDesc();
 OptionsBlock defaults() {
     OptionsBlock b{};
     const int32_t values[OPT_COUNT] = {
-        0,                                    // 0: no option
-        2, 2, 2, 2, 2, 2, 2, 2, 2,            // 1-9 detail
-        1, 1, 1, 1,                           // 10-13
-        13, 27, 85, 10, 0,                    // 14-18
-        0,                                    // 19: text
-        32, 0, 0, 0, 6, 3,                    // 20-25
-        100, 100, 100, 100, 100, 100, 3,      // 26-32
-        0, 0, 700, 0, 0, 0, 100, 1, 1, 0, 0,  // 33-43
-        0, 1,                                 // 44-45
-        0,                                    // 46: no option
-        1, 0, 0, 2, 0,                        // 47-51
+        0,                                             // 0: no option
+        2,   2,   2,   2,   2,   2,   2,   2, 2,       // 1-9 detail
+        1,   1,   1,   1,                              // 10-13
+        13,  27,  85,  10,  0,                         // 14-18
+        0,                                             // 19: text
+        32,  0,   0,   0,   6,   3,                    // 20-25
+        100, 100, 100, 100, 100, 100, 3,               // 26-32
+        0,   0,   700, 0,   0,   0,   100, 1, 1, 0, 0, // 33-43
+        0,   1,                                        // 44-45
+        0,                                             // 46: no option
+        1,   0,   0,   2,   0,                         // 47-51
     };
     std::memcpy(b.values, values, sizeof values);
     std::strcpy(b.carSetName, "CARS95");
@@ -74,9 +74,9 @@ struct Range {
     int32_t id, lo, hi;
 };
 constexpr Range kRanges[] = {
-    {OPT_OBJECTS, 0, 3},        {OPT_CAR_COUNT, 1, 40},       {OPT_CAR_DAMAGE, 0, 2},
-    {OPT_CARS_AHEAD, 0, 39},    {OPT_CARS_BEHIND, 0, 39},     {OPT_ENGINES_HEARD, 0, 7},
-    {OPT_DASH_PAGE, 0, 2},      {OPT_SOUND_BACK_END, 0, 2},   {OPT_SCREEN_MODE, 0, 2},
+    {OPT_OBJECTS, 0, 3},     {OPT_CAR_COUNT, 1, 40},     {OPT_CAR_DAMAGE, 0, 2},
+    {OPT_CARS_AHEAD, 0, 39}, {OPT_CARS_BEHIND, 0, 39},   {OPT_ENGINES_HEARD, 0, 7},
+    {OPT_DASH_PAGE, 0, 2},   {OPT_SOUND_BACK_END, 0, 2}, {OPT_SCREEN_MODE, 0, 2},
 };
 // The replay budget is kilobytes x 1024 in an int32.
 constexpr int32_t kMaxReplayKb = INT32_MAX / 1024;
@@ -85,7 +85,9 @@ OptionsBlock block = defaults();
 OptionHooks hooks{};
 char textCopy[OPT_PATH_SIZE];
 
-bool isOption(int32_t id) { return id >= 1 && id < OPT_COUNT && id != 46; }
+bool isOption(int32_t id) {
+    return id >= 1 && id < OPT_COUNT && id != 46;
+}
 
 int32_t inRange(int32_t id, int32_t value) {
     if (id == OPT_MOUSE_GAIN) return value >= 0 && value <= 2 ? value : 1;
@@ -115,7 +117,9 @@ int32_t fail() {
 
 const PackField* const optionsBlockDesc = kDesc.data();
 
-void optSetHooks(const OptionHooks& h) { hooks = h; }
+void optSetHooks(const OptionHooks& h) {
+    hooks = h;
+}
 
 int32_t getOption(int32_t, int32_t id) {
     return isOption(id) && id != OPT_CAR_SET ? block.values[id] : 0;
@@ -152,14 +156,16 @@ int32_t optDetailRank(int32_t item) {
     return item >= 0 && item < OPT_DETAIL_ITEMS ? block.detailRank[item] : 0;
 }
 
-int32_t optReplayMemoryKb() { return block.replayMemoryKb; }
+int32_t optReplayMemoryKb() {
+    return block.replayMemoryKb;
+}
 
 int32_t optLoadFile() {
     errClear();
     if (fileChdir(libHomeDir()) != 0) return fail();
     const FileHandle h = fileOpen("gameopts.cfg");
     if (h == -1) return fail();
-    static OptionsBlock staged; // read aside: a refused file changes nothing
+    OptionsBlock staged{}; // read aside: a refused file changes nothing
     const bool accepted =
         fileSize(h) == packSize(optionsBlockDesc) &&
         fRPS(h, &staged, sizeof staged, optionsBlockDesc, fileRead) == int32_t(sizeof staged);
@@ -168,7 +174,8 @@ int32_t optLoadFile() {
     sanitize(staged);
     block = staged;
     if (hooks.setDetailPriority) {
-        for (int32_t i = 0; i < OPT_DETAIL_ITEMS; ++i) hooks.setDetailPriority(i, block.detailRank[i]);
+        for (int32_t i = 0; i < OPT_DETAIL_ITEMS; ++i)
+            hooks.setDetailPriority(i, block.detailRank[i]);
     }
     memSetAvail(block.replayMemoryKb * 1024);
     return 0;

@@ -20,13 +20,13 @@ enum OptionId : int32_t {
     OPT_AUTO_SHIFT = 11,
     OPT_BRAKING_ASSIST = 12,
     OPT_STORED_13 = 13,
-    OPT_DETAIL_LOW_RATE = 14,  // frame rates that move the automatic detail
+    OPT_DETAIL_LOW_RATE = 14, // frame rates that move the automatic detail
     OPT_DETAIL_HIGH_RATE = 15,
     OPT_OPPONENT_STRENGTH = 16, // percent
     OPT_RACE_LENGTH = 17,       // percent of the circuit's laps
     OPT_PACE_LAP = 18,
-    OPT_CAR_SET = 19, // text: getOptionText / setOptionText
-    OPT_CAR_COUNT = 20, // the field, player included: 1-40
+    OPT_CAR_SET = 19,    // text: getOptionText / setOptionText
+    OPT_CAR_COUNT = 20,  // the field, player included: 1-40
     OPT_CAR_DAMAGE = 21, // 0 none, 1 realistic, 2 arcade
     OPT_BREAKDOWNS = 22,
     OPT_YELLOW_FLAGS = 23,
@@ -37,7 +37,7 @@ enum OptionId : int32_t {
     OPT_ENGINES_HEARD = 32, // other cars' engines: 0-7
     OPT_WEATHER_TYPE = 33,  // 1 drawn around the circuit's ranges, 0 fixed (35-38)
     OPT_STORED_34 = 34,
-    OPT_TEMPERATURE = 35, // x 10
+    OPT_TEMPERATURE = 35,    // x 10
     OPT_WIND_DIRECTION = 36, // binary angle
     OPT_WIND_SPEED = 37,     // mph x 10
     OPT_RAIN = 38,
@@ -62,9 +62,9 @@ inline constexpr int32_t OPT_PATH_SIZE = 1028; // car-set path and its NUL
 inline constexpr int32_t OPT_FILE_SIZE = 1277; // the packed block: all of "gameopts.cfg"
 
 struct OptionsBlock {
-    int32_t values[OPT_COUNT];             // by id
-    char carSetName[OPT_NAME_SIZE];        // empty when carSetPath holds the folder
-    int32_t detailRank[OPT_DETAIL_ITEMS];  // automatic-detail priority of each item
+    int32_t values[OPT_COUNT];            // by id
+    char carSetName[OPT_NAME_SIZE];       // empty when carSetPath holds the folder
+    int32_t detailRank[OPT_DETAIL_ITEMS]; // automatic-detail priority of each item
     int32_t replayMemoryKb;
     char carSetPath[OPT_PATH_SIZE];
 };
@@ -74,8 +74,8 @@ extern const PackField* const optionsBlockDesc;
 
 // What setting or loading options switches elsewhere; each may be null.
 struct OptionHooks {
-    int32_t (*setSoundBackEnd)(int32_t value);   // option 48; its result is setOption's
-    int32_t (*setDisplayMode)(int32_t value);    // option 49; likewise
+    int32_t (*setSoundBackEnd)(int32_t value);             // option 48; its result is setOption's
+    int32_t (*setDisplayMode)(int32_t value);              // option 49; likewise
     void (*setDetailPriority)(int32_t item, int32_t rank); // each rank of a loaded file
 };
 void optSetHooks(const OptionHooks& hooks);

@@ -42,14 +42,29 @@ TEST_F(Options, DefaultsAreTheGamesStartingValues) {
     struct Row {
         int32_t id, value;
     } rows[] = {
-        {OPT_GRASS_TEXTURE, 2}, {OPT_JOYSTICK, 1},      {OPT_DETAIL_LOW_RATE, 13},
-        {OPT_DETAIL_HIGH_RATE, 27}, {OPT_OPPONENT_STRENGTH, 85}, {OPT_RACE_LENGTH, 10},
-        {OPT_CAR_COUNT, 32},    {OPT_CARS_AHEAD, 6},    {OPT_CARS_BEHIND, 3},
-        {OPT_VOLUME_LAST, 100}, {OPT_ENGINES_HEARD, 3}, {OPT_TEMPERATURE, 700},
-        {OPT_MASTER_VOLUME, 100}, {OPT_COCKPIT_EXTRA, 1}, {OPT_MOUSE_GAIN, 1},
-        {OPT_STORED_47, 1},     {OPT_SCREEN_MODE, 2},   {OPT_SPIN_RECOVERY, 0},
-        {OPT_CAR_SET, 0},       {46, 0},                {0, 0},
-        {52, 0},                {-1, 0},
+        {OPT_GRASS_TEXTURE, 2},
+        {OPT_JOYSTICK, 1},
+        {OPT_DETAIL_LOW_RATE, 13},
+        {OPT_DETAIL_HIGH_RATE, 27},
+        {OPT_OPPONENT_STRENGTH, 85},
+        {OPT_RACE_LENGTH, 10},
+        {OPT_CAR_COUNT, 32},
+        {OPT_CARS_AHEAD, 6},
+        {OPT_CARS_BEHIND, 3},
+        {OPT_VOLUME_LAST, 100},
+        {OPT_ENGINES_HEARD, 3},
+        {OPT_TEMPERATURE, 700},
+        {OPT_MASTER_VOLUME, 100},
+        {OPT_COCKPIT_EXTRA, 1},
+        {OPT_MOUSE_GAIN, 1},
+        {OPT_STORED_47, 1},
+        {OPT_SCREEN_MODE, 2},
+        {OPT_SPIN_RECOVERY, 0},
+        {OPT_CAR_SET, 0},
+        {46, 0},
+        {0, 0},
+        {52, 0},
+        {-1, 0},
     };
     for (const Row& r : rows) EXPECT_EQ(getOption(0, r.id), r.value) << "id " << r.id;
     EXPECT_STREQ(getOptionText(0, OPT_CAR_SET), "CARS95");
@@ -66,13 +81,21 @@ TEST_F(Options, FileIsThePackedBlockAtItsOffsets) {
         int32_t value;
         const char* what;
     } rows[] = {
-        {0, 2, "option 1"},     {48, 1, "option 13"},   {52, 0, "option 51"},
-        {56, 13, "option 14"},  {72, 0, "option 18"},   {85, 32, "option 20"},
-        {85 + 4 * 11, 100, "option 31"},                {85 + 4 * 12, 3, "option 32"},
+        {0, 2, "option 1"},
+        {48, 1, "option 13"},
+        {52, 0, "option 51"},
+        {56, 13, "option 14"},
+        {72, 0, "option 18"},
+        {85, 32, "option 20"},
+        {85 + 4 * 11, 100, "option 31"},
+        {85 + 4 * 12, 3, "option 32"},
         {85 + 4 * 15, 700, "option 35"},
-        {85 + 4 * 25, 1, "option 45"},                  {189, 0, "rank of item 0"},
-        {189 + 36, 9, "rank of item 9"},                {229, 1, "option 47"},
-        {241, 2, "option 50"},  {245, 1024, "replay memory"},
+        {85 + 4 * 25, 1, "option 45"},
+        {189, 0, "rank of item 0"},
+        {189 + 36, 9, "rank of item 9"},
+        {229, 1, "option 47"},
+        {241, 2, "option 50"},
+        {245, 1024, "replay memory"},
     };
     for (const Row& r : rows) EXPECT_EQ(getI32(file, r.offset), r.value) << r.what;
     EXPECT_EQ(file.substr(76, 9), std::string("CARS95\0\0\0", 9));
@@ -118,17 +141,20 @@ TEST_F(Options, FileOfAnyOtherSizeChangesNothing) {
 TEST_F(Options, ValuesFromTheFileAreBroughtIntoRange) {
     std::string file = defaultFile();
     auto opt = [](int32_t id) -> size_t {
-        return id <= 13 ? 4 * size_t(id - 1) : id == 51 ? 52 : id <= 18 ? 56 + 4 * size_t(id - 14)
-               : id <= 45 ? 85 + 4 * size_t(id - 20) : 229 + 4 * size_t(id - 47);
+        return id <= 13   ? 4 * size_t(id - 1)
+               : id == 51 ? 52
+               : id <= 18 ? 56 + 4 * size_t(id - 14)
+               : id <= 45 ? 85 + 4 * size_t(id - 20)
+                          : 229 + 4 * size_t(id - 47);
     };
     struct Row {
         int32_t id, stored, loaded;
     } rows[] = {
-        {OPT_CAR_COUNT, 99, 40},     {OPT_CAR_COUNT, -5, 1},       {OPT_ENGINES_HEARD, 50, 7},
-        {OPT_SCREEN_MODE, -1, 0},    {OPT_SCREEN_MODE, 3, 2},      {OPT_DASH_PAGE, 9, 2},
-        {OPT_OBJECTS, 4, 3},         {OPT_CAR_DAMAGE, 3, 2},       {OPT_CARS_AHEAD, 100, 39},
-        {OPT_CARS_BEHIND, -1, 0},    {OPT_SOUND_BACK_END, 3, 2},   {OPT_DISPLAY_BACK_END, 1, 0},
-        {OPT_MOUSE_GAIN, 5, 1},      {OPT_TEMPERATURE, -400, -400},
+        {OPT_CAR_COUNT, 99, 40},  {OPT_CAR_COUNT, -5, 1},        {OPT_ENGINES_HEARD, 50, 7},
+        {OPT_SCREEN_MODE, -1, 0}, {OPT_SCREEN_MODE, 3, 2},       {OPT_DASH_PAGE, 9, 2},
+        {OPT_OBJECTS, 4, 3},      {OPT_CAR_DAMAGE, 3, 2},        {OPT_CARS_AHEAD, 100, 39},
+        {OPT_CARS_BEHIND, -1, 0}, {OPT_SOUND_BACK_END, 3, 2},    {OPT_DISPLAY_BACK_END, 1, 0},
+        {OPT_MOUSE_GAIN, 5, 1},   {OPT_TEMPERATURE, -400, -400},
     };
     for (const Row& r : rows) {
         putI32(file, opt(r.id), r.stored);
@@ -151,10 +177,17 @@ TEST_F(Options, SetOptionKeepsRangesAndSwitchesBackEnds) {
     struct Row {
         int32_t id, value, result;
     } rows[] = {
-        {OPT_MOUSE_GAIN, 5, 1},   {OPT_MOUSE_GAIN, 2, 2},  {OPT_MOUSE_GAIN, -1, 1},
-        {OPT_CAR_COUNT, 41, 40},  {OPT_CAR_COUNT, 40, 40}, {OPT_ENGINES_HEARD, 8, 7},
-        {OPT_OPPONENT_STRENGTH, 120, 120}, {46, 5, 0},     {OPT_CAR_SET, 5, 0},
-        {52, 5, 0},               {0, 5, 0},
+        {OPT_MOUSE_GAIN, 5, 1},
+        {OPT_MOUSE_GAIN, 2, 2},
+        {OPT_MOUSE_GAIN, -1, 1},
+        {OPT_CAR_COUNT, 41, 40},
+        {OPT_CAR_COUNT, 40, 40},
+        {OPT_ENGINES_HEARD, 8, 7},
+        {OPT_OPPONENT_STRENGTH, 120, 120},
+        {46, 5, 0},
+        {OPT_CAR_SET, 5, 0},
+        {52, 5, 0},
+        {0, 5, 0},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(setOption(0, r.id, r.value), r.result) << "id " << r.id;
@@ -163,9 +196,17 @@ TEST_F(Options, SetOptionKeepsRangesAndSwitchesBackEnds) {
 
     static std::vector<std::pair<char, int32_t>> calls;
     calls.clear();
-    optSetHooks({[](int32_t v) { calls.push_back({'s', v}); return 10 + v; },
-                 [](int32_t v) { calls.push_back({'d', v}); return 20 + v; },
-                 [](int32_t item, int32_t rank) { calls.push_back({char('0' + item), rank}); }});
+    optSetHooks({[](int32_t v) {
+                     calls.push_back({'s', v});
+                     return 10 + v;
+                 },
+                 [](int32_t v) {
+                     calls.push_back({'d', v});
+                     return 20 + v;
+                 },
+                 [](int32_t item, int32_t rank) {
+                     calls.push_back({char('0' + item), rank});
+                 }});
     EXPECT_EQ(setOption(0, OPT_SOUND_BACK_END, 1), 11);
     EXPECT_EQ(setOption(0, OPT_DISPLAY_BACK_END, 2), 22);
     EXPECT_EQ(getOption(0, OPT_DISPLAY_BACK_END), 2);

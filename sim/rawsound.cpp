@@ -21,11 +21,11 @@
 namespace {
 
 struct Reader {
-    int32_t handle = -1;       // where the data came from; -1 nothing loaded
-    uint8_t* block = nullptr;  // the whole file
+    int32_t handle = -1;      // where the data came from; -1 nothing loaded
+    uint8_t* block = nullptr; // the whole file
     uint8_t* position = nullptr;
-    int32_t toLoad = 0;        // while loading
-    int32_t available = 0;     // bytes not handed out yet
+    int32_t toLoad = 0;    // while loading
+    int32_t available = 0; // bytes not handed out yet
 };
 
 Reader reader;
@@ -76,6 +76,10 @@ int32_t rawSoundRead(void* buffer, int32_t count) {
     return n;
 }
 
-void rawSoundRewind() { reader = atOpen; }
+void rawSoundRewind() {
+    reader = atOpen;
+}
 
-void rawSoundClose() { freeBlock(); }
+void rawSoundClose() {
+    freeBlock();
+}

@@ -26,7 +26,9 @@ namespace {
 
 constexpr int32_t kStride = int32_t(sizeof(DatIndexEntry));
 
-bool terminated(const char* name) { return std::memchr(name, 0, DAT_NAME_SIZE) != nullptr; }
+bool terminated(const char* name) {
+    return std::memchr(name, 0, DAT_NAME_SIZE) != nullptr;
+}
 
 bool forbidden(unsigned char c) {
     return c <= ' ' || c >= 0x7F || std::strchr("\"*+,/:;<=>?[\\]|.", c) != nullptr;
@@ -44,18 +46,23 @@ bool sameName(const char* a, const char* b) {
 
 const char* datIndexStatusText(DatIndexStatus status) {
     switch (status) {
-    case DatIndexStatus::Ok: return "Index read";
-    case DatIndexStatus::NoCount: return "Unable to read number of entries";
-    case DatIndexStatus::ShortIndex: return "Unable to read the index";
-    case DatIndexStatus::TooMany: return "Damaged index: more than 300 entries";
-    case DatIndexStatus::Unterminated: return "Damaged index: a name is not terminated";
-    case DatIndexStatus::Outside: return "Damaged index: a member lies outside the file";
+    case DatIndexStatus::Ok:
+        return "Index read";
+    case DatIndexStatus::NoCount:
+        return "Unable to read number of entries";
+    case DatIndexStatus::ShortIndex:
+        return "Unable to read the index";
+    case DatIndexStatus::TooMany:
+        return "Damaged index: more than 300 entries";
+    case DatIndexStatus::Unterminated:
+        return "Damaged index: a name is not terminated";
+    case DatIndexStatus::Outside:
+        return "Damaged index: a member lies outside the file";
     }
     return "Damaged index";
 }
 
-DatIndexStatus datReadIndex(int32_t handle, PackReadFn read, int64_t archiveSize,
-                            DatIndex& index) {
+DatIndexStatus datReadIndex(int32_t handle, PackReadFn read, int64_t archiveSize, DatIndex& index) {
     index.count = 0;
     uint8_t countBytes[2];
     if (read(handle, countBytes, 2) != 2) return DatIndexStatus::NoCount;
@@ -113,7 +120,8 @@ bool datNameValid(const char* name) {
 bool datSetName(DatIndexEntry& entry, const char* name) {
     if (!datNameValid(name)) return false;
     std::memset(entry.name, 0, sizeof entry.name);
-    for (size_t i = 0; name[i] != 0; ++i) entry.name[i] = char(std::toupper((unsigned char)name[i]));
+    for (size_t i = 0; name[i] != 0; ++i)
+        entry.name[i] = char(std::toupper((unsigned char)name[i]));
     return true;
 }
 

@@ -20,7 +20,7 @@ inline constexpr int32_t DAT_NAME_SIZE = 13;    // an 8.3 name and its NUL
 struct DatIndexEntry {
     uint8_t unused0;
     uint8_t unused1;
-    int32_t size;             // bytes of the member
+    int32_t size; // bytes of the member
     int32_t unused6;
     char name[DAT_NAME_SIZE]; // upper-case 8.3 name, NUL-terminated
     int32_t offset;           // first byte of the member from the start of the archive
@@ -48,8 +48,7 @@ const char* datIndexStatusText(DatIndexStatus status);
 // Reads the count and the index from the start of the archive (the handle's
 // current position) through read; archiveSize is the size of the whole file.
 // Anything but Ok leaves index.count 0: a damaged index is never used.
-DatIndexStatus datReadIndex(int32_t handle, PackReadFn read, int64_t archiveSize,
-                            DatIndex& index);
+DatIndexStatus datReadIndex(int32_t handle, PackReadFn read, int64_t archiveSize, DatIndex& index);
 
 // Writes the count and the index through write: 0 on success, nonzero when a
 // write fails or the index could not be read back (too many entries, a name
@@ -57,7 +56,9 @@ DatIndexStatus datReadIndex(int32_t handle, PackReadFn read, int64_t archiveSize
 int32_t datWriteIndex(int32_t handle, PackWriteFn write, const DatIndex& index);
 
 // Bytes of the count and an index of count entries: where member data begins.
-inline int64_t datIndexBytes(int32_t count) { return 2 + int64_t(count) * DAT_ENTRY_SIZE; }
+inline int64_t datIndexBytes(int32_t count) {
+    return 2 + int64_t(count) * DAT_ENTRY_SIZE;
+}
 
 // Places the members back to back behind the index, in index order, from
 // their sizes: sets every offset. false when the archive would pass 2 GB.

@@ -145,12 +145,11 @@ TEST(DatIndex, EightDotThreeNames) {
         const char* name;
         bool valid;
     } cases[] = {
-        {"MAIN.DAT", true},      {"sky.3do", true},     {"README", true},
-        {"ABCDEFGH.IJK", true},  {"A~1_-$.TX!", true},  {"", false},
-        {".DAT", false},         {"A.", false},         {"ABCDEFGHI.DAT", false},
-        {"A.TEXT", false},       {"A.B.C", false},      {"A B.TXT", false},
-        {"DIR/A.TXT", false},    {"DIR\\A.TXT", false}, {"A*.TXT", false},
-        {"C:A.TXT", false},      {"A\t.TXT", false},    {"\xC4.TXT", false},
+        {"MAIN.DAT", true},       {"sky.3do", true},     {"README", true},  {"ABCDEFGH.IJK", true},
+        {"A~1_-$.TX!", true},     {"", false},           {".DAT", false},   {"A.", false},
+        {"ABCDEFGHI.DAT", false}, {"A.TEXT", false},     {"A.B.C", false},  {"A B.TXT", false},
+        {"DIR/A.TXT", false},     {"DIR\\A.TXT", false}, {"A*.TXT", false}, {"C:A.TXT", false},
+        {"A\t.TXT", false},       {"\xC4.TXT", false},
     };
     for (const Case& c : cases) EXPECT_EQ(datNameValid(c.name), c.valid) << c.name;
 

@@ -13,7 +13,7 @@
 struct MemFile {
     std::vector<uint8_t> bytes;
     size_t pos = 0;
-    int32_t calls = 0;     // read or write calls made
+    int32_t calls = 0; // read or write calls made
     bool failWrites = false;
 };
 

@@ -35,7 +35,9 @@ int32_t readBytes(PackReadFn read, int32_t handle, void* buffer, int32_t count) 
     return got > count ? count : got;
 }
 
-bool packed(const PackField& field) { return field.swap >= 0; }
+bool packed(const PackField& field) {
+    return field.swap >= 0;
+}
 
 constexpr int32_t kLongBlock = 1024; // values per transfer of the integer helpers
 
@@ -226,11 +228,15 @@ int32_t fWPSA(int32_t handle, const void* first, int32_t stride, int32_t count,
     return 0;
 }
 
-int32_t fReadLong(int32_t handle, int32_t* value) { return readLongs(fileRead, handle, value, 1); }
+int32_t fReadLong(int32_t handle, int32_t* value) {
+    return readLongs(fileRead, handle, value, 1);
+}
 int32_t fReadLongs(int32_t handle, int32_t* values, int32_t count) {
     return readLongs(fileRead, handle, values, count);
 }
-int32_t fWriteLong(int32_t handle, int32_t value) { return writeLongs(fileWrite, handle, &value, 1); }
+int32_t fWriteLong(int32_t handle, int32_t value) {
+    return writeLongs(fileWrite, handle, &value, 1);
+}
 int32_t fWriteLongs(int32_t handle, const int32_t* values, int32_t count) {
     return writeLongs(fileWrite, handle, values, count);
 }
@@ -241,11 +247,15 @@ int32_t osReadShort(int32_t handle, uint16_t* value) {
     if (got == 2) *value = packGetU16(bytes);
     return got;
 }
-int32_t osReadLong(int32_t handle, int32_t* value) { return readLongs(osRead, handle, value, 1); }
+int32_t osReadLong(int32_t handle, int32_t* value) {
+    return readLongs(osRead, handle, value, 1);
+}
 int32_t osReadLongs(int32_t handle, int32_t* values, int32_t count) {
     return readLongs(osRead, handle, values, count);
 }
-int32_t osWriteLong(int32_t handle, int32_t value) { return writeLongs(osWrite, handle, &value, 1); }
+int32_t osWriteLong(int32_t handle, int32_t value) {
+    return writeLongs(osWrite, handle, &value, 1);
+}
 int32_t osWriteLongs(int32_t handle, const int32_t* values, int32_t count) {
     return writeLongs(osWrite, handle, values, count);
 }

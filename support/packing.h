@@ -37,8 +37,7 @@ int32_t packCopyMem(const void* src, void* dest, const PackField* desc);
 // One record: memSize when the whole packed size was read, else the bytes
 // read. After a short read the record is not to be relied upon: a small
 // record has zeros past the data read, a large one keeps its later fields.
-int32_t fRPS(int32_t handle, void* record, int32_t memSize, const PackField* desc,
-             PackReadFn read);
+int32_t fRPS(int32_t handle, void* record, int32_t memSize, const PackField* desc, PackReadFn read);
 // 0 on success, the write function's failure otherwise.
 int32_t fWPS(int32_t handle, const void* record, int32_t memSize, const PackField* desc,
              PackWriteFn write);
@@ -63,7 +62,9 @@ int32_t osWriteLong(int32_t handle, int32_t value);
 int32_t osWriteLongs(int32_t handle, const int32_t* values, int32_t count);
 
 // Little-endian integers in a byte buffer.
-inline uint16_t packGetU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint16_t packGetU16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
 inline int32_t packGetI32(const uint8_t* p) {
     return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
                    (uint32_t(p[3]) << 24));

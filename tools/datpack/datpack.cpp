@@ -188,7 +188,8 @@ int datpackExtract(const std::string& archivePath, const std::string& name, std:
     const DatIndexEntry* e = datLookup(index, name.c_str());
     if (!e) return fail(err, archivePath + ": " + name, "no such member");
     std::fflush(out);
-    if (::lseek(fd.fd, e->offset, SEEK_SET) != e->offset || !copyBytes(fd.fd, fileno(out), e->size)) {
+    if (::lseek(fd.fd, e->offset, SEEK_SET) != e->offset ||
+        !copyBytes(fd.fd, fileno(out), e->size)) {
         return fail(err, archivePath + ": " + name, "could not be copied");
     }
     return 0;

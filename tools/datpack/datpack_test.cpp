@@ -59,8 +59,8 @@ class Datpack : public testing::Test {
 
     std::string put(const std::string& name, const Bytes& bytes) {
         const fs::path p = dir / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                  std::streamsize(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return p.string();
     }
     static Bytes fileBytes(const std::string& path) {

@@ -59,7 +59,8 @@ TEST_F(Mkdata, HomeTreeHoldsTheDefaultOptionsAndTheHomeArchive) {
     setOptionText(0, OPT_CAR_SET, "OTHER");
     startOn(home);
     ASSERT_EQ(optLoadFile(), 0);
-    for (int32_t id = 0; id < OPT_COUNT; ++id) EXPECT_EQ(getOption(0, id), defaults[size_t(id)]) << id;
+    for (int32_t id = 0; id < OPT_COUNT; ++id)
+        EXPECT_EQ(getOption(0, id), defaults[size_t(id)]) << id;
     EXPECT_STREQ(getOptionText(0, OPT_CAR_SET), "CARS95");
 
     // MAIN.DAT is the home folder's archive: its member opens by name.
