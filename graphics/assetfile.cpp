@@ -1,0 +1,325 @@
+// ASSETFILE - parsers and encoders of the art file formats.
+//
+// A parser reads from a byte range it never leaves: every count is checked
+// against the bytes that remain before it is used, sizes are computed in 64
+// bits, and a refused file leaves the output untouched. Encoders write the
+// same fields in the same order; what they are given is assumed valid.
+#include "graphics/assetfile.h"
+
+#include "support/err.h"
+#include "support/file.h"
+#include "support/packing.h"
+
+#include <algorithm>
+
+namespace {
+
+class Reader {
+  public:
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    size_t left() const { return size_ - at_; }
+    size_t at() const { return at_; }
+    bool i32(int32_t& v) {
+        if (left() < 4) return false;
+        v = packGetI32(data_ + at_);
+        at_ += 4;
+        return true;
+    }
+    bool i16(int16_t& v) {
+        if (left() < 2) return false;
+        v = static_cast<int16_t>(packGetU16(data_ + at_));
+        at_ += 2;
+        return true;
+    }
+    bool u8(uint8_t& v) {
+        if (left() < 1) return false;
+        v = data_[at_++];
+        return true;
+    }
+    bool bytes(size_t n, std::vector<uint8_t>& out) {
+        if (left() < n) return false;
+        out.assign(data_ + at_, data_ + at_ + n);
+        at_ += n;
+        return true;
+    }
+
+  private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+class Writer {
+  public:
+    void i32(int32_t v) {
+        uint8_t b[4];
+        packPutI32(b, v);
+        out.insert(out.end(), b, b + 4);
+    }
+    void i16(int16_t v) {
+        uint8_t b[2];
+        packPutU16(b, static_cast<uint16_t>(v));
+        out.insert(out.end(), b, b + 2);
+    }
+    void u8(uint8_t v) { out.push_back(v); }
+    void bytes(const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); }
+    std::vector<uint8_t> out;
+};
+
+bool readName(Reader& in, std::string& out) {
+    std::vector<uint8_t> raw;
+    if (!in.bytes(kAssetNameSize, raw)) return false;
+    const auto end = std::find(raw.begin(), raw.end(), uint8_t(0));
+    out.assign(raw.begin(), end);
+    return assetNameIsSafe(out);
+}
+
+void writeName(Writer& out, const std::string& name) {
+    uint8_t raw[kAssetNameSize] = {};
+    std::copy_n(name.begin(), std::min<size_t>(name.size(), kAssetNameSize), raw);
+    out.bytes(raw, kAssetNameSize);
+}
+
+bool isPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
+
+} // namespace
+
+bool assetReadFile(const char* name, std::vector<uint8_t>& out) {
+    const FileHandle h = fileOpen(name);
+    if (h == -1) {
+        errFlag = 1;
+        return false;
+    }
+    const int32_t size = fileSize(h);
+    bool ok = size > 0 && size <= kAssetMaxFileSize;
+    if (ok) {
+        out.resize(static_cast<size_t>(size));
+        ok = fileRead(h, out.data(), size) == size;
+    }
+    fileClose(h);
+    if (!ok) {
+        out.clear();
+        errFlag = 1;
+    }
+    return ok;
+}
+
+bool assetNameIsSafe(const std::string& name) {
+    if (name.empty() || name.size() > size_t(kAssetNameSize)) return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\\' || c == '/' || c == ':') return false;
+    return name.find("..") == std::string::npos;
+}
+
+// --- .3DO ---------------------------------------------------------------
+
+bool objParseFile(const uint8_t* data, size_t size, ObjectFile& out) {
+    Reader in(data, size);
+    int32_t bodySize, root, counts[3];
+    if (!in.i32(bodySize) || !in.i32(root) || !in.i32(counts[0]) || !in.i32(counts[1]) || !in.i32(counts[2]))
+        return false;
+    if (bodySize < 4 || bodySize % 4 != 0) return false;
+    if (root < 0 || root % 4 != 0 || root >= bodySize) return false;
+    int64_t names = 0;
+    for (const int32_t c : counts) {
+        if (c < 0) return false;
+        names += c;
+    }
+    if (names * kAssetNameSize + bodySize > static_cast<int64_t>(in.left())) return false;
+
+    ObjectFile file;
+    file.rootOffset = root;
+    std::vector<std::string>* lists[3] = {&file.textures, &file.patchmaps, &file.subObjects};
+    for (int k = 0; k < 3; ++k) {
+        lists[k]->resize(static_cast<size_t>(counts[k]));
+        for (std::string& name : *lists[k])
+            if (!readName(in, name)) return false;
+    }
+    file.body.resize(static_cast<size_t>(bodySize / 4));
+    for (int32_t& word : file.body) in.i32(word);
+    out = std::move(file);
+    return true;
+}
+
+std::vector<uint8_t> objEncodeFile(const ObjectFile& file) {
+    Writer out;
+    out.i32(static_cast<int32_t>(file.body.size() * 4));
+    out.i32(file.rootOffset);
+    out.i32(static_cast<int32_t>(file.textures.size()));
+    out.i32(static_cast<int32_t>(file.patchmaps.size()));
+    out.i32(static_cast<int32_t>(file.subObjects.size()));
+    for (const auto* list : {&file.textures, &file.patchmaps, &file.subObjects})
+        for (const std::string& name : *list) writeName(out, name);
+    for (const int32_t word : file.body) out.i32(word);
+    return std::move(out.out);
+}
+
+// --- .MIP ---------------------------------------------------------------
+
+int32_t MipTexture::levelWidth(int32_t n) const { return std::max(width >> n, 1); }
+int32_t MipTexture::levelHeight(int32_t n) const { return std::max(height >> n, 1); }
+const uint8_t* MipTexture::levelPixels(int32_t n) const {
+    const int32_t start = kMipHeaderSize + kMipLevelEntrySize * levelCount();
+    return pixels.data() + (levels[static_cast<size_t>(n)].pixelOffset - start);
+}
+
+bool mipParse(const uint8_t* data, size_t size, MipTexture& out) {
+    Reader in(data, size);
+    int32_t recordSize, header[5];
+    if (!in.i32(recordSize)) return false;
+    for (int32_t& word : header)
+        if (!in.i32(word)) return false;
+    const int32_t width = header[1], height = header[2], levelCount = header[3];
+    if (recordSize < kMipHeaderSize || static_cast<size_t>(recordSize) > size - 4) return false;
+    if (!isPowerOfTwo(width) || width > kMipMaxWidth || height < 1 || height > kMipMaxWidth) return false;
+    // Every level is at least one texel wide: no more levels than halvings.
+    int32_t maxLevels = 1;
+    while ((width >> maxLevels) > 0) ++maxLevels;
+    if (levelCount < 1 || levelCount > maxLevels) return false;
+    const int32_t pixelStart = kMipHeaderSize + kMipLevelEntrySize * levelCount;
+    if (pixelStart > recordSize) return false;
+
+    MipTexture texture;
+    texture.texelScale = header[0];
+    texture.width = width;
+    texture.height = height;
+    texture.flatColour = header[4];
+    texture.levels.resize(static_cast<size_t>(levelCount));
+    for (int32_t n = 0; n < levelCount; ++n) {
+        MipLevel& level = texture.levels[static_cast<size_t>(n)];
+        in.i32(level.columnMask);
+        in.i32(level.rowMask);
+        in.i32(level.pixelOffset);
+        const int64_t texels = int64_t(texture.levelWidth(n)) * texture.levelHeight(n);
+        if (level.pixelOffset < pixelStart || level.pixelOffset + texels > recordSize) return false;
+    }
+    in.bytes(static_cast<size_t>(recordSize - pixelStart), texture.pixels);
+    out = std::move(texture);
+    return true;
+}
+
+std::vector<uint8_t> mipEncode(const MipTexture& texture) {
+    Writer out;
+    out.i32(kMipHeaderSize + kMipLevelEntrySize * texture.levelCount() + static_cast<int32_t>(texture.pixels.size()));
+    out.i32(texture.texelScale);
+    out.i32(texture.width);
+    out.i32(texture.height);
+    out.i32(texture.levelCount());
+    out.i32(texture.flatColour);
+    for (const MipLevel& level : texture.levels) {
+        out.i32(level.columnMask);
+        out.i32(level.rowMask);
+        out.i32(level.pixelOffset);
+    }
+    out.bytes(texture.pixels.data(), texture.pixels.size());
+    return std::move(out.out);
+}
+
+// --- .PMP ---------------------------------------------------------------
+
+bool pmpParse(const uint8_t* data, size_t size, Patchmap& out) {
+    Reader in(data, size);
+    Patchmap patchmap;
+    int32_t length;
+    if (!in.u8(patchmap.b0) || !in.u8(patchmap.b1) || !in.u8(patchmap.b2) || !in.u8(patchmap.b3) ||
+        !in.i32(length) || !in.i32(patchmap.value))
+        return false;
+    // The pair's diagonal divides every size drawn with this patchmap.
+    if (patchmap.b0 == 0 && patchmap.b1 == 0) return false;
+    if (length < 0 || length % 4 != 0 || static_cast<size_t>(length) > in.left()) return false;
+    in.bytes(static_cast<size_t>(length), patchmap.data);
+    patchmap.data.push_back(0);
+    patchmap.data.push_back(0);
+    out = std::move(patchmap);
+    return true;
+}
+
+std::vector<uint8_t> pmpEncode(const Patchmap& patchmap) {
+    Writer out;
+    out.u8(patchmap.b0);
+    out.u8(patchmap.b1);
+    out.u8(patchmap.b2);
+    out.u8(patchmap.b3);
+    out.i32(patchmap.dataLength());
+    out.i32(patchmap.value);
+    out.bytes(patchmap.data.data(), static_cast<size_t>(patchmap.dataLength()));
+    return std::move(out.out);
+}
+
+// --- .stp and .rol ------------------------------------------------------
+
+int32_t spriteRunLength(const uint8_t* data, size_t size, int32_t width, int32_t height) {
+    const int64_t area = (width > 0 && height > 0) ? int64_t(width) * height : 0;
+    int64_t covered = 0;
+    size_t at = 0;
+    while (covered < area) {
+        if (at >= size) return -1;
+        const uint8_t control = data[at++];
+        int32_t count;
+        if (control & 0x80) {
+            count = control & 0x7F;
+        } else if (control & 0x40) {
+            count = control & 0x3F;
+            if (at >= size) return -1;
+            ++at;
+        } else {
+            count = control;
+            if (size - at < size_t(count)) return -1;
+            at += size_t(count);
+        }
+        covered += count;
+    }
+    if (covered != area || at > size_t(kAssetMaxFileSize)) return -1;
+    return static_cast<int32_t>(at);
+}
+
+bool stpParse(const uint8_t* data, size_t size, PackedSprite& out) {
+    Reader in(data, size);
+    PackedSprite sprite;
+    if (!in.i16(sprite.width) || !in.i16(sprite.height) || !in.i16(sprite.xOffset) || !in.i16(sprite.yOffset))
+        return false;
+    const int32_t runs = spriteRunLength(data + in.at(), in.left(), sprite.width, sprite.height);
+    if (runs < 0) return false;
+    in.bytes(static_cast<size_t>(runs), sprite.runs);
+    out = std::move(sprite);
+    return true;
+}
+
+std::vector<uint8_t> stpEncode(const PackedSprite& sprite) {
+    Writer out;
+    out.i16(sprite.width);
+    out.i16(sprite.height);
+    out.i16(sprite.xOffset);
+    out.i16(sprite.yOffset);
+    out.bytes(sprite.runs.data(), sprite.runs.size());
+    return std::move(out.out);
+}
+
+bool rolParse(const uint8_t* data, size_t size, SpriteRoll& out) {
+    Reader in(data, size);
+    int32_t first;
+    if (!in.i32(first) || first < 4 || first % 4 != 0 || static_cast<size_t>(first) > size) return false;
+    SpriteRoll roll;
+    roll.sprites.resize(static_cast<size_t>(first / 4));
+    for (size_t i = 0; i < roll.sprites.size(); ++i) {
+        int32_t offset = first;
+        if (i > 0) in.i32(offset);
+        if (offset < first || static_cast<size_t>(offset) >= size) return false;
+        if (!stpParse(data + offset, size - static_cast<size_t>(offset), roll.sprites[i])) return false;
+    }
+    out = std::move(roll);
+    return true;
+}
+
+std::vector<uint8_t> rolEncode(const SpriteRoll& roll) {
+    Writer table, sprites;
+    int32_t offset = static_cast<int32_t>(4 * roll.sprites.size());
+    for (const PackedSprite& sprite : roll.sprites) {
+        table.i32(offset);
+        const std::vector<uint8_t> bytes = stpEncode(sprite);
+        sprites.bytes(bytes.data(), bytes.size());
+        offset += static_cast<int32_t>(bytes.size());
+    }
+    table.bytes(sprites.out.data(), sprites.out.size());
+    return std::move(table.out);
+}

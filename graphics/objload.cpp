@@ -1,0 +1,543 @@
+// OBJLOAD - object, texture and patchmap loading with name caches; binding
+// of display-list bodies; sprite and roll loading.
+//
+// State: three caches (textures, patchmaps, objects), each a stack with the
+// newest entry last; a name hit returns the cached entry. An object's load
+// pushes what it adds (its textures, then patchmaps, then sub-objects, then
+// itself) and objFree pops them again, so objects are freed newest first.
+// The names of the objects being loaded form a second stack that refuses an
+// object naming itself, directly or through its sub-objects.
+//
+// Binding turns a stored body into the bound form of objload.h. It walks the
+// nodes from the root with an explicit stack, so neither deep bodies nor
+// cycles reach the call stack: every node's extent, count, index and offset
+// is checked against the body and the object's tables, nodes may be shared
+// but never overlap, and a reference back to a node still being bound is a
+// cycle and refuses the object. A failed load frees everything it added and
+// leaves the caches as they were.
+//
+// Main thread only; loads run the tick service through the file layer.
+#include "graphics/objload.h"
+
+#include "graphics/viewport.h"
+#include "support/err.h"
+#include "support/fxmath.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+using Name = std::array<char, kAssetNameSize>;
+
+Name toName(const std::string& text) {
+    Name name{};
+    std::copy_n(text.begin(), std::min<size_t>(text.size(), name.size()), name.begin());
+    return name;
+}
+
+template <class T> struct Cached {
+    Name name;
+    std::unique_ptr<T> item;
+};
+
+std::vector<Cached<MipTexture>> textureCache;
+std::vector<Cached<Patchmap>> patchmapCache;
+std::vector<std::unique_ptr<ObjectRecord>> objectCache;
+std::vector<Name> loading;
+
+template <class T> T* findCached(std::vector<Cached<T>>& cache, const Name& name) {
+    for (auto it = cache.rbegin(); it != cache.rend(); ++it)
+        if (it->name == name) return it->item.get();
+    return nullptr;
+}
+
+// Finds name in the cache or parses "<name><extension>" and pushes it;
+// *added tells which. Null on failure.
+template <class T>
+T* findOrLoad(std::vector<Cached<T>>& cache, const std::string& name, const char* extension,
+              bool (*parse)(const uint8_t*, size_t, T&), bool* added) {
+    *added = false;
+    if (T* hit = findCached(cache, toName(name))) return hit;
+    std::vector<uint8_t> bytes;
+    auto item = std::make_unique<T>();
+    if (!assetReadFile((name + extension).c_str(), bytes) || !parse(bytes.data(), bytes.size(), *item)) return nullptr;
+    cache.push_back({toName(name), std::move(item)});
+    *added = true;
+    return cache.back().item.get();
+}
+
+void popTextures(int32_t n) {
+    for (; n > 0; --n) textureCache.pop_back();
+}
+void popPatchmaps(int32_t n) {
+    for (; n > 0; --n) patchmapCache.pop_back();
+}
+void popObjects(int32_t n) {
+    for (; n > 0 && !objectCache.empty(); --n) objFree(objectCache.back().get());
+}
+
+// --- Binding ------------------------------------------------------------
+
+// What a node holds: its extent and the words that are references.
+struct NodeShape {
+    int32_t length = 0;
+    std::vector<int32_t> references;  // word indices
+};
+
+class Binder {
+  public:
+    Binder(const ObjectFile& file, const std::vector<MipTexture*>& textures,
+           const std::vector<Patchmap*>& patchmaps, const std::vector<ObjectRecord*>& subObjects, ObjectRecord& out)
+        : file_(file), out_(out), size_(static_cast<int32_t>(file.body.size())),
+          state_(file.body.size(), kFree), nesting_(file.body.size(), 0) {
+        out_.body = file.body;
+        out_.textures = textures;
+        out_.patchmaps = patchmaps;
+        out_.subObjects = subObjects;
+    }
+
+    bool run() {
+        const int32_t root = file_.rootOffset / 4;
+        if (!enter(root)) return false;
+        while (!stack_.empty()) {
+            Frame& frame = stack_.back();
+            if (frame.next < frame.shape.references.size()) {
+                const int32_t word = frame.shape.references[frame.next++];
+                const int32_t ref = out_.body[static_cast<size_t>(word)];
+                if (ref < 0) {
+                    const int32_t sub = ~ref;
+                    if (sub >= static_cast<int32_t>(out_.subObjects.size())) return false;
+                    frame.nesting = std::max(frame.nesting, out_.subObjects[static_cast<size_t>(sub)]->nesting);
+                    continue;
+                }
+                if (ref % 4 != 0 || ref / 4 >= size_) return false;
+                const int32_t child = ref / 4;
+                out_.body[static_cast<size_t>(word)] = child;
+                if (state_[static_cast<size_t>(child)] == kDone) {
+                    frame.nesting = std::max(frame.nesting, nesting_[static_cast<size_t>(child)]);
+                } else if (state_[static_cast<size_t>(child)] == kOpen) {
+                    return false;  // a cycle
+                } else if (!enter(child)) {
+                    return false;
+                }
+                continue;
+            }
+            const int32_t depth = frame.nesting + 1;
+            if (depth > kObjMaxNesting) return false;
+            nesting_[static_cast<size_t>(frame.node)] = depth;
+            state_[static_cast<size_t>(frame.node)] = kDone;
+            stack_.pop_back();
+            if (!stack_.empty()) stack_.back().nesting = std::max(stack_.back().nesting, depth);
+        }
+        out_.root = root;
+        out_.nesting = nesting_[static_cast<size_t>(root)];
+        for (const int32_t node : textureNodes_)
+            if (!setTexelScale(node)) return false;
+        return true;
+    }
+
+  private:
+    enum : uint8_t { kFree, kOperand, kOpen, kDone };
+
+    struct Frame {
+        int32_t node;
+        NodeShape shape;
+        size_t next = 0;
+        int32_t nesting = 0;
+    };
+
+    int32_t word(int32_t at) const { return file_.body[static_cast<size_t>(at)]; }
+
+    bool enter(int32_t node) {
+        if (state_[static_cast<size_t>(node)] != kFree) return false;  // inside another node
+        Frame frame{node, {}, 0, 0};
+        if (!shape(node, frame.shape)) return false;
+        for (int32_t i = 1; i < frame.shape.length; ++i) {
+            uint8_t& s = state_[static_cast<size_t>(node + i)];
+            if (s != kFree) return false;  // overlaps another node
+            s = kOperand;
+        }
+        state_[static_cast<size_t>(node)] = kOpen;
+        out_.body[static_cast<size_t>(node)] = word(node) & static_cast<int32_t>(~kDlUnbound);
+        stack_.push_back(std::move(frame));
+        return true;
+    }
+
+    // Checks a node's extent and operands and rewrites its vertex, texture
+    // and patchmap operands; references are bound by the walk.
+    bool shape(int32_t at, NodeShape& s) {
+        const int64_t room = size_ - at;
+        const uint32_t kind = static_cast<uint32_t>(word(at)) & ~kDlUnbound;
+        auto need = [&](int64_t words) { return words <= room; };
+        auto refs = [&](int32_t from, int32_t count) {
+            for (int32_t i = 0; i < count; ++i) s.references.push_back(at + from + i);
+        };
+        switch (kind) {
+        case DL_END:
+        case DL_NOP: s.length = 1; return true;
+        case DL_POLY:
+        case DL_TEXPOLY: {
+            const int32_t countWord = kind == DL_POLY ? 2 : 3;
+            if (!need(countWord + 1)) return false;
+            const int32_t n = word(at + countWord);
+            const int32_t colour = word(at + countWord - 1);
+            if (n < 1 || colour > 255 || colour < (kind == DL_POLY ? 0 : -1)) return false;
+            if (!need(int64_t(countWord) + 2 + n)) return false;
+            s.length = countWord + 2 + n;
+            for (int32_t i = 0; i <= n; ++i)
+                if (!bindVertex(at + countWord + 1 + i)) return false;
+            return true;
+        }
+        case DL_PATCHMAP:
+        case DL_PATCHMAP2: {
+            if (!need(4) || !bindVertex(at + 1)) return false;
+            const int32_t index = word(at + 3);
+            if (index < 0 || index >= static_cast<int32_t>(out_.patchmaps.size())) return false;
+            const Patchmap& p = *out_.patchmaps[static_cast<size_t>(index)];
+            const int64_t size = int64_t(320) * word(at + 2) / fxHypot(p.b0, p.b1);
+            if (size < INT32_MIN || size > INT32_MAX) return false;
+            out_.body[static_cast<size_t>(at + 2)] = static_cast<int32_t>(size);
+            s.length = 4;
+            return true;
+        }
+        case DL_TEXTURE: {
+            if (!need(4)) return false;
+            const int32_t index = word(at + 1);
+            if (index < 0 || index >= static_cast<int32_t>(out_.textures.size())) return false;
+            textureNodes_.push_back(at);
+            s.length = 4;
+            refs(3, 1);
+            return true;
+        }
+        case DL_FRONT_ONLY: s.length = 7; refs(6, 1); return need(7);
+        case DL_SIDE:
+        case DL_BSP: s.length = 8; refs(6, 2); return need(8);
+        case DL_BSP_FRONTFACE:
+        case DL_BSP_ONPLANE: s.length = 9; refs(6, 3); return need(9);
+        case DL_BSP_TWOFACE: s.length = 10; refs(6, 4); return need(10);
+        case DL_GROUP: {
+            if (!need(2)) return false;
+            const int32_t n = word(at + 1);
+            if (n < 0 || !need(int64_t(2) + n)) return false;
+            s.length = 2 + n;
+            refs(2, n);
+            return true;
+        }
+        case DL_OBJECTS: s.length = 5; return need(5);
+        case DL_LOD: {
+            if (!need(2) || !bindVertex(at + 1)) return false;
+            for (int32_t pair = 0;; ++pair) {
+                if (!need(int64_t(4) + 2 * pair)) return false;
+                refs(3 + 2 * pair, 1);
+                if (word(at + 2 + 2 * pair) == 0) {
+                    s.length = 4 + 2 * pair;
+                    return true;
+                }
+            }
+        }
+        case DL_RECOLOUR: {
+            if (!need(2)) return false;
+            const int32_t n = word(at + 1);
+            if (n < 0 || !need(int64_t(3) + 2 * int64_t(n))) return false;
+            for (int32_t i = 0; i < n; ++i) {
+                const int32_t index = word(at + 2 + 2 * i);
+                if (index < 0 || index > 255) return false;
+            }
+            s.length = 3 + 2 * n;
+            refs(2 + 2 * n, 1);
+            return true;
+        }
+        case DL_PLACE: s.length = 8; refs(7, 1); return need(8);
+        case DL_ITEMS: {
+            if (!need(3)) return false;
+            const int32_t m = word(at + 2);
+            if (m < 0 || !need(int64_t(3) + m)) return false;
+            s.length = 3 + m;
+            refs(1, 1);
+            refs(3, m);
+            return true;
+        }
+        default: return false;  // not a node kind
+        }
+    }
+
+    // Replaces the byte offset of a vertex record by its vertex index.
+    bool bindVertex(int32_t at) {
+        const int32_t offset = word(at);
+        if (offset < 0 || offset % 4 != 0 || int64_t(offset / 4) + kVertexWords > size_) return false;
+        const int32_t first = offset / 4;
+        auto [it, fresh] = vertexIndex_.try_emplace(first, static_cast<int32_t>(out_.vertices.size()));
+        if (fresh) {
+            const uint32_t uv = static_cast<uint32_t>(word(first + 4));
+            out_.vertices.push_back({nullptr, word(first + 1), word(first + 2), word(first + 3),
+                                     static_cast<int16_t>(uv & 0xFFFF), static_cast<int16_t>(uv >> 16)});
+            out_.vertexOffsets.push_back(offset);
+        }
+        out_.body[static_cast<size_t>(at)] = it->second;
+        return true;
+    }
+
+    // The texel scale of a texture node's texture comes from the first
+    // textured polygon below it (depth first): screen size over texel span.
+    bool setTexelScale(int32_t textureNode) {
+        std::vector<DlNode> todo{objResolve(&out_, out_.body[static_cast<size_t>(textureNode + 3)])};
+        std::set<std::pair<const ObjectRecord*, int32_t>> seen;
+        while (!todo.empty()) {
+            const DlNode node = todo.back();
+            todo.pop_back();
+            if (!seen.insert({node.object, node.word}).second) continue;
+            const int32_t* w = node.object->body.data() + node.word;
+            const int32_t kind = w[0] & static_cast<int32_t>(kDlKindMask);
+            if (kind == DL_TEXPOLY) {
+                MipTexture& texture = *out_.textures[static_cast<size_t>(out_.body[static_cast<size_t>(textureNode + 1)])];
+                if (texture.texelScale == 0) texture.texelScale = texelScale(node.object->vertices[static_cast<size_t>(w[4])],
+                                                                             node.object->vertices[static_cast<size_t>(w[5])]);
+                return true;
+            }
+            std::vector<int32_t> children;
+            childWords(kind, w, children);
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                todo.push_back(objResolve(node.object, w[*it]));
+        }
+        return false;
+    }
+
+    static void childWords(int32_t kind, const int32_t* w, std::vector<int32_t>& out) {
+        switch (kind) {
+        case DL_TEXTURE: out = {3}; break;
+        case DL_FRONT_ONLY: out = {6}; break;
+        case DL_SIDE:
+        case DL_BSP: out = {6, 7}; break;
+        case DL_BSP_FRONTFACE:
+        case DL_BSP_ONPLANE: out = {6, 7, 8}; break;
+        case DL_BSP_TWOFACE: out = {6, 7, 8, 9}; break;
+        case DL_GROUP:
+            for (int32_t i = 0; i < w[1]; ++i) out.push_back(2 + i);
+            break;
+        case DL_LOD:
+            for (int32_t i = 0;; ++i) {
+                out.push_back(3 + 2 * i);
+                if (w[2 + 2 * i] == 0) break;
+            }
+            break;
+        case DL_RECOLOUR: out = {2 + 2 * w[1]}; break;
+        case DL_PLACE: out = {7}; break;
+        case DL_ITEMS:
+            out.push_back(1);
+            for (int32_t i = 0; i < w[2]; ++i) out.push_back(3 + i);
+            break;
+        default: break;
+        }
+    }
+
+    static int32_t texelScale(const ModelVertex& a, const ModelVertex& b) {
+        const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
+        const double du = double(a.u) - b.u, dv = double(a.v) - b.v;
+        const double span = std::max(1.0, std::floor(std::sqrt(du * du + dv * dv)));
+        const double scale = std::floor(double(viewLargerSide()) * std::floor(std::sqrt(dx * dx + dy * dy + dz * dz)) / span);
+        return static_cast<int32_t>(std::min(scale, double(INT32_MAX)));
+    }
+
+    const ObjectFile& file_;
+    ObjectRecord& out_;
+    int32_t size_;
+    std::vector<uint8_t> state_;
+    std::vector<int32_t> nesting_;
+    std::vector<Frame> stack_;
+    std::vector<int32_t> textureNodes_;
+    std::unordered_map<int32_t, int32_t> vertexIndex_;
+};
+
+ObjectRecord* loadObject(const std::string& base) {
+    std::vector<uint8_t> bytes;
+    ObjectFile file;
+    if (!assetReadFile((base + ".3DO").c_str(), bytes)) return nullptr;
+    if (!objParseFile(bytes.data(), bytes.size(), file)) return nullptr;
+    bytes = {};
+
+    auto record = std::make_unique<ObjectRecord>();
+    const Name name = toName(base);
+    std::copy(name.begin(), name.end(), record->name);
+    ObjectRecord& r = *record;
+    auto fail = [&r]() -> ObjectRecord* {
+        popObjects(r.subObjectsAdded);
+        popPatchmaps(r.patchmapsAdded);
+        popTextures(r.texturesAdded);
+        return nullptr;
+    };
+
+    std::vector<MipTexture*> textures;
+    for (const std::string& n : file.textures) {
+        bool added;
+        MipTexture* t = findOrLoad(textureCache, n, ".MIP", mipParse, &added);
+        if (!t) return fail();
+        r.texturesAdded += added;
+        textures.push_back(t);
+    }
+    std::vector<Patchmap*> patchmaps;
+    for (const std::string& n : file.patchmaps) {
+        bool added;
+        Patchmap* p = findOrLoad(patchmapCache, n, ".PMP", pmpParse, &added);
+        if (!p) return fail();
+        r.patchmapsAdded += added;
+        patchmaps.push_back(p);
+    }
+    std::vector<ObjectRecord*> subObjects;
+    for (const std::string& n : file.subObjects) {
+        const size_t before = objectCache.size();
+        ObjectRecord* sub = objLoad(n.c_str());
+        if (!sub) return fail();
+        r.subObjectsAdded += static_cast<int32_t>(objectCache.size() - before);
+        subObjects.push_back(sub);
+    }
+    if (!objBind(file, textures, patchmaps, subObjects, r)) return fail();
+    objectCache.push_back(std::move(record));
+    return objectCache.back().get();
+}
+
+int32_t* placement(ObjSlot slot) {
+    if (!slot.object) return nullptr;
+    const DlNode node = objResolve(slot.object, slot.object->body[static_cast<size_t>(slot.word)]);
+    int32_t* w = node.object->body.data() + node.word;
+    return (w[0] & static_cast<int32_t>(kDlKindMask)) == DL_PLACE ? w : nullptr;
+}
+
+} // namespace
+
+DlNode objResolve(ObjectRecord* object, int32_t reference) {
+    if (reference >= 0) return {object, reference};
+    ObjectRecord* sub = object->subObjects[static_cast<size_t>(~reference)];
+    return {sub, sub->root};
+}
+
+bool objBind(const ObjectFile& file, const std::vector<MipTexture*>& textures,
+             const std::vector<Patchmap*>& patchmaps, const std::vector<ObjectRecord*>& subObjects,
+             ObjectRecord& out) {
+    if (textures.size() != file.textures.size() || patchmaps.size() != file.patchmaps.size() ||
+        subObjects.size() != file.subObjects.size() || file.body.empty() || file.rootOffset < 0 ||
+        file.rootOffset % 4 != 0 || file.rootOffset / 4 >= static_cast<int32_t>(file.body.size())) {
+        errFlag = 1;
+        return false;
+    }
+    ObjectRecord bound;
+    std::copy_n(out.name, kAssetNameSize, bound.name);
+    bound.texturesAdded = out.texturesAdded;
+    bound.patchmapsAdded = out.patchmapsAdded;
+    bound.subObjectsAdded = out.subObjectsAdded;
+    if (!Binder(file, textures, patchmaps, subObjects, bound).run()) {
+        errFlag = 1;
+        return false;
+    }
+    out = std::move(bound);
+    return true;
+}
+
+ObjectRecord* objLoad(const char* fileName) {
+    std::string base(fileName);
+    base = base.substr(0, base.find('.'));
+    if (base.size() > size_t(kAssetNameSize)) base.resize(kAssetNameSize);
+    if (!assetNameIsSafe(base)) {
+        errFlag = 1;
+        return nullptr;
+    }
+    const Name name = toName(base);
+    for (auto it = objectCache.rbegin(); it != objectCache.rend(); ++it)
+        if (std::memcmp((*it)->name, name.data(), name.size()) == 0) return it->get();
+    if (std::find(loading.begin(), loading.end(), name) != loading.end()) {
+        errFlag = 1;  // the object names itself, perhaps through its sub-objects
+        return nullptr;
+    }
+    loading.push_back(name);
+    ObjectRecord* record = loadObject(base);
+    loading.pop_back();
+    if (!record) errFlag = 1;
+    return record;
+}
+
+void objFree(ObjectRecord* record) {
+    if (objectCache.empty() || objectCache.back().get() != record) return;
+    const std::unique_ptr<ObjectRecord> owned = std::move(objectCache.back());
+    objectCache.pop_back();
+    popObjects(owned->subObjectsAdded);
+    popPatchmaps(owned->patchmapsAdded);
+    popTextures(owned->texturesAdded);
+}
+
+int32_t objItemCount(const ObjectRecord* record) {
+    const int32_t* w = record->body.data() + record->root;
+    return (w[0] & static_cast<int32_t>(kDlKindMask)) == DL_ITEMS ? w[2] : 0;
+}
+
+ObjSlot objGetItem(ObjectRecord* record, int32_t n) {
+    if (n < 0 || n >= objItemCount(record)) return {};
+    return {record, record->root + 3 + n};
+}
+
+void objSetPosition(ObjSlot slot, int32_t x, int32_t y, int32_t z) {
+    if (int32_t* w = placement(slot)) {
+        w[1] = x;
+        w[2] = y;
+        w[3] = z;
+    }
+}
+
+void objSetAngles(ObjSlot slot, int32_t a1, int32_t a2, int32_t a3) {
+    if (int32_t* w = placement(slot)) {
+        w[4] = a1;
+        w[5] = a2;
+        w[6] = a3;
+    }
+}
+
+void objSetPlacement(ObjSlot slot, int32_t x, int32_t y, int32_t z, int32_t a1, int32_t a2, int32_t a3) {
+    objSetPosition(slot, x, y, z);
+    objSetAngles(slot, a1, a2, a3);
+}
+
+void objResizePatchmap(DlNode node, int32_t size) {
+    int32_t* w = node.object->body.data() + node.word;
+    const int32_t kind = w[0] & static_cast<int32_t>(kDlKindMask);
+    if (kind != DL_PATCHMAP && kind != DL_PATCHMAP2) {
+        dbgPrintf("ERROR: patchmap resize called with type %d\n", kind);
+        return;
+    }
+    w[2] = size;
+}
+
+int32_t objCachedObjects() { return static_cast<int32_t>(objectCache.size()); }
+int32_t objCachedTextures() { return static_cast<int32_t>(textureCache.size()); }
+int32_t objCachedPatchmaps() { return static_cast<int32_t>(patchmapCache.size()); }
+
+void objReset() {
+    while (!objectCache.empty()) objFree(objectCache.back().get());
+    textureCache.clear();
+    patchmapCache.clear();
+    loading.clear();
+}
+
+std::unique_ptr<PackedSprite> rollLoadSprite(const char* fileName) {
+    std::vector<uint8_t> bytes;
+    auto sprite = std::make_unique<PackedSprite>();
+    if (!assetReadFile(fileName, bytes) || !stpParse(bytes.data(), bytes.size(), *sprite)) {
+        errFlag = 1;
+        return nullptr;
+    }
+    return sprite;
+}
+
+std::unique_ptr<SpriteRoll> rollLoad(const char* fileName) {
+    std::vector<uint8_t> bytes;
+    auto roll = std::make_unique<SpriteRoll>();
+    if (!assetReadFile(fileName, bytes) || !rolParse(bytes.data(), bytes.size(), *roll)) {
+        errFlag = 1;
+        return nullptr;
+    }
+    return roll;
+}

@@ -1,0 +1,118 @@
+// OBJLOAD - loaded 3D objects with their textures, patchmaps and
+// sub-objects, the three name caches, and the packed-sprite loaders (see
+// objload.cpp).
+#pragma once
+
+#include "graphics/assetfile.h"
+#include "graphics/view.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Node kinds of a display-list body. The top two bits of a bound kind word
+// are free for per-frame marks; the kind is the word under kDlKindMask.
+enum DisplayListOpcode : int32_t {
+    DL_END = 0,
+    DL_POLY = 1,
+    DL_TEXPOLY = 2,
+    DL_PATCHMAP = 3,
+    DL_TEXTURE = 4,
+    DL_FRONT_ONLY = 5,
+    DL_SIDE = 6,
+    DL_BSP_FRONTFACE = 7,
+    DL_BSP_ONPLANE = 8,
+    DL_BSP_TWOFACE = 9,
+    DL_BSP = 10,
+    DL_GROUP = 11,
+    DL_OBJECTS = 12,
+    DL_LOD = 13,
+    DL_RECOLOUR = 14,
+    DL_PLACE = 15,
+    DL_ITEMS = 16,
+    DL_NOP = 17,
+    DL_PATCHMAP2 = 18,
+};
+constexpr int32_t kDlKindCount = 19;
+constexpr uint32_t kDlKindMask = 0x3FFFFFFF;
+// Bit 31 of a stored kind word: the node is not yet bound.
+constexpr uint32_t kDlUnbound = 0x80000000u;
+// Words of a vertex record in a stored body: {slot, x, y, z, u | v << 16}.
+constexpr int32_t kVertexWords = 5;
+
+// A loaded object. In a file the body's operands are byte offsets; once
+// bound they are plain indices, so the body holds no pointers:
+// - a reference is a word index into this body, or ~i for the root of
+//   sub-object i (checked: i < subObjects.size());
+// - a vertex operand is an index into `vertices`;
+// - a texture operand indexes `textures`, a patchmap operand `patchmaps`;
+// - a patchmap node's size word holds the normalised size.
+// Every node of the body is reachable from the root without a cycle.
+struct ObjectRecord {
+    char name[kAssetNameSize];  // cache name, zero padded
+    int32_t root = 0;           // word index of the root node
+    int32_t texturesAdded = 0, patchmapsAdded = 0, subObjectsAdded = 0;
+    std::vector<int32_t> body;
+    std::vector<ModelVertex> vertices;
+    std::vector<int32_t> vertexOffsets;  // the stored byte offset of each vertex
+    std::vector<MipTexture*> textures;
+    std::vector<Patchmap*> patchmaps;
+    std::vector<ObjectRecord*> subObjects;
+    int32_t nesting = 0;  // longest chain of nodes from the root
+};
+
+// A node: an object and the word index of the node's kind word.
+struct DlNode {
+    ObjectRecord* object = nullptr;
+    int32_t word = 0;
+    bool operator==(const DlNode&) const = default;
+};
+// The word of an item slot (or of any reference operand) of a node.
+struct ObjSlot {
+    ObjectRecord* object = nullptr;
+    int32_t word = 0;
+};
+
+// Objects whose nodes nest deeper than this are refused: the renderer's
+// nested walks use the call stack.
+constexpr int32_t kObjMaxNesting = 1000;
+
+// The node a reference word of object names.
+DlNode objResolve(ObjectRecord* object, int32_t reference);
+
+// Loads "<base>.3DO" (the name is cut at its first '.' and to 8 characters),
+// or returns the cached object of that name. Null with the soft error flag
+// raised on any failure, after freeing everything this load added.
+ObjectRecord* objLoad(const char* fileName);
+// Frees the object when it is the most recently loaded one, with what its
+// load added (sub-objects, patchmaps, textures, last first); else nothing.
+void objFree(ObjectRecord* record);
+
+int32_t objItemCount(const ObjectRecord* record);
+// Slot n of the root item list, or a slot with a null object.
+ObjSlot objGetItem(ObjectRecord* record, int32_t n);
+// Write the pose words of the placement node a slot names (kind 15 only).
+void objSetPosition(ObjSlot slot, int32_t x, int32_t y, int32_t z);
+void objSetAngles(ObjSlot slot, int32_t a1, int32_t a2, int32_t a3);
+void objSetPlacement(ObjSlot slot, int32_t x, int32_t y, int32_t z, int32_t a1, int32_t a2, int32_t a3);
+void objResizePatchmap(DlNode node, int32_t size);
+
+// Binds a parsed object against already loaded textures, patchmaps and
+// sub-objects (one per name of the file, in order). false with the soft
+// error flag when any operand is out of range, a node is malformed or
+// overlaps another, or the references do not form an acyclic graph.
+bool objBind(const ObjectFile& file, const std::vector<MipTexture*>& textures,
+             const std::vector<Patchmap*>& patchmaps, const std::vector<ObjectRecord*>& subObjects,
+             ObjectRecord& out);
+
+// Cache sizes, for tests of sharing and freeing.
+int32_t objCachedObjects();
+int32_t objCachedTextures();
+int32_t objCachedPatchmaps();
+// Frees every cached object, texture and patchmap.
+void objReset();
+
+// Packed sprites and rolls, owned by the caller. Null with the soft error
+// flag raised when the file is missing or damaged.
+std::unique_ptr<PackedSprite> rollLoadSprite(const char* fileName);
+std::unique_ptr<SpriteRoll> rollLoad(const char* fileName);
