@@ -8,7 +8,10 @@
 // order and the first failure stops the run.
 #include "tools/mkdata/mkdata.h"
 
+#include "tools/mkdata/circuit.h"
+
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -18,8 +21,17 @@ struct Part {
     int (*write)(const std::string& home, std::FILE* err);
 };
 
+// The circuits of tools/circuits, each into TRACKS/<name>.
+int mkdataCircuits(const std::string& home, std::FILE* err) {
+    std::string error;
+    if (circuitWriteAll(circuitDescriptionDir(), home, &error)) return 0;
+    std::fprintf(err, "mkdata: %s\n", error.c_str());
+    return 1;
+}
+
 const Part kParts[] = {
     {"home tree", mkdataHome},
+    {"circuits", mkdataCircuits},
 };
 
 } // namespace

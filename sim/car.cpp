@@ -1,0 +1,454 @@
+// CAR - the car records and the car state machine.
+//
+// Every car of a session, the pace car in slot 0 included, is one CarRecord
+// of a single array of 40. What a car does each world tick is decided by its
+// controller: a state (who drives it) and a sub-state (what it is doing); each
+// pair has an enter, an update and an exit handler in the state table, and
+// setCarState is the one way to change pairs. The handlers of the computer
+// drivers, the pace car, pit stops, caution and the network peer live in their
+// own modules and register here; the built-in entries are the idle, park and
+// stop-motion handlers of this module. Empty entries hold a handler that does
+// nothing, so `update` can always be called.
+//
+// State: the car array, the roles of the slots, the race-control roots, the
+// session set-up that the session starters fill and the hooks into the
+// neighbouring modules. Records are written only by the physics task while a
+// session runs, and by the shell between sessions. carResetModule puts all of
+// it back to the start-up state (tests call it between cases).
+//
+// Stored forms: the whole record is 532 bytes and the saved-game block of a
+// car is the 81 bytes from `finished` through `pitInterval`; both are written
+// and read field by field through one visitor, so the layout exists once.
+// Links are stored as slot numbers, -1 for none.
+#include "sim/car.h"
+
+#include <cstring>
+
+#include "sim/tracklist.h"
+#include "support/err.h"
+#include "support/fxmath.h"
+
+namespace {
+
+struct CarModule {
+    CarRecord cars[kCarSlots];
+    int32_t roles[kCarSlots];
+    RaceRoots roots;
+    CarSessionSetup setup;
+    CarHooks hooks;
+    CarStateHandlers table[kStateCount][kSubStateCount];
+};
+
+CarModule m;
+
+void emptyHandler(CarRecord*) {}
+
+CarStateHandlers builtInEntry(int state, int sub) {
+    CarStateHandlers h{emptyHandler, emptyHandler, emptyHandler};
+    if (state == kStateIdle && sub != kSubRetired) h.update = carIdleUpdate;
+    if ((state == kStatePeer || state == kStateSpare) && sub == kSubParked) h.update = carStopMotion;
+    if (state == kStateComputer && sub == kSubRetired) h.update = carParkUpdate;
+    return h;
+}
+
+int32_t linkToSlot(const CarRecord* car) { return raceCarIndex(car); }
+
+// The two directions of the stored form. The visitor below names every field
+// once, in file order; Writer puts it, Reader takes it back.
+class Writer {
+public:
+    explicit Writer(uint8_t* out) : p_(out) {}
+    void word(int32_t v) { put(static_cast<uint32_t>(v)); }
+    void word(uint32_t v) { put(v); }
+    void byte(uint8_t v) { *p_++ = v; }
+    void link(CarRecord* car) { word(linkToSlot(car)); }
+    void handler(CarHandler) { word(0); }
+    void reserved(int words) {
+        for (int i = 0; i < words; ++i) word(0);
+    }
+    bool ok() const { return true; }
+
+private:
+    void put(uint32_t v) {
+        for (int i = 0; i < 4; ++i) *p_++ = static_cast<uint8_t>(v >> (8 * i));
+    }
+    uint8_t* p_;
+};
+
+class Reader {
+public:
+    Reader(const uint8_t* in, int linkLimit) : p_(in), linkLimit_(linkLimit) {}
+    void word(int32_t& v) { v = static_cast<int32_t>(get()); }
+    void word(uint32_t& v) { v = get(); }
+    void byte(uint8_t& v) { v = *p_++; }
+    void link(CarRecord*& car) {
+        const auto slot = static_cast<int32_t>(get());
+        if (slot < -1 || slot >= linkLimit_) {
+            ok_ = false;
+            car = nullptr;
+            return;
+        }
+        car = slot < 0 ? nullptr : raceCar(slot);
+    }
+    void handler(CarHandler&) { p_ += 4; }
+    void reserved(int words) { p_ += 4 * words; }
+    bool ok() const { return ok_; }
+
+private:
+    uint32_t get() {
+        const uint32_t v = static_cast<uint32_t>(p_[0]) | static_cast<uint32_t>(p_[1]) << 8 |
+                           static_cast<uint32_t>(p_[2]) << 16 | static_cast<uint32_t>(p_[3]) << 24;
+        p_ += 4;
+        return v;
+    }
+    const uint8_t* p_;
+    int linkLimit_;
+    bool ok_ = true;
+};
+
+template <typename IO, typename Car>
+void savedBlockFields(IO& io, Car& c) {
+    io.byte(c.finished);
+    io.word(c.distance);
+    io.word(c.lapsToGo);
+    io.word(c.bestLap);
+    io.word(c.sessionTime);
+    io.word(c.pitCountdown);
+    io.word(c.lapsLed);
+    io.word(c.reasonOut);
+    io.word(c.cautionLap);
+    io.link(c.queueAhead);
+    for (auto& v : c.followGap) io.word(v);
+    for (auto& v : c.driverParam) io.word(v);
+    io.word(c.damage);
+    io.word(c.pitInterval);
+}
+
+template <typename IO, typename Car>
+void recordFields(IO& io, Car& c) {
+    for (auto* link : {&c.roadBehind, &c.roadAhead, &c.raceNext, &c.racePrev, &c.timeNext, &c.timePrev,
+                       &c.activeAhead, &c.activeBehind, &c.wreckNext})
+        io.link(*link);
+    io.word(c.distStep);
+    io.reserved(1);
+    io.word(c.lateral);
+    io.word(c.lateralStep);
+    io.word(c.lateralAccel);
+    io.word(c.bodyHeight);
+    io.word(c.heading);
+    io.word(c.yawStep);
+    io.word(c.wheelAngle);
+    io.word(c.wheelRate);
+    io.word(c.steerAngle);
+    io.handler(c.update);
+    io.word(c.model);
+    io.word(c.lineTime);
+    io.word(c.prevLineTime);
+    io.word(c.lapsBehindLeader);
+    io.word(c.timeBehindLeader);
+    io.reserved(2);
+    io.word(c.body);
+    io.word(c.index);
+    io.byte(c.armed);
+    io.byte(c.outOfRace);
+    io.byte(c.physFlags);
+    savedBlockFields(io, c);
+    io.reserved(1);
+    io.word(c.lineMode);
+    io.word(c.skillBias);
+    io.word(c.stateWord);
+    io.word(c.draftGap);
+    io.word(c.speed);
+    io.word(c.speedStep);
+    io.word(c.lineError);
+    io.reserved(1);
+    for (auto* w : {&c.traction, &c.accelLimit, &c.brakeLimit, &c.arcScale, &c.arcInverse, &c.arcCentripetal,
+                    &c.curveSign, &c.curveRadius, &c.effectiveRadius, &c.lineSpeedRef, &c.speedRatio, &c.dragTerm})
+        io.word(*w);
+    io.word(c.driverFlags);
+    for (auto* w : {&c.draftDrag, &c.draftDragFactor, &c.draftPush, &c.draftPushFactor, &c.mistakeCheck,
+                    &c.mistakeCountdown, &c.laneSpeedCap})
+        io.word(*w);
+    for (auto* w : {&c.driveLateralAccel, &c.driveSpeedAccel, &c.windTerm, &c.grip, &c.groundSpeed, &c.lineOffset,
+                    &c.laneList, &c.laneIndex, &c.laneOffset})
+        io.word(*w);
+    for (auto& v : c.lineChange) io.word(v);
+    io.word(c.lineChangeTicks);
+    io.word(c.targetSpeed);
+    for (auto& v : c.speedFactor) io.word(v);
+    io.word(c.stopTicks);
+    io.word(c.speedTrim);
+    io.reserved(8);
+    io.word(c.queueState);
+    io.link(c.queueBehind);
+    for (auto* w : {&c.pitStart, &c.pitCentre, &c.pitEnd, &c.pitArea, &c.strength, &c.stoppedTicks,
+                    &c.pendingReason})
+        io.word(*w);
+    for (auto* w : {&c.pose.x, &c.pose.y, &c.pose.z, &c.pose.heading, &c.pose.pitch, &c.pose.bank}) io.word(*w);
+    io.word(c.sectionHint);
+    io.reserved(4);
+    io.word(c.prevSpeed);
+    io.word(c.prevLateralStep);
+    io.word(c.prevYawStep);
+    io.word(c.pitOpenMark);
+    io.reserved(1);
+}
+
+// A fresh draw modulo n; an empty range draws nothing.
+int32_t drawBelow(int32_t n) { return n > 0 ? static_cast<int32_t>(fxRandom() % static_cast<uint32_t>(n)) : 0; }
+
+bool isQualifyingSession(int type) { return type >= 2 && type <= 4; }
+
+void selfLink(CarRecord* car) {
+    car->roadBehind = car->roadAhead = car->activeAhead = car->activeBehind = car;
+    car->raceNext = car->racePrev = nullptr;
+}
+
+}  // namespace
+
+void carRecordEncode(const CarRecord& car, uint8_t out[kCarRecordBytes]) {
+    Writer w(out);
+    recordFields(w, const_cast<CarRecord&>(car));
+}
+
+bool carRecordDecode(const uint8_t in[kCarRecordBytes], CarRecord* car) {
+    CarRecord copy = *car;
+    Reader r(in, kCarSlots);
+    recordFields(r, copy);
+    const int state = (copy.stateWord >> 4) & 7;
+    const int sub = copy.stateWord & 15;
+    if (!r.ok() || copy.stateWord < 0 || copy.stateWord > 0x7F || state >= kStateCount || sub >= kSubStateCount)
+        return false;
+    copy.update = m.table[state][sub].update;
+    *car = copy;
+    return true;
+}
+
+void carSavedBlockEncode(const CarRecord& car, uint8_t out[kCarSavedBlockBytes]) {
+    Writer w(out);
+    savedBlockFields(w, const_cast<CarRecord&>(car));
+}
+
+bool carSavedBlockDecode(const uint8_t in[kCarSavedBlockBytes], int carCount, CarRecord* car) {
+    CarRecord copy = *car;
+    Reader r(in, carCount);
+    savedBlockFields(r, copy);
+    if (!r.ok() || copy.reasonOut >= kReasonCount) return false;
+    *car = copy;
+    return true;
+}
+
+void carSetStateHandlers(int state, int subState, CarStateHandlers h) {
+    ERR_ASSERT(state >= 0 && state < kStateCount && subState >= 0 && subState < kSubStateCount, "CAR", __LINE__);
+    if (!h.enter) h.enter = emptyHandler;
+    if (!h.update) h.update = emptyHandler;
+    if (!h.exit) h.exit = emptyHandler;
+    m.table[state][subState] = h;
+}
+
+const CarStateHandlers& carStateHandlers(int state, int subState) { return m.table[state][subState]; }
+
+void carResetStateTable() {
+    for (int s = 0; s < kStateCount; ++s) {
+        for (int sub = 0; sub < kSubStateCount; ++sub) m.table[s][sub] = builtInEntry(s, sub);
+    }
+}
+
+void setCarState(CarRecord* car, int state, int subState) {
+    ERR_ASSERT(state >= 0 && state < kStateCount && subState >= 0 && subState < kSubStateCount, "CAR", __LINE__);
+    if (carState(car) != kStateIdle) m.table[carState(car)][carSubState(car)].exit(car);
+    const CarStateHandlers& next = m.table[state][subState];
+    next.enter(car);  // still sees the old stateWord
+    car->update = next.update;
+    car->stateWord = state << 4 | subState;
+}
+
+int carState(const CarRecord* car) { return (car->stateWord >> 4) & 7; }
+int carSubState(const CarRecord* car) { return car->stateWord & 15; }
+int carInState(const CarRecord* car, int state) { return carState(car) == state ? 1 : 0; }
+int carInSubState(const CarRecord* car, int subState) { return carSubState(car) == subState ? 1 : 0; }
+
+void carStopMotion(CarRecord* car) {
+    car->speed = car->speedStep = 0;
+    car->lateralStep = car->lateralAccel = 0;
+    car->yawStep = car->wheelRate = 0;
+}
+
+void carParkUpdate(CarRecord* car) {
+    carStopMotion(car);
+    car->distStep = 0;
+}
+
+void carIdleUpdate(CarRecord* car) {
+    car->bodyHeight = car->index == kPaceCarSlot ? kPaceCarBodyHeight : kCarBodyHeight;
+    carParkUpdate(car);
+}
+
+CarRecord* raceCar(int slot) {
+    ERR_ASSERT(slot >= 0 && slot < kCarSlots, "CAR", __LINE__);
+    return &m.cars[slot];
+}
+
+int raceCarIndex(const CarRecord* car) { return car ? static_cast<int>(car - m.cars) : -1; }
+int32_t raceRole(int slot) { return m.roles[slot]; }
+RaceRoots& raceRoots() { return m.roots; }
+CarSessionSetup& carSessionSetup() { return m.setup; }
+CarHooks& carHooks() { return m.hooks; }
+
+void carResetModule() {
+    std::memset(static_cast<void*>(m.cars), 0, sizeof m.cars);
+    for (int i = 0; i < kCarSlots; ++i) {
+        CarRecord* car = &m.cars[i];
+        car->index = i;
+        car->model = car->body = -1;
+        car->bestLap = car->sessionTime = kNoTime;
+        selfLink(car);
+    }
+    std::memset(m.roles, 0, sizeof m.roles);
+    m.roots = RaceRoots{};
+    m.setup = CarSessionSetup{};
+    m.hooks = CarHooks{};
+    carResetStateTable();
+    for (CarRecord& car : m.cars) car.update = m.table[0][0].update;
+}
+
+void raceAssignRoles() {
+    std::memset(m.roles, 0, sizeof m.roles);
+    m.roles[m.setup.playerSlot] = kRolePlayer;
+    if (m.setup.netRole == kNetHost && m.setup.peerSlot > 0 && m.setup.peerSlot < kCarSlots)
+        m.roles[m.setup.peerSlot] = kRolePeer;
+    m.roles[kPaceCarSlot] = kRolePaceCar;
+}
+
+int raceLocalPlayerSlot(const CarRecord* car, int16_t* slot) {
+    if (car == m.roots.player) {
+        *slot = 0;
+        return 1;
+    }
+    *slot = -1;
+    return 0;
+}
+
+int32_t raceDrawStrength(int slot) {
+    const CarAbilityRange* r = m.setup.ability[slot];
+    // The third range is drawn first, then the first and the second.
+    const uint32_t third = static_cast<uint32_t>(1000 - r[2].hi + drawBelow(r[2].hi - r[2].lo));
+    const uint32_t first = static_cast<uint32_t>(r[0].lo + drawBelow(r[0].hi - r[0].lo));
+    const uint32_t second = static_cast<uint32_t>(r[1].lo + drawBelow(r[1].hi - r[1].lo));
+    const uint32_t sum = (third + first + second) * 100u / 3u;
+    int32_t s = fxMulDiv(static_cast<int32_t>(sum), m.setup.opponentStrength, 100);
+    if (s == 0) s = 1;
+    return fxMulDiv(s, trackInfo().relativeStrength, 100);
+}
+
+int32_t racePredictQualTime(const CarRecord* car) {
+    const int32_t k = m.setup.opponentStrength < 10 ? 10 : m.setup.opponentStrength;
+    int32_t v = fxMulDiv(50000 - car->strength, 90, 1000) + 50000;
+    v = fxMulDiv(v, 100, k);
+    return fxMulDiv(trackInfo().referenceLap, v, 50000);
+}
+
+void raceInitCars() {
+    CarSessionSetup& s = m.setup;
+    RaceRoots& roots = m.roots;
+    const CarHooks& hooks = m.hooks;
+    if (hooks.clearRaceControl) hooks.clearRaceControl();
+    roots.carsPlaced = 1;
+    roots.player = raceCar(s.playerSlot);
+    roots.roadHead = roots.activeAnchor = roots.player;
+    roots.paceCar = raceCar(kPaceCarSlot);
+    if (hooks.resetCollisions) hooks.resetCollisions(roots.player);
+    roots.fastestLap = kNoTime;
+    roots.fastestLapHolder = roots.player;
+
+    const bool joiner = s.netRole == kNetJoiner;
+    for (int i = 0; i < s.carCount && i < kCarSlots; ++i) {
+        CarRecord* car = raceCar(i);
+        car->index = i;
+        carIdleUpdate(car);
+        if (hooks.clearPitRequest) hooks.clearPitRequest(i);
+        car->damage = 0;
+        car->bodyHeight = i == kPaceCarSlot ? kPaceCarBodyHeight : kCarBodyHeight;
+        car->strength = raceDrawStrength(i);
+        car->pendingReason = 0;
+        if (hooks.setupComputerCar) hooks.setupComputerCar(car);
+        selfLink(car);
+        if (car == roots.player) {
+            if (hooks.putCautionInForce) hooks.putCautionInForce();
+            setCarState(car, kStatePlayer, joiner ? kSubGreen : kSubCaution);
+        } else if (i == kPaceCarSlot) {
+            setCarState(car, kStatePaceCar, kSubParked);
+        } else {
+            setCarState(car, kStateIdle, kSubParked);
+        }
+        car->model = hooks.modelForSlot ? hooks.modelForSlot(i) : -1;
+        car->armed = 1;
+        car->finished = 0;
+        car->outOfRace = 0;
+        car->lapsLed = car->lapsBehindLeader = car->timeBehindLeader = 0;
+        car->reasonOut = kReasonRunning;
+        if (joiner || i == s.playerSlot || i == s.peerSlot) {
+            if (!s.qualifyingBegun) car->sessionTime = kNoTime;
+        } else if (i != kPaceCarSlot && !s.qualifyingBegun && isQualifyingSession(s.sessionType)) {
+            car->sessionTime = racePredictQualTime(car);
+            if (car->sessionTime < roots.poleTime) {
+                roots.poleTime = car->sessionTime;
+                roots.poleHolder = car;
+            }
+        }
+    }
+    if (hooks.selectModelVariant) hooks.selectModelVariant(trackInfo().trackType);
+}
+
+void raceResetAllCars() {
+    if (m.hooks.resetEngineSounds) m.hooks.resetEngineSounds();
+    m.setup.qualifyingBegun = 0;
+    for (CarRecord& car : m.cars) {
+        car.finished = 0;
+        car.outOfRace = 0;
+        car.bestLap = car.sessionTime = kNoTime;
+        selfLink(&car);
+        car.timeNext = car.timePrev = nullptr;
+        car.sectionHint = 0;
+    }
+    CarRecord* player = raceCar(m.setup.playerSlot);
+    m.roots.leader = m.roots.timingHead = m.roots.roadHead = player;
+    raceInitCars();
+}
+
+void raceRemoveCar(int slot) {
+    CarRecord* car = raceCar(slot);
+    car->lateral = kOffTrackLateral;
+    car->outOfRace = 1;
+    car->distStep = car->speed = car->speedStep = 0;
+    car->lateralStep = car->yawStep = car->lateralAccel = 0;
+}
+
+void carMarkOut(CarRecord* car) {
+    car->damage |= 0x80000000u;  // the disabled bit of the damage word
+    if (!car->finished) car->reasonOut = kReasonAccident;
+}
+
+void raceRetirePlayer() {
+    CarRecord* player = m.roots.player;
+    if (!player) return;
+    if (!player->finished) {
+        if (m.hooks.cautionInForce && m.hooks.cautionInForce() && m.hooks.leaveCautionQueue)
+            m.hooks.leaveCautionQueue(player);
+        if (player->reasonOut != kReasonDq) player->reasonOut = kReasonDnf;
+    }
+    raceRemoveCar(raceCarIndex(player));
+    setCarState(player, kStateIdle, kSubParked);
+    if (m.hooks.resetPlayerPhysics) m.hooks.resetPlayerPhysics();
+    if (m.hooks.rebuildActiveRing) m.hooks.rebuildActiveRing();
+}
+
+namespace {
+// The table and the records start out in their reset state.
+const bool moduleReady = (carResetModule(), true);
+}  // namespace
+
+int carHasTrouble(const CarRecord* car) {
+    const int level = m.hooks.troubleLevel ? m.hooks.troubleLevel(car) : 0;
+    return trackInfo().trackType == 4 ? level > 4 : level > 0;
+}

@@ -1,0 +1,151 @@
+// LINES - the driving lines of the loaded circuit.
+//
+// Each circuit folder holds nine line files ("race.lp" ... "maxpanic.lp"): a
+// record count and that many 12-byte points {target speed, second value,
+// lateral}, point i at track distance i x 65536. In memory a line is a table
+// of (lap length >> 16) + 2 points, so the lookups can always read point i + 1
+// of any distance on the lap; the geometry must therefore be loaded first.
+// A missing file, or one whose count disagrees with its points, is not an
+// error: the line becomes the default point everywhere. Points beyond a
+// shorter file's count are the default point too, never stale memory.
+//
+// State: the nine tables, owned here; loaded and freed between sessions,
+// read by the physics task.
+#include "sim/lines.h"
+
+#include <algorithm>
+
+#include "sim/track.h"
+#include "support/err.h"
+#include "support/file.h"
+#include "support/fxmath.h"
+
+const char* const kLineFileNames[kLineCount] = {
+    "race.lp", "pass1.lp", "pass2.lp", "pit.lp", "pace.lp",
+    "minrace.lp", "maxrace.lp", "minpanic.lp", "maxpanic.lp",
+};
+
+namespace {
+
+constexpr int kPointBytes = 12;
+constexpr int32_t kPanicMargin = 50000;
+
+std::unique_ptr<DrivingLineTable> tables[kLineCount];
+
+int32_t getWord(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+void putWord(std::vector<uint8_t>& out, int32_t value) {
+    const auto v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// The sample index of a distance, kept where point i + 1 exists.
+size_t sampleIndex(const DrivingLineTable& t, int32_t d) {
+    const size_t last = t.points.size() - 2;
+    if (d < 0) return 0;
+    return std::min(static_cast<size_t>(d >> 16), last);
+}
+
+template <int32_t DrivingLinePoint::*Field>
+int32_t interpolate(int line, int32_t d) {
+    const DrivingLineTable* t = lineTable(line);
+    if (!t) return kLineDefaultPoint.*Field;
+    const size_t i = sampleIndex(*t, d);
+    const int32_t v0 = t->points[i].*Field;
+    const int32_t v1 = t->points[i + 1].*Field;
+    const auto step = static_cast<int32_t>(static_cast<uint32_t>(v1) - static_cast<uint32_t>(v0));
+    return static_cast<int32_t>(static_cast<uint32_t>(v0) +
+                                static_cast<uint32_t>(fxMulShift(step, d & 0xFFFF, 17)));
+}
+
+}  // namespace
+
+int32_t linePointCount(int32_t lapLength) { return (lapLength >> 16) + 2; }
+
+bool lineDecodeTable(const uint8_t* data, size_t size, int32_t count, DrivingLineTable* table) {
+    if (size < 4) return false;
+    table->points.assign(static_cast<size_t>(std::max(count, 2)), kLineDefaultPoint);
+    const int64_t n = getWord(data);
+    // The points read stand only when they are exactly the file's count.
+    const size_t bytesRead = std::min(size - 4, kPointBytes * table->points.size());
+    if (n < 0 || static_cast<int64_t>(bytesRead) != n * kPointBytes) return true;
+    const auto read = static_cast<size_t>(n);
+    for (size_t i = 0; i < read; ++i) {
+        const uint8_t* p = data + 4 + kPointBytes * i;
+        table->points[i] = {getWord(p), getWord(p + 4), getWord(p + 8)};
+    }
+    return true;
+}
+
+std::vector<uint8_t> lineEncodeTable(const std::vector<DrivingLinePoint>& points) {
+    std::vector<uint8_t> out;
+    putWord(out, static_cast<int32_t>(points.size()));
+    for (const DrivingLinePoint& p : points) {
+        putWord(out, p.speed);
+        putWord(out, p.value2);
+        putWord(out, p.lateral);
+    }
+    return out;
+}
+
+std::unique_ptr<DrivingLineTable> lineLoadTable(const char* fileName) {
+    const int32_t count = linePointCount(trackLapLength());
+    auto table = std::make_unique<DrivingLineTable>();
+    const int handle = fileOpen(fileName);
+    if (handle == -1) {
+        // A missing line file is no error: the line is the default.
+        table->points.assign(static_cast<size_t>(count), kLineDefaultPoint);
+        errFlag = 1;
+        errClear();
+        return table;
+    }
+    std::vector<uint8_t> bytes(4 + kPointBytes * static_cast<size_t>(count));
+    const int got = fileRead(handle, bytes.data(), static_cast<int>(bytes.size()));
+    fileClose(handle);
+    if (got < 4 || !lineDecodeTable(bytes.data(), static_cast<size_t>(got), count, table.get())) {
+        errFlag = 1;
+        return nullptr;
+    }
+    return table;
+}
+
+void lineFreeTable(std::unique_ptr<DrivingLineTable>& table) { table.reset(); }
+
+int lineLoadAll() {
+    for (int i = 0; i < kLineCount; ++i) {
+        tables[i] = lineLoadTable(kLineFileNames[i]);
+        if (!tables[i]) {
+            for (int j = i - 1; j >= 0; --j) lineFreeTable(tables[j]);
+            errFlag = 1;
+            return errFlag;
+        }
+    }
+    return 0;
+}
+
+void lineFreeAll() {
+    for (int i = kLineCount - 1; i >= 0; --i) lineFreeTable(tables[i]);
+}
+
+void lineInstall(int line, std::unique_ptr<DrivingLineTable> table) { tables[line] = std::move(table); }
+
+const DrivingLineTable* lineTable(int line) {
+    if (line < 0 || line >= kLineCount) return nullptr;
+    return tables[line].get();
+}
+
+int32_t lineSpeedAt(int line, int32_t d) { return interpolate<&DrivingLinePoint::speed>(line, d); }
+int32_t lineValue2At(int line, int32_t d) { return interpolate<&DrivingLinePoint::value2>(line, d); }
+int32_t lineLateralAt(int line, int32_t d) { return interpolate<&DrivingLinePoint::lateral>(line, d); }
+
+int lineOutsidePanic(int32_t d, int32_t lateral) {
+    const DrivingLineTable* lo = lineTable(kLineMinPanic);
+    const DrivingLineTable* hi = lineTable(kLineMaxPanic);
+    if (!lo || !hi) return 0;
+    const int64_t low = static_cast<int64_t>(lo->points[sampleIndex(*lo, d)].lateral) - kPanicMargin;
+    const int64_t high = static_cast<int64_t>(hi->points[sampleIndex(*hi, d)].lateral) + kPanicMargin;
+    return lateral >= low && lateral <= high ? 0 : 1;
+}

@@ -1,0 +1,553 @@
+// TRACK - the geometry of the loaded circuit.
+//
+// A circuit is a ring of sections, each a straight or an arc, laid end to end
+// from distance 0 at the start/finish line to the lap length L. Across the
+// track every section is cut into the same N lateral bands (boundaries h[]);
+// the inner edge of each band carries a cubic height profile along the
+// section, so the surface can climb, dip and bank. Surface strips and walls
+// are per section, with laterals interpolated from the section's start to its
+// end. The file layout is written down in docs/track-format.md; the reader and
+// the writer sit next to each other here.
+//
+// State: one loaded TrackGeometry (empty until a load succeeds) with two
+// section caches, one for the forward lookups (trackSectionAt) and one for the
+// reverse lookups (trackFromWorld). A file is checked whole before it replaces
+// the loaded geometry, so a bad file leaves nothing half-loaded and every
+// index kept in the geometry is known to be in range. Only the physics task
+// calls the queries while a session runs; loading happens between sessions.
+//
+// Arithmetic follows the fixed-point rules of the support math: 2.30 products
+// through fxMul30, ratios through fxMulDiv. Sums of file values wrap at 32
+// bits (unsigned arithmetic), so a hostile file cannot cause signed overflow.
+#include "sim/track.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "support/err.h"
+#include "support/file.h"
+#include "support/fxmath.h"
+#include "support/wrap.h"
+
+namespace {
+
+constexpr int32_t kOne30 = 1 << 30;
+constexpr uint32_t kMagic = 0x544C4551;  // "QELT" read as a little-endian word
+constexpr int32_t kVersion = 1;
+constexpr size_t kHeaderBytes = 68;
+constexpr size_t kSectionFixedBytes = 64;
+constexpr int32_t kProjectSlack = 500;
+constexpr int32_t kCloseEnough = 600000;
+constexpr int32_t kNoneYet = 759250124;
+// Far beyond any real circuit; a larger file is refused before it is read.
+constexpr int32_t kMaxFileBytes = 16 << 20;
+
+TrackGeometry g;
+
+uint32_t uabs(int32_t a) { return a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a); }
+
+// Little-endian words at a byte offset; the caller has checked the bounds.
+int32_t getWord(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+void putWord(std::vector<uint8_t>& out, int32_t value) {
+    const auto v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// Height and slope of a band's inner edge at the section fraction t (2.30).
+struct EdgeHeight {
+    int32_t z;
+    int32_t slope;  // height change per 8192 units of distance
+};
+
+EdgeHeight edgeAt(const TrackBand& b, int32_t t, int32_t length) {
+    const int32_t z = wrapAdd(fxMul30(wrapAdd(fxMul30(wrapAdd(fxMul30(b.c0, t), b.c1), t), b.c2), t), b.c3);
+    const int32_t dz = wrapAdd(fxMul30(wrapAdd(fxMul30(b.d0, t), b.d1), t), b.c2);
+    return {z, fxMulDiv(dz, 8192, length)};
+}
+
+int32_t slopeAngle(int32_t s) {
+    if (uabs(s) <= 8192) return fxAsin(fxMulDiv(kOne30, s, 8192));
+    return wrapSub(kOne30, fxAsin(fxMulDiv(kOne30, 8192, s)));
+}
+
+int32_t wrapIntoLap(int32_t d) {
+    const int32_t lap = g.lapLength;
+    if (lap <= 0) return d;
+    int32_t r = d % lap;
+    if (r < 0) r += lap;
+    return r;
+}
+
+int32_t fractionOf(const TrackSection& s, int32_t a) { return fxMulDiv(a, kOne30, s.length); }
+
+const TrackBand& firstBand(const TrackSection& s) { return g.bands[static_cast<size_t>(s.bandIndex)]; }
+
+void poseAt(const TrackSection& s, WorldPose* pose, int32_t d, int32_t lateral) {
+    const TrackBand* band = nullptr;
+    const int k = trackBandAt(s, lateral, &band);
+    const int32_t a = d - s.start;
+    const int32_t t = fractionOf(s, a);
+    const EdgeHeight inner = edgeAt(*band, t, s.length);
+    const int32_t m = wrapSub(lateral, g.boundaries[k]);
+    if (m < 0 || k == g.bandCount - 1) {
+        pose->bank = 0;
+        pose->pitch = slopeAngle(inner.slope);
+        pose->z = inner.z;
+    } else {
+        const EdgeHeight outer = edgeAt(band[1], t, s.length);
+        const int32_t w = g.boundaries[k + 1] - g.boundaries[k];
+        pose->bank = static_cast<int32_t>(fxAtan2(w, wrapSub(outer.z, inner.z)));
+        const int32_t e = fxMulDiv(m, kOne30, w);
+        pose->pitch = slopeAngle(wrapAdd(inner.slope, fxMul30(e, wrapSub(outer.slope, inner.slope))));
+        pose->z = wrapAdd(inner.z, fxMul30(e, wrapSub(outer.z, inner.z)));
+    }
+    if (s.kind == kTrackStraight) {
+        pose->heading = static_cast<int32_t>(s.heading);
+        pose->x = wrapAdd(wrapAdd(fxMul30(a, s.alongX), band->x), fxMul30(m, s.acrossX));
+        pose->y = wrapAdd(wrapAdd(fxMul30(a, s.alongY), band->y), fxMul30(m, s.acrossY));
+    } else {
+        const uint32_t heading = s.heading + 2u * static_cast<uint32_t>(fxMul30(s.halfTurn, t));
+        const int32_t r = wrapSub(band->x, m);
+        pose->heading = static_cast<int32_t>(heading);
+        pose->x = wrapAdd(fxMul30(r, fxSin(heading)), s.centreX);
+        pose->y = wrapAdd(wrapNeg(fxMul30(r, fxCos(heading))), s.centreY);
+    }
+}
+
+// Places a world point on one section; false when the section does not reach it.
+bool projectOnSection(const TrackSection& s, int32_t x, int32_t y, int32_t* distance, int32_t* lateral) {
+    const TrackBand& b0 = firstBand(s);
+    int32_t along = 0;
+    int32_t lat = 0;
+    if (s.kind == kTrackStraight) {
+        const int32_t dx = wrapSub(x, b0.x);
+        const int32_t dy = wrapSub(y, b0.y);
+        along = fxMulDiv(wrapAdd(fxMul30(dx, s.alongX), fxMul30(dy, s.alongY)), kOne30, s.scale);
+        if (along < 0 || along >= s.length + kProjectSlack) return false;
+        lat = wrapAdd(wrapAdd(fxMul30(dx, s.acrossX), fxMul30(dy, s.acrossY)), g.boundaries[0]);
+    } else {
+        const int32_t vx = wrapSub(x, s.centreX);
+        const int32_t vy = wrapSub(y, s.centreY);
+        const uint32_t angle = fxAtan2(vx, vy);
+        // u is the half-angle turned since the section's start. An arc, like a
+        // straight, also takes points up to 500 units past its end: without
+        // that slack a point on the joint of two arcs, rounded a unit outside
+        // both wedges, would belong to no section at all.
+        const int32_t q = s.halfTurn;
+        const uint32_t turned = q < 0 ? s.heading - angle : angle - s.heading;
+        const uint32_t u = (turned + static_cast<uint32_t>(kOne30)) >> 1;
+        const uint32_t span = uabs(q);
+        if (u >= 2 * span) return false;
+        along = fxMulDiv(s.length, static_cast<int32_t>(u), static_cast<int32_t>(span));
+        if (u >= span && along >= s.length + kProjectSlack) return false;
+        const int32_t distanceFromCentre = fxHypot(vx, vy);
+        lat = q < 0 ? wrapAdd(wrapAdd(distanceFromCentre, b0.x), g.boundaries[0])
+                    : wrapSub(wrapAdd(g.boundaries[0], b0.x), distanceFromCentre);
+    }
+    int32_t d = s.start + along;
+    if (d >= g.lapLength) d -= g.lapLength;
+    *distance = d;
+    *lateral = lat;
+    return true;
+}
+
+// Checks one section record of the section block and decodes it.
+bool decodeSection(const uint8_t* block, int64_t blockBytes, int32_t offset, int32_t stripTotal,
+                   TrackSection* s) {
+    if (offset < 0 || offset % 4 != 0 || offset + static_cast<int64_t>(kSectionFixedBytes) > blockBytes)
+        return false;
+    const uint8_t* p = block + offset;
+    const auto word = [p](int at) { return getWord(p + at); };
+    s->kind = word(0);
+    s->start = word(4);
+    s->length = word(8);
+    s->heading = static_cast<uint32_t>(word(12));
+    s->alongX = s->alongY = s->acrossX = s->acrossY = s->scale = 0;
+    s->centreX = s->centreY = s->halfTurn = 0;
+    if (s->kind == kTrackStraight) {
+        s->alongX = word(16);
+        s->alongY = word(20);
+        s->acrossX = word(24);
+        s->acrossY = word(28);
+        s->scale = word(32);
+        // The projection divides by the scale; a unit vector's is close to 2^30.
+        if (s->scale < kOne30 / 2) return false;
+    } else if (s->kind == kTrackArc) {
+        s->centreX = word(16);
+        s->centreY = word(20);
+        s->halfTurn = word(24);
+        if (s->halfTurn == 0 || uabs(s->halfTurn) > static_cast<uint32_t>(kOne30)) return false;
+    } else {
+        return false;
+    }
+    s->bandIndex = word(36);
+    s->stripCount = word(40);
+    s->stripIndex = word(44);
+    s->radius = word(48);
+    const int32_t wallCount = word(52);
+    s->refLateral = word(56);
+    s->refLateralEnd = word(60);
+    if (s->length <= 0) return false;
+    if (s->stripCount < 1 || s->stripIndex < 0 || static_cast<int64_t>(s->stripIndex) + s->stripCount > stripTotal)
+        return false;
+    if (wallCount < 0 || wallCount > kTrackMaxWalls) return false;
+    if (offset + static_cast<int64_t>(kSectionFixedBytes) + 8 * wallCount > blockBytes) return false;
+    s->walls.resize(static_cast<size_t>(wallCount));
+    for (int w = 0; w < wallCount; ++w) {
+        s->walls[static_cast<size_t>(w)] = {word(64 + 8 * w), word(68 + 8 * w)};
+    }
+    return true;
+}
+
+bool decodeAll(const uint8_t* data, size_t size, TrackGeometry* out) {
+    if (size < kHeaderBytes) return false;
+    if (static_cast<uint32_t>(getWord(data)) != kMagic || getWord(data + 4) != kVersion) return false;
+    const int32_t lap = getWord(data + 8);
+    const int32_t n = getWord(data + 12);
+    const int32_t sectionCount = getWord(data + 16);
+    const int32_t stripBytes = getWord(data + 20);
+    const int32_t blockBytes = getWord(data + 24);
+    if (lap <= 0 || n < 1 || n > kTrackMaxBands || sectionCount < 1) return false;
+    if (stripBytes < 12 || stripBytes % 12 != 0 || blockBytes < 0 || blockBytes % 4 != 0) return false;
+    const int64_t offsetsAt = kHeaderBytes;
+    const int64_t bandsAt = offsetsAt + 4 * static_cast<int64_t>(sectionCount);
+    const int64_t stripsAt = bandsAt + 32 * static_cast<int64_t>(n) * sectionCount;
+    const int64_t blockAt = stripsAt + stripBytes;
+    if (blockAt + blockBytes > static_cast<int64_t>(size)) return false;
+
+    out->lapLength = lap;
+    out->halfLap = lap / 2;
+    out->negHalfLap = -(lap / 2);
+    out->bandCount = n;
+    for (int k = 0; k < kTrackMaxBands; ++k) out->boundaries[k] = getWord(data + 28 + 4 * k);
+    for (int k = 0; k + 1 < n; ++k) {
+        const int64_t width = static_cast<int64_t>(out->boundaries[k + 1]) - out->boundaries[k];
+        if (width <= 0 || width > INT32_MAX) return false;
+    }
+
+    const int32_t bandTotal = n * sectionCount;
+    out->bands.resize(static_cast<size_t>(bandTotal));
+    for (int32_t i = 0; i < bandTotal; ++i) {
+        const uint8_t* p = data + bandsAt + 32 * static_cast<int64_t>(i);
+        out->bands[static_cast<size_t>(i)] = {getWord(p),      getWord(p + 4),  getWord(p + 8),  getWord(p + 12),
+                                              getWord(p + 16), getWord(p + 20), getWord(p + 24), getWord(p + 28)};
+    }
+    const int32_t stripTotal = stripBytes / 12;
+    out->strips.resize(static_cast<size_t>(stripTotal));
+    for (int32_t i = 0; i < stripTotal; ++i) {
+        const uint8_t* p = data + stripsAt + 12 * static_cast<int64_t>(i);
+        TrackStrip& strip = out->strips[static_cast<size_t>(i)];
+        strip = {getWord(p), getWord(p + 4), getWord(p + 8)};
+        if (strip.surface < 0 || (strip.surface >> 1) > kTrackMaxSurfaceKind) return false;
+    }
+
+    out->sections.resize(static_cast<size_t>(sectionCount));
+    int64_t expectedStart = 0;
+    for (int32_t i = 0; i < sectionCount; ++i) {
+        TrackSection& s = out->sections[static_cast<size_t>(i)];
+        if (!decodeSection(data + blockAt, blockBytes, getWord(data + offsetsAt + 4 * i), stripTotal, &s))
+            return false;
+        if (s.bandIndex < 0 || static_cast<int64_t>(s.bandIndex) + n > bandTotal) return false;
+        // Sections tile the lap in order: every distance belongs to exactly one.
+        if (s.start != expectedStart) return false;
+        expectedStart += s.length;
+    }
+    return expectedStart == lap;
+}
+
+}  // namespace
+
+int trackDecodeGeometry(const uint8_t* data, size_t size) {
+    TrackGeometry decoded;
+    if (!decodeAll(data, size, &decoded)) {
+        trackFreeGeometry();
+        errFlag = 1;
+        return errFlag;
+    }
+    trackInstallGeometry(std::move(decoded));
+    return 0;
+}
+
+int trackLoadGeometry(const char* fileName) {
+    std::vector<uint8_t> bytes;
+    const int handle = fileOpen(fileName);
+    if (handle == -1) {
+        trackFreeGeometry();
+        errFlag = 1;
+        return errFlag;
+    }
+    const int32_t size = fileSize(handle);
+    bool ok = size >= 0 && size <= kMaxFileBytes;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size));
+        ok = size == 0 || fileRead(handle, bytes.data(), size) == size;
+    }
+    fileClose(handle);
+    if (!ok) {
+        trackFreeGeometry();
+        errFlag = 1;
+        return errFlag;
+    }
+    return trackDecodeGeometry(bytes.data(), bytes.size());
+}
+
+std::vector<uint8_t> trackEncodeGeometry(const TrackGeometry& geo) {
+    std::vector<uint8_t> block;
+    std::vector<int32_t> offsets;
+    for (const TrackSection& s : geo.sections) {
+        offsets.push_back(static_cast<int32_t>(block.size()));
+        const bool straight = s.kind == kTrackStraight;
+        putWord(block, s.kind);
+        putWord(block, s.start);
+        putWord(block, s.length);
+        putWord(block, static_cast<int32_t>(s.heading));
+        putWord(block, straight ? s.alongX : s.centreX);
+        putWord(block, straight ? s.alongY : s.centreY);
+        putWord(block, straight ? s.acrossX : s.halfTurn);
+        putWord(block, straight ? s.acrossY : 0);
+        putWord(block, straight ? s.scale : 0);
+        putWord(block, s.bandIndex);
+        putWord(block, s.stripCount);
+        putWord(block, s.stripIndex);
+        putWord(block, s.radius);
+        putWord(block, static_cast<int32_t>(s.walls.size()));
+        putWord(block, s.refLateral);
+        putWord(block, s.refLateralEnd);
+        for (const TrackWall& w : s.walls) {
+            putWord(block, w.startLateral);
+            putWord(block, w.endLateral);
+        }
+    }
+    std::vector<uint8_t> out;
+    putWord(out, static_cast<int32_t>(kMagic));
+    putWord(out, kVersion);
+    putWord(out, geo.lapLength);
+    putWord(out, geo.bandCount);
+    putWord(out, static_cast<int32_t>(geo.sections.size()));
+    putWord(out, static_cast<int32_t>(12 * geo.strips.size()));
+    putWord(out, static_cast<int32_t>(block.size()));
+    for (int32_t h : geo.boundaries) putWord(out, h);
+    for (int32_t o : offsets) putWord(out, o);
+    for (const TrackBand& b : geo.bands) {
+        for (int32_t v : {b.c0, b.c1, b.c2, b.c3, b.d0, b.d1, b.x, b.y}) putWord(out, v);
+    }
+    for (const TrackStrip& s : geo.strips) {
+        putWord(out, s.startLateral);
+        putWord(out, s.endLateral);
+        putWord(out, s.surface);
+    }
+    out.insert(out.end(), block.begin(), block.end());
+    return out;
+}
+
+void trackFreeGeometry() { g = TrackGeometry{}; }
+
+void trackInstallGeometry(TrackGeometry geometry) {
+    g = std::move(geometry);
+    g.halfLap = g.lapLength / 2;
+    g.negHalfLap = -(g.lapLength / 2);
+    g.forwardCache = 0;
+    g.reverseCache = 0;
+}
+
+const TrackGeometry& trackGeometry() { return g; }
+TrackSection& trackSectionMutable(int index) { return g.sections[static_cast<size_t>(index)]; }
+int32_t trackLapLength() { return g.lapLength; }
+int trackSectionCount() { return static_cast<int>(g.sections.size()); }
+const TrackSection& trackSection(int index) { return g.sections[static_cast<size_t>(index)]; }
+
+int trackSectionIndex(int hint, int32_t d) {
+    const int count = trackSectionCount();
+    if (count == 0) return 0;
+    if (hint < 0 || hint >= count) hint = count / 2;
+    const TrackSection& s = trackSection(hint);
+    if (d < s.start) {
+        for (int i = 1; i < hint; ++i) {
+            if (trackSection(i).start > d) return i - 1;
+        }
+        return hint > 0 ? hint - 1 : 0;
+    }
+    if (wrapSub(d, s.start) < s.length) return hint;
+    for (int i = hint + 1; i < count; ++i) {
+        if (trackSection(i).start > d) return i - 1;
+    }
+    return count - 1;
+}
+
+int trackSectionAt(int32_t d) {
+    const int count = trackSectionCount();
+    if (count == 0) return 0;
+    const TrackSection& cached = trackSection(g.forwardCache);
+    const int32_t a = wrapSub(d, cached.start);
+    if (a >= 0 && a < cached.length) return g.forwardCache;
+    int index = 0;
+    for (int i = 1; i < count && d >= trackSection(i).start; ++i) index = i;
+    g.forwardCache = index;
+    return index;
+}
+
+int trackBandAt(const TrackSection& s, int32_t lateral, const TrackBand** band) {
+    int k = 0;
+    while (k + 1 < g.bandCount && lateral >= g.boundaries[k + 1]) ++k;
+    *band = &g.bands[static_cast<size_t>(s.bandIndex + k)];
+    return k;
+}
+
+void trackToWorld(WorldPose* pose, int32_t d, int32_t lateral) {
+    *pose = {};
+    if (g.sections.empty()) return;
+    d = wrapIntoLap(d);
+    poseAt(trackSection(trackSectionAt(d)), pose, d, lateral);
+}
+
+int trackToWorldHint(int hint, WorldPose* pose, int32_t d, int32_t lateral) {
+    *pose = {};
+    if (g.sections.empty()) return 0;
+    d = wrapIntoLap(d);
+    const int index = trackSectionIndex(hint, d);
+    poseAt(trackSection(index), pose, d, lateral);
+    return index;
+}
+
+void trackSurfaceNormal(int32_t n[3], const WorldPose& pose) {
+    const auto p = static_cast<uint32_t>(pose.pitch);
+    const auto b = static_cast<uint32_t>(pose.bank);
+    const auto h = static_cast<uint32_t>(pose.heading);
+    n[0] = wrapAdd(wrapNeg(fxMul30(fxSin(p), fxCos(h))), fxMul30(fxSin(b), fxSin(h)));
+    n[1] = wrapSub(wrapNeg(fxMul30(fxSin(p), fxSin(h))), fxMul30(fxSin(b), fxCos(h)));
+    n[2] = fxMul30(fxCos(p), fxCos(b));
+}
+
+void trackToWorldAbove(WorldPose* pose, int32_t d, int32_t lateral, int32_t height) {
+    trackToWorld(pose, d, lateral);
+    int32_t n[3];
+    trackSurfaceNormal(n, *pose);
+    pose->x = wrapAdd(pose->x, fxMul30(height, n[0]));
+    pose->y = wrapAdd(pose->y, fxMul30(height, n[1]));
+    pose->z = wrapAdd(pose->z, fxMul30(height, n[2]));
+}
+
+int trackSurfaceAt(int32_t d, int32_t lateral) {
+    if (g.sections.empty()) return 0;
+    d = wrapIntoLap(d);
+    const TrackSection& s = trackSection(trackSectionAt(d));
+    const int32_t t = fractionOf(s, d - s.start);
+    const TrackStrip* strips = &g.strips[static_cast<size_t>(s.stripIndex)];
+    int chosen = s.stripCount - 1;
+    for (int j = 1; j < s.stripCount; ++j) {
+        const TrackStrip& strip = strips[j];
+        const int32_t begins = strip.startLateral == strip.endLateral
+                                   ? strip.startLateral
+                                   : wrapAdd(strip.startLateral, fxMul30(wrapSub(strip.endLateral, strip.startLateral), t));
+        if (begins > lateral) {
+            chosen = j - 1;
+            break;
+        }
+    }
+    return strips[chosen].surface >> 1;
+}
+
+void trackAddTiltRotated(WorldPose* dst, const WorldPose& src) {
+    const auto a = static_cast<uint32_t>(wrapSub(dst->heading, src.heading));
+    const int32_t c = fxCos(a);
+    const int32_t s = fxSin(a);
+    dst->pitch = wrapAdd(dst->pitch, wrapAdd(fxMul30(src.pitch, c), fxMul30(src.bank, s)));
+    dst->bank = wrapAdd(dst->bank, wrapSub(fxMul30(src.bank, c), fxMul30(src.pitch, s)));
+}
+
+namespace {
+
+// The search shared by both reverse lookups: the hint first, then the
+// sections in `order` until one places the point near its centre line.
+template <typename Order>
+int reverseSearch(int hint, TrackPosition* out, int32_t x, int32_t y, Order&& order) {
+    uint32_t best = kNoneYet;
+    bool found = false;
+    int result = hint;
+    int32_t d = 0;
+    int32_t lat = 0;
+    if (projectOnSection(trackSection(hint), x, y, &d, &lat)) {
+        out->distance = d;
+        out->lateral = lat;
+        found = true;
+        best = uabs(lat);
+        if (best < kCloseEnough) return hint;
+    }
+    order([&](int i) {
+        if (!projectOnSection(trackSection(i), x, y, &d, &lat) || uabs(lat) >= best) return false;
+        out->distance = d;
+        out->lateral = lat;
+        found = true;
+        best = uabs(lat);
+        result = i;
+        return best < kCloseEnough;
+    });
+    if (!found) {
+        out->distance = 0;
+        out->lateral = 0;
+    }
+    return result;
+}
+
+}  // namespace
+
+int trackFromWorldHint(int hint, TrackPosition* out, int32_t x, int32_t y, int32_t value) {
+    out->value = value;
+    const int count = trackSectionCount();
+    if (count == 0) {
+        out->distance = out->lateral = 0;
+        return 0;
+    }
+    if (hint < 0 || hint >= count) hint = count / 2;
+    return reverseSearch(hint, out, x, y, [&](auto&& visit) {
+        for (int i = hint + 1; i < count; ++i) {
+            if (visit(i)) return true;
+        }
+        for (int i = 0; i < hint; ++i) {
+            if (visit(i)) return true;
+        }
+        return false;
+    });
+}
+
+void trackFromWorld(TrackPosition* out, int32_t x, int32_t y, int32_t value) {
+    out->value = value;
+    const int count = trackSectionCount();
+    if (count == 0) {
+        out->distance = out->lateral = 0;
+        return;
+    }
+    const int hint = g.reverseCache;
+    g.reverseCache = reverseSearch(hint, out, x, y, [&](auto&& visit) {
+        for (int i = 0; i < count; ++i) {
+            if (i != hint && visit(i)) return true;
+        }
+        return false;
+    });
+}
+
+int32_t trackDistDiff(int32_t from, int32_t to) {
+    int32_t diff = wrapSub(to, from);
+    if (diff < g.negHalfLap) diff = wrapAdd(diff, g.lapLength);
+    if (diff > g.halfLap) diff = wrapSub(diff, g.lapLength);
+    return diff;
+}
+
+int32_t trackWrap(int32_t d) {
+    const int32_t lap = g.lapLength;
+    if (lap <= 0) return d;
+    if (d < 0) {
+        int32_t r = d % lap;
+        return r < 0 ? r + lap : r;
+    }
+    if (d > lap) {
+        const int32_t r = d % lap;
+        return r == 0 ? lap : r;
+    }
+    return d;
+}

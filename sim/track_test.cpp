@@ -1,0 +1,285 @@
+#include "sim/track.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "sim/trackfixture_testing.h"
+#include "support/err.h"
+#include "support/hometree_testing.h"
+
+namespace {
+
+using fixture::kArc;
+using fixture::kLap;
+using fixture::kRadius;
+using fixture::kStraight;
+
+class TrackGeometryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        errClear();
+        trackInstallGeometry(fixture::oval());
+    }
+    void TearDown() override {
+        trackFreeGeometry();
+        errClear();
+    }
+};
+
+TEST_F(TrackGeometryTest, WrapAndDistanceDifference) {
+    const struct {
+        int32_t in, wrapped;
+    } wraps[] = {
+        {0, 0}, {kLap, kLap}, {kLap + 1, 1}, {-1, kLap - 1}, {-kLap, 0}, {-3 * kLap - 5, kLap - 5}, {2 * kLap, kLap},
+    };
+    for (const auto& w : wraps) EXPECT_EQ(trackWrap(w.in), w.wrapped) << w.in;
+
+    const struct {
+        int32_t from, to, diff;
+    } diffs[] = {
+        {kLap - 1000, 2000, 3000},   // across the line, forwards
+        {2000, kLap - 1000, -3000},  // and backwards
+        {100, 500, 400},
+        {0, kLap / 2, kLap / 2},
+        {0, kLap / 2 + 1, kLap / 2 + 1 - kLap},
+    };
+    for (const auto& d : diffs) EXPECT_EQ(trackDistDiff(d.from, d.to), d.diff) << d.from << " to " << d.to;
+}
+
+// Every hint, including the ones outside the table, finds the section that
+// holds the distance.
+TEST_F(TrackGeometryTest, SectionSearchFindsTheSectionFromEveryHint) {
+    const int32_t probes[] = {0, 1, kStraight - 1, kStraight, kStraight + kArc - 1, kStraight + kArc,
+                              2 * kStraight + kArc, kLap - 1};
+    for (int32_t d : probes) {
+        int expected = 0;
+        for (int i = 0; i < trackSectionCount(); ++i) {
+            if (d >= trackSection(i).start) expected = i;
+        }
+        for (int hint = -2; hint <= trackSectionCount() + 1; ++hint) {
+            EXPECT_EQ(trackSectionIndex(hint, d), expected) << "distance " << d << " hint " << hint;
+        }
+        EXPECT_EQ(trackSectionAt(d), expected) << d;
+    }
+}
+
+TEST_F(TrackGeometryTest, PosesOnStraightsAndArcs) {
+    const struct {
+        const char* where;
+        int32_t d, lateral;
+        int32_t x, y;
+        uint32_t heading;
+    } cases[] = {
+        {"start line", 0, 0, 0, 0, 0},
+        {"a lap wraps to the line", kLap, 0, 0, 0, 0},
+        {"negative distances wrap", -kLap, 50000, 0, 50000, 0},
+        {"left of the front straight", 600000, 80000, 600000, 80000, 0},
+        {"apex of the first arc", kStraight + kArc / 2, 0, kStraight + kRadius, kRadius, 1u << 30},
+        {"inside of the apex", kStraight + kArc / 2, 100000, kStraight + kRadius - 100000, kRadius, 1u << 30},
+        {"back straight", kStraight + kArc + 200000, -50000, kStraight - 200000, 2 * kRadius + 50000, 1u << 31},
+    };
+    for (const auto& c : cases) {
+        WorldPose pose;
+        trackToWorld(&pose, c.d, c.lateral);
+        EXPECT_NEAR(pose.x, c.x, 2) << c.where;
+        EXPECT_NEAR(pose.y, c.y, 2) << c.where;
+        EXPECT_NEAR(static_cast<double>(static_cast<uint32_t>(pose.heading)), c.heading, 1 << 12) << c.where;
+        WorldPose hinted;
+        trackToWorldHint(-1, &hinted, c.d, c.lateral);
+        EXPECT_EQ(std::memcmp(&hinted, &pose, sizeof pose), 0) << c.where;
+    }
+}
+
+TEST_F(TrackGeometryTest, BankingBetweenBandsAndFlatBeyondThem) {
+    const int32_t d = kStraight + kArc + 300000;  // the banked back straight
+    WorldPose inner;
+    trackToWorld(&inner, d, -50000);  // between the edges at 20000 and 10000
+    EXPECT_EQ(inner.z, 15000);
+    EXPECT_NE(inner.bank, 0);
+    WorldPose outer;
+    trackToWorld(&outer, d, 130000);  // the outermost band: its inner edge, flat
+    EXPECT_EQ(outer.z, 0);
+    EXPECT_EQ(outer.bank, 0);
+    WorldPose below;
+    trackToWorld(&below, d, -140000);  // below the first boundary: band 0's edge, flat
+    EXPECT_EQ(below.z, 20000);
+    EXPECT_EQ(below.bank, 0);
+}
+
+TEST_F(TrackGeometryTest, SurfaceStripsAcrossTheTrack) {
+    const struct {
+        int32_t lateral;
+        int kind;
+    } cases[] = {{-400000, 4}, {-100001, 4}, {-100000, 20}, {0, 20}, {99999, 20}, {100000, 4}, {400000, 4}};
+    for (const auto& c : cases) EXPECT_EQ(trackSurfaceAt(kStraight / 2, c.lateral), c.kind) << c.lateral;
+}
+
+TEST_F(TrackGeometryTest, WorldPointsMapBackToTrackPositions) {
+    const int32_t distances[] = {0, 400000, kStraight - 300, kStraight + 1000, kStraight + kArc / 3,
+                                 kStraight + kArc + 10, kLap - 400000, kLap - 1};
+    for (int32_t d : distances) {
+        for (int32_t lateral : {-140000, -30000, 0, 90000}) {
+            WorldPose pose;
+            trackToWorld(&pose, d, lateral);
+            TrackPosition back;
+            trackFromWorld(&back, pose.x, pose.y, 99);
+            EXPECT_EQ(back.value, 99);
+            EXPECT_LE(std::abs(trackDistDiff(d, back.distance)), 4) << d << ", " << lateral;
+            EXPECT_LE(std::abs(back.lateral - lateral), 4) << d << ", " << lateral;
+            TrackPosition hinted;
+            trackFromWorldHint(trackSectionAt(d), &hinted, pose.x, pose.y, 0);
+            EXPECT_LE(std::abs(trackDistDiff(d, hinted.distance)), 4) << d << ", " << lateral;
+        }
+    }
+}
+
+// A point that no section reaches gives distance and lateral 0, and the
+// index returned is the hint (here a circuit of one straight, so that some
+// points lie outside every section).
+TEST_F(TrackGeometryTest, UnplaceablePointGivesZeroAndTheHint) {
+    TrackGeometry g = fixture::oval();
+    g.sections.resize(1);
+    g.lapLength = kStraight;
+    trackInstallGeometry(g);
+    TrackPosition out{1, 1, 0};
+    EXPECT_EQ(trackFromWorldHint(0, &out, -50000, 0, 5), 0);
+    EXPECT_EQ(out.distance, 0);
+    EXPECT_EQ(out.lateral, 0);
+    EXPECT_EQ(out.value, 5);
+    EXPECT_EQ(trackFromWorldHint(7, &out, -50000, 0, 5), 0) << "a hint outside the table becomes S / 2";
+}
+
+TEST_F(TrackGeometryTest, StraightTakesPointsJustPastItsEnd) {
+    TrackPosition out;
+    EXPECT_EQ(trackFromWorldHint(0, &out, kStraight + 499, 20000, 0), 0);
+    EXPECT_EQ(out.distance, kStraight + 499);
+}
+
+TEST_F(TrackGeometryTest, NormalOfAFlatTrackPointsUp) {
+    WorldPose pose;
+    trackToWorld(&pose, 1000, 0);
+    int32_t n[3];
+    trackSurfaceNormal(n, pose);
+    EXPECT_EQ(n[0], 0);
+    EXPECT_EQ(n[1], 0);
+    EXPECT_EQ(n[2], 1 << 30);
+    WorldPose above;
+    trackToWorldAbove(&above, 1000, 0, 8250);
+    EXPECT_EQ(above.z, pose.z + 8250);
+}
+
+TEST_F(TrackGeometryTest, TiltTurnsWithTheHeadingDifference) {
+    WorldPose dst{};
+    dst.heading = 1 << 30;  // a quarter turn from the source
+    const WorldPose src{0, 0, 0, 0, 1000, 0};
+    trackAddTiltRotated(&dst, src);
+    EXPECT_NEAR(dst.pitch, 0, 1);
+    EXPECT_NEAR(dst.bank, -1000, 1);
+}
+
+// ---- reading the file ----
+
+class TrackFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        errClear();
+        bytes = fixture::ovalFile();
+    }
+    void TearDown() override {
+        trackFreeGeometry();
+        errClear();
+    }
+    void put(size_t at, int32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+    }
+    // Byte offset of section i's record in the fixture's file.
+    size_t sectionAt(int i) const {
+        const size_t block = 68 + 4 * 4 + 32 * 3 * 4 + 12 * 12;
+        return block + static_cast<size_t>(i) * (64 + 16);
+    }
+    std::vector<uint8_t> bytes;
+};
+
+TEST_F(TrackFileTest, ReadsBackWhatTheWriterWrote) {
+    ASSERT_EQ(trackDecodeGeometry(bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(trackEncodeGeometry(trackGeometry()), bytes);
+    EXPECT_EQ(trackLapLength(), kLap);
+    EXPECT_EQ(trackSection(2).walls.size(), 2u);
+}
+
+TEST_F(TrackFileTest, DamagedFilesAreRefusedAndLeaveNoGeometry) {
+    const struct {
+        const char* why;
+        size_t at;
+        int32_t value;
+    } cases[] = {
+        {"magic", 0, 0x544C4552},
+        {"version 2", 4, 2},
+        {"lap length 0", 8, 0},
+        {"no bands", 12, 0},
+        {"eleven bands", 12, 11},
+        {"no sections", 16, 0},
+        {"huge section count", 16, 0x10000000},
+        {"strips not whole records", 20, 12 * 12 + 4},
+        {"section block not whole words", 24, 4 * 80 - 2},
+        {"boundaries not increasing", 32, -100000},
+        {"offset not aligned", 68, 2},
+        {"offset past the block", 72, 4 * 80},
+        {"section kind 3", sectionAt(1), 3},
+        {"section does not start where the last ended", sectionAt(1) + 4, kStraight + 1},
+        {"section of length 0", sectionAt(3) + 8, 0},
+        {"arc that does not turn", sectionAt(1) + 24, 0},
+        {"straight without a scale", sectionAt(0) + 32, 0},
+        {"band index out of range", sectionAt(3) + 36, 10},
+        {"no strips", sectionAt(0) + 40, 0},
+        {"strip index out of range", sectionAt(3) + 44, 10},
+        {"too many walls", sectionAt(0) + 52, kTrackMaxWalls + 1},
+        {"walls past the block", sectionAt(3) + 52, 3},
+        {"surface kind beyond the physics table", 68 + 16 + 384 + 8, 56},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> good = bytes;
+        put(c.at, c.value);
+        trackInstallGeometry(fixture::oval());
+        errClear();
+        EXPECT_EQ(trackDecodeGeometry(bytes.data(), bytes.size()), 1) << c.why;
+        EXPECT_EQ(errFlag, 1) << c.why;
+        EXPECT_EQ(trackLapLength(), 0) << c.why;
+        EXPECT_EQ(trackSectionCount(), 0) << c.why;
+        bytes = good;
+    }
+}
+
+TEST_F(TrackFileTest, EveryTruncationIsRefused) {
+    for (size_t size = 0; size < bytes.size(); ++size) {
+        errClear();
+        EXPECT_EQ(trackDecodeGeometry(bytes.data(), size), 1) << size;
+    }
+}
+
+class TrackLoadTest : public HomeTree {};
+
+TEST_F(TrackLoadTest, LoadsThroughTheFileLayerAndFailsCleanly) {
+    const std::vector<uint8_t> file = fixture::ovalFile();
+    put("c/TRACKS/OVAL/OVAL.TRK", std::string(file.begin(), file.end()));
+    put("c/TRACKS/OVAL/SHORT.trk", std::string(file.begin(), file.begin() + 100));
+    ASSERT_EQ(libInit(), 0);
+    ASSERT_EQ(fileChdir("TRACKS\\OVAL"), 0);
+
+    EXPECT_EQ(trackLoadGeometry("oval.trk"), 0);
+    EXPECT_EQ(trackLapLength(), kLap);
+
+    errClear();
+    EXPECT_EQ(trackLoadGeometry("short.trk"), 1);
+    EXPECT_EQ(errFlag, 1);
+    EXPECT_EQ(trackLapLength(), 0);
+
+    errClear();
+    EXPECT_EQ(trackLoadGeometry("missing.trk"), 1);
+    EXPECT_EQ(errFlag, 1);
+    trackFreeGeometry();
+}
+
+}  // namespace

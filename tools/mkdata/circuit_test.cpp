@@ -1,0 +1,168 @@
+// The generated circuits: the geometry file round-trips through the game's
+// reader, positions round-trip through the world, the road is paved, and
+// the lines and information files are what the game expects.
+#include "tools/mkdata/circuit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "sim/lines.h"
+#include "sim/records.h"
+#include "sim/track.h"
+#include "sim/tracklist.h"
+
+namespace {
+
+std::string readDescription(const std::string& name) {
+    const char* root = std::getenv("TORVA_TEST_DATA");
+    std::ifstream in(std::string(root ? root : ".") + "/tools/circuits/" + name + ".txt");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class GeneratedCircuit : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(circuitBuild(readDescription(GetParam()), &circuit, &error)) << error;
+        const std::vector<uint8_t> bytes = trackEncodeGeometry(circuit.geometry);
+        ASSERT_EQ(trackDecodeGeometry(bytes.data(), bytes.size()), 0);
+    }
+    void TearDown() override { trackFreeGeometry(); }
+
+    Circuit circuit;
+};
+
+TEST_P(GeneratedCircuit, GeometryFileReadsBackAsWritten) {
+    EXPECT_EQ(trackEncodeGeometry(trackGeometry()), trackEncodeGeometry(circuit.geometry));
+    EXPECT_EQ(std::string(GetParam()), circuit.folder);
+}
+
+// How far a round trip may stray at a distance. On straights the world
+// point maps back within a unit. On arcs the table trigonometry sets the
+// limit: between the 1024 entries of the sine table the interpolated
+// (cos, sin) is up to 4.7e-6 shorter than 1, and the arctangent's table adds
+// its own angle error, so an arc of radius R is placed within about R / 2^17.
+// A point just past a joint may be placed by the section before it (500
+// units of slack), so that section's radius counts too.
+int32_t roundTripTolerance(int32_t d) {
+    const int index = trackSectionAt(d);
+    const int before = index == 0 ? trackSectionCount() - 1 : index - 1;
+    const int32_t radius = std::max(std::abs(trackSection(index).radius), std::abs(trackSection(before).radius));
+    return 1 + radius / 65536;
+}
+
+// Every few hundred units along the lap and across the road and its verges:
+// the world point of a track position maps back to that position, and the
+// road itself is paved.
+TEST_P(GeneratedCircuit, TrackPositionsRoundTripThroughTheWorld) {
+    const int32_t lap = trackLapLength();
+    const int32_t w = circuit.roadHalfWidth;
+    const int32_t laterals[] = {-w - 20000, -w, -w / 2, 0, w / 3, w - 1, w + 20000};
+    for (int32_t d = 0; d < lap; d += 397) {
+        const int32_t tolerance = roundTripTolerance(d);
+        for (int32_t lateral : laterals) {
+            WorldPose pose;
+            trackToWorld(&pose, d, lateral);
+            TrackPosition back;
+            trackFromWorld(&back, pose.x, pose.y, 7);
+            ASSERT_EQ(back.value, 7);
+            ASSERT_LE(std::abs(trackDistDiff(d, back.distance)), tolerance) << "at " << d << ", " << lateral;
+            ASSERT_LE(std::abs(back.lateral - lateral), tolerance) << "at " << d << ", " << lateral;
+            if (lateral >= -w && lateral < w) {
+                ASSERT_GT(trackSurfaceAt(d, lateral), 11) << "at " << d << ", " << lateral;
+            }
+        }
+    }
+}
+
+// The nine lines hold exactly the points the game's table holds, read back
+// unchanged, and keep their order across the track.
+TEST_P(GeneratedCircuit, LinesFitTheTableAndKeepTheirOrder) {
+    const int32_t count = linePointCount(trackLapLength());
+    for (int i = 0; i < kLineCount; ++i) {
+        ASSERT_EQ(static_cast<int32_t>(circuit.lines[i].size()), count) << kLineFileNames[i];
+        const std::vector<uint8_t> bytes = lineEncodeTable(circuit.lines[i]);
+        EXPECT_EQ(bytes.size(), 4 + 12 * static_cast<size_t>(count));
+        DrivingLineTable table;
+        ASSERT_TRUE(lineDecodeTable(bytes.data(), bytes.size(), count, &table));
+        EXPECT_EQ(table.points, circuit.lines[i]) << kLineFileNames[i];
+        EXPECT_NE(table.points[0], kLineDefaultPoint);
+        EXPECT_NE(table.points[10], kLineDefaultPoint);
+    }
+    for (size_t k = 0; k < static_cast<size_t>(count); ++k) {
+        const auto lat = [&](int line) { return circuit.lines[line][k].lateral; };
+        ASSERT_LT(lat(kLineMinPanic), lat(kLineMinRace));
+        ASSERT_LT(lat(kLineMinRace), lat(kLineRace));
+        ASSERT_LT(lat(kLineRace), lat(kLineMaxRace));
+        ASSERT_LT(lat(kLineMaxRace), lat(kLineMaxPanic));
+        for (int line : {kLinePass1, kLinePass2}) {
+            ASSERT_LT(lat(kLineMinRace), lat(line));
+            ASSERT_LT(lat(line), lat(kLineMaxRace));
+        }
+        ASSERT_GT(circuit.lines[kLineRace][k].speed, 0);
+    }
+}
+
+// The information file is CR LF throughout (a bare LF would end the game's
+// reading early) and gives the game the circuit's name, length and pit lane.
+TEST_P(GeneratedCircuit, InformationFileReadsAsTheGameReadsIt) {
+    const std::string& info = circuit.info;
+    for (size_t at = info.find('\n'); at != std::string::npos; at = info.find('\n', at + 1)) {
+        ASSERT_GT(at, 0u);
+        ASSERT_EQ(info[at - 1], '\r');
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(info.data());
+    EXPECT_FALSE(trackNameFromText(bytes, info.size()).empty());
+    trackListReset();
+    trackReadInfoText(bytes, info.size());
+    const TrackInfoValues& t = trackInfo();
+    EXPECT_EQ(t.lengthThou, (trackLapLength() + 15840) / 31680);
+    EXPECT_GT(t.referenceLap, 20000);
+    const TrackPitArea& pit = t.pit[0];
+    EXPECT_GT(pit.value[7], 8) << "boxes";
+    EXPECT_EQ(trackSurfaceAt(pit.value[4], pit.value[6]), 16) << "the first box lies in the pit lane";
+    EXPECT_EQ(trackSurfaceAt(pit.value[5], pit.value[6]), 16) << "the last box lies in the pit lane";
+    EXPECT_GT(trackSurfaceAt(pit.value[1], 0), 11) << "the pit entry is on the road";
+    trackListReset();
+}
+
+TEST_P(GeneratedCircuit, RecordsFileReadsBackUnchanged) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(circuit.records.data());
+    trackRecordsFromText(bytes, circuit.records.size());
+    EXPECT_NE(trackRecords().fastTime, kNoRecord);
+    EXPECT_EQ(trackRecordsToText(), circuit.records);
+    trackClearRecords();
+}
+
+INSTANTIATE_TEST_SUITE_P(Circuits, GeneratedCircuit, ::testing::Values("LAKEVIEW", "OVAL"));
+
+}  // namespace
+
+// Descriptions that cannot make a lap are refused with the reason.
+TEST(CircuitDescription, MalformedDescriptionsAreRefused) {
+    const std::string head = "folder T\nwidth 20\npitside 1\ngrip 2\ntopspeed 150\n";
+    const std::string pits = "straight 300 pitexit\nstraight 300 pitentry\nstraight 1000 pit\n";
+    const struct {
+        const char* why;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"turns short of a full circle", head + pits + "turn 180 300\nstraight 1000\nturn 170 300\n", "degrees"},
+        {"one fitted straight", head + pits + "turn 180 300\nstraight fit\nturn 180 300\n", "fit"},
+        {"unknown statement", head + "bend 90 300\n", "line 6"},
+        {"rises that do not return", head + pits + "turn 180 300 rise 5\nstraight 1600\nturn 180 300\n",
+         "rises"},
+        {"no pit lane", head + "straight 1600\nturn 180 300\nstraight 1600\nturn 180 300\n", "pit"},
+        {"folder name too long", "folder LONGFOLDER\n", "folder"},
+    };
+    for (const auto& c : cases) {
+        Circuit circuit;
+        std::string error;
+        EXPECT_FALSE(circuitBuild(c.text, &circuit, &error)) << c.why;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.why << ": " << error;
+    }
+}
