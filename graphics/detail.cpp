@@ -186,6 +186,7 @@ int32_t detailIsOn(int32_t bit) {
 }
 
 uint32_t detailWord() { return sw.word.load(relaxed); }
+void detailSetWord(uint32_t word) { sw.word.store(word, relaxed); }
 bool detailObjectsOn() { return sw.flags[FLAG_OBJECTS].load(relaxed); }
 bool detailSkidsPaintOn() { return sw.flags[FLAG_SKIDS_PAINT].load(relaxed); }
 bool detailSmokeDirtOn() { return sw.flags[FLAG_SMOKE_DIRT].load(relaxed); }

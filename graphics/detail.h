@@ -29,6 +29,7 @@ void detailOff(int32_t bit);  // bit < 0: all
 void detailOn(int32_t bit);   // bit < 0: all
 int32_t detailIsOn(int32_t bit);
 uint32_t detailWord();
+void detailSetWord(uint32_t word);
 
 // The flags read by the draw list and the effects.
 bool detailObjectsOn();
