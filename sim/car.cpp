@@ -46,17 +46,20 @@ void emptyHandler(CarRecord*) {}
 CarStateHandlers builtInEntry(int state, int sub) {
     CarStateHandlers h{emptyHandler, emptyHandler, emptyHandler};
     if (state == kStateIdle && sub != kSubRetired) h.update = carIdleUpdate;
-    if ((state == kStatePeer || state == kStateSpare) && sub == kSubParked) h.update = carStopMotion;
+    if ((state == kStatePeer || state == kStateSpare) && sub == kSubParked)
+        h.update = carStopMotion;
     if (state == kStateComputer && sub == kSubRetired) h.update = carParkUpdate;
     return h;
 }
 
-int32_t linkToSlot(const CarRecord* car) { return raceCarIndex(car); }
+int32_t linkToSlot(const CarRecord* car) {
+    return raceCarIndex(car);
+}
 
 // The two directions of the stored form. The visitor below names every field
 // once, in file order; Writer puts it, Reader takes it back.
 class Writer {
-public:
+  public:
     explicit Writer(uint8_t* out) : p_(out) {}
     void word(int32_t v) { put(static_cast<uint32_t>(v)); }
     void word(uint32_t v) { put(v); }
@@ -68,7 +71,7 @@ public:
     }
     bool ok() const { return true; }
 
-private:
+  private:
     void put(uint32_t v) {
         for (int i = 0; i < 4; ++i) *p_++ = static_cast<uint8_t>(v >> (8 * i));
     }
@@ -76,7 +79,7 @@ private:
 };
 
 class Reader {
-public:
+  public:
     Reader(const uint8_t* in, int linkLimit) : p_(in), linkLimit_(linkLimit) {}
     void word(int32_t& v) { v = static_cast<int32_t>(get()); }
     void word(uint32_t& v) { v = get(); }
@@ -94,7 +97,7 @@ public:
     void reserved(int words) { p_ += 4 * words; }
     bool ok() const { return ok_; }
 
-private:
+  private:
     uint32_t get() {
         const uint32_t v = static_cast<uint32_t>(p_[0]) | static_cast<uint32_t>(p_[1]) << 8 |
                            static_cast<uint32_t>(p_[2]) << 16 | static_cast<uint32_t>(p_[3]) << 24;
@@ -106,8 +109,7 @@ private:
     bool ok_ = true;
 };
 
-template <typename IO, typename Car>
-void savedBlockFields(IO& io, Car& c) {
+template <typename IO, typename Car> void savedBlockFields(IO& io, Car& c) {
     io.byte(c.finished);
     io.word(c.distance);
     io.word(c.lapsToGo);
@@ -124,10 +126,9 @@ void savedBlockFields(IO& io, Car& c) {
     io.word(c.pitInterval);
 }
 
-template <typename IO, typename Car>
-void recordFields(IO& io, Car& c) {
-    for (auto* link : {&c.roadBehind, &c.roadAhead, &c.raceNext, &c.racePrev, &c.timeNext, &c.timePrev,
-                       &c.activeAhead, &c.activeBehind, &c.wreckNext})
+template <typename IO, typename Car> void recordFields(IO& io, Car& c) {
+    for (auto* link : {&c.roadBehind, &c.roadAhead, &c.raceNext, &c.racePrev, &c.timeNext,
+                       &c.timePrev, &c.activeAhead, &c.activeBehind, &c.wreckNext})
         io.link(*link);
     io.word(c.distStep);
     io.reserved(1);
@@ -162,15 +163,16 @@ void recordFields(IO& io, Car& c) {
     io.word(c.speedStep);
     io.word(c.lineError);
     io.reserved(1);
-    for (auto* w : {&c.traction, &c.accelLimit, &c.brakeLimit, &c.arcScale, &c.arcInverse, &c.arcCentripetal,
-                    &c.curveSign, &c.curveRadius, &c.effectiveRadius, &c.lineSpeedRef, &c.speedRatio, &c.dragTerm})
+    for (auto* w : {&c.traction, &c.accelLimit, &c.brakeLimit, &c.arcScale, &c.arcInverse,
+                    &c.arcCentripetal, &c.curveSign, &c.curveRadius, &c.effectiveRadius,
+                    &c.lineSpeedRef, &c.speedRatio, &c.dragTerm})
         io.word(*w);
     io.word(c.driverFlags);
-    for (auto* w : {&c.draftDrag, &c.draftDragFactor, &c.draftPush, &c.draftPushFactor, &c.mistakeCheck,
-                    &c.mistakeCountdown, &c.laneSpeedCap})
+    for (auto* w : {&c.draftDrag, &c.draftDragFactor, &c.draftPush, &c.draftPushFactor,
+                    &c.mistakeCheck, &c.mistakeCountdown, &c.laneSpeedCap})
         io.word(*w);
-    for (auto* w : {&c.driveLateralAccel, &c.driveSpeedAccel, &c.windTerm, &c.grip, &c.groundSpeed, &c.lineOffset,
-                    &c.laneList, &c.laneIndex, &c.laneOffset})
+    for (auto* w : {&c.driveLateralAccel, &c.driveSpeedAccel, &c.windTerm, &c.grip, &c.groundSpeed,
+                    &c.lineOffset, &c.laneList, &c.laneIndex, &c.laneOffset})
         io.word(*w);
     for (auto& v : c.lineChange) io.word(v);
     io.word(c.lineChangeTicks);
@@ -184,7 +186,8 @@ void recordFields(IO& io, Car& c) {
     for (auto* w : {&c.pitStart, &c.pitCentre, &c.pitEnd, &c.pitArea, &c.strength, &c.stoppedTicks,
                     &c.pendingReason})
         io.word(*w);
-    for (auto* w : {&c.pose.x, &c.pose.y, &c.pose.z, &c.pose.heading, &c.pose.pitch, &c.pose.bank}) io.word(*w);
+    for (auto* w : {&c.pose.x, &c.pose.y, &c.pose.z, &c.pose.heading, &c.pose.pitch, &c.pose.bank})
+        io.word(*w);
     io.word(c.sectionHint);
     io.reserved(4);
     io.word(c.prevSpeed);
@@ -195,16 +198,20 @@ void recordFields(IO& io, Car& c) {
 }
 
 // A fresh draw modulo n; an empty range draws nothing.
-int32_t drawBelow(int32_t n) { return n > 0 ? static_cast<int32_t>(fxRandom() % static_cast<uint32_t>(n)) : 0; }
+int32_t drawBelow(int32_t n) {
+    return n > 0 ? static_cast<int32_t>(fxRandom() % static_cast<uint32_t>(n)) : 0;
+}
 
-bool isQualifyingSession(int type) { return type >= 2 && type <= 4; }
+bool isQualifyingSession(int type) {
+    return type >= 2 && type <= 4;
+}
 
 void selfLink(CarRecord* car) {
     car->roadBehind = car->roadAhead = car->activeAhead = car->activeBehind = car;
     car->raceNext = car->racePrev = nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void carRecordEncode(const CarRecord& car, uint8_t out[kCarRecordBytes]) {
     Writer w(out);
@@ -217,7 +224,8 @@ bool carRecordDecode(const uint8_t in[kCarRecordBytes], CarRecord* car) {
     recordFields(r, copy);
     const int state = (copy.stateWord >> 4) & 7;
     const int sub = copy.stateWord & 15;
-    if (!r.ok() || copy.stateWord < 0 || copy.stateWord > 0x7F || state >= kStateCount || sub >= kSubStateCount)
+    if (!r.ok() || copy.stateWord < 0 || copy.stateWord > 0x7F || state >= kStateCount ||
+        sub >= kSubStateCount)
         return false;
     copy.update = m.table[state][sub].update;
     *car = copy;
@@ -239,14 +247,17 @@ bool carSavedBlockDecode(const uint8_t in[kCarSavedBlockBytes], int carCount, Ca
 }
 
 void carSetStateHandlers(int state, int subState, CarStateHandlers h) {
-    ERR_ASSERT(state >= 0 && state < kStateCount && subState >= 0 && subState < kSubStateCount, "CAR", __LINE__);
+    ERR_ASSERT(state >= 0 && state < kStateCount && subState >= 0 && subState < kSubStateCount,
+               "CAR", __LINE__);
     if (!h.enter) h.enter = emptyHandler;
     if (!h.update) h.update = emptyHandler;
     if (!h.exit) h.exit = emptyHandler;
     m.table[state][subState] = h;
 }
 
-const CarStateHandlers& carStateHandlers(int state, int subState) { return m.table[state][subState]; }
+const CarStateHandlers& carStateHandlers(int state, int subState) {
+    return m.table[state][subState];
+}
 
 void carResetStateTable() {
     for (int s = 0; s < kStateCount; ++s) {
@@ -255,18 +266,27 @@ void carResetStateTable() {
 }
 
 void setCarState(CarRecord* car, int state, int subState) {
-    ERR_ASSERT(state >= 0 && state < kStateCount && subState >= 0 && subState < kSubStateCount, "CAR", __LINE__);
+    ERR_ASSERT(state >= 0 && state < kStateCount && subState >= 0 && subState < kSubStateCount,
+               "CAR", __LINE__);
     if (carState(car) != kStateIdle) m.table[carState(car)][carSubState(car)].exit(car);
     const CarStateHandlers& next = m.table[state][subState];
-    next.enter(car);  // still sees the old stateWord
+    next.enter(car); // still sees the old stateWord
     car->update = next.update;
     car->stateWord = state << 4 | subState;
 }
 
-int carState(const CarRecord* car) { return (car->stateWord >> 4) & 7; }
-int carSubState(const CarRecord* car) { return car->stateWord & 15; }
-int carInState(const CarRecord* car, int state) { return carState(car) == state ? 1 : 0; }
-int carInSubState(const CarRecord* car, int subState) { return carSubState(car) == subState ? 1 : 0; }
+int carState(const CarRecord* car) {
+    return (car->stateWord >> 4) & 7;
+}
+int carSubState(const CarRecord* car) {
+    return car->stateWord & 15;
+}
+int carInState(const CarRecord* car, int state) {
+    return carState(car) == state ? 1 : 0;
+}
+int carInSubState(const CarRecord* car, int subState) {
+    return carSubState(car) == subState ? 1 : 0;
+}
 
 void carStopMotion(CarRecord* car) {
     car->speed = car->speedStep = 0;
@@ -289,11 +309,21 @@ CarRecord* raceCar(int slot) {
     return &m.cars[slot];
 }
 
-int raceCarIndex(const CarRecord* car) { return car ? static_cast<int>(car - m.cars) : -1; }
-int32_t raceRole(int slot) { return m.roles[slot]; }
-RaceRoots& raceRoots() { return m.roots; }
-CarSessionSetup& carSessionSetup() { return m.setup; }
-CarHooks& carHooks() { return m.hooks; }
+int raceCarIndex(const CarRecord* car) {
+    return car ? static_cast<int>(car - m.cars) : -1;
+}
+int32_t raceRole(int slot) {
+    return m.roles[slot];
+}
+RaceRoots& raceRoots() {
+    return m.roots;
+}
+CarSessionSetup& carSessionSetup() {
+    return m.setup;
+}
+CarHooks& carHooks() {
+    return m.hooks;
+}
 
 void carResetModule() {
     std::memset(static_cast<void*>(m.cars), 0, sizeof m.cars);
@@ -425,7 +455,7 @@ void raceRemoveCar(int slot) {
 }
 
 void carMarkOut(CarRecord* car) {
-    car->damage |= 0x80000000u;  // the disabled bit of the damage word
+    car->damage |= 0x80000000u; // the disabled bit of the damage word
     if (!car->finished) car->reasonOut = kReasonAccident;
 }
 
@@ -446,7 +476,7 @@ void raceRetirePlayer() {
 namespace {
 // The table and the records start out in their reset state.
 const bool moduleReady = (carResetModule(), true);
-}  // namespace
+} // namespace
 
 int carHasTrouble(const CarRecord* car) {
     const int level = m.hooks.troubleLevel ? m.hooks.troubleLevel(car) : 0;

@@ -17,20 +17,50 @@ constexpr int32_t kCarBodyHeight = 8250;
 
 // Why a car is out; the text of code n is string 1400 + n.
 enum ReasonOut : uint32_t {
-    kReasonRunning = 0, kReasonAccident = 1, kReasonEngine = 2, kReasonElectrical = 3,
-    kReasonGearbox = 4, kReasonOilPump = 5, kReasonWheelBearing = 6, kReasonHeader = 7,
-    kReasonFuelPump = 8, kReasonSuspension = 9, kReasonFire = 10, kReasonWaterPump = 11,
-    kReasonMechanical = 12, kReasonWastegate = 13, kReasonHalfshaft = 14, kReasonTurbo = 15,
-    kReasonDnf = 16, kReasonDq = 17, kReasonDns = 18,
+    kReasonRunning = 0,
+    kReasonAccident = 1,
+    kReasonEngine = 2,
+    kReasonElectrical = 3,
+    kReasonGearbox = 4,
+    kReasonOilPump = 5,
+    kReasonWheelBearing = 6,
+    kReasonHeader = 7,
+    kReasonFuelPump = 8,
+    kReasonSuspension = 9,
+    kReasonFire = 10,
+    kReasonWaterPump = 11,
+    kReasonMechanical = 12,
+    kReasonWastegate = 13,
+    kReasonHalfshaft = 14,
+    kReasonTurbo = 15,
+    kReasonDnf = 16,
+    kReasonDq = 17,
+    kReasonDns = 18,
     kReasonCount
 };
 
 enum CarRole : int32_t { kRoleComputer = 0, kRolePeer = 1, kRolePlayer = 2, kRolePaceCar = 3 };
 
-enum CarStateId : int { kStateIdle, kStatePlayer, kStateComputer, kStatePaceCar, kStatePeer, kStateSpare, kStateCount };
+enum CarStateId : int {
+    kStateIdle,
+    kStatePlayer,
+    kStateComputer,
+    kStatePaceCar,
+    kStatePeer,
+    kStateSpare,
+    kStateCount
+};
 enum CarSubStateId : int {
-    kSubParked, kSubGrid, kSubPitBound, kSubPitStall, kSubPitRoad,
-    kSubCaution, kSubGreen, kSubWrecked, kSubRetired, kSubStateCount
+    kSubParked,
+    kSubGrid,
+    kSubPitBound,
+    kSubPitStall,
+    kSubPitRoad,
+    kSubCaution,
+    kSubGreen,
+    kSubWrecked,
+    kSubRetired,
+    kSubStateCount
 };
 
 // driverFlags bits that race control reads or writes.
@@ -38,7 +68,7 @@ enum : uint32_t {
     kFlagPacePlaced = 1u << 16,
     kFlagPacePitRunDone = 1u << 18,
     kFlagPaceToBox = 1u << 19,
-    kFlagGridColumnShift = 20,  // bits 20-21: grid column 0-2
+    kFlagGridColumnShift = 20, // bits 20-21: grid column 0-2
     kFlagGreenFollowSet = 1u << 22,
     kFlagOnPaceLine = 1u << 23,
     kFlagCautionPitDecided = 1u << 29,
@@ -116,9 +146,9 @@ struct CarRecord {
     int32_t grip;
     int32_t groundSpeed;
     int32_t lineOffset;
-    int32_t laneList;  // lane set in use, -1 none
+    int32_t laneList; // lane set in use, -1 none
     int32_t laneIndex, laneOffset;
-    int32_t lineChange[5];  // rate, progress, target line, target offset, start offset
+    int32_t lineChange[5]; // rate, progress, target line, target offset, start offset
     int32_t lineChangeTicks;
     int32_t targetSpeed;
     int32_t speedFactor[2];
@@ -138,7 +168,7 @@ struct CarRecord {
     int32_t prevSpeed;
     int32_t prevLateralStep;
     int32_t prevYawStep;
-    int32_t pitOpenMark;  // set at session start and by the pit-open announcement; read by nothing
+    int32_t pitOpenMark; // set at session start and by the pit-open announcement; read by nothing
 };
 
 constexpr size_t kCarRecordBytes = 532;
@@ -190,7 +220,7 @@ struct CarSessionSetup {
     int playerSlot = 1;
     int peerSlot = -1;
     int netRole = kNetSingle;
-    int sessionType = 0;  // 2, 3 and 4 are qualifying sessions
+    int sessionType = 0; // 2, 3 and 4 are qualifying sessions
     int qualifyingBegun = 0;
     int opponentStrength = 100;
     CarAbilityRange ability[kCarSlots][4] = {};
@@ -217,10 +247,10 @@ struct RaceRoots {
 // computer drivers, collisions, damage, car models and sound. An unset hook
 // does nothing (trouble level 0, no caution, model -1).
 struct CarHooks {
-    void (*clearRaceControl)() = nullptr;       // caution countdown, penalties, session over
+    void (*clearRaceControl)() = nullptr; // caution countdown, penalties, session over
     void (*resetCollisions)(CarRecord* player) = nullptr;
     void (*clearPitRequest)(int slot) = nullptr;
-    void (*setupComputerCar)(CarRecord* car) = nullptr;  // pit box, stop plan, driver set-up
+    void (*setupComputerCar)(CarRecord* car) = nullptr; // pit box, stop plan, driver set-up
     void (*putCautionInForce)() = nullptr;
     int (*cautionInForce)() = nullptr;
     void (*leaveCautionQueue)(CarRecord* car) = nullptr;
@@ -234,7 +264,7 @@ struct CarHooks {
 
 // Module state: the car array, roles, roots, session set-up and hooks.
 CarRecord* raceCar(int slot);
-int raceCarIndex(const CarRecord* car);  // -1 for null
+int raceCarIndex(const CarRecord* car); // -1 for null
 int32_t raceRole(int slot);
 RaceRoots& raceRoots();
 CarSessionSetup& carSessionSetup();

@@ -21,7 +21,7 @@
 #include "support/fxmath.h"
 
 const char* const kLineFileNames[kLineCount] = {
-    "race.lp", "pass1.lp", "pass2.lp", "pit.lp", "pace.lp",
+    "race.lp",    "pass1.lp",   "pass2.lp",    "pit.lp",      "pace.lp",
     "minrace.lp", "maxrace.lp", "minpanic.lp", "maxpanic.lp",
 };
 
@@ -34,7 +34,8 @@ std::unique_ptr<DrivingLineTable> tables[kLineCount];
 
 int32_t getWord(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+                                static_cast<uint32_t>(p[2]) << 16 |
+                                static_cast<uint32_t>(p[3]) << 24);
 }
 
 void putWord(std::vector<uint8_t>& out, int32_t value) {
@@ -49,8 +50,7 @@ size_t sampleIndex(const DrivingLineTable& t, int32_t d) {
     return std::min(static_cast<size_t>(d >> 16), last);
 }
 
-template <int32_t DrivingLinePoint::*Field>
-int32_t interpolate(int line, int32_t d) {
+template <int32_t DrivingLinePoint::*Field> int32_t interpolate(int line, int32_t d) {
     const DrivingLineTable* t = lineTable(line);
     if (!t) return kLineDefaultPoint.*Field;
     const size_t i = sampleIndex(*t, d);
@@ -61,9 +61,11 @@ int32_t interpolate(int line, int32_t d) {
                                 static_cast<uint32_t>(fxMulShift(step, d & 0xFFFF, 17)));
 }
 
-}  // namespace
+} // namespace
 
-int32_t linePointCount(int32_t lapLength) { return (lapLength >> 16) + 2; }
+int32_t linePointCount(int32_t lapLength) {
+    return (lapLength >> 16) + 2;
+}
 
 bool lineDecodeTable(const uint8_t* data, size_t size, int32_t count, DrivingLineTable* table) {
     if (size < 4) return false;
@@ -112,7 +114,9 @@ std::unique_ptr<DrivingLineTable> lineLoadTable(const char* fileName) {
     return table;
 }
 
-void lineFreeTable(std::unique_ptr<DrivingLineTable>& table) { table.reset(); }
+void lineFreeTable(std::unique_ptr<DrivingLineTable>& table) {
+    table.reset();
+}
 
 int lineLoadAll() {
     for (int i = 0; i < kLineCount; ++i) {
@@ -130,22 +134,32 @@ void lineFreeAll() {
     for (int i = kLineCount - 1; i >= 0; --i) lineFreeTable(tables[i]);
 }
 
-void lineInstall(int line, std::unique_ptr<DrivingLineTable> table) { tables[line] = std::move(table); }
+void lineInstall(int line, std::unique_ptr<DrivingLineTable> table) {
+    tables[line] = std::move(table);
+}
 
 const DrivingLineTable* lineTable(int line) {
     if (line < 0 || line >= kLineCount) return nullptr;
     return tables[line].get();
 }
 
-int32_t lineSpeedAt(int line, int32_t d) { return interpolate<&DrivingLinePoint::speed>(line, d); }
-int32_t lineValue2At(int line, int32_t d) { return interpolate<&DrivingLinePoint::value2>(line, d); }
-int32_t lineLateralAt(int line, int32_t d) { return interpolate<&DrivingLinePoint::lateral>(line, d); }
+int32_t lineSpeedAt(int line, int32_t d) {
+    return interpolate<&DrivingLinePoint::speed>(line, d);
+}
+int32_t lineValue2At(int line, int32_t d) {
+    return interpolate<&DrivingLinePoint::value2>(line, d);
+}
+int32_t lineLateralAt(int line, int32_t d) {
+    return interpolate<&DrivingLinePoint::lateral>(line, d);
+}
 
 int lineOutsidePanic(int32_t d, int32_t lateral) {
     const DrivingLineTable* lo = lineTable(kLineMinPanic);
     const DrivingLineTable* hi = lineTable(kLineMaxPanic);
     if (!lo || !hi) return 0;
-    const int64_t low = static_cast<int64_t>(lo->points[sampleIndex(*lo, d)].lateral) - kPanicMargin;
-    const int64_t high = static_cast<int64_t>(hi->points[sampleIndex(*hi, d)].lateral) + kPanicMargin;
+    const int64_t low =
+        static_cast<int64_t>(lo->points[sampleIndex(*lo, d)].lateral) - kPanicMargin;
+    const int64_t high =
+        static_cast<int64_t>(hi->points[sampleIndex(*hi, d)].lateral) + kPanicMargin;
     return lateral >= low && lateral <= high ? 0 : 1;
 }

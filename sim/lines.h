@@ -18,8 +18,15 @@ struct DrivingLinePoint {
 constexpr DrivingLinePoint kLineDefaultPoint{58600, 0, 0};
 
 enum DrivingLineId : int {
-    kLineRace, kLinePass1, kLinePass2, kLinePit, kLinePace,
-    kLineMinRace, kLineMaxRace, kLineMinPanic, kLineMaxPanic,
+    kLineRace,
+    kLinePass1,
+    kLinePass2,
+    kLinePit,
+    kLinePace,
+    kLineMinRace,
+    kLineMaxRace,
+    kLineMinPanic,
+    kLineMaxPanic,
     kLineCount
 };
 extern const char* const kLineFileNames[kLineCount];

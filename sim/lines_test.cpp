@@ -20,20 +20,22 @@ std::vector<DrivingLinePoint> ramp(size_t n) {
     return points;
 }
 
-std::string bytesOf(const std::vector<uint8_t>& v) { return {v.begin(), v.end()}; }
+std::string bytesOf(const std::vector<uint8_t>& v) {
+    return {v.begin(), v.end()};
+}
 
 TEST(DrivingLineFile, CountsAndSizesDecideWhetherTheFileStands) {
     constexpr int32_t m = 20;
     const std::vector<DrivingLinePoint> full = ramp(m);
     std::vector<uint8_t> longer = lineEncodeTable(ramp(m + 1));
     std::vector<uint8_t> lying = lineEncodeTable(ramp(m));
-    lying[0] = 19;  // the count says one point fewer than the file holds
+    lying[0] = 19; // the count says one point fewer than the file holds
     std::vector<uint8_t> cut = lineEncodeTable(ramp(m));
     cut.resize(cut.size() - 5);
     const struct {
         const char* why;
         std::vector<uint8_t> file;
-        size_t pointsRead;  // 0: the default line
+        size_t pointsRead; // 0: the default line
     } cases[] = {
         {"exact", lineEncodeTable(full), m},
         {"fewer points than the table", lineEncodeTable(ramp(12)), 12},
@@ -57,7 +59,7 @@ TEST(DrivingLineFile, CountsAndSizesDecideWhetherTheFileStands) {
 }
 
 class DrivingLineLookup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         trackInstallGeometry(fixture::oval());
         auto t = std::make_unique<DrivingLineTable>();
@@ -93,16 +95,18 @@ TEST_F(DrivingLineLookup, PanicLimitsWithTheirMargin) {
         int32_t lateral;
         int outside;
     } cases[] = {{-150001, 1}, {-150000, 0}, {0, 0}, {150000, 0}, {150001, 1}};
-    for (const auto& c : cases) EXPECT_EQ(lineOutsidePanic(70000, c.lateral), c.outside) << c.lateral;
+    for (const auto& c : cases)
+        EXPECT_EQ(lineOutsidePanic(70000, c.lateral), c.outside) << c.lateral;
 }
 
 class DrivingLineLoad : public HomeTree {
-protected:
+  protected:
     void SetUp() override {
         HomeTree::SetUp();
         trackInstallGeometry(fixture::oval());
         m = linePointCount(fixture::kLap);
-        for (const char* name : kLineFileNames) put(std::string("c/") + name, bytesOf(lineEncodeTable(ramp(m))));
+        for (const char* name : kLineFileNames)
+            put(std::string("c/") + name, bytesOf(lineEncodeTable(ramp(m))));
         ASSERT_EQ(libInit(), 0);
     }
     void TearDown() override {
@@ -129,4 +133,4 @@ TEST_F(DrivingLineLoad, AnUnreadableCountFailsAndFreesTheLinesLoaded) {
     for (int i = 0; i < kLineCount; ++i) EXPECT_EQ(lineTable(i), nullptr) << kLineFileNames[i];
 }
 
-}  // namespace
+} // namespace

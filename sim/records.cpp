@@ -14,8 +14,8 @@
 #include "sim/records.h"
 
 #include <cstdio>
-#include <string>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/fs/dosfs.h"
@@ -44,23 +44,52 @@ void recordsLine(const char* line) {
     int32_t* number = nullptr;
     int name = -1;
     switch (trackKeywordOf(line)) {
-    case kKeyFastn: name = kRecordFastest; break;
-    case kKeyQualn: name = kRecordQualifying; break;
-    case kKeyRacen: name = kRecordLap; break;
-    case kKeyPlyrn: name = kRecordPlayer; break;
-    case kKeyOppn: name = kRecordOpponent; break;
-    case kKeyFastt: number = &r.fastTime; break;
-    case kKeyFastp: number = &r.fastValue; break;
-    case kKeyQualt: number = &r.qualTime; break;
-    case kKeyQualp: number = &r.qualValue; break;
-    case kKeyRacet: number = &r.lapTime; break;
-    case kKeyRacep: number = &r.playerTime; break;
-    case kKeyRacel: number = &r.playerValue; break;
-    case kKeyRaceo: number = &r.opponentTime; break;
-    default: return;
+    case kKeyFastn:
+        name = kRecordFastest;
+        break;
+    case kKeyQualn:
+        name = kRecordQualifying;
+        break;
+    case kKeyRacen:
+        name = kRecordLap;
+        break;
+    case kKeyPlyrn:
+        name = kRecordPlayer;
+        break;
+    case kKeyOppn:
+        name = kRecordOpponent;
+        break;
+    case kKeyFastt:
+        number = &r.fastTime;
+        break;
+    case kKeyFastp:
+        number = &r.fastValue;
+        break;
+    case kKeyQualt:
+        number = &r.qualTime;
+        break;
+    case kKeyQualp:
+        number = &r.qualValue;
+        break;
+    case kKeyRacet:
+        number = &r.lapTime;
+        break;
+    case kKeyRacep:
+        number = &r.playerTime;
+        break;
+    case kKeyRacel:
+        number = &r.playerValue;
+        break;
+    case kKeyRaceo:
+        number = &r.opponentTime;
+        break;
+    default:
+        return;
     }
-    if (name >= 0) trackSetRecordName(name, text);
-    else parseNumbers(text, 1, number);
+    if (name >= 0)
+        trackSetRecordName(name, text);
+    else
+        parseNumbers(text, 1, number);
 }
 
 void appendLine(std::string& out, const char* keyword, const std::string& value) {
@@ -69,7 +98,9 @@ void appendLine(std::string& out, const char* keyword, const std::string& value)
     out += "\r\n";
 }
 
-std::string number(int32_t v) { return std::to_string(v); }
+std::string number(int32_t v) {
+    return std::to_string(v);
+}
 
 std::string nameText(int slot) {
     std::string name = r.names[slot];
@@ -87,12 +118,15 @@ bool renameHere(const char* from, const char* to) {
            std::rename(hostFrom.c_str(), hostTo.c_str()) == 0;
 }
 
-}  // namespace
+} // namespace
 
-TrackRecords& trackRecords() { return r; }
+TrackRecords& trackRecords() {
+    return r;
+}
 
 void trackClearRecords() {
-    for (int slot : {kRecordFastest, kRecordQualifying, kRecordLap, kRecordOpponent}) trackSetRecordName(slot, "");
+    for (int slot : {kRecordFastest, kRecordQualifying, kRecordLap, kRecordOpponent})
+        trackSetRecordName(slot, "");
     r.fastTime = r.fastValue = r.qualTime = r.qualValue = kNoRecord;
     r.lapTime = r.playerTime = r.playerValue = r.opponentTime = kNoRecord;
 }

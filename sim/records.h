@@ -10,19 +10,24 @@ constexpr int kRecordNameChars = 25;
 constexpr int32_t kNoRecord = -1;
 
 enum TrackRecordName : int {
-    kRecordFastest, kRecordQualifying, kRecordLap, kRecordPlayer, kRecordOpponent, kRecordNameCount
+    kRecordFastest,
+    kRecordQualifying,
+    kRecordLap,
+    kRecordPlayer,
+    kRecordOpponent,
+    kRecordNameCount
 };
 
 struct TrackRecords {
     char names[kRecordNameCount][kRecordNameChars + 1];
-    int32_t fastTime;      // FASTT
-    int32_t fastValue;     // FASTP
-    int32_t qualTime;      // QUALT
-    int32_t qualValue;     // QUALP
-    int32_t lapTime;       // RACET: improved by the player's laps
-    int32_t playerTime;    // RACEP: the player's best lap here
-    int32_t playerValue;   // RACEL
-    int32_t opponentTime;  // RACEO: the computer drivers' best lap
+    int32_t fastTime;     // FASTT
+    int32_t fastValue;    // FASTP
+    int32_t qualTime;     // QUALT
+    int32_t qualValue;    // QUALP
+    int32_t lapTime;      // RACET: improved by the player's laps
+    int32_t playerTime;   // RACEP: the player's best lap here
+    int32_t playerValue;  // RACEL
+    int32_t opponentTime; // RACEO: the computer drivers' best lap
 };
 
 TrackRecords& trackRecords();

@@ -33,7 +33,7 @@
 namespace {
 
 constexpr int32_t kOne30 = 1 << 30;
-constexpr uint32_t kMagic = 0x544C4551;  // "QELT" read as a little-endian word
+constexpr uint32_t kMagic = 0x544C4551; // "QELT" read as a little-endian word
 constexpr int32_t kVersion = 1;
 constexpr size_t kHeaderBytes = 68;
 constexpr size_t kSectionFixedBytes = 64;
@@ -45,12 +45,15 @@ constexpr int32_t kMaxFileBytes = 16 << 20;
 
 TrackGeometry g;
 
-uint32_t uabs(int32_t a) { return a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a); }
+uint32_t uabs(int32_t a) {
+    return a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
+}
 
 // Little-endian words at a byte offset; the caller has checked the bounds.
 int32_t getWord(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+                                static_cast<uint32_t>(p[2]) << 16 |
+                                static_cast<uint32_t>(p[3]) << 24);
 }
 
 void putWord(std::vector<uint8_t>& out, int32_t value) {
@@ -61,11 +64,12 @@ void putWord(std::vector<uint8_t>& out, int32_t value) {
 // Height and slope of a band's inner edge at the section fraction t (2.30).
 struct EdgeHeight {
     int32_t z;
-    int32_t slope;  // height change per 8192 units of distance
+    int32_t slope; // height change per 8192 units of distance
 };
 
 EdgeHeight edgeAt(const TrackBand& b, int32_t t, int32_t length) {
-    const int32_t z = wrapAdd(fxMul30(wrapAdd(fxMul30(wrapAdd(fxMul30(b.c0, t), b.c1), t), b.c2), t), b.c3);
+    const int32_t z =
+        wrapAdd(fxMul30(wrapAdd(fxMul30(wrapAdd(fxMul30(b.c0, t), b.c1), t), b.c2), t), b.c3);
     const int32_t dz = wrapAdd(fxMul30(wrapAdd(fxMul30(b.d0, t), b.d1), t), b.c2);
     return {z, fxMulDiv(dz, 8192, length)};
 }
@@ -83,9 +87,13 @@ int32_t wrapIntoLap(int32_t d) {
     return r;
 }
 
-int32_t fractionOf(const TrackSection& s, int32_t a) { return fxMulDiv(a, kOne30, s.length); }
+int32_t fractionOf(const TrackSection& s, int32_t a) {
+    return fxMulDiv(a, kOne30, s.length);
+}
 
-const TrackBand& firstBand(const TrackSection& s) { return g.bands[static_cast<size_t>(s.bandIndex)]; }
+const TrackBand& firstBand(const TrackSection& s) {
+    return g.bands[static_cast<size_t>(s.bandIndex)];
+}
 
 void poseAt(const TrackSection& s, WorldPose* pose, int32_t d, int32_t lateral) {
     const TrackBand* band = nullptr;
@@ -103,7 +111,8 @@ void poseAt(const TrackSection& s, WorldPose* pose, int32_t d, int32_t lateral) 
         const int32_t w = g.boundaries[k + 1] - g.boundaries[k];
         pose->bank = static_cast<int32_t>(fxAtan2(w, wrapSub(outer.z, inner.z)));
         const int32_t e = fxMulDiv(m, kOne30, w);
-        pose->pitch = slopeAngle(wrapAdd(inner.slope, fxMul30(e, wrapSub(outer.slope, inner.slope))));
+        pose->pitch =
+            slopeAngle(wrapAdd(inner.slope, fxMul30(e, wrapSub(outer.slope, inner.slope))));
         pose->z = wrapAdd(inner.z, fxMul30(e, wrapSub(outer.z, inner.z)));
     }
     if (s.kind == kTrackStraight) {
@@ -120,15 +129,20 @@ void poseAt(const TrackSection& s, WorldPose* pose, int32_t d, int32_t lateral) 
 }
 
 // Places a world point on one section; false when the section does not reach it.
-bool projectOnSection(const TrackSection& s, int32_t x, int32_t y, int32_t* distance, int32_t* lateral) {
+bool projectOnSection(const TrackSection& s, int32_t x, int32_t y, int32_t* distance,
+                      int32_t* lateral) {
     const TrackBand& b0 = firstBand(s);
     int32_t along = 0;
     int32_t lat = 0;
     if (s.kind == kTrackStraight) {
         const int32_t dx = wrapSub(x, b0.x);
         const int32_t dy = wrapSub(y, b0.y);
-        along = fxMulDiv(wrapAdd(fxMul30(dx, s.alongX), fxMul30(dy, s.alongY)), kOne30, s.scale);
-        if (along < 0 || along >= s.length + kProjectSlack) return false;
+        // The ratio of fxMulDiv, range-checked before it is narrowed: a point
+        // far off the section must not produce a quotient beyond 32 bits.
+        const int32_t dot = wrapAdd(fxMul30(dx, s.alongX), fxMul30(dy, s.alongY));
+        const int64_t along64 = (static_cast<int64_t>(dot) << 30) / s.scale;
+        if (along64 < 0 || along64 >= static_cast<int64_t>(s.length) + kProjectSlack) return false;
+        along = static_cast<int32_t>(along64);
         lat = wrapAdd(wrapAdd(fxMul30(dx, s.acrossX), fxMul30(dy, s.acrossY)), g.boundaries[0]);
     } else {
         const int32_t vx = wrapSub(x, s.centreX);
@@ -159,7 +173,8 @@ bool projectOnSection(const TrackSection& s, int32_t x, int32_t y, int32_t* dist
 // Checks one section record of the section block and decodes it.
 bool decodeSection(const uint8_t* block, int64_t blockBytes, int32_t offset, int32_t stripTotal,
                    TrackSection* s) {
-    if (offset < 0 || offset % 4 != 0 || offset + static_cast<int64_t>(kSectionFixedBytes) > blockBytes)
+    if (offset < 0 || offset % 4 != 0 ||
+        offset + static_cast<int64_t>(kSectionFixedBytes) > blockBytes)
         return false;
     const uint8_t* p = block + offset;
     const auto word = [p](int at) { return getWord(p + at); };
@@ -192,11 +207,15 @@ bool decodeSection(const uint8_t* block, int64_t blockBytes, int32_t offset, int
     const int32_t wallCount = word(52);
     s->refLateral = word(56);
     s->refLateralEnd = word(60);
-    if (s->length <= 0) return false;
-    if (s->stripCount < 1 || s->stripIndex < 0 || static_cast<int64_t>(s->stripIndex) + s->stripCount > stripTotal)
+    // At most a quarter of the binary range, so that positions up to twice a
+    // section's length past its start stay 32-bit values.
+    if (s->length <= 0 || s->length > kOne30) return false;
+    if (s->stripCount < 1 || s->stripIndex < 0 ||
+        static_cast<int64_t>(s->stripIndex) + s->stripCount > stripTotal)
         return false;
     if (wallCount < 0 || wallCount > kTrackMaxWalls) return false;
-    if (offset + static_cast<int64_t>(kSectionFixedBytes) + 8 * wallCount > blockBytes) return false;
+    if (offset + static_cast<int64_t>(kSectionFixedBytes) + 8 * wallCount > blockBytes)
+        return false;
     s->walls.resize(static_cast<size_t>(wallCount));
     for (int w = 0; w < wallCount; ++w) {
         s->walls[static_cast<size_t>(w)] = {word(64 + 8 * w), word(68 + 8 * w)};
@@ -204,16 +223,27 @@ bool decodeSection(const uint8_t* block, int64_t blockBytes, int32_t offset, int
     return true;
 }
 
+// The slope of a band edge is its derivative scaled by 8192 / length; the
+// derivative's coefficients must keep that (and the derivative itself) within
+// 32 bits: a grade of at most 2^18 / 8192, far beyond any real surface.
+bool slopeFits(const TrackBand& b, int32_t length) {
+    const int64_t bound =
+        std::abs(int64_t{b.c2}) + std::abs(int64_t{b.d0}) + std::abs(int64_t{b.d1}) + 2;
+    return bound * 8192 < int64_t{INT32_MAX} * length && bound < INT32_MAX;
+}
+
 bool decodeAll(const uint8_t* data, size_t size, TrackGeometry* out) {
     if (size < kHeaderBytes) return false;
-    if (static_cast<uint32_t>(getWord(data)) != kMagic || getWord(data + 4) != kVersion) return false;
+    if (static_cast<uint32_t>(getWord(data)) != kMagic || getWord(data + 4) != kVersion)
+        return false;
     const int32_t lap = getWord(data + 8);
     const int32_t n = getWord(data + 12);
     const int32_t sectionCount = getWord(data + 16);
     const int32_t stripBytes = getWord(data + 20);
     const int32_t blockBytes = getWord(data + 24);
     if (lap <= 0 || n < 1 || n > kTrackMaxBands || sectionCount < 1) return false;
-    if (stripBytes < 12 || stripBytes % 12 != 0 || blockBytes < 0 || blockBytes % 4 != 0) return false;
+    if (stripBytes < 12 || stripBytes % 12 != 0 || blockBytes < 0 || blockBytes % 4 != 0)
+        return false;
     const int64_t offsetsAt = kHeaderBytes;
     const int64_t bandsAt = offsetsAt + 4 * static_cast<int64_t>(sectionCount);
     const int64_t stripsAt = bandsAt + 32 * static_cast<int64_t>(n) * sectionCount;
@@ -234,8 +264,9 @@ bool decodeAll(const uint8_t* data, size_t size, TrackGeometry* out) {
     out->bands.resize(static_cast<size_t>(bandTotal));
     for (int32_t i = 0; i < bandTotal; ++i) {
         const uint8_t* p = data + bandsAt + 32 * static_cast<int64_t>(i);
-        out->bands[static_cast<size_t>(i)] = {getWord(p),      getWord(p + 4),  getWord(p + 8),  getWord(p + 12),
-                                              getWord(p + 16), getWord(p + 20), getWord(p + 24), getWord(p + 28)};
+        out->bands[static_cast<size_t>(i)] = {getWord(p),      getWord(p + 4),  getWord(p + 8),
+                                              getWord(p + 12), getWord(p + 16), getWord(p + 20),
+                                              getWord(p + 24), getWord(p + 28)};
     }
     const int32_t stripTotal = stripBytes / 12;
     out->strips.resize(static_cast<size_t>(stripTotal));
@@ -250,9 +281,14 @@ bool decodeAll(const uint8_t* data, size_t size, TrackGeometry* out) {
     int64_t expectedStart = 0;
     for (int32_t i = 0; i < sectionCount; ++i) {
         TrackSection& s = out->sections[static_cast<size_t>(i)];
-        if (!decodeSection(data + blockAt, blockBytes, getWord(data + offsetsAt + 4 * i), stripTotal, &s))
+        if (!decodeSection(data + blockAt, blockBytes, getWord(data + offsetsAt + 4 * i),
+                           stripTotal, &s))
             return false;
         if (s.bandIndex < 0 || static_cast<int64_t>(s.bandIndex) + n > bandTotal) return false;
+        for (int32_t k = 0; k < n; ++k) {
+            if (!slopeFits(out->bands[static_cast<size_t>(s.bandIndex + k)], s.length))
+                return false;
+        }
         // Sections tile the lap in order: every distance belongs to exactly one.
         if (s.start != expectedStart) return false;
         expectedStart += s.length;
@@ -260,7 +296,7 @@ bool decodeAll(const uint8_t* data, size_t size, TrackGeometry* out) {
     return expectedStart == lap;
 }
 
-}  // namespace
+} // namespace
 
 int trackDecodeGeometry(const uint8_t* data, size_t size) {
     TrackGeometry decoded;
@@ -345,7 +381,9 @@ std::vector<uint8_t> trackEncodeGeometry(const TrackGeometry& geo) {
     return out;
 }
 
-void trackFreeGeometry() { g = TrackGeometry{}; }
+void trackFreeGeometry() {
+    g = TrackGeometry{};
+}
 
 void trackInstallGeometry(TrackGeometry geometry) {
     g = std::move(geometry);
@@ -355,11 +393,21 @@ void trackInstallGeometry(TrackGeometry geometry) {
     g.reverseCache = 0;
 }
 
-const TrackGeometry& trackGeometry() { return g; }
-TrackSection& trackSectionMutable(int index) { return g.sections[static_cast<size_t>(index)]; }
-int32_t trackLapLength() { return g.lapLength; }
-int trackSectionCount() { return static_cast<int>(g.sections.size()); }
-const TrackSection& trackSection(int index) { return g.sections[static_cast<size_t>(index)]; }
+const TrackGeometry& trackGeometry() {
+    return g;
+}
+TrackSection& trackSectionMutable(int index) {
+    return g.sections[static_cast<size_t>(index)];
+}
+int32_t trackLapLength() {
+    return g.lapLength;
+}
+int trackSectionCount() {
+    return static_cast<int>(g.sections.size());
+}
+const TrackSection& trackSection(int index) {
+    return g.sections[static_cast<size_t>(index)];
+}
 
 int trackSectionIndex(int hint, int32_t d) {
     const int count = trackSectionCount();
@@ -441,9 +489,11 @@ int trackSurfaceAt(int32_t d, int32_t lateral) {
     int chosen = s.stripCount - 1;
     for (int j = 1; j < s.stripCount; ++j) {
         const TrackStrip& strip = strips[j];
-        const int32_t begins = strip.startLateral == strip.endLateral
-                                   ? strip.startLateral
-                                   : wrapAdd(strip.startLateral, fxMul30(wrapSub(strip.endLateral, strip.startLateral), t));
+        const int32_t begins =
+            strip.startLateral == strip.endLateral
+                ? strip.startLateral
+                : wrapAdd(strip.startLateral,
+                          fxMul30(wrapSub(strip.endLateral, strip.startLateral), t));
         if (begins > lateral) {
             chosen = j - 1;
             break;
@@ -494,7 +544,7 @@ int reverseSearch(int hint, TrackPosition* out, int32_t x, int32_t y, Order&& or
     return result;
 }
 
-}  // namespace
+} // namespace
 
 int trackFromWorldHint(int hint, TrackPosition* out, int32_t x, int32_t y, int32_t value) {
     out->value = value;

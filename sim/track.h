@@ -20,7 +20,7 @@ enum TrackSectionKind : int32_t { kTrackStraight = 1, kTrackArc = 2 };
 struct TrackBand {
     int32_t c0, c1, c2, c3;
     int32_t d0, d1;
-    int32_t x, y;  // arc: x is the radius, y is unused
+    int32_t x, y; // arc: x is the radius, y is unused
 };
 
 // A surface strip: it begins at a lateral boundary interpolated between the
@@ -28,7 +28,7 @@ struct TrackBand {
 struct TrackStrip {
     int32_t startLateral;
     int32_t endLateral;
-    int32_t surface;  // the surface kind is surface >> 1
+    int32_t surface; // the surface kind is surface >> 1
 };
 
 // A wall along a section, its lateral interpolated like a strip boundary.
@@ -38,29 +38,29 @@ struct TrackWall {
 };
 
 struct TrackSection {
-    int32_t kind;  // TrackSectionKind
+    int32_t kind; // TrackSectionKind
     int32_t start;
     int32_t length;
-    uint32_t heading;  // at the section's start
+    uint32_t heading; // at the section's start
     // Straight: unit vectors (2.30) along and across the track (across points
     // towards increasing lateral) and the 2.30 squared length of `along`.
     int32_t alongX, alongY, acrossX, acrossY, scale;
     // Arc: the centre and half the heading change over the section.
     int32_t centreX, centreY, halfTurn;
-    int32_t bandIndex;   // first of the geometry's bandCount bands
-    int32_t stripCount;  // at least 1
+    int32_t bandIndex;  // first of the geometry's bandCount bands
+    int32_t stripCount; // at least 1
     int32_t stripIndex;
-    int32_t radius;         // signed radius at refLateral; 0 on a straight
-    int32_t refLateral;     // the reference line's lateral at the start
-    int32_t refLateralEnd;  // and at the end of the section
-    std::vector<TrackWall> walls;  // ordered by lateral, lowest first
+    int32_t radius;               // signed radius at refLateral; 0 on a straight
+    int32_t refLateral;           // the reference line's lateral at the start
+    int32_t refLateralEnd;        // and at the end of the section
+    std::vector<TrackWall> walls; // ordered by lateral, lowest first
 };
 
 struct TrackGeometry {
     int32_t lapLength = 0;
     int32_t halfLap = 0, negHalfLap = 0;
     int32_t bandCount = 0;
-    int32_t boundaries[kTrackMaxBands] = {};  // band k spans [h[k], h[k+1])
+    int32_t boundaries[kTrackMaxBands] = {}; // band k spans [h[k], h[k+1])
     std::vector<TrackSection> sections;
     std::vector<TrackBand> bands;
     std::vector<TrackStrip> strips;

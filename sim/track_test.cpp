@@ -17,7 +17,7 @@ using fixture::kRadius;
 using fixture::kStraight;
 
 class TrackGeometryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         errClear();
         trackInstallGeometry(fixture::oval());
@@ -32,27 +32,36 @@ TEST_F(TrackGeometryTest, WrapAndDistanceDifference) {
     const struct {
         int32_t in, wrapped;
     } wraps[] = {
-        {0, 0}, {kLap, kLap}, {kLap + 1, 1}, {-1, kLap - 1}, {-kLap, 0}, {-3 * kLap - 5, kLap - 5}, {2 * kLap, kLap},
+        {0, 0},           {kLap, kLap}, {kLap + 1, 1},
+        {-1, kLap - 1},   {-kLap, 0},   {-3 * kLap - 5, kLap - 5},
+        {2 * kLap, kLap},
     };
     for (const auto& w : wraps) EXPECT_EQ(trackWrap(w.in), w.wrapped) << w.in;
 
     const struct {
         int32_t from, to, diff;
     } diffs[] = {
-        {kLap - 1000, 2000, 3000},   // across the line, forwards
-        {2000, kLap - 1000, -3000},  // and backwards
+        {kLap - 1000, 2000, 3000},  // across the line, forwards
+        {2000, kLap - 1000, -3000}, // and backwards
         {100, 500, 400},
         {0, kLap / 2, kLap / 2},
         {0, kLap / 2 + 1, kLap / 2 + 1 - kLap},
     };
-    for (const auto& d : diffs) EXPECT_EQ(trackDistDiff(d.from, d.to), d.diff) << d.from << " to " << d.to;
+    for (const auto& d : diffs)
+        EXPECT_EQ(trackDistDiff(d.from, d.to), d.diff) << d.from << " to " << d.to;
 }
 
 // Every hint, including the ones outside the table, finds the section that
 // holds the distance.
 TEST_F(TrackGeometryTest, SectionSearchFindsTheSectionFromEveryHint) {
-    const int32_t probes[] = {0, 1, kStraight - 1, kStraight, kStraight + kArc - 1, kStraight + kArc,
-                              2 * kStraight + kArc, kLap - 1};
+    const int32_t probes[] = {0,
+                              1,
+                              kStraight - 1,
+                              kStraight,
+                              kStraight + kArc - 1,
+                              kStraight + kArc,
+                              2 * kStraight + kArc,
+                              kLap - 1};
     for (int32_t d : probes) {
         int expected = 0;
         for (int i = 0; i < trackSectionCount(); ++i) {
@@ -77,15 +86,18 @@ TEST_F(TrackGeometryTest, PosesOnStraightsAndArcs) {
         {"negative distances wrap", -kLap, 50000, 0, 50000, 0},
         {"left of the front straight", 600000, 80000, 600000, 80000, 0},
         {"apex of the first arc", kStraight + kArc / 2, 0, kStraight + kRadius, kRadius, 1u << 30},
-        {"inside of the apex", kStraight + kArc / 2, 100000, kStraight + kRadius - 100000, kRadius, 1u << 30},
-        {"back straight", kStraight + kArc + 200000, -50000, kStraight - 200000, 2 * kRadius + 50000, 1u << 31},
+        {"inside of the apex", kStraight + kArc / 2, 100000, kStraight + kRadius - 100000, kRadius,
+         1u << 30},
+        {"back straight", kStraight + kArc + 200000, -50000, kStraight - 200000,
+         2 * kRadius + 50000, 1u << 31},
     };
     for (const auto& c : cases) {
         WorldPose pose;
         trackToWorld(&pose, c.d, c.lateral);
         EXPECT_NEAR(pose.x, c.x, 2) << c.where;
         EXPECT_NEAR(pose.y, c.y, 2) << c.where;
-        EXPECT_NEAR(static_cast<double>(static_cast<uint32_t>(pose.heading)), c.heading, 1 << 12) << c.where;
+        EXPECT_NEAR(static_cast<double>(static_cast<uint32_t>(pose.heading)), c.heading, 1 << 12)
+            << c.where;
         WorldPose hinted;
         trackToWorldHint(-1, &hinted, c.d, c.lateral);
         EXPECT_EQ(std::memcmp(&hinted, &pose, sizeof pose), 0) << c.where;
@@ -93,17 +105,17 @@ TEST_F(TrackGeometryTest, PosesOnStraightsAndArcs) {
 }
 
 TEST_F(TrackGeometryTest, BankingBetweenBandsAndFlatBeyondThem) {
-    const int32_t d = kStraight + kArc + 300000;  // the banked back straight
+    const int32_t d = kStraight + kArc + 300000; // the banked back straight
     WorldPose inner;
-    trackToWorld(&inner, d, -50000);  // between the edges at 20000 and 10000
+    trackToWorld(&inner, d, -50000); // between the edges at 20000 and 10000
     EXPECT_EQ(inner.z, 15000);
     EXPECT_NE(inner.bank, 0);
     WorldPose outer;
-    trackToWorld(&outer, d, 130000);  // the outermost band: its inner edge, flat
+    trackToWorld(&outer, d, 130000); // the outermost band: its inner edge, flat
     EXPECT_EQ(outer.z, 0);
     EXPECT_EQ(outer.bank, 0);
     WorldPose below;
-    trackToWorld(&below, d, -140000);  // below the first boundary: band 0's edge, flat
+    trackToWorld(&below, d, -140000); // below the first boundary: band 0's edge, flat
     EXPECT_EQ(below.z, 20000);
     EXPECT_EQ(below.bank, 0);
 }
@@ -112,13 +124,21 @@ TEST_F(TrackGeometryTest, SurfaceStripsAcrossTheTrack) {
     const struct {
         int32_t lateral;
         int kind;
-    } cases[] = {{-400000, 4}, {-100001, 4}, {-100000, 20}, {0, 20}, {99999, 20}, {100000, 4}, {400000, 4}};
-    for (const auto& c : cases) EXPECT_EQ(trackSurfaceAt(kStraight / 2, c.lateral), c.kind) << c.lateral;
+    } cases[] = {{-400000, 4}, {-100001, 4}, {-100000, 20}, {0, 20},
+                 {99999, 20},  {100000, 4},  {400000, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(trackSurfaceAt(kStraight / 2, c.lateral), c.kind) << c.lateral;
 }
 
 TEST_F(TrackGeometryTest, WorldPointsMapBackToTrackPositions) {
-    const int32_t distances[] = {0, 400000, kStraight - 300, kStraight + 1000, kStraight + kArc / 3,
-                                 kStraight + kArc + 10, kLap - 400000, kLap - 1};
+    const int32_t distances[] = {0,
+                                 400000,
+                                 kStraight - 300,
+                                 kStraight + 1000,
+                                 kStraight + kArc / 3,
+                                 kStraight + kArc + 10,
+                                 kLap - 400000,
+                                 kLap - 1};
     for (int32_t d : distances) {
         for (int32_t lateral : {-140000, -30000, 0, 90000}) {
             WorldPose pose;
@@ -148,7 +168,8 @@ TEST_F(TrackGeometryTest, UnplaceablePointGivesZeroAndTheHint) {
     EXPECT_EQ(out.distance, 0);
     EXPECT_EQ(out.lateral, 0);
     EXPECT_EQ(out.value, 5);
-    EXPECT_EQ(trackFromWorldHint(7, &out, -50000, 0, 5), 0) << "a hint outside the table becomes S / 2";
+    EXPECT_EQ(trackFromWorldHint(7, &out, -50000, 0, 5), 0)
+        << "a hint outside the table becomes S / 2";
 }
 
 TEST_F(TrackGeometryTest, StraightTakesPointsJustPastItsEnd) {
@@ -172,7 +193,7 @@ TEST_F(TrackGeometryTest, NormalOfAFlatTrackPointsUp) {
 
 TEST_F(TrackGeometryTest, TiltTurnsWithTheHeadingDifference) {
     WorldPose dst{};
-    dst.heading = 1 << 30;  // a quarter turn from the source
+    dst.heading = 1 << 30; // a quarter turn from the source
     const WorldPose src{0, 0, 0, 0, 1000, 0};
     trackAddTiltRotated(&dst, src);
     EXPECT_NEAR(dst.pitch, 0, 1);
@@ -182,7 +203,7 @@ TEST_F(TrackGeometryTest, TiltTurnsWithTheHeadingDifference) {
 // ---- reading the file ----
 
 class TrackFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         errClear();
         bytes = fixture::ovalFile();
@@ -192,7 +213,8 @@ protected:
         errClear();
     }
     void put(size_t at, int32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
     }
     // Byte offset of section i's record in the fixture's file.
     size_t sectionAt(int i) const {
@@ -230,6 +252,7 @@ TEST_F(TrackFileTest, DamagedFilesAreRefusedAndLeaveNoGeometry) {
         {"section kind 3", sectionAt(1), 3},
         {"section does not start where the last ended", sectionAt(1) + 4, kStraight + 1},
         {"section of length 0", sectionAt(3) + 8, 0},
+        {"section longer than a quarter of the range", sectionAt(3) + 8, (1 << 30) + 1},
         {"arc that does not turn", sectionAt(1) + 24, 0},
         {"straight without a scale", sectionAt(0) + 32, 0},
         {"band index out of range", sectionAt(3) + 36, 10},
@@ -282,4 +305,4 @@ TEST_F(TrackLoadTest, LoadsThroughTheFileLayerAndFailsCleanly) {
     trackFreeGeometry();
 }
 
-}  // namespace
+} // namespace

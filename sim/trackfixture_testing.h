@@ -15,7 +15,7 @@ namespace fixture {
 
 constexpr int32_t kStraight = 1200000;
 constexpr int32_t kRadius = 600000;
-constexpr int32_t kArc = 1884956;  // pi x kRadius
+constexpr int32_t kArc = 1884956; // pi x kRadius
 constexpr int32_t kLap = 2 * kStraight + 2 * kArc;
 constexpr int32_t kBounds[3] = {-100000, 0, 100000};
 constexpr int32_t kGrassCode = 4 << 1;
@@ -29,12 +29,13 @@ inline TrackGeometry oval() {
     const struct {
         int32_t kind, start, length;
         uint32_t heading;
-        int32_t x, y;  // start point (straights) or centre (arcs)
+        int32_t x, y; // start point (straights) or centre (arcs)
         int32_t ax, ay;
     } layout[4] = {
         {kTrackStraight, 0, kStraight, 0, 0, 0, 1 << 30, 0},
         {kTrackArc, kStraight, kArc, 0, kStraight, kRadius, 0, 0},
-        {kTrackStraight, kStraight + kArc, kStraight, 1u << 31, kStraight, 2 * kRadius, -(1 << 30), 0},
+        {kTrackStraight, kStraight + kArc, kStraight, 1u << 31, kStraight, 2 * kRadius, -(1 << 30),
+         0},
         {kTrackArc, 2 * kStraight + kArc, kArc, 1u << 31, 0, kRadius, 0, 0},
     };
     for (int i = 0; i < 4; ++i) {
@@ -50,7 +51,7 @@ inline TrackGeometry oval() {
         if (l.kind == kTrackStraight) {
             s.alongX = l.ax;
             s.alongY = l.ay;
-            s.acrossX = -l.ay;  // towards increasing lateral: left of the direction
+            s.acrossX = -l.ay; // towards increasing lateral: left of the direction
             s.acrossY = l.ax;
             s.scale = 1 << 30;
         } else {
@@ -80,6 +81,8 @@ inline TrackGeometry oval() {
     return g;
 }
 
-inline std::vector<uint8_t> ovalFile() { return trackEncodeGeometry(oval()); }
+inline std::vector<uint8_t> ovalFile() {
+    return trackEncodeGeometry(oval());
+}
 
-}  // namespace fixture
+} // namespace fixture

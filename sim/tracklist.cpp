@@ -34,10 +34,11 @@
 #include "support/lib.h"
 
 const char* const kTrackKeywords[kKeyCount] = {
-    "PIT  ", "SPDWY", "TTYPE", "TNAME", "SNAME", "LENGT", "LAPS ", "FNAME", "CITYN", "PACEA", "QUAL ",
-    "BLIMP", "GFLAG", "CARS ", "BLAP ", "TEMP ", "TEMP2", "WIND ", "WIND2", "RAIN ", "RELS ", "PIT2 ",
-    "TIRES", "TIRE2", "THEAT", "TWEAR", "TCFF ", "TCFR ", "SCTNS", "FASTN", "FASTT", "FASTP", "QUALN",
-    "QUALT", "QUALP", "RACEN", "RACET", "RACEP", "RACEL", "RACEO", "OPPN ", "PLYRN", "VERSN", "XXXXX",
+    "PIT  ", "SPDWY", "TTYPE", "TNAME", "SNAME", "LENGT", "LAPS ", "FNAME", "CITYN",
+    "PACEA", "QUAL ", "BLIMP", "GFLAG", "CARS ", "BLAP ", "TEMP ", "TEMP2", "WIND ",
+    "WIND2", "RAIN ", "RELS ", "PIT2 ", "TIRES", "TIRE2", "THEAT", "TWEAR", "TCFF ",
+    "TCFR ", "SCTNS", "FASTN", "FASTT", "FASTP", "QUALN", "QUALT", "QUALP", "RACEN",
+    "RACET", "RACEP", "RACEL", "RACEO", "OPPN ", "PLYRN", "VERSN", "XXXXX",
 };
 
 namespace {
@@ -49,7 +50,8 @@ constexpr int32_t kStartTyreWear = 1158;
 constexpr int32_t kStartTyreFront[8] = {53460, 52300, 51140, 53460, 31800, 31041, 31041, 44800};
 constexpr int32_t kStartTyreRear[8] = {58200, 56700, 55100, 58200, 34800, 33989, 33989, 49000};
 // Pit-area values that carry over from the circuit read before (7, 10, 11).
-constexpr bool kPitValueKept[11] = {false, false, false, false, false, false, true, false, false, true, true};
+constexpr bool kPitValueKept[11] = {false, false, false, false, false, false,
+                                    true,  false, false, true,  true};
 
 struct ListModule {
     std::vector<TrackListEntry> entries;
@@ -61,9 +63,13 @@ struct ListModule {
 
 ListModule s;
 
-bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool isBlank(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
-int32_t clampTo(int32_t v, int32_t lo, int32_t hi) { return std::max(lo, std::min(hi, v)); }
+int32_t clampTo(int32_t v, int32_t lo, int32_t hi) {
+    return std::max(lo, std::min(hi, v));
+}
 
 // The text behind a line's first word and the blanks after it.
 const char* valueText(const char* line) {
@@ -77,14 +83,14 @@ void copyText(char* dst, size_t capacity, const char* text) {
 }
 
 void sortEntries() {
-    std::stable_sort(s.entries.begin(), s.entries.end(), [](const TrackListEntry& a, const TrackListEntry& b) {
-        return strcasecmp(a.displayName.c_str(), b.displayName.c_str()) < 0;
-    });
+    std::stable_sort(s.entries.begin(), s.entries.end(),
+                     [](const TrackListEntry& a, const TrackListEntry& b) {
+                         return strcasecmp(a.displayName.c_str(), b.displayName.c_str()) < 0;
+                     });
 }
 
 // The shared line splitter over any byte source (`next` gives -1 at the end).
-template <typename Next>
-int readLine(Next&& next) {
+template <typename Next> int readLine(Next&& next) {
     int stored = 0;
     for (;;) {
         if (stored == kTrackLineBytes - 1) break;
@@ -114,7 +120,8 @@ void storeAll(int id, const int32_t* v, int read) {
         if (all(7)) {
             const int first = id == kKeyTires ? 0 : 2;
             for (int c = 0; c < 2; ++c) {
-                t.tyres[first + c] = {std::min(v[3 * c], static_cast<int32_t>(65535)), v[3 * c + 1], v[3 * c + 2]};
+                t.tyres[first + c] = {std::min(v[3 * c], static_cast<int32_t>(65535)), v[3 * c + 1],
+                                      v[3 * c + 2]};
             }
         }
         break;
@@ -156,37 +163,66 @@ void storeRead(int id, const int32_t* v, int read) {
     case kKeyLengt:
         if (read > 0) {
             t.lengthThou = v[0];
-            std::snprintf(t.lengthText, sizeof t.lengthText, "%1d.%03d miles", v[0] / 1000, v[0] % 1000);
+            std::snprintf(t.lengthText, sizeof t.lengthText, "%1d.%03d miles", v[0] / 1000,
+                          v[0] % 1000);
         }
         break;
-    case kKeyLaps: take(t.raceLaps, 2); break;
-    case kKeyPacea: take(t.pace, 5); break;
+    case kKeyLaps:
+        take(t.raceLaps, 2);
+        break;
+    case kKeyPacea:
+        take(t.pace, 5);
+        break;
     case kKeyQual:
         if (read > 0) t.qualifyKind = v[0];
         if (read > 1) t.qualifyAmount = v[1];
         break;
-    case kKeyBlimp: take(t.blimp, 2); break;
-    case kKeyGflag: take(&t.greenFlag, 1); break;
-    case kKeyCars: take(t.cars, 2); break;
-    case kKeyBlap: take(&t.referenceLap, 1); break;
-    case kKeyTemp: take(t.temperature[0], 2); break;
-    case kKeyTemp2: take(t.temperature[1], 2); break;
+    case kKeyBlimp:
+        take(t.blimp, 2);
+        break;
+    case kKeyGflag:
+        take(&t.greenFlag, 1);
+        break;
+    case kKeyCars:
+        take(t.cars, 2);
+        break;
+    case kKeyBlap:
+        take(&t.referenceLap, 1);
+        break;
+    case kKeyTemp:
+        take(t.temperature[0], 2);
+        break;
+    case kKeyTemp2:
+        take(t.temperature[1], 2);
+        break;
     case kKeyWind:
     case kKeyWind2:
         take(t.wind[id == kKeyWind ? 0 : 1], 4);
         if (read > 4) t.windShared = v[4];
         break;
-    case kKeyRels: take(&t.relativeStrength, 1); break;
-    case kKeySctns: take(t.sectionCounts, 3); break;
-    case kKeyVersn: take(&t.version, 1); break;
-    default: storeAll(id, v, read); break;
+    case kKeyRels:
+        take(&t.relativeStrength, 1);
+        break;
+    case kKeySctns:
+        take(t.sectionCounts, 3);
+        break;
+    case kKeyVersn:
+        take(&t.version, 1);
+        break;
+    default:
+        storeAll(id, v, read);
+        break;
     }
 }
 
-}  // namespace
+} // namespace
 
-const TrackInfoValues& trackInfo() { return s.info; }
-TrackFieldRule& trackFieldRule() { return s.rule; }
+const TrackInfoValues& trackInfo() {
+    return s.info;
+}
+TrackFieldRule& trackFieldRule() {
+    return s.rule;
+}
 
 void trackListReset() {
     s.entries.clear();
@@ -242,13 +278,19 @@ void trackInfoLine(const char* line) {
     if (*rest == '\0') return;
     const int id = trackKeywordOf(line);
     switch (id) {
-    case kKeyFname: copyText(s.info.fullName, sizeof s.info.fullName, rest); return;
-    case kKeyCityn: copyText(s.info.city, sizeof s.info.city, rest); return;
+    case kKeyFname:
+        copyText(s.info.fullName, sizeof s.info.fullName, rest);
+        return;
+    case kKeyCityn:
+        copyText(s.info.city, sizeof s.info.city, rest);
+        return;
     case kKeyTname:
     case kKeySname:
     case kKeyRain:
-    case kKeyNone: return;
-    default: break;
+    case kKeyNone:
+        return;
+    default:
+        break;
     }
     if (id >= kKeyFastn && id <= kKeyPlyrn) return;
     int32_t values[11] = {};
@@ -264,7 +306,8 @@ void trackReadInfoText(const uint8_t* data, size_t size) {
 
 int trackFieldSize() {
     const TrackFieldRule& r = s.rule;
-    int64_t n = r.championship ? r.seasonFieldSize : std::min<int64_t>(r.carSetCount, int64_t{r.opponents} + 1);
+    int64_t n = r.championship ? r.seasonFieldSize
+                               : std::min<int64_t>(r.carSetCount, int64_t{r.opponents} + 1);
     n = std::min<int64_t>(n, int64_t{s.info.cars[1]} + 1);
     return static_cast<int>(std::clamp<int64_t>(n, 2, kCarSlots));
 }
@@ -303,7 +346,9 @@ std::string trackNameFromText(const uint8_t* data, size_t size) {
         if (!start) return {};
         ++start;
         const char* end = start;
-        while (*end && (std::isalnum(static_cast<unsigned char>(*end)) || std::strchr(" -./", *end))) ++end;
+        while (*end &&
+               (std::isalnum(static_cast<unsigned char>(*end)) || std::strchr(" -./", *end)))
+            ++end;
         return std::string(start, end);
     }
     return {};
@@ -331,10 +376,13 @@ int trackReadLine(int handle) {
 }
 
 int trackReadLineFrom(TrackTextCursor* cursor) {
-    return readLine([cursor]() { return cursor->at < cursor->end ? static_cast<int>(*cursor->at++) : -1; });
+    return readLine(
+        [cursor]() { return cursor->at < cursor->end ? static_cast<int>(*cursor->at++) : -1; });
 }
 
-const char* trackLineText() { return s.line; }
+const char* trackLineText() {
+    return s.line;
+}
 
 int parseNumbers(const char* text, int count, int32_t* out) {
     int read = 0;
@@ -345,8 +393,10 @@ int parseNumbers(const char* text, int count, int32_t* out) {
         uint32_t value = 0;
         bool negative = false;
         for (; *p && !isBlank(static_cast<unsigned char>(*p)); ++p) {
-            if (*p >= '0' && *p <= '9') value = value * 10u + static_cast<uint32_t>(*p - '0');
-            else if (*p == '-') negative = true;
+            if (*p >= '0' && *p <= '9')
+                value = value * 10u + static_cast<uint32_t>(*p - '0');
+            else if (*p == '-')
+                negative = true;
         }
         out[read++] = static_cast<int32_t>(negative ? 0u - value : value);
         if (*p == ' ') ++p;
@@ -361,14 +411,24 @@ void trackFreeList() {
     s.current = 0;
 }
 
-int trackCount() { return static_cast<int>(s.entries.size()); }
-int trackCurrent() { return s.current; }
+int trackCount() {
+    return static_cast<int>(s.entries.size());
+}
+int trackCurrent() {
+    return s.current;
+}
 void trackSetCurrent(int index) {
     if (index >= 0 && index < trackCount()) s.current = index;
 }
-const TrackListEntry& trackEntry(int n) { return s.entries.at(static_cast<size_t>(n)); }
-const char* trackDirName(int n) { return trackEntry(n).folder.c_str(); }
-const char* trackDisplayName(int n) { return trackEntry(n).displayName.c_str(); }
+const TrackListEntry& trackEntry(int n) {
+    return s.entries.at(static_cast<size_t>(n));
+}
+const char* trackDirName(int n) {
+    return trackEntry(n).folder.c_str();
+}
+const char* trackDisplayName(int n) {
+    return trackEntry(n).displayName.c_str();
+}
 
 int trackFindDir(const char* name) {
     for (int i = 0; i < trackCount(); ++i) {
@@ -380,7 +440,8 @@ int trackFindDir(const char* name) {
 int trackIsUsable(int n) {
     if (n < 0 || n >= trackCount()) return 0;
     const uint8_t a = trackEntry(n).availability;
-    if (carSessionSetup().netRole != kNetSingle) return (a & kTrackInstalled) && (a & kTrackPeerHasIt) ? 1 : 0;
+    if (carSessionSetup().netRole != kNetSingle)
+        return (a & kTrackInstalled) && (a & kTrackPeerHasIt) ? 1 : 0;
     return (a & kTrackInstalled) ? 1 : 0;
 }
 
@@ -400,7 +461,9 @@ int trackEnterDir(int n) {
     return 0;
 }
 
-int trackEnterCurrentDir() { return trackEnterDir(s.current); }
+int trackEnterCurrentDir() {
+    return trackEnterDir(s.current);
+}
 
 int trackScanDirs() {
     trackFreeList();
@@ -421,7 +484,8 @@ int trackScanDirs() {
         return 1;
     }
     for (; name; name = fileFindNextDir()) {
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || std::strlen(name) > kTrackDirNameMax)
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
+            std::strlen(name) > kTrackDirNameMax)
             continue;
         if (trackCount() == kTrackListMax) {
             errFlag = 1;
@@ -434,7 +498,8 @@ int trackScanDirs() {
         if (failed) break;
         char fileName[kTrackDirNameMax + 5];
         std::snprintf(fileName, sizeof fileName, "%s.txt", e.folder.c_str());
-        if (fileChdir(libHomeDir()) != 0 || fileChdir("TRACKS") != 0 || fileChdir(e.folder.c_str()) != 0) {
+        if (fileChdir(libHomeDir()) != 0 || fileChdir("TRACKS") != 0 ||
+            fileChdir(e.folder.c_str()) != 0) {
             failed = true;
             break;
         }
@@ -468,16 +533,17 @@ int trackListPack(uint8_t* buffer, int limit) {
         buffer[4 + count] = kTrackPeerHasIt;
         ++count;
     }
-    for (int i = 0; i < 4; ++i) buffer[i] = static_cast<uint8_t>(static_cast<uint32_t>(count) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        buffer[i] = static_cast<uint8_t>(static_cast<uint32_t>(count) >> (8 * i));
     return length;
 }
 
 int trackListMerge(const uint8_t* buffer, size_t size) {
     constexpr size_t kNamesAt = 4 + kTrackListMax;
     if (size < kNamesAt) return 1;
-    const int32_t count = static_cast<int32_t>(static_cast<uint32_t>(buffer[0]) | static_cast<uint32_t>(buffer[1]) << 8 |
-                                               static_cast<uint32_t>(buffer[2]) << 16 |
-                                               static_cast<uint32_t>(buffer[3]) << 24);
+    const int32_t count = static_cast<int32_t>(
+        static_cast<uint32_t>(buffer[0]) | static_cast<uint32_t>(buffer[1]) << 8 |
+        static_cast<uint32_t>(buffer[2]) << 16 | static_cast<uint32_t>(buffer[3]) << 24);
     if (count < 0 || count > kTrackListMax) return 1;
     // Check the whole body before any entry changes.
     struct Received {
@@ -501,7 +567,8 @@ int trackListMerge(const uint8_t* buffer, size_t size) {
     }
     for (const Received& r : received) {
         for (TrackListEntry& e : s.entries) {
-            if (strcasecmp(e.folder.c_str(), r.folder) == 0 && strcasecmp(e.displayName.c_str(), r.display) == 0) {
+            if (strcasecmp(e.folder.c_str(), r.folder) == 0 &&
+                strcasecmp(e.displayName.c_str(), r.display) == 0) {
                 e.availability |= r.flag;
                 break;
             }

@@ -21,11 +21,50 @@ struct TrackListEntry {
 };
 
 enum TrackInfoKeyword : int {
-    kKeyPit, kKeySpdwy, kKeyTtype, kKeyTname, kKeySname, kKeyLengt, kKeyLaps, kKeyFname, kKeyCityn,
-    kKeyPacea, kKeyQual, kKeyBlimp, kKeyGflag, kKeyCars, kKeyBlap, kKeyTemp, kKeyTemp2, kKeyWind,
-    kKeyWind2, kKeyRain, kKeyRels, kKeyPit2, kKeyTires, kKeyTire2, kKeyTheat, kKeyTwear, kKeyTcff,
-    kKeyTcfr, kKeySctns, kKeyFastn, kKeyFastt, kKeyFastp, kKeyQualn, kKeyQualt, kKeyQualp, kKeyRacen,
-    kKeyRacet, kKeyRacep, kKeyRacel, kKeyRaceo, kKeyOppn, kKeyPlyrn, kKeyVersn, kKeyNone,
+    kKeyPit,
+    kKeySpdwy,
+    kKeyTtype,
+    kKeyTname,
+    kKeySname,
+    kKeyLengt,
+    kKeyLaps,
+    kKeyFname,
+    kKeyCityn,
+    kKeyPacea,
+    kKeyQual,
+    kKeyBlimp,
+    kKeyGflag,
+    kKeyCars,
+    kKeyBlap,
+    kKeyTemp,
+    kKeyTemp2,
+    kKeyWind,
+    kKeyWind2,
+    kKeyRain,
+    kKeyRels,
+    kKeyPit2,
+    kKeyTires,
+    kKeyTire2,
+    kKeyTheat,
+    kKeyTwear,
+    kKeyTcff,
+    kKeyTcfr,
+    kKeySctns,
+    kKeyFastn,
+    kKeyFastt,
+    kKeyFastp,
+    kKeyQualn,
+    kKeyQualt,
+    kKeyQualp,
+    kKeyRacen,
+    kKeyRacet,
+    kKeyRacep,
+    kKeyRacel,
+    kKeyRaceo,
+    kKeyOppn,
+    kKeyPlyrn,
+    kKeyVersn,
+    kKeyNone,
     kKeyCount
 };
 // The five-character keywords, short ones padded with blanks, by id.
@@ -46,30 +85,30 @@ struct TrackTyreCompound {
 };
 
 struct TrackInfoValues {
-    int32_t trackType;  // 0..5
+    int32_t trackType; // 0..5
     int32_t speedway;
     int32_t speedwayLaps[2];
     char fullName[51];
     char city[31];
-    int32_t lengthThou;  // thousandths of a mile
+    int32_t lengthThou; // thousandths of a mile
     char lengthText[24];
     int32_t raceLaps[2];
-    int32_t pace[5];  // cars per row, grid distance, lane offsets 0..2
+    int32_t pace[5]; // cars per row, grid distance, lane offsets 0..2
     int32_t qualifyKind;
     int32_t qualifyAmount;
     int32_t blimp[2];
     int32_t greenFlag;
     int32_t cars[2];
-    int32_t referenceLap;  // BLAP, ms
+    int32_t referenceLap; // BLAP, ms
     int32_t temperature[2][2];
     int32_t wind[2][4];
     int32_t windShared;
-    int32_t relativeStrength;  // RELS, percent
+    int32_t relativeStrength; // RELS, percent
     TrackPitArea pit[2];
     int32_t hasSecondPit;
     TrackTyreCompound tyres[4];
     int32_t tyreHeat[8];
-    int32_t tyreWear[3];  // stored x 65536
+    int32_t tyreWear[3]; // stored x 65536
     int32_t tyreFront[8];
     int32_t tyreRear[8];
     int32_t sectionCounts[3];
@@ -79,17 +118,17 @@ struct TrackInfoValues {
 // How the session's field size follows from the information file: the shell
 // and the multiplayer code keep these current.
 struct TrackFieldRule {
-    int joiner = 0;         // a two-player joiner keeps the field it was sent
+    int joiner = 0; // a two-player joiner keeps the field it was sent
     int championship = 0;
     int seasonFieldSize = 0;
     int carSetCount = 40;
-    int opponents = 39;     // option 20
+    int opponents = 39; // option 20
 };
 
 // Module state.
 const TrackInfoValues& trackInfo();
 TrackFieldRule& trackFieldRule();
-void trackListReset();  // the start-up state: empty list, built-in tables
+void trackListReset(); // the start-up state: empty list, built-in tables
 
 // Track list.
 int trackScanDirs();

@@ -39,17 +39,19 @@
 #include <sstream>
 
 #include "sim/records.h"
+#include "sim/tracklist.h"
 #include "support/fxmath.h"
+#include "tools/mkdata/mkdata.h"
 
 namespace {
 
 constexpr double kFoot = 6000.0;
-constexpr double kMph = 31680000.0 / 3600.0 / 15.0;     // track units per world tick
-constexpr double kG = 32.174 * kFoot / (15.0 * 15.0);     // track units per tick squared
-constexpr double kTurn = 4294967296.0;                    // binary angle of a full turn
+constexpr double kMph = 31680000.0 / 3600.0 / 15.0;   // track units per world tick
+constexpr double kG = 32.174 * kFoot / (15.0 * 15.0); // track units per tick squared
+constexpr double kTurn = 4294967296.0;                // binary angle of a full turn
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int32_t kLaneWidth = 58875;
-constexpr int32_t kPitLaneSpeed = 44000;  // 75 mph, inside the pit speed limit
+constexpr int32_t kPitLaneSpeed = 44000; // 75 mph, inside the pit speed limit
 constexpr int32_t kPaceSpeed = 62000;
 constexpr double kBoxSpacing = 150000.0;
 constexpr int kMaxBoxes = 40;
@@ -65,11 +67,11 @@ enum class Pit { None, Entry, Boxes, Exit };
 
 struct Piece {
     bool turn = false;
-    double length = 0;  // feet; < 0 for a fitted straight
-    double angle = 0;   // degrees
-    double radius = 0;  // feet
-    double bank = 0;    // degrees
-    double rise = 0;    // feet
+    double length = 0; // feet; < 0 for a fitted straight
+    double angle = 0;  // degrees
+    double radius = 0; // feet
+    double bank = 0;   // degrees
+    double rise = 0;   // feet
     Pit pit = Pit::None;
     int line = 0;
 };
@@ -89,9 +91,9 @@ struct Description {
 struct Sub {
     int piece = 0;
     bool arc = false;
-    double length = 0;       // units (a straight's; an arc's follows from radius and turn)
-    int64_t turn = 0;        // heading change, binary angle units (arcs)
-    double radius = 0;       // signed, units (arcs): positive turns left
+    double length = 0; // units (a straight's; an arc's follows from radius and turn)
+    int64_t turn = 0;  // heading change, binary angle units (arcs)
+    double radius = 0; // signed, units (arcs): positive turns left
     double bank0 = 0;  // share of the piece's banking at the start
     bool fit = false;
 };
@@ -119,7 +121,8 @@ bool parse(const std::string& text, Description* d, std::string* error) {
         const auto number = [&](double* v) { return static_cast<bool>(words >> *v); };
         if (key == "folder") {
             words >> d->folder;
-            if (d->folder.empty() || d->folder.size() > 8) return fail(error, lineNo, "folder needs 1 to 8 characters");
+            if (d->folder.empty() || d->folder.size() > 8)
+                return fail(error, lineNo, "folder needs 1 to 8 characters");
         } else if (key == "width" || key == "grip" || key == "topspeed") {
             double* v = key == "width" ? &d->width : key == "grip" ? &d->grip : &d->topSpeed;
             if (!number(v) || *v <= 0) return fail(error, lineNo, key + " needs a positive number");
@@ -132,7 +135,8 @@ bool parse(const std::string& text, Description* d, std::string* error) {
             std::string rest;
             std::getline(words >> std::ws, rest);
             if (keyword.empty() || keyword.size() > 5 || rest.empty())
-                return fail(error, lineNo, "info needs a keyword of up to 5 characters and its values");
+                return fail(error, lineNo,
+                            "info needs a keyword of up to 5 characters and its values");
             keyword.resize(5, ' ');
             d->info.push_back(keyword + " " + rest);
         } else if (key == "record") {
@@ -148,9 +152,10 @@ bool parse(const std::string& text, Description* d, std::string* error) {
             p.line = lineNo;
             p.turn = key == "turn";
             if (p.turn) {
-                if (!number(&p.angle) || !number(&p.radius) || p.angle == 0 || std::fabs(p.angle) > 270 ||
-                    p.radius <= 0)
-                    return fail(error, lineNo, "turn needs an angle (not 0, at most 270) and a radius");
+                if (!number(&p.angle) || !number(&p.radius) || p.angle == 0 ||
+                    std::fabs(p.angle) > 270 || p.radius <= 0)
+                    return fail(error, lineNo,
+                                "turn needs an angle (not 0, at most 270) and a radius");
             } else {
                 std::string length;
                 words >> length;
@@ -162,17 +167,23 @@ bool parse(const std::string& text, Description* d, std::string* error) {
                     } catch (...) {
                         p.length = 0;
                     }
-                    if (p.length <= 0) return fail(error, lineNo, "straight needs a length or \"fit\"");
+                    if (p.length <= 0)
+                        return fail(error, lineNo, "straight needs a length or \"fit\"");
                 }
             }
             std::string option;
             while (words >> option) {
                 if (option == "rise" && number(&p.rise)) continue;
-                if (option == "bank" && p.turn && number(&p.bank) && std::fabs(p.bank) < 45) continue;
-                if (!p.turn && option == "pit") p.pit = Pit::Boxes;
-                else if (!p.turn && option == "pitentry") p.pit = Pit::Entry;
-                else if (!p.turn && option == "pitexit") p.pit = Pit::Exit;
-                else return fail(error, lineNo, "unknown or incomplete option \"" + option + "\"");
+                if (option == "bank" && p.turn && number(&p.bank) && std::fabs(p.bank) < 45)
+                    continue;
+                if (!p.turn && option == "pit")
+                    p.pit = Pit::Boxes;
+                else if (!p.turn && option == "pitentry")
+                    p.pit = Pit::Entry;
+                else if (!p.turn && option == "pitexit")
+                    p.pit = Pit::Exit;
+                else
+                    return fail(error, lineNo, "unknown or incomplete option \"" + option + "\"");
             }
             d->pieces.push_back(p);
         } else {
@@ -185,9 +196,13 @@ bool parse(const std::string& text, Description* d, std::string* error) {
     return true;
 }
 
-int64_t evenAngle(double degrees) { return 2 * std::llround(degrees / 360.0 * kTurn / 2.0); }
+int64_t evenAngle(double degrees) {
+    return 2 * std::llround(degrees / 360.0 * kTurn / 2.0);
+}
 
-double radians(int64_t binary) { return static_cast<double>(binary) / kTurn * kTwoPi; }
+double radians(int64_t binary) {
+    return static_cast<double>(binary) / kTurn * kTwoPi;
+}
 
 struct Vec {
     double x = 0, y = 0;
@@ -219,8 +234,8 @@ Vec walk(const std::vector<Sub>& subs, std::vector<Vec>* fitDirs, std::vector<Ve
 
 // A smooth step between knots: value and derivative (per unit of distance).
 struct Knots {
-    std::vector<double> at;     // distances, increasing, first 0, last the lap
-    std::vector<double> value;  // one per distance
+    std::vector<double> at;    // distances, increasing, first 0, last the lap
+    std::vector<double> value; // one per distance
 
     void eval(double d, double* v, double* slope) const {
         size_t i = 0;
@@ -233,11 +248,13 @@ struct Knots {
     }
 };
 
-int32_t toWord(double v) { return static_cast<int32_t>(std::llround(v)); }
+int32_t toWord(double v) {
+    return static_cast<int32_t>(std::llround(v));
+}
 
 struct Layout {
-    double w = 0;    // road half width, units
-    int side = 0;    // pit side
+    double w = 0; // road half width, units
+    int side = 0; // pit side
     // Laterals given on the pit side's axis (positive towards the pit lane).
     int32_t at(double q) const { return toWord(q * side); }
 };
@@ -249,7 +266,9 @@ void addStrips(const Layout& l, Pit pit, TrackGeometry* g, TrackSection* s) {
         double lo, hi;
         int32_t code;
     };
-    std::vector<Interval> q = {{-(w + 30 * f), -(w + 4 * f), kGrass}, {-(w + 4 * f), -w, kKerb}, {-w, w, kRoad},
+    std::vector<Interval> q = {{-(w + 30 * f), -(w + 4 * f), kGrass},
+                               {-(w + 4 * f), -w, kKerb},
+                               {-w, w, kRoad},
                                {w, w + 4 * f, kKerb}};
     if (pit == Pit::None) {
         q.push_back({w + 4 * f, w + 36 * f, kGrass});
@@ -258,7 +277,7 @@ void addStrips(const Layout& l, Pit pit, TrackGeometry* g, TrackSection* s) {
         q.push_back({w + 6 * f, w + 30 * f, kPitLane});
         q.push_back({w + 30 * f, w + 36 * f, kConcrete});
     }
-    std::vector<std::pair<int32_t, int32_t>> strips;  // start lateral, code
+    std::vector<std::pair<int32_t, int32_t>> strips; // start lateral, code
     for (const Interval& i : q) strips.emplace_back(std::min(l.at(i.lo), l.at(i.hi)), i.code);
     std::sort(strips.begin(), strips.end());
     s->stripIndex = static_cast<int32_t>(g->strips.size());
@@ -283,13 +302,15 @@ double wrapDistance(double d, double lap) {
 }
 
 // Distance from a to b going forwards round the lap.
-double ahead(double a, double b, double lap) { return wrapDistance(b - a, lap); }
+double ahead(double a, double b, double lap) {
+    return wrapDistance(b - a, lap);
+}
 
 struct Built {
     Description d;
     Layout layout;
     std::vector<Sub> subs;
-    std::vector<double> starts;  // section start distances
+    std::vector<double> starts; // section start distances
     double lap = 0;
     PitArea pit;
     int32_t lapMs = 0;
@@ -305,14 +326,18 @@ bool findPit(Built* b, std::string* error) {
         if (p == Pit::Entry && entry < 0) entry = static_cast<int>(i);
         if (p == Pit::Exit) exit = static_cast<int>(i);
     }
-    if (entry < 0 || exit < 0) return fail(error, 0, "the pit lane needs a pitentry and a pitexit straight");
+    if (entry < 0 || exit < 0)
+        return fail(error, 0, "the pit lane needs a pitentry and a pitexit straight");
     const auto startOf = [&](int i) { return b->starts[static_cast<size_t>(i)]; };
-    const auto endOf = [&](int i) { return b->starts[static_cast<size_t>(i)] + b->subs[static_cast<size_t>(i)].length; };
+    const auto endOf = [&](int i) {
+        return b->starts[static_cast<size_t>(i)] + b->subs[static_cast<size_t>(i)].length;
+    };
     // The boxes: the pit straights from the entry's end to the exit's start.
     const double boxesFrom = endOf(entry);
     const double boxesTo = startOf(exit);
     const double span = ahead(boxesFrom, boxesTo, lap);
-    if (span <= 2 * kBoxSpacing || span > lap / 2) return fail(error, 0, "the pit straights are too short or too long");
+    if (span <= 2 * kBoxSpacing || span > lap / 2)
+        return fail(error, 0, "the pit straights are too short or too long");
     const double margin = 60000.0;
     const int boxes = std::min(kMaxBoxes, static_cast<int>((span - 2 * margin) / kBoxSpacing) + 1);
     const double f = kFoot;
@@ -356,7 +381,8 @@ bool buildLayout(Built* b, std::string* error) {
             b->subs.push_back(s);
         }
     }
-    if (fits != 0 && fits != 2) return fail(error, 0, "either no straight or exactly two are \"fit\"");
+    if (fits != 0 && fits != 2)
+        return fail(error, 0, "either no straight or exactly two are \"fit\"");
 
     // The turns must add up to one full turn exactly.
     int64_t total = 0;
@@ -367,7 +393,9 @@ bool buildLayout(Built* b, std::string* error) {
     }
     const int64_t full = total >= 0 ? static_cast<int64_t>(kTurn) : -static_cast<int64_t>(kTurn);
     if (!largest || std::llabs(full - total) > (int64_t{1} << 24))
-        return fail(error, 0, "the turns add up to " + std::to_string(total / kTurn * 360.0) + " degrees, not 360");
+        return fail(error, 0,
+                    "the turns add up to " + std::to_string(total / kTurn * 360.0) +
+                        " degrees, not 360");
     largest->turn += full - total;
 
     // Close the lap through the fitted straights.
@@ -381,15 +409,18 @@ bool buildLayout(Built* b, std::string* error) {
         if (std::fabs(det) < 1e-3) return fail(error, 0, "the two fitted straights are parallel");
         const double l1 = (-open.x * dirs[1].y + open.y * dirs[1].x) / det;
         const double l2 = (-dirs[0].x * open.y + dirs[0].y * open.x) / det;
-        if (l1 <= kFoot * 50 || l2 <= kFoot * 50) return fail(error, 0, "the fitted straights would be too short");
+        if (l1 <= kFoot * 50 || l2 <= kFoot * 50)
+            return fail(error, 0, "the fitted straights would be too short");
         int n = 0;
         for (Sub& s : b->subs) {
             if (s.fit) s.length = n++ == 0 ? l1 : l2;
         }
     }
     for (Sub& s : b->subs) {
-        if (!s.arc) s.length = std::round(s.length);
-        else s.length = std::round(std::fabs(s.radius * radians(s.turn)));
+        if (!s.arc)
+            s.length = std::round(s.length);
+        else
+            s.length = std::round(std::fabs(s.radius * radians(s.turn)));
     }
     const Vec end = walk(b->subs, nullptr, nullptr, nullptr);
     if (std::hypot(end.x, end.y) > 4.0) return fail(error, 0, "the lap does not close");
@@ -411,7 +442,8 @@ void buildGeometry(const Built& b, TrackGeometry* g) {
     const Layout& l = b.layout;
     const double f = kFoot;
     const double w = l.w;
-    std::vector<int32_t> h = {l.at(-(w + 4 * f)), l.at(-w), 0, l.at(w), l.at(w + 6 * f), l.at(w + 30 * f)};
+    std::vector<int32_t> h = {l.at(-(w + 4 * f)), l.at(-w),        0, l.at(w),
+                              l.at(w + 6 * f),    l.at(w + 30 * f)};
     std::sort(h.begin(), h.end());
     g->bandCount = static_cast<int32_t>(h.size());
     std::copy(h.begin(), h.end(), g->boundaries);
@@ -564,22 +596,41 @@ void buildLines(Built* b, Circuit* c) {
     }
     const std::vector<double> racing = lineSpeeds(*b, cap);
 
-    // The pit line leaves the racing line before the entry and rejoins it
-    // after the exit; between them it runs down the pit lane.
+    // The pit line moves to the pit side of the road over the entry zone,
+    // crosses into the pit lane along the entry straight, runs down the lane,
+    // crosses back along the exit straight and rejoins the racing line over
+    // the same distance after the exit. Each move is a smooth step.
     const PitArea& p = b->pit;
-    const double blend = 1800000;
+    const double zone = kPitEntryZone;
+    const double edge = b->layout.at(w - 3 * kFoot);
+    const auto step = [](double from, double to, double share) {
+        share = std::clamp(share, 0.0, 1.0);
+        return from + (to - from) * share * share * (3 - 2 * share);
+    };
     std::vector<double> pitLat(n), pitCap(n);
     for (size_t i = 0; i < n; ++i) {
         const double d = i * 65536.0;
-        const double intoLane = ahead(d, p.entry, lap);  // distance until the entry
+        const double sinceEntry = ahead(p.entry, d, lap);
+        const bool inLane = sinceEntry <= ahead(p.entry, p.exit, lap);
+        const double intoZone = ahead(d, p.entry, lap); // until the entry
         const double pastExit = ahead(p.exit, d, lap);
-        const bool inLane = ahead(p.entry, d, lap) <= ahead(p.entry, p.exit, lap);
-        double share = 0;
-        if (inLane) share = 1;
-        else if (intoLane < blend) share = 1 - intoLane / blend;
-        else if (pastExit < blend) share = 1 - pastExit / blend;
-        share = share * share * (3 - 2 * share);
-        pitLat[i] = racingLat[i] + share * (p.lane - racingLat[i]);
+        double lateral = racingLat[i];
+        if (inLane) {
+            const double crossIn = ahead(p.entry, p.laneStart, lap);
+            const double crossOut = ahead(p.laneEnd, p.exit, lap);
+            const double untilExit = ahead(d, p.exit, lap);
+            if (sinceEntry < crossIn)
+                lateral = step(edge, p.lane, sinceEntry / crossIn);
+            else if (untilExit < crossOut)
+                lateral = step(edge, p.lane, untilExit / crossOut);
+            else
+                lateral = p.lane;
+        } else if (intoZone < zone) {
+            lateral = step(racingLat[i], edge, 1 - intoZone / zone);
+        } else if (pastExit < zone) {
+            lateral = step(racingLat[i], edge, 1 - pastExit / zone);
+        }
+        pitLat[i] = lateral;
         pitCap[i] = inLane ? kPitLaneSpeed : cap[i];
     }
     const std::vector<double> pit = lineSpeeds(*b, pitCap);
@@ -626,8 +677,8 @@ std::string infoText(const Built& b) {
     line("LENGT " + std::to_string(toWord(b.lap / 31680.0)));
     line("BLAP  " + std::to_string(b.lapMs));
     std::string pit = "PIT  ";
-    for (int32_t v : {p.wall, p.entry, p.laneStart, p.laneEnd, p.firstBox, p.lastBox, p.lane, p.boxes, p.exit,
-                      p.outerEdge, 0})
+    for (int32_t v : {p.wall, p.entry, p.laneStart, p.laneEnd, p.firstBox, p.lastBox, p.lane,
+                      p.boxes, p.exit, p.outerEdge, 0})
         pit += " " + std::to_string(v);
     line(pit);
     return out;
@@ -650,7 +701,7 @@ std::string recordsText(const Built& b) {
     return text;
 }
 
-}  // namespace
+} // namespace
 
 bool circuitBuild(const std::string& description, Circuit* circuit, std::string* error) {
     Built b;
@@ -694,13 +745,15 @@ bool circuitWriteAll(const std::string& descriptions, const std::string& root, s
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(descriptions, ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path());
+        if (entry.is_regular_file() && entry.path().extension() == ".txt")
+            files.push_back(entry.path());
     }
     if (ec || files.empty()) return fail(error, 0, "no circuit descriptions in " + descriptions);
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
         std::ifstream in(file);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
         Circuit circuit;
         if (!circuitBuild(text, &circuit, error) || !circuitWrite(circuit, root, error)) {
             *error = file.filename().string() + ": " + *error;
@@ -710,4 +763,13 @@ bool circuitWriteAll(const std::string& descriptions, const std::string& root, s
     return true;
 }
 
-const char* circuitDescriptionDir() { return TORVA_CIRCUITS_DIR; }
+const char* circuitDescriptionDir() {
+    return TORVA_CIRCUITS_DIR;
+}
+
+int mkdataCircuits(const std::string& home, std::FILE* err) {
+    std::string error;
+    if (circuitWriteAll(circuitDescriptionDir(), home, &error)) return 0;
+    std::fprintf(err, "mkdata: %s\n", error.c_str());
+    return 1;
+}

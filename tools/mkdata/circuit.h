@@ -11,11 +11,11 @@
 
 // A circuit as the game's files hold it, built in memory.
 struct Circuit {
-    std::string folder;  // the folder under TRACKS, at most 8 characters
+    std::string folder; // the folder under TRACKS, at most 8 characters
     TrackGeometry geometry;
     std::vector<DrivingLinePoint> lines[kLineCount];
-    std::string info;     // "<folder>.txt", CR LF lines
-    std::string records;  // "records.txt"
+    std::string info;    // "<folder>.txt", CR LF lines
+    std::string records; // "records.txt"
     // Laterals the walk tests check: the road's edges everywhere.
     int32_t roadHalfWidth = 0;
 };

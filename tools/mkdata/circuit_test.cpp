@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -14,17 +16,18 @@
 #include "sim/records.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
+#include "support/wrap.h"
+#include "tools/mkdata/mkdata.h"
 
 namespace {
 
 std::string readDescription(const std::string& name) {
-    const char* root = std::getenv("TORVA_TEST_DATA");
-    std::ifstream in(std::string(root ? root : ".") + "/tools/circuits/" + name + ".txt");
+    std::ifstream in(std::string(circuitDescriptionDir()) + "/" + name + ".txt");
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class GeneratedCircuit : public ::testing::TestWithParam<const char*> {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(circuitBuild(readDescription(GetParam()), &circuit, &error)) << error;
@@ -51,7 +54,8 @@ TEST_P(GeneratedCircuit, GeometryFileReadsBackAsWritten) {
 int32_t roundTripTolerance(int32_t d) {
     const int index = trackSectionAt(d);
     const int before = index == 0 ? trackSectionCount() - 1 : index - 1;
-    const int32_t radius = std::max(std::abs(trackSection(index).radius), std::abs(trackSection(before).radius));
+    const int32_t radius =
+        std::max(std::abs(trackSection(index).radius), std::abs(trackSection(before).radius));
     return 1 + radius / 65536;
 }
 
@@ -70,12 +74,44 @@ TEST_P(GeneratedCircuit, TrackPositionsRoundTripThroughTheWorld) {
             TrackPosition back;
             trackFromWorld(&back, pose.x, pose.y, 7);
             ASSERT_EQ(back.value, 7);
-            ASSERT_LE(std::abs(trackDistDiff(d, back.distance)), tolerance) << "at " << d << ", " << lateral;
+            ASSERT_LE(std::abs(trackDistDiff(d, back.distance)), tolerance)
+                << "at " << d << ", " << lateral;
             ASSERT_LE(std::abs(back.lateral - lateral), tolerance) << "at " << d << ", " << lateral;
             if (lateral >= -w && lateral < w) {
                 ASSERT_GT(trackSurfaceAt(d, lateral), 11) << "at " << d << ", " << lateral;
             }
         }
+    }
+}
+
+// Drivable: heights, headings and banking change smoothly everywhere,
+// across section joints too, and the oval is banked in its turns only.
+TEST_P(GeneratedCircuit, SurfaceChangesSmoothlyRoundTheLap) {
+    const int32_t lap = trackLapLength();
+    const int32_t step = 397;
+    int32_t steepestBank = 0;
+    for (int32_t lateral : {-circuit.roadHalfWidth / 2, 0, circuit.roadHalfWidth / 2}) {
+        WorldPose last;
+        trackToWorld(&last, 0, lateral);
+        for (int32_t d = step; d <= lap; d += step) {
+            WorldPose pose;
+            trackToWorld(&pose, d, lateral);
+            ASSERT_LE(std::abs(pose.z - last.z), step / 10) << "a grade of 10 % at " << d;
+            ASSERT_LE(std::abs(wrapSub(pose.heading, last.heading)), 1 << 20) << "a kink at " << d;
+            ASSERT_LE(std::abs(wrapSub(pose.bank, last.bank)), 1 << 21)
+                << "a banking step at " << d;
+            steepestBank = std::max(steepestBank, std::abs(pose.bank));
+            last = pose;
+        }
+    }
+    const double degrees = steepestBank * 360.0 / 4294967296.0;
+    if (circuit.folder == "OVAL") {
+        EXPECT_NEAR(degrees, 24.0, 0.5);
+        WorldPose straight;
+        trackToWorld(&straight, 1000, 0);
+        EXPECT_EQ(straight.bank, 0);
+    } else {
+        EXPECT_LT(degrees, 1.0);
     }
 }
 
@@ -104,6 +140,12 @@ TEST_P(GeneratedCircuit, LinesFitTheTableAndKeepTheirOrder) {
             ASSERT_LT(lat(line), lat(kLineMaxRace));
         }
         ASSERT_GT(circuit.lines[kLineRace][k].speed, 0);
+        // Every line a car follows keeps to paved ground.
+        const auto d = static_cast<int32_t>(k * 65536);
+        if (d >= trackLapLength()) continue;
+        for (int line : {kLineRace, kLinePass1, kLinePass2, kLinePit, kLinePace}) {
+            ASSERT_GT(trackSurfaceAt(d, lat(line)), 11) << kLineFileNames[line] << " at " << d;
+        }
     }
 }
 
@@ -124,8 +166,10 @@ TEST_P(GeneratedCircuit, InformationFileReadsAsTheGameReadsIt) {
     EXPECT_GT(t.referenceLap, 20000);
     const TrackPitArea& pit = t.pit[0];
     EXPECT_GT(pit.value[7], 8) << "boxes";
-    EXPECT_EQ(trackSurfaceAt(pit.value[4], pit.value[6]), 16) << "the first box lies in the pit lane";
-    EXPECT_EQ(trackSurfaceAt(pit.value[5], pit.value[6]), 16) << "the last box lies in the pit lane";
+    EXPECT_EQ(trackSurfaceAt(pit.value[4], pit.value[6]), 16)
+        << "the first box lies in the pit lane";
+    EXPECT_EQ(trackSurfaceAt(pit.value[5], pit.value[6]), 16)
+        << "the last box lies in the pit lane";
     EXPECT_GT(trackSurfaceAt(pit.value[1], 0), 11) << "the pit entry is on the road";
     trackListReset();
 }
@@ -140,7 +184,7 @@ TEST_P(GeneratedCircuit, RecordsFileReadsBackUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Circuits, GeneratedCircuit, ::testing::Values("LAKEVIEW", "OVAL"));
 
-}  // namespace
+} // namespace
 
 // Descriptions that cannot make a lap are refused with the reason.
 TEST(CircuitDescription, MalformedDescriptionsAreRefused) {
@@ -151,11 +195,12 @@ TEST(CircuitDescription, MalformedDescriptionsAreRefused) {
         std::string text;
         const char* message;
     } cases[] = {
-        {"turns short of a full circle", head + pits + "turn 180 300\nstraight 1000\nturn 170 300\n", "degrees"},
+        {"turns short of a full circle",
+         head + pits + "turn 180 300\nstraight 1000\nturn 170 300\n", "degrees"},
         {"one fitted straight", head + pits + "turn 180 300\nstraight fit\nturn 180 300\n", "fit"},
         {"unknown statement", head + "bend 90 300\n", "line 6"},
-        {"rises that do not return", head + pits + "turn 180 300 rise 5\nstraight 1600\nturn 180 300\n",
-         "rises"},
+        {"rises that do not return",
+         head + pits + "turn 180 300 rise 5\nstraight 1600\nturn 180 300\n", "rises"},
         {"no pit lane", head + "straight 1600\nturn 180 300\nstraight 1600\nturn 180 300\n", "pit"},
         {"folder name too long", "folder LONGFOLDER\n", "folder"},
     };
@@ -165,4 +210,32 @@ TEST(CircuitDescription, MalformedDescriptionsAreRefused) {
         EXPECT_FALSE(circuitBuild(c.text, &circuit, &error)) << c.why;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.why << ": " << error;
     }
+}
+
+// mkdata's part: every circuit folder with its geometry ("QELT", version 1),
+// nine line files of exactly (lap length >> 16) + 2 points, information and
+// records files.
+TEST(CircuitFiles, EveryCircuitIsWrittenWithAllItsFiles) {
+    char pattern[] = "/tmp/torva-circuits-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path root = pattern;
+    ASSERT_EQ(mkdataCircuits(root.string(), stderr), 0);
+    for (const char* folder : {"LAKEVIEW", "OVAL"}) {
+        const std::filesystem::path dir = root / "TRACKS" / folder;
+        std::ifstream trk(dir / (std::string(folder) + ".trk"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(trk)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 68u) << folder;
+        EXPECT_EQ(bytes.substr(0, 4), "QELT");
+        EXPECT_EQ(bytes[4], 1);
+        int32_t lap = 0;
+        std::memcpy(&lap, bytes.data() + 8, 4);
+        for (const char* line : kLineFileNames) {
+            EXPECT_EQ(std::filesystem::file_size(dir / line),
+                      4 + 12 * static_cast<uintmax_t>((lap >> 16) + 2))
+                << folder << "/" << line;
+        }
+        EXPECT_TRUE(std::filesystem::exists(dir / (std::string(folder) + ".txt")));
+        EXPECT_TRUE(std::filesystem::exists(dir / "records.txt"));
+    }
+    std::filesystem::remove_all(root);
 }

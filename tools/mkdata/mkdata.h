@@ -13,3 +13,5 @@ int mkdataRun(const std::string& outDir, std::FILE* err);
 // The parts of the data set. Each writes into the home tree at home (a host
 // folder that exists) and returns 0, or 1 after reporting on err.
 int mkdataHome(const std::string& home, std::FILE* err);
+// The circuits under TRACKS, from the descriptions in tools/circuits.
+int mkdataCircuits(const std::string& home, std::FILE* err);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kHomeDrive = 2;  // C:
+constexpr int kHomeDrive = 2; // C:
 
 int failure(const char* what) {
     std::fprintf(stderr, "trackinfo: %s\n", what);
@@ -30,11 +30,13 @@ void printSections() {
     const TrackGeometry& g = trackGeometry();
     std::printf("bands %d:", g.bandCount);
     for (int k = 0; k < g.bandCount; ++k) std::printf(" %d", g.boundaries[k]);
-    std::printf("\nsections %d (index kind start length heading radius strips walls):\n", trackSectionCount());
+    std::printf("\nsections %d (index kind start length heading radius strips walls):\n",
+                trackSectionCount());
     for (int i = 0; i < trackSectionCount(); ++i) {
         const TrackSection& s = trackSection(i);
-        std::printf("  %3d %-8s %10d %9d %10u %9d %2d %2zu\n", i, s.kind == kTrackStraight ? "straight" : "arc",
-                    s.start, s.length, s.heading, s.radius, s.stripCount, s.walls.size());
+        std::printf("  %3d %-8s %10d %9d %10u %9d %2d %2zu\n", i,
+                    s.kind == kTrackStraight ? "straight" : "arc", s.start, s.length, s.heading,
+                    s.radius, s.stripCount, s.walls.size());
     }
 }
 
@@ -48,29 +50,31 @@ void printLines() {
             lo = std::min(lo, p.speed);
             hi = std::max(hi, p.speed);
         }
-        std::printf("  %-12s %5zu points, speed %d..%d, lateral at 0 %d\n", kLineFileNames[i], t->points.size(), lo,
-                    hi, t->points.front().lateral);
+        std::printf("  %-12s %5zu points, speed %d..%d, lateral at 0 %d\n", kLineFileNames[i],
+                    t->points.size(), lo, hi, t->points.front().lateral);
     }
 }
 
 void printInfo() {
     const TrackInfoValues& t = trackInfo();
-    std::printf("info: type %d, speedway %d (%d, %d), length %s, laps %d/%d, reference lap %d ms\n", t.trackType,
-                t.speedway, t.speedwayLaps[0], t.speedwayLaps[1], t.lengthText, t.raceLaps[0], t.raceLaps[1],
-                t.referenceLap);
-    std::printf("  %s, %s; grid %d per row at %d; pit wall %d, entry %d, boxes %d from %d to %d\n", t.fullName,
-                t.city, t.pace[0], t.pace[1], t.pit[0].value[0], t.pit[0].value[1], t.pit[0].value[7],
-                t.pit[0].value[4], t.pit[0].value[5]);
+    std::printf("info: type %d, speedway %d (%d, %d), length %s, laps %d/%d, reference lap %d ms\n",
+                t.trackType, t.speedway, t.speedwayLaps[0], t.speedwayLaps[1], t.lengthText,
+                t.raceLaps[0], t.raceLaps[1], t.referenceLap);
+    std::printf("  %s, %s; grid %d per row at %d; pit wall %d, entry %d, boxes %d from %d to %d\n",
+                t.fullName, t.city, t.pace[0], t.pace[1], t.pit[0].value[0], t.pit[0].value[1],
+                t.pit[0].value[7], t.pit[0].value[4], t.pit[0].value[5]);
     const TrackRecords& r = trackRecords();
-    std::printf("records: fastest %d (%s), qualifying %d (%s), lap %d (%s)\n", r.fastTime, r.names[kRecordFastest],
-                r.qualTime, r.names[kRecordQualifying], r.lapTime, r.names[kRecordLap]);
+    std::printf("records: fastest %d (%s), qualifying %d (%s), lap %d (%s)\n", r.fastTime,
+                r.names[kRecordFastest], r.qualTime, r.names[kRecordQualifying], r.lapTime,
+                r.names[kRecordLap]);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::fprintf(argc == 2 ? stdout : stderr, "usage: trackinfo DIR\n  DIR is a circuit folder under TRACKS\n");
+        std::fprintf(argc == 2 ? stdout : stderr,
+                     "usage: trackinfo DIR\n  DIR is a circuit folder under TRACKS\n");
         return argc == 2 ? 0 : 2;
     }
     namespace fs = std::filesystem;
@@ -91,12 +95,15 @@ int main(int argc, char** argv) {
     std::printf("circuit %s \"%s\": catalogue entry %d of %d, usable %d\n", trackDirName(index),
                 trackDisplayName(index), index + 1, trackCount(), trackIsUsable(index));
     if (trackEnterCurrentDir() != 0) return failure("cannot enter the circuit's folder");
-    if (trackReadInfo((folder + ".txt").c_str()) != 0) return failure("the information file could not be read");
+    if (trackReadInfo((folder + ".txt").c_str()) != 0)
+        return failure("the information file could not be read");
     if (trackReadRecords() != 0) std::printf("no records file\n");
     errClear();
-    if (trackLoadGeometry((folder + ".trk").c_str()) != 0) return failure("the geometry could not be loaded");
+    if (trackLoadGeometry((folder + ".trk").c_str()) != 0)
+        return failure("the geometry could not be loaded");
     const int32_t lap = trackLapLength();
-    std::printf("lap length %d units (%d.%03d miles)\n", lap, lap / 31680000, lap % 31680000 / 31680);
+    std::printf("lap length %d units (%d.%03d miles)\n", lap, lap / 31680000,
+                lap % 31680000 / 31680);
     printSections();
     if (lineLoadAll() != 0) return failure("the driving lines could not be loaded");
     printLines();
