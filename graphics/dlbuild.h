@@ -35,6 +35,9 @@ class DlBuilder {
     int32_t place(int32_t x, int32_t y, int32_t z, int32_t heading, int32_t pitch, int32_t bank, int32_t child);
     int32_t items(int32_t defaultChild, const std::vector<int32_t>& items);
 
+    // A plain data word (not a node), such as the numbers of a record.
+    int32_t raw(int32_t w) { return append(w); }
+
     // The reference that names sub-object i.
     static int32_t subObject(int32_t i) { return ~i; }
 

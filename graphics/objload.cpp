@@ -13,7 +13,9 @@
 // cycles reach the call stack: every node's extent, count, index and offset
 // is checked against the body and the object's tables, nodes may be shared
 // but never overlap, and a reference back to a node still being bound is a
-// cycle and refuses the object. A failed load frees everything it added and
+// cycle and refuses the object. Bodies whose nesting or whose full walk
+// (shared nodes counted each time they are reached) would be too long for a
+// frame are refused as well. A failed load frees everything it added and
 // leaves the caches as they were.
 //
 // Main thread only; loads run the tick service through the file layer.
@@ -96,7 +98,7 @@ class Binder {
     Binder(const ObjectFile& file, const std::vector<MipTexture*>& textures,
            const std::vector<Patchmap*>& patchmaps, const std::vector<ObjectRecord*>& subObjects, ObjectRecord& out)
         : file_(file), out_(out), size_(static_cast<int32_t>(file.body.size())),
-          state_(file.body.size(), kFree), nesting_(file.body.size(), 0) {
+          state_(file.body.size(), kFree), nesting_(file.body.size(), 0), visits_(file.body.size(), 0) {
         out_.body = file.body;
         out_.textures = textures;
         out_.patchmaps = patchmaps;
@@ -114,7 +116,9 @@ class Binder {
                 if (ref < 0) {
                     const int32_t sub = ~ref;
                     if (sub >= static_cast<int32_t>(out_.subObjects.size())) return false;
-                    frame.nesting = std::max(frame.nesting, out_.subObjects[static_cast<size_t>(sub)]->nesting);
+                    const ObjectRecord& subObject = *out_.subObjects[static_cast<size_t>(sub)];
+                    frame.nesting = std::max(frame.nesting, subObject.nesting);
+                    frame.visits += subObject.visits;
                     continue;
                 }
                 if (ref % 4 != 0 || ref / 4 >= size_) return false;
@@ -122,6 +126,7 @@ class Binder {
                 out_.body[static_cast<size_t>(word)] = child;
                 if (state_[static_cast<size_t>(child)] == kDone) {
                     frame.nesting = std::max(frame.nesting, nesting_[static_cast<size_t>(child)]);
+                    frame.visits += visits_[static_cast<size_t>(child)];
                 } else if (state_[static_cast<size_t>(child)] == kOpen) {
                     return false;  // a cycle
                 } else if (!enter(child)) {
@@ -130,14 +135,20 @@ class Binder {
                 continue;
             }
             const int32_t depth = frame.nesting + 1;
-            if (depth > kObjMaxNesting) return false;
+            const int64_t visits = frame.visits + 1;
+            if (depth > kObjMaxNesting || visits > kObjMaxVisits) return false;
             nesting_[static_cast<size_t>(frame.node)] = depth;
+            visits_[static_cast<size_t>(frame.node)] = visits;
             state_[static_cast<size_t>(frame.node)] = kDone;
             stack_.pop_back();
-            if (!stack_.empty()) stack_.back().nesting = std::max(stack_.back().nesting, depth);
+            if (!stack_.empty()) {
+                stack_.back().nesting = std::max(stack_.back().nesting, depth);
+                stack_.back().visits += visits;
+            }
         }
         out_.root = root;
         out_.nesting = nesting_[static_cast<size_t>(root)];
+        out_.visits = visits_[static_cast<size_t>(root)];
         for (const int32_t node : textureNodes_)
             if (!setTexelScale(node)) return false;
         return true;
@@ -151,13 +162,14 @@ class Binder {
         NodeShape shape;
         size_t next = 0;
         int32_t nesting = 0;
+        int64_t visits = 0;
     };
 
     int32_t word(int32_t at) const { return file_.body[static_cast<size_t>(at)]; }
 
     bool enter(int32_t node) {
         if (state_[static_cast<size_t>(node)] != kFree) return false;  // inside another node
-        Frame frame{node, {}, 0, 0};
+        Frame frame{node, {}, 0, 0, 0};
         if (!shape(node, frame.shape)) return false;
         for (int32_t i = 1; i < frame.shape.length; ++i) {
             uint8_t& s = state_[static_cast<size_t>(node + i)];
@@ -350,6 +362,7 @@ class Binder {
     int32_t size_;
     std::vector<uint8_t> state_;
     std::vector<int32_t> nesting_;
+    std::vector<int64_t> visits_;
     std::vector<Frame> stack_;
     std::vector<int32_t> textureNodes_;
     std::unordered_map<int32_t, int32_t> vertexIndex_;

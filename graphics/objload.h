@@ -59,6 +59,7 @@ struct ObjectRecord {
     std::vector<Patchmap*> patchmaps;
     std::vector<ObjectRecord*> subObjects;
     int32_t nesting = 0;  // longest chain of nodes from the root
+    int64_t visits = 0;   // nodes a walk of everything below the root reaches
 };
 
 // A node: an object and the word index of the node's kind word.
@@ -76,6 +77,9 @@ struct ObjSlot {
 // Objects whose nodes nest deeper than this are refused: the renderer's
 // nested walks use the call stack.
 constexpr int32_t kObjMaxNesting = 1000;
+// Objects whose nodes, shared ones counted once per parent, pass this are
+// refused: a few shared nodes nested deep would make a frame never end.
+constexpr int64_t kObjMaxVisits = int64_t(1) << 24;
 
 // The node a reference word of object names.
 DlNode objResolve(ObjectRecord* object, int32_t reference);

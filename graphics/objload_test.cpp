@@ -229,7 +229,7 @@ TEST_F(ObjLoad, DamagedObjectsFailCleanlyAndLeaveTheCachesAsTheyWere) {
     EXPECT_EQ(objLoad("..\\KEEP"), nullptr) << "a path is not a name";
 }
 
-TEST_F(ObjLoad, DeepChainsBindWithoutRecursionAndTooDeepNestingIsRefused) {
+TEST_F(ObjLoad, DeepChainsBindWithoutRecursionAndTooDeepOrTooLongWalksAreRefused) {
     DlBuilder b;
     const int32_t v0 = b.vertex(0, 0, 0);
     int32_t node = b.poly(1, {v0, v0});
@@ -240,6 +240,15 @@ TEST_F(ObjLoad, DeepChainsBindWithoutRecursionAndTooDeepNestingIsRefused) {
     EXPECT_EQ(deep->nesting, kObjMaxNesting);
     writeObject("DEEPER", b.file(b.group({node})));
     EXPECT_EQ(objLoad("DEEPER"), nullptr);
+
+    // Thirty groups each naming the one below twice: tiny, but a walk would
+    // reach 2^30 polygons.
+    DlBuilder d;
+    const int32_t v = d.vertex(0, 0, 0);
+    int32_t doubled = d.poly(1, {v, v});
+    for (int i = 0; i < 30; ++i) doubled = d.group({doubled, doubled});
+    writeObject("DOUBLED", d.file(doubled));
+    EXPECT_EQ(objLoad("DOUBLED"), nullptr);
 }
 
 TEST_F(ObjLoad, SpritesAndRolls) {

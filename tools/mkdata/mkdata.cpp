@@ -8,6 +8,7 @@
 // order and the first failure stops the run.
 #include "tools/mkdata/mkdata.h"
 
+#include "tools/mkdata/art.h"
 #include "tools/mkdata/circuit.h"
 
 #include <filesystem>
@@ -32,6 +33,7 @@ int mkdataCircuits(const std::string& home, std::FILE* err) {
 const Part kParts[] = {
     {"home tree", mkdataHome},
     {"circuits", mkdataCircuits},
+    {"art", mkdataArt},
 };
 
 } // namespace

@@ -1,0 +1,56 @@
+// Writes the generated art into the home tree: for every circuit described
+// in the source tree its object, sky, horizon and textures in
+// TRACKS/<folder>/, and the car body in CARS/CARS95/.
+#include "tools/mkdata/art.h"
+
+#include "tools/mkdata/circuit.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool writeFile(const fs::path& path, const std::vector<uint8_t>& bytes, std::FILE* err) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (out.flush()) return true;
+    std::fprintf(err, "mkdata: %s: not written\n", path.c_str());
+    return false;
+}
+
+bool writeCircuitArt(const CircuitArt& art, const fs::path& home, std::FILE* err) {
+    const fs::path dir = home / "TRACKS" / art.folder;
+    bool ok = writeFile(dir / (art.folder + ".3DO"), objEncodeFile(art.track), err) &&
+              writeFile(dir / "SKY.3DO", objEncodeFile(art.sky), err) &&
+              writeFile(dir / "HORIZ.3DO", objEncodeFile(art.horizon), err);
+    for (const NamedTexture& t : art.textures) ok = ok && writeFile(dir / (t.name + ".MIP"), mipEncode(t.texture), err);
+    return ok;
+}
+
+} // namespace
+
+int mkdataArt(const std::string& home, std::FILE* err) {
+    std::vector<fs::path> descriptions;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(circuitDescriptionDir(), ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".txt") descriptions.push_back(entry.path());
+    std::sort(descriptions.begin(), descriptions.end());
+    for (const fs::path& path : descriptions) {
+        std::ifstream in(path);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Circuit circuit;
+        std::string error;
+        if (!circuitBuild(text, &circuit, &error)) {
+            std::fprintf(err, "mkdata: %s: %s\n", path.filename().c_str(), error.c_str());
+            return 1;
+        }
+        if (!writeCircuitArt(artBuildCircuit(circuit), home, err)) return 1;
+    }
+    return writeFile(fs::path(home) / "CARS" / "CARS95" / "ROADCAR.3DO", objEncodeFile(artCarBody()), err) ? 0 : 1;
+}

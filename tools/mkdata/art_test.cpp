@@ -1,0 +1,165 @@
+#include "tools/mkdata/art.h"
+
+#include "graphics/dlrender.h"
+#include "graphics/objload.h"
+#include "platform/fs/dosfs.h"
+#include "support/err.h"
+#include "support/file.h"
+#include "support/lib.h"
+#include "support/os.h"
+#include "tools/mkdata/circuit.h"
+#include "tools/mkdata/mkdata.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Art : public testing::Test {
+  protected:
+    static fs::path top;
+
+    static void SetUpTestSuite() {
+        char tmpl[] = "/tmp/mkdata-art-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        top = tmpl;
+        ASSERT_EQ(mkdataRun(top.string(), stderr), 0);
+    }
+    static void TearDownTestSuite() { fs::remove_all(top); }
+
+    void SetUp() override {
+        resetFiles();
+        fsMapDrive(2, top.string());
+        ASSERT_TRUE(fsSetCurrentDrive(2));
+        ASSERT_EQ(libInit(), 0);
+        objReset();
+        dlReset();
+    }
+    void TearDown() override {
+        objReset();
+        dlReset();
+        resetFiles();
+    }
+    static void resetFiles() {
+        fileReset();
+        libReset();
+        osReset();
+        fsReset();
+        errClear();
+    }
+
+    static Circuit circuit(const std::string& name) {
+        std::ifstream in(fs::path(circuitDescriptionDir()) / (name + ".txt"));
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Circuit c;
+        std::string error;
+        EXPECT_TRUE(circuitBuild(text, &c, &error)) << error;
+        return c;
+    }
+
+    // The file as the game reads it, parsed.
+    static ObjectFile readObject(const char* name) {
+        std::vector<uint8_t> bytes;
+        ObjectFile file;
+        EXPECT_TRUE(assetReadFile(name, bytes)) << name;
+        EXPECT_TRUE(objParseFile(bytes.data(), bytes.size(), file)) << name;
+        return file;
+    }
+};
+
+fs::path Art::top;
+
+} // namespace
+
+TEST_F(Art, EveryCircuitFileLoadsBackAsWritten) {
+    for (const char* name : {"LAKEVIEW", "OVAL"}) {
+        SCOPED_TRACE(name);
+        const CircuitArt art = artBuildCircuit(circuit(name));
+        ASSERT_EQ(fileChdir((std::string("TRACKS\\") + name).c_str()), 0);
+        EXPECT_EQ(readObject((std::string(name) + ".3do").c_str()), art.track);
+        EXPECT_EQ(readObject("sky.3do"), art.sky);
+        EXPECT_EQ(readObject("horiz.3do"), art.horizon);
+        for (const NamedTexture& t : art.textures) {
+            std::vector<uint8_t> bytes;
+            MipTexture loaded;
+            ASSERT_TRUE(assetReadFile((t.name + ".MIP").c_str(), bytes));
+            ASSERT_TRUE(mipParse(bytes.data(), bytes.size(), loaded));
+            EXPECT_EQ(loaded, t.texture) << t.name;
+        }
+        // And through the game's loader, with everything they name.
+        for (const std::string& object : {std::string(name), std::string("SKY"), std::string("HORIZ")})
+            EXPECT_NE(objLoad(object.c_str()), nullptr) << object;
+        EXPECT_EQ(objCachedTextures(), 2);
+        EXPECT_EQ(errFlag, 0);
+        objReset();
+        ASSERT_EQ(fileChdir(libHomeDir()), 0);
+    }
+    ASSERT_EQ(fileChdir("CARS\\CARS95"), 0);
+    EXPECT_EQ(readObject("roadcar.3do"), artCarBody());
+    ObjectRecord* car = objLoad("roadcar");
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(objItemCount(car), 5) << "four wheel placements and the driver";
+}
+
+TEST_F(Art, CircuitRecordsCoverTheLapWithNeighboursAcrossTheWrap) {
+    const Circuit c = circuit("LAKEVIEW");
+    const CircuitArt art = artBuildCircuit(c);
+    const std::vector<int32_t>& w = art.track.body;
+    const int32_t n = art.sectionCount;
+    ASSERT_GE(n, 24);
+    const auto recordAt = [&](int32_t i) { return art.firstRecord + i * kArtRecordWords; };
+    for (int32_t i = -kArtPadRecords; i < n + kArtPadRecords; ++i) {
+        const int32_t at = recordAt(i);
+        ASSERT_EQ(uint32_t(w[size_t(at)]), kDlUnbound | DL_GROUP) << i;
+        ASSERT_EQ(w[size_t(at + 1)], 8) << "the piece words are a group's children, the numbers are not";
+        const int32_t k = (i + n) % n;
+        EXPECT_EQ(w[size_t(at + 10)], w[size_t(recordAt(k) + 10)]) << "a pad record copies its section";
+    }
+    for (int32_t i = 0; i + 1 < n; ++i) EXPECT_LT(w[size_t(recordAt(i) + 10)], w[size_t(recordAt(i + 1) + 10)]);
+    EXPECT_EQ(w[size_t(recordAt(n) + 10)], 0) << "the record after the lap starts at 0 and ends the section search";
+
+    // Root = item list; its default list holds the buckets from word 3 on.
+    const int32_t root = art.track.rootOffset / 4;
+    const int32_t list = w[size_t(root + 1)] / 4;
+    const int32_t buckets = w[size_t(list + 2)];
+    const int32_t lap = c.geometry.lapLength;
+    EXPECT_EQ(buckets, (lap + (1 << kArtBucketShift) - 1) >> kArtBucketShift);
+    for (int32_t b = 0; b < buckets; ++b) {
+        const int32_t at = w[size_t(list + 3 + b)] / 4;
+        const int32_t start = w[size_t(at + 10)];
+        const int32_t next = (at + kArtRecordWords - art.firstRecord) / kArtRecordWords < n
+                                 ? w[size_t(at + kArtRecordWords + 10)]
+                                 : lap;
+        const int64_t from = int64_t(b) << kArtBucketShift;
+        EXPECT_LE(start, from) << b;
+        EXPECT_GT(next, from) << "bucket " << b << " names the section holding its first distance";
+    }
+}
+
+TEST_F(Art, CircuitPiecesDrawWithoutError) {
+    ASSERT_EQ(fileChdir("TRACKS\\LAKEVIEW"), 0);
+    ObjectRecord* track = objLoad("LAKEVIEW");
+    ASSERT_NE(track, nullptr);
+    static int polygons;
+    polygons = 0;
+    dlSetRasteriser({[](int32_t, ModelVertex* const*) { ++polygons; },
+                     [](int32_t, ModelVertex* const*, const MipTexture&) { ++polygons; }, nullptr, nullptr});
+    // Every record's pieces, as the draw list hands them on, from a camera
+    // above the start line.
+    viewInitViewStack();
+    ViewNode* node = viewAllocNode();
+    ASSERT_NE(node, nullptr);
+    fxMatIdentity(node->matrix);
+    for (int i = 0; i < 3; ++i) node->translation[i] = node->eye[i] = 0;
+    viewSelectNode(node);
+    const int32_t list = track->body[size_t(track->root + 1)];
+    const int32_t first = track->body[size_t(list + 3)];
+    for (int32_t word = 2; word <= 8; ++word) dlDrawNode(objResolve(track, track->body[size_t(first + word)]));
+    EXPECT_GT(polygons, 7 * 4);
+    EXPECT_EQ(errFlag, 0);
+}
