@@ -18,10 +18,11 @@ constexpr uint32_t kGroup = kVis | BS_GROUPBOX;
 // The 666 layout of a dialog drawn for the 999 layout: every rectangle at
 // four fifths, so that with the larger base units of that layout (10 x 20)
 // the dialog covers the pixels the 999 layout covers with 8 x 16.
-constexpr int16_t fifths(int16_t v) { return static_cast<int16_t>(v * 4 / 5); }
+constexpr int16_t fifths(int16_t v) {
+    return static_cast<int16_t>(v * 4 / 5);
+}
 
-template <size_t N>
-constexpr std::array<DialogItem, N> layout666(const DialogItem (&items)[N]) {
+template <size_t N> constexpr std::array<DialogItem, N> layout666(const DialogItem (&items)[N]) {
     std::array<DialogItem, N> out{};
     for (size_t i = 0; i < N; ++i) {
         out[i] = items[i];
@@ -81,12 +82,19 @@ constexpr DialogPair kPairs[] = {
 } // namespace
 
 const DialogTemplate* resDialog(int id) {
-    auto it = std::find_if(std::begin(kDialogs), std::end(kDialogs), [id](const DialogTemplate& d) { return d.id == id; });
+    auto it = std::find_if(std::begin(kDialogs), std::end(kDialogs),
+                           [id](const DialogTemplate& d) { return d.id == id; });
     return it == std::end(kDialogs) ? nullptr : &*it;
 }
 
-std::span<const DialogTemplate> resDialogs() { return kDialogs; }
+std::span<const DialogTemplate> resDialogs() {
+    return kDialogs;
+}
 
-std::span<const DialogPair> resDialogPairs() { return kPairs; }
+std::span<const DialogPair> resDialogPairs() {
+    return kPairs;
+}
 
-int resDialogForLayout(const DialogPair& pair, int layout) { return layout == 999 ? pair.layout999 : pair.layout666; }
+int resDialogForLayout(const DialogPair& pair, int layout) {
+    return layout == 999 ? pair.layout999 : pair.layout666;
+}

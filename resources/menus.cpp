@@ -8,13 +8,25 @@ namespace {
 constexpr MenuItemTemplate kSep{nullptr, 0};
 
 constexpr MenuItemTemplate kFile[] = {
-    {"&New", 24331}, {"&Open...", 24332}, kSep, {"&Save", 24333}, {"Save &As...", 24334}, kSep,
-    {"&Print...", 24337}, {"P&rint Setup...", 24338}, kSep, {"E&xit\tAlt+F4", 24310},
+    {"&New", 24331},          {"&Open...", 24332},        kSep,
+    {"&Save", 24333},         {"Save &As...", 24334},     kSep,
+    {"&Print...", 24337},     {"P&rint Setup...", 24338}, kSep,
+    {"E&xit\tAlt+F4", 24310},
 };
 constexpr MenuItemTemplate kOptions[] = {
-    {"&Preseason Testing", 152}, {"Single &Race", 153}, {"Championship &Season", 154}, {"&Multiplayer Race", 155},
-    kSep, {"&Driver Info", 151}, {"C&ar Sets", 156}, {"Rea&lism", 157}, {"&Graphics", 158}, {"So&und", 159},
-    {"S&et Controls", 160}, {"&Calibration", 161}, {"C&ommunication", 163},
+    {"&Preseason Testing", 152},
+    {"Single &Race", 153},
+    {"Championship &Season", 154},
+    {"&Multiplayer Race", 155},
+    kSep,
+    {"&Driver Info", 151},
+    {"C&ar Sets", 156},
+    {"Rea&lism", 157},
+    {"&Graphics", 158},
+    {"So&und", 159},
+    {"S&et Controls", 160},
+    {"&Calibration", 161},
+    {"C&ommunication", 163},
 };
 constexpr MenuItemTemplate kRace[] = {
     {"&Go!", 110}, {"&Garage", 111}, {"&Next Session", 112}, {"&Replay", 113}, {"&Standings", 114},
@@ -22,12 +34,13 @@ constexpr MenuItemTemplate kRace[] = {
 // The set-up appends one item per installed track.
 constexpr MenuItemTemplate kTrack[] = {{"&Browse...", 199}, kSep};
 constexpr MenuItemTemplate kWindow[] = {{"Show Clipboard", 1100}, {"Show Chat Window", 1101}};
-constexpr MenuItemTemplate kHelp[] = {{"&Contents", 2001}, {"&Using help", 2002}, kSep, {"&About ZOLT...", 2009}};
+constexpr MenuItemTemplate kHelp[] = {
+    {"&Contents", 2001}, {"&Using help", 2002}, kSep, {"&About ZOLT...", 2009}};
 
 // The main window's menu bar.
 constexpr MenuItemTemplate kMain[] = {
-    {"&File", 0, kFile},     {"&Options", 0, kOptions}, {"&Race", 0, kRace},
-    {"&Track", 0, kTrack},   {"&Window", 0, kWindow},   {"&Help", 0, kHelp},
+    {"&File", 0, kFile},   {"&Options", 0, kOptions}, {"&Race", 0, kRace},
+    {"&Track", 0, kTrack}, {"&Window", 0, kWindow},   {"&Help", 0, kHelp},
 };
 
 constexpr MenuTemplate kMenus[] = {{100, kMain}};

@@ -5,8 +5,7 @@
 
 namespace {
 
-template <size_t N>
-constexpr std::array<uint8_t, 4 * N> littleEndian(const int32_t (&values)[N]) {
+template <size_t N> constexpr std::array<uint8_t, 4 * N> littleEndian(const int32_t (&values)[N]) {
     std::array<uint8_t, 4 * N> out{};
     for (size_t i = 0; i < N; ++i) {
         auto u = static_cast<uint32_t>(values[i]);
@@ -33,8 +32,11 @@ constexpr auto kReportColumnsBytes = littleEndian(kReportColumns);
 
 std::span<const uint8_t> resRcData(int id) {
     switch (id) {
-    case 7996: return kReportColumnsBytes;
-    case 7997: return kSpinFontHeightsBytes;
-    default: return {};
+    case 7996:
+        return kReportColumnsBytes;
+    case 7997:
+        return kSpinFontHeightsBytes;
+    default:
+        return {};
     }
 }

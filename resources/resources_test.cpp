@@ -62,7 +62,8 @@ TEST(Resources, LayoutsCoverAboutTheSamePixelsWithTheirOwnBaseUnits) {
     large.Create();
     for (const ui::DialogItem& item : large.Template().items) {
         if (item.id == -1) continue;
-        QRect a = large.ChildWithId(item.id)->geometry(), b = small.ChildWithId(item.id)->geometry();
+        QRect a = large.ChildWithId(item.id)->geometry(),
+              b = small.ChildWithId(item.id)->geometry();
         EXPECT_NEAR(a.left(), b.left(), 3) << item.id;
         EXPECT_NEAR(a.top(), b.top(), 3) << item.id;
         EXPECT_NEAR(a.width(), b.width(), 3) << item.id;

@@ -20,7 +20,9 @@ constexpr ui::VersionInfo kVersion{{1, 0, 1, 0}, {1, 0, 1, 0}, 0x0409, 0x04E4, k
 
 } // namespace
 
-const ui::VersionInfo& resVersionInfo() { return kVersion; }
+const ui::VersionInfo& resVersionInfo() {
+    return kVersion;
+}
 
 const char* resVersionString(const ui::VersionInfo& info, const char* name) {
     for (const ui::VersionString& s : info.strings) {

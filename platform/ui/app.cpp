@@ -20,7 +20,7 @@ const QEvent::Type kIdleEvent = static_cast<QEvent::Type>(QEvent::registerEventT
 // starts the count afresh; an idle action that asks for no more leaves the
 // loop waiting until the next event.
 class IdleWaker : public QObject {
-public:
+  public:
     explicit IdleWaker(TApplication& app) : app_(app) {}
     bool event(QEvent* e) override {
         if (e->type() != kIdleEvent) return QObject::event(e);
@@ -46,13 +46,15 @@ public:
     bool posted = false;
     long count = 0;
 
-private:
+  private:
     TApplication& app_;
 };
 
 // Fontconfig, under Qt's font database, keeps a cache it never frees; leak
 // checking in sanitizer builds would fail every program with a window.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 QApplication& uiQtApp() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
@@ -72,8 +74,8 @@ TApplication::TApplication(const QString& name) : name_(name) {
     uiQtApp();
     current = this;
     waker_ = new IdleWaker(*this);
-    QObject::connect(QCoreApplication::eventDispatcher(), &QAbstractEventDispatcher::aboutToBlock, waker_,
-                     [this] {
+    QObject::connect(QCoreApplication::eventDispatcher(), &QAbstractEventDispatcher::aboutToBlock,
+                     waker_, [this] {
                          if (running_) waker_->AboutToBlock();
                      });
     QCoreApplication::instance()->installEventFilter(waker_);
@@ -84,11 +86,17 @@ TApplication::~TApplication() {
     if (current == this) current = nullptr;
 }
 
-TApplication* TApplication::Current() { return current; }
+TApplication* TApplication::Current() {
+    return current;
+}
 
-bool TApplication::CanClose() { return !main_ || main_->CanClose(); }
+bool TApplication::CanClose() {
+    return !main_ || main_->CanClose();
+}
 
-bool TApplication::IdleAction(long idleCount) { return main_ && main_->IdleAction(idleCount); }
+bool TApplication::IdleAction(long idleCount) {
+    return main_ && main_->IdleAction(idleCount);
+}
 
 int TApplication::Run() {
     exitCode_ = 0;

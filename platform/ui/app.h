@@ -27,7 +27,7 @@ QApplication& uiQtApp();
 bool uiProcessOneEvent();
 
 class TApplication {
-public:
+  public:
     explicit TApplication(const QString& name);
     virtual ~TApplication();
     TApplication(const TApplication&) = delete;
@@ -55,7 +55,7 @@ public:
 
     CommandTable& Commands() { return commands_; }
 
-private:
+  private:
     QString name_;
     TWindow* main_ = nullptr;
     CommandTable commands_;

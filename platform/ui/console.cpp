@@ -12,8 +12,10 @@
 namespace {
 
 class ConsoleWindow : public TWindow {
-public:
-    ConsoleWindow() : TWindow(nullptr, QStringLiteral("Kestcar Errors")), font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
+  public:
+    ConsoleWindow()
+        : TWindow(nullptr, QStringLiteral("Kestcar Errors")),
+          font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
         setObjectName(QStringLiteral("KestErrors"));
         setGeometry(200, 200, 400, 200);
         QFontMetrics fm(font_);
@@ -25,7 +27,8 @@ public:
         QPainter p(&screen_);
         // Scroll up by two lines, then draw into the freed bottom two lines.
         int shift = 2 * lineHeight_;
-        QImage kept = screen_.copy(0, shift, screen_.width(), std::max(0, screen_.height() - shift));
+        QImage kept =
+            screen_.copy(0, shift, screen_.width(), std::max(0, screen_.height() - shift));
         screen_.fill(Qt::white);
         p.drawImage(0, 0, kept);
         QRect textRect(0, screen_.height() - shift, screen_.width(), shift);
@@ -39,7 +42,7 @@ public:
     void Paint(QPainter& p, bool, const QRect&) override { p.drawImage(0, 0, screen_); }
     void EvSize(const QSize& s) override { Resize(s); }
 
-private:
+  private:
     void Resize(QSize s) {
         QImage next(s.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         next.fill(Qt::white);
@@ -62,14 +65,15 @@ std::unique_ptr<ConsoleWindow> console;
 
 void uiConsoleWrite(const std::string& message) {
     uiQtApp();
-    if (!console) {
-        console = std::make_unique<ConsoleWindow>();
-        console->Create();
-    }
+    if (!console) console = std::make_unique<ConsoleWindow>();
+    // Made on the first message, and again after the user closed it.
+    if (!console->IsCreated()) console->Create();
     console->Write(QString::fromStdString(message));
 }
 
-TWindow* uiConsoleWindow() { return console.get(); }
+TWindow* uiConsoleWindow() {
+    return console.get();
+}
 
 void uiConsoleClose() {
     if (console) console->Destroy();

@@ -18,8 +18,7 @@
 namespace {
 
 // Runs f with the control's notifications held back.
-template <typename F>
-void quietly(bool& quiet, F f) {
+template <typename F> void quietly(bool& quiet, F f) {
     bool was = quiet;
     quiet = true;
     f();
@@ -32,7 +31,8 @@ void quietly(bool& quiet, F f) {
 
 TControl::TControl(TWindow* parent, int id) : TWindow(parent, {}, id), boundToItem_(true) {}
 
-TControl::TControl(TWindow* parent, int id, const QString& text, int x, int y, int w, int h, uint32_t style)
+TControl::TControl(TWindow* parent, int id, const QString& text, int x, int y, int w, int h,
+                   uint32_t style)
     : TWindow(parent, {}, id), text_(text), style_(style), boundToItem_(false) {
     MoveWindow(x, y, w, h);
 }
@@ -48,7 +48,9 @@ void TControl::AttachItem(const ui::DialogItem& item, const QRect& pixels, int g
     SetVisibleOnCreate((style_ & ui::WS_VISIBLE) != 0);
 }
 
-void TControl::SetText(const QString& text) { text_ = text; }
+void TControl::SetText(const QString& text) {
+    text_ = text;
+}
 
 void TControl::SetInner(QWidget* w) {
     inner_ = w;
@@ -67,7 +69,9 @@ void TControl::resizeEvent(QResizeEvent* e) {
 
 // ---- TStatic -----------------------------------------------------------------
 
-TStatic::TStatic(TWindow* parent, int id) : TControl(parent, id) { Init(); }
+TStatic::TStatic(TWindow* parent, int id) : TControl(parent, id) {
+    Init();
+}
 
 TStatic::TStatic(TWindow* parent, int id, const QString& text, int x, int y, int w, int h)
     : TControl(parent, id, text, x, y, w, h) {
@@ -84,9 +88,15 @@ void TStatic::Init() {
 
 void TStatic::ApplyStyle(uint32_t style) {
     switch (style & ui::SS_ALIGNMASK) {
-    case ui::SS_CENTER: label_->setAlignment(Qt::AlignHCenter | Qt::AlignTop); break;
-    case ui::SS_RIGHT: label_->setAlignment(Qt::AlignRight | Qt::AlignTop); break;
-    default: label_->setAlignment(Qt::AlignLeft | Qt::AlignTop); break;
+    case ui::SS_CENTER:
+        label_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        break;
+    case ui::SS_RIGHT:
+        label_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        break;
+    default:
+        label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        break;
     }
 }
 
@@ -97,9 +107,12 @@ void TStatic::SetText(const QString& text) {
 
 // ---- TButton -----------------------------------------------------------------
 
-TButton::TButton(TWindow* parent, int id) : TControl(parent, id) { Init(); }
+TButton::TButton(TWindow* parent, int id) : TControl(parent, id) {
+    Init();
+}
 
-TButton::TButton(TWindow* parent, int id, const QString& text, int x, int y, int w, int h, bool isDefault)
+TButton::TButton(TWindow* parent, int id, const QString& text, int x, int y, int w, int h,
+                 bool isDefault)
     : TControl(parent, id, text, x, y, w, h, isDefault ? ui::BS_DEFPUSHBUTTON : ui::BS_PUSHBUTTON) {
     Init();
     button_->setText(text);
@@ -122,11 +135,15 @@ void TButton::SetText(const QString& text) {
     button_->setText(text);
 }
 
-bool TButton::IsDefault() const { return button_->isDefault(); }
+bool TButton::IsDefault() const {
+    return button_->isDefault();
+}
 
 // ---- TCheckBox, TRadioButton ---------------------------------------------------
 
-TCheckBox::TCheckBox(TWindow* parent, int id) : TControl(parent, id) { Init(new QCheckBox(this)); }
+TCheckBox::TCheckBox(TWindow* parent, int id) : TControl(parent, id) {
+    Init(new QCheckBox(this));
+}
 
 TCheckBox::TCheckBox(TWindow* parent, int id, const QString& text, int x, int y, int w, int h)
     : TControl(parent, id, text, x, y, w, h, ui::BS_AUTOCHECKBOX) {
@@ -134,7 +151,9 @@ TCheckBox::TCheckBox(TWindow* parent, int id, const QString& text, int x, int y,
     box_->setText(text);
 }
 
-TCheckBox::TCheckBox(TWindow* parent, int id, QAbstractButton* box) : TControl(parent, id) { Init(box); }
+TCheckBox::TCheckBox(TWindow* parent, int id, QAbstractButton* box) : TControl(parent, id) {
+    Init(box);
+}
 
 void TCheckBox::Init(QAbstractButton* box) {
     box_ = box;
@@ -145,15 +164,21 @@ void TCheckBox::Init(QAbstractButton* box) {
     connect(box_, &QAbstractButton::clicked, this, [this] { Clicked(); });
 }
 
-void TCheckBox::Clicked() { Notify(kNotifyClicked); }
+void TCheckBox::Clicked() {
+    Notify(kNotifyClicked);
+}
 
 void TCheckBox::SetText(const QString& text) {
     TControl::SetText(text);
     box_->setText(text);
 }
 
-bool TCheckBox::GetCheck() const { return box_->isChecked(); }
-void TCheckBox::SetCheck(bool on) { box_->setChecked(on); }
+bool TCheckBox::GetCheck() const {
+    return box_->isChecked();
+}
+void TCheckBox::SetCheck(bool on) {
+    box_->setChecked(on);
+}
 
 TRadioButton::TRadioButton(TWindow* parent, int id) : TCheckBox(parent, id, new QRadioButton) {}
 
@@ -184,7 +209,9 @@ void TGroupBox::SetText(const QString& text) {
 
 // ---- TEdit ---------------------------------------------------------------------
 
-TEdit::TEdit(TWindow* parent, int id) : TControl(parent, id) { Init(); }
+TEdit::TEdit(TWindow* parent, int id) : TControl(parent, id) {
+    Init();
+}
 
 TEdit::TEdit(TWindow* parent, int id, const QString& text, int x, int y, int w, int h)
     : TControl(parent, id, text, x, y, w, h) {
@@ -207,9 +234,15 @@ void TEdit::SetText(const QString& text) {
     quietly(quiet_, [&] { edit_->setText(text); });
 }
 
-QString TEdit::GetText() const { return edit_->text(); }
-void TEdit::LimitText(int characters) { edit_->setMaxLength(characters > 0 ? characters : 32767); }
-void TEdit::SetReadOnly(bool on) { edit_->setReadOnly(on); }
+QString TEdit::GetText() const {
+    return edit_->text();
+}
+void TEdit::LimitText(int characters) {
+    edit_->setMaxLength(characters > 0 ? characters : 32767);
+}
+void TEdit::SetReadOnly(bool on) {
+    edit_->setReadOnly(on);
+}
 
 // ---- TListBox ------------------------------------------------------------------
 
@@ -229,17 +262,22 @@ void TListBox::ClearList() {
     quietly(quiet_, [&] { list_->clear(); });
 }
 
-int TListBox::GetCount() const { return list_->count(); }
+int TListBox::GetCount() const {
+    return list_->count();
+}
 
 QString TListBox::GetString(int index) const {
     QListWidgetItem* item = list_->item(index);
     return item ? item->text() : QString();
 }
 
-int TListBox::GetSelIndex() const { return list_->currentRow(); }
+int TListBox::GetSelIndex() const {
+    return list_->currentRow();
+}
 
 void TListBox::SetSelIndex(int index) {
-    quietly(quiet_, [&] { list_->setCurrentRow(index >= 0 && index < list_->count() ? index : -1); });
+    quietly(quiet_,
+            [&] { list_->setCurrentRow(index >= 0 && index < list_->count() ? index : -1); });
 }
 
 // ---- TComboBox -----------------------------------------------------------------
@@ -265,15 +303,24 @@ void TComboBox::ClearList() {
     quietly(quiet_, [&] { combo_->clear(); });
 }
 
-int TComboBox::GetCount() const { return combo_->count(); }
-QString TComboBox::GetString(int index) const { return combo_->itemText(index); }
-int TComboBox::GetSelIndex() const { return combo_->currentIndex(); }
-
-void TComboBox::SetSelIndex(int index) {
-    quietly(quiet_, [&] { combo_->setCurrentIndex(index >= 0 && index < combo_->count() ? index : -1); });
+int TComboBox::GetCount() const {
+    return combo_->count();
+}
+QString TComboBox::GetString(int index) const {
+    return combo_->itemText(index);
+}
+int TComboBox::GetSelIndex() const {
+    return combo_->currentIndex();
 }
 
-QString TComboBox::GetText() const { return combo_->currentText(); }
+void TComboBox::SetSelIndex(int index) {
+    quietly(quiet_,
+            [&] { combo_->setCurrentIndex(index >= 0 && index < combo_->count() ? index : -1); });
+}
+
+QString TComboBox::GetText() const {
+    return combo_->currentText();
+}
 
 void TComboBox::SetText(const QString& text) {
     if (combo_->isEditable()) {
@@ -297,13 +344,17 @@ void TScrollBar::SetRange(int min, int max) {
     quietly(quiet_, [&] { bar_->setRange(min, max); });
 }
 
-int TScrollBar::GetPosition() const { return bar_->value(); }
+int TScrollBar::GetPosition() const {
+    return bar_->value();
+}
 
 void TScrollBar::SetPosition(int pos) {
     quietly(quiet_, [&] { bar_->setValue(pos); });
 }
 
-TSlider::TSlider(TWindow* parent, int id, Qt::Orientation orientation) : TControl(parent, id) { Init(orientation); }
+TSlider::TSlider(TWindow* parent, int id, Qt::Orientation orientation) : TControl(parent, id) {
+    Init(orientation);
+}
 
 TSlider::TSlider(TWindow* parent, int id, Qt::Orientation orientation, int x, int y, int w, int h)
     : TControl(parent, id, {}, x, y, w, h, orientation == Qt::Vertical ? ui::TBS_VERT : 0u) {
@@ -324,7 +375,9 @@ void TSlider::SetRange(int min, int max) {
     quietly(quiet_, [&] { slider_->setRange(min, max); });
 }
 
-int TSlider::GetPosition() const { return slider_->value(); }
+int TSlider::GetPosition() const {
+    return slider_->value();
+}
 
 void TSlider::SetPosition(int pos) {
     quietly(quiet_, [&] { slider_->setValue(pos); });
@@ -338,10 +391,14 @@ TControl* uiMakeStockControl(TWindow* parent, const ui::DialogItem& item) {
     if (cls == ui::kClassStatic) return new TStatic(parent, id);
     if (cls == ui::kClassButton) {
         switch (item.style & ui::BS_TYPEMASK) {
-        case ui::BS_AUTOCHECKBOX: return new TCheckBox(parent, id);
-        case ui::BS_AUTORADIOBUTTON: return new TRadioButton(parent, id);
-        case ui::BS_GROUPBOX: return new TGroupBox(parent, id);
-        default: return new TButton(parent, id);
+        case ui::BS_AUTOCHECKBOX:
+            return new TCheckBox(parent, id);
+        case ui::BS_AUTORADIOBUTTON:
+            return new TRadioButton(parent, id);
+        case ui::BS_GROUPBOX:
+            return new TGroupBox(parent, id);
+        default:
+            return new TButton(parent, id);
         }
     }
     if (cls == ui::kClassEdit) return new TEdit(parent, id);

@@ -30,9 +30,10 @@ class QSlider;
 
 class TControl : public TWindow {
     Q_OBJECT
-public:
+  public:
     TControl(TWindow* parent, int id);
-    TControl(TWindow* parent, int id, const QString& text, int x, int y, int w, int h, uint32_t style = 0);
+    TControl(TWindow* parent, int id, const QString& text, int x, int y, int w, int h,
+             uint32_t style = 0);
 
     uint32_t Style() const { return style_; }
     bool IsBound() const { return boundToItem_; }
@@ -50,7 +51,7 @@ public:
     // The Qt widget of a stock control; null for custom controls.
     QWidget* Inner() const { return inner_; }
 
-protected:
+  protected:
     // Applies the template's style to the stock widget.
     virtual void ApplyStyle(uint32_t) {}
     void SetInner(QWidget* w);
@@ -59,7 +60,7 @@ protected:
     bool quiet_ = false;
     void resizeEvent(QResizeEvent*) override;
 
-private:
+  private:
     QString text_;
     uint32_t style_ = 0;
     bool boundToItem_;
@@ -70,51 +71,52 @@ private:
 
 class TStatic : public TControl {
     Q_OBJECT
-public:
+  public:
     TStatic(TWindow* parent, int id);
     TStatic(TWindow* parent, int id, const QString& text, int x, int y, int w, int h);
     void SetText(const QString& text) override;
 
-protected:
+  protected:
     void ApplyStyle(uint32_t style) override;
 
-private:
+  private:
     void Init();
     QLabel* label_;
 };
 
 class TButton : public TControl {
     Q_OBJECT
-public:
+  public:
     TButton(TWindow* parent, int id);
-    TButton(TWindow* parent, int id, const QString& text, int x, int y, int w, int h, bool isDefault = false);
+    TButton(TWindow* parent, int id, const QString& text, int x, int y, int w, int h,
+            bool isDefault = false);
     void SetText(const QString& text) override;
     bool IsDefault() const;
     QPushButton* PushButton() const { return button_; }
 
-protected:
+  protected:
     void ApplyStyle(uint32_t style) override;
     bool FollowsCommandState() const override { return true; }
 
-private:
+  private:
     void Init();
     QPushButton* button_;
 };
 
 class TCheckBox : public TControl {
     Q_OBJECT
-public:
+  public:
     TCheckBox(TWindow* parent, int id);
     TCheckBox(TWindow* parent, int id, const QString& text, int x, int y, int w, int h);
     void SetText(const QString& text) override;
     bool GetCheck() const;
     void SetCheck(bool on);
 
-protected:
+  protected:
     TCheckBox(TWindow* parent, int id, QAbstractButton* box);
     virtual void Clicked();
 
-private:
+  private:
     void Init(QAbstractButton* box);
     QAbstractButton* box_;
 };
@@ -122,26 +124,26 @@ private:
 // A radio button; checking one clears the others of its group.
 class TRadioButton : public TCheckBox {
     Q_OBJECT
-public:
+  public:
     TRadioButton(TWindow* parent, int id);
 
-protected:
+  protected:
     void Clicked() override;
 };
 
 class TGroupBox : public TControl {
     Q_OBJECT
-public:
+  public:
     TGroupBox(TWindow* parent, int id);
     void SetText(const QString& text) override;
 
-private:
+  private:
     QGroupBox* box_;
 };
 
 class TEdit : public TControl {
     Q_OBJECT
-public:
+  public:
     TEdit(TWindow* parent, int id);
     TEdit(TWindow* parent, int id, const QString& text, int x, int y, int w, int h);
     void SetText(const QString& text) override;
@@ -149,10 +151,10 @@ public:
     void LimitText(int characters);
     void SetReadOnly(bool on);
 
-protected:
+  protected:
     void ApplyStyle(uint32_t style) override;
 
-private:
+  private:
     void Init();
     QLineEdit* edit_;
 };
@@ -160,7 +162,7 @@ private:
 // Shared by list and combo boxes: strings by index, one selection (-1 none).
 class TListBox : public TControl {
     Q_OBJECT
-public:
+  public:
     TListBox(TWindow* parent, int id);
     int AddString(const QString& s);
     void ClearList();
@@ -169,13 +171,13 @@ public:
     int GetSelIndex() const;
     void SetSelIndex(int index);
 
-private:
+  private:
     QListWidget* list_;
 };
 
 class TComboBox : public TControl {
     Q_OBJECT
-public:
+  public:
     TComboBox(TWindow* parent, int id);
     int AddString(const QString& s);
     void ClearList();
@@ -186,32 +188,32 @@ public:
     QString GetText() const override;
     void SetText(const QString& text) override;
 
-protected:
+  protected:
     void ApplyStyle(uint32_t style) override;
 
-private:
+  private:
     QComboBox* combo_;
 };
 
 // Scroll bars and sliders: a position within a range.
 class TScrollBar : public TControl {
     Q_OBJECT
-public:
+  public:
     TScrollBar(TWindow* parent, int id);
     void SetRange(int min, int max);
     int GetPosition() const;
     void SetPosition(int pos);
 
-protected:
+  protected:
     void ApplyStyle(uint32_t style) override;
 
-private:
+  private:
     QScrollBar* bar_;
 };
 
 class TSlider : public TControl {
     Q_OBJECT
-public:
+  public:
     TSlider(TWindow* parent, int id, Qt::Orientation orientation);
     TSlider(TWindow* parent, int id, Qt::Orientation orientation, int x, int y, int w, int h);
     void SetRange(int min, int max);
@@ -219,26 +221,28 @@ public:
     void SetPosition(int pos);
     QSlider* Slider() const { return slider_; }
 
-protected:
+  protected:
     void ApplyStyle(uint32_t style) override;
 
-private:
+  private:
     void Init(Qt::Orientation orientation);
     QSlider* slider_;
 };
 
 class THSlider : public TSlider {
     Q_OBJECT
-public:
+  public:
     THSlider(TWindow* parent, int id) : TSlider(parent, id, Qt::Horizontal) {}
-    THSlider(TWindow* parent, int id, int x, int y, int w, int h) : TSlider(parent, id, Qt::Horizontal, x, y, w, h) {}
+    THSlider(TWindow* parent, int id, int x, int y, int w, int h)
+        : TSlider(parent, id, Qt::Horizontal, x, y, w, h) {}
 };
 
 class TVSlider : public TSlider {
     Q_OBJECT
-public:
+  public:
     TVSlider(TWindow* parent, int id) : TSlider(parent, id, Qt::Vertical) {}
-    TVSlider(TWindow* parent, int id, int x, int y, int w, int h) : TSlider(parent, id, Qt::Vertical, x, y, w, h) {}
+    TVSlider(TWindow* parent, int id, int x, int y, int w, int h)
+        : TSlider(parent, id, Qt::Vertical, x, y, w, h) {}
 };
 
 // The stock control for a template item whose class has no bound control.

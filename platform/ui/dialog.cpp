@@ -26,13 +26,18 @@ QSize uiDialogBaseUnits() {
     uiQtApp();
     // The average width of the 52 letters, rounded, and the font height.
     QFontMetrics fm(QApplication::font());
-    int letters = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    int letters = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return QSize((letters / 26 + 1) / 2, fm.height());
 }
 
-void uiSetDialogBaseUnits(QSize units) { baseUnitsOverride = units; }
+void uiSetDialogBaseUnits(QSize units) {
+    baseUnitsOverride = units;
+}
 
-int uiScreenLayout() { return uiDialogBaseUnits() == QSize(8, 16) ? 999 : 666; }
+int uiScreenLayout() {
+    return uiDialogBaseUnits() == QSize(8, 16) ? 999 : 666;
+}
 
 QRect uiDialogUnitsToPixels(int x, int y, int cx, int cy) {
     QSize u = uiDialogBaseUnits();
@@ -42,7 +47,8 @@ QRect uiDialogUnitsToPixels(int x, int y, int cx, int cy) {
 
 TDialog::TDialog(TWindow* parent, const ui::DialogTemplate& tmpl)
     : TWindow(parent, QString::fromUtf8(tmpl.caption ? tmpl.caption : ""), tmpl.id), tmpl_(tmpl) {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     QRect r = uiDialogUnitsToPixels(tmpl.x, tmpl.y, tmpl.cx, tmpl.cy);
     QPoint origin = parent ? parent->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
     setGeometry(QRect(origin + r.topLeft(), r.size()));
@@ -72,7 +78,7 @@ void TDialog::CreateChildren() {
 int TDialog::Execute() {
     QEventLoop loop;
     loop_ = &loop;
-    result_ = 0;
+    result_ = IDCANCEL;
     setWindowModality(Qt::ApplicationModal);
     Create();
     activateWindow();
@@ -90,6 +96,10 @@ bool TDialog::CloseWindow(int retVal) {
 void TDialog::EndDialog(int retVal) {
     result_ = retVal;
     Destroy();
+}
+
+void TDialog::Destroy() {
+    TWindow::Destroy();
     if (loop_) loop_->quit();
 }
 

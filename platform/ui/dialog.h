@@ -31,7 +31,7 @@ QRect uiDialogUnitsToPixels(int x, int y, int cx, int cy);
 
 class TDialog : public TWindow {
     Q_OBJECT
-public:
+  public:
     TDialog(TWindow* parent, const ui::DialogTemplate& tmpl);
 
     const ui::DialogTemplate& Template() const { return tmpl_; }
@@ -43,15 +43,19 @@ public:
     void EndDialog(int retVal);
     int Result() const { return result_; }
 
+    // A modal dialog destroyed by its parent ends with the result it has
+    // (IDCANCEL unless one was set).
+    void Destroy() override;
+
     virtual void CmOk() { CloseWindow(IDOK); }
     virtual void CmCancel() { EndDialog(IDCANCEL); }
 
-protected:
+  protected:
     void CreateChildren() override;
     bool EvKeyDown(int key, bool repeat) override;
     void closeEvent(QCloseEvent*) override;
 
-private:
+  private:
     const ui::DialogTemplate& tmpl_;
     QEventLoop* loop_ = nullptr;
     int result_ = 0;

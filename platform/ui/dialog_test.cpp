@@ -40,13 +40,14 @@ constexpr DialogTemplate kDialog666{901, "Test", WS_VISIBLE, 8, 8, 136, 72, kIte
 
 // A custom control, bound by id before the dialog is made.
 class Knob : public TControl {
-public:
+  public:
     Knob(TWindow* parent, int id) : TControl(parent, id) {}
 };
 
 class TestDialog : public TDialog {
-public:
-    TestDialog(const DialogTemplate& t) : TDialog(nullptr, t), knob(new Knob(this, 102)), edit(new TEdit(this, 101)) {
+  public:
+    TestDialog(const DialogTemplate& t)
+        : TDialog(nullptr, t), knob(new Knob(this, 102)), edit(new TEdit(this, 101)) {
         Bind(22004, [this] { EndDialog(22004); });
     }
     bool CanClose() override { return allowClose; }
@@ -58,7 +59,7 @@ public:
 };
 
 class DialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { uiQtApp(); }
     void TearDown() override { uiSetDialogBaseUnits({}); }
 };
@@ -151,6 +152,15 @@ TEST_F(DialogTest, ModalDialog_OkRefusedByCanCloseKeepsItOpenAndEscapeCancels) {
         QTest::keyClick(&dlg, Qt::Key_Escape);
     });
     EXPECT_EQ(dlg.Execute(), IDCANCEL);
+}
+
+TEST_F(DialogTest, ModalDialog_DestroyedByItsOwnerEndsAsCancelled) {
+    TWindow owner;
+    owner.Create();
+    TDialog dlg(&owner, kDialog999);
+    QTimer::singleShot(0, &owner, [&owner] { owner.Destroy(); });
+    EXPECT_EQ(dlg.Execute(), IDCANCEL);
+    EXPECT_FALSE(dlg.IsCreated());
 }
 
 TEST_F(DialogTest, Controls_ReportUserChangesButNotTheProgramsOwn) {

@@ -37,4 +37,6 @@ std::optional<QString> uiFileDialog(QWidget* owner, const FileDialogRequest& req
     return dlg.selectedFiles().front();
 }
 
-void uiSetFileDialogBackEnd(FileDialogBackEnd b) { backEnd = std::move(b); }
+void uiSetFileDialogBackEnd(FileDialogBackEnd b) {
+    backEnd = std::move(b);
+}

@@ -45,7 +45,8 @@ TEST(FileDialog, QtDialogReturnsTheChosenFileOrNothingWhenCancelled) {
     EXPECT_EQ(uiFileDialog(nullptr, req), path);
     EXPECT_EQ(title, "Open");
 
-    QTimer::singleShot(0, [] { qobject_cast<QFileDialog*>(QApplication::activeModalWidget())->reject(); });
+    QTimer::singleShot(
+        0, [] { qobject_cast<QFileDialog*>(QApplication::activeModalWidget())->reject(); });
     EXPECT_EQ(uiFileDialog(nullptr, req), std::nullopt);
 }
 

@@ -8,4 +8,6 @@ QImage uiGrab(QWidget* window) {
     return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-bool uiGrabToPng(QWidget* window, const QString& path) { return uiGrab(window).save(path, "PNG"); }
+bool uiGrabToPng(QWidget* window, const QString& path) {
+    return uiGrab(window).save(path, "PNG");
+}

@@ -11,7 +11,9 @@ namespace {
 constexpr const char* kIdProperty = "commandId";
 constexpr const char* kCheckProperty = "checkMark";
 
-int actionId(const QAction* a) { return a->property(kIdProperty).toInt(); }
+int actionId(const QAction* a) {
+    return a->property(kIdProperty).toInt();
+}
 
 void setCheckMark(QAction* a, bool on) {
     a->setProperty(kCheckProperty, on);
@@ -21,8 +23,10 @@ void setCheckMark(QAction* a, bool on) {
 
 void forEachAction(QMenu* menu, const std::function<void(QAction*)>& f) {
     for (QAction* a : menu->actions()) {
-        if (a->menu()) forEachAction(a->menu(), f);
-        else if (!a->isSeparator()) f(a);
+        if (a->menu())
+            forEachAction(a->menu(), f);
+        else if (!a->isSeparator())
+            f(a);
     }
 }
 
@@ -33,11 +37,12 @@ TMenu::TMenu(const ui::MenuTemplate& tmpl) : bar_(new QMenuBar) {
         QMenu* m = bar_->addMenu(QString::fromUtf8(popup.text));
         Fill(m, popup.items);
         popups_.push_back(m);
-        popupEnabled_.push_back(true);
     }
 }
 
-TMenu::~TMenu() { delete bar_; }
+TMenu::~TMenu() {
+    delete bar_;
+}
 
 QAction* TMenu::MakeItem(QMenu* menu, int id, const QString& text) {
     QAction* a = menu->addAction(text);
@@ -65,8 +70,12 @@ void TMenu::Fill(QMenu* menu, std::span<const ui::MenuItemTemplate> items) {
     });
 }
 
-int TMenu::Height() const { return bar_->sizeHint().height(); }
-int TMenu::PopupCount() const { return static_cast<int>(popups_.size()); }
+int TMenu::Height() const {
+    return bar_->sizeHint().height();
+}
+int TMenu::PopupCount() const {
+    return static_cast<int>(popups_.size());
+}
 
 QMenu* TMenu::Popup(int position) const {
     return position >= 0 && position < PopupCount() ? popups_[position] : nullptr;
@@ -106,7 +115,6 @@ bool TMenu::ChangeItemId(int oldId, int newId) {
 
 void TMenu::EnablePopup(int position, bool on) {
     if (QMenu* m = Popup(position)) {
-        popupEnabled_[position] = on;
         m->menuAction()->setEnabled(on);
     }
 }
@@ -125,7 +133,9 @@ void TMenu::AttachTo(TWindow* owner) {
     bar_->show();
 }
 
-void TMenu::Resize(int width) { bar_->setGeometry(0, 0, width, Height()); }
+void TMenu::Resize(int width) {
+    bar_->setGeometry(0, 0, width, Height());
+}
 
 void TMenu::UpdateState(const TWindow& owner) {
     for (QMenu* m : popups_) {

@@ -17,7 +17,7 @@ class QMenuBar;
 class TWindow;
 
 class TMenu {
-public:
+  public:
     explicit TMenu(const ui::MenuTemplate& tmpl);
     ~TMenu();
     TMenu(const TMenu&) = delete;
@@ -43,12 +43,11 @@ public:
 
     QMenuBar* Bar() const { return bar_; }
 
-private:
+  private:
     QAction* MakeItem(QMenu* menu, int id, const QString& text);
     void Fill(QMenu* menu, std::span<const ui::MenuItemTemplate> items);
 
     TWindow* owner_ = nullptr;
     QMenuBar* bar_;
     std::vector<QMenu*> popups_;
-    std::vector<bool> popupEnabled_;
 };

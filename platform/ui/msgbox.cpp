@@ -17,23 +17,34 @@ namespace {
 std::vector<std::pair<QMessageBox::StandardButton, int>> buttonsOf(WinButtons buttons) {
     using B = QMessageBox;
     switch (buttons) {
-    case WinButtons::ok: return {{B::Ok, winIdOk}};
-    case WinButtons::okCancel: return {{B::Ok, winIdOk}, {B::Cancel, winIdCancel}};
-    case WinButtons::abortRetryIgnore: return {{B::Abort, winIdAbort}, {B::Retry, winIdRetry}, {B::Ignore, winIdIgnore}};
-    case WinButtons::yesNoCancel: return {{B::Yes, winIdYes}, {B::No, winIdNo}, {B::Cancel, winIdCancel}};
-    case WinButtons::yesNo: return {{B::Yes, winIdYes}, {B::No, winIdNo}};
-    case WinButtons::retryCancel: return {{B::Retry, winIdRetry}, {B::Cancel, winIdCancel}};
+    case WinButtons::ok:
+        return {{B::Ok, winIdOk}};
+    case WinButtons::okCancel:
+        return {{B::Ok, winIdOk}, {B::Cancel, winIdCancel}};
+    case WinButtons::abortRetryIgnore:
+        return {{B::Abort, winIdAbort}, {B::Retry, winIdRetry}, {B::Ignore, winIdIgnore}};
+    case WinButtons::yesNoCancel:
+        return {{B::Yes, winIdYes}, {B::No, winIdNo}, {B::Cancel, winIdCancel}};
+    case WinButtons::yesNo:
+        return {{B::Yes, winIdYes}, {B::No, winIdNo}};
+    case WinButtons::retryCancel:
+        return {{B::Retry, winIdRetry}, {B::Cancel, winIdCancel}};
     }
     return {{B::Ok, winIdOk}};
 }
 
 QMessageBox::Icon iconOf(WinIcon icon) {
     switch (icon) {
-    case WinIcon::none: return QMessageBox::NoIcon;
-    case WinIcon::error: return QMessageBox::Critical;
-    case WinIcon::question: return QMessageBox::Question;
-    case WinIcon::warning: return QMessageBox::Warning;
-    case WinIcon::information: return QMessageBox::Information;
+    case WinIcon::none:
+        return QMessageBox::NoIcon;
+    case WinIcon::error:
+        return QMessageBox::Critical;
+    case WinIcon::question:
+        return QMessageBox::Question;
+    case WinIcon::warning:
+        return QMessageBox::Warning;
+    case WinIcon::information:
+        return QMessageBox::Information;
     }
     return QMessageBox::NoIcon;
 }
@@ -43,8 +54,8 @@ QMessageBox::Icon iconOf(WinIcon icon) {
 int uiMessageBox(const WinMessageBox& box) {
     uiQtApp();
     QWidget* owner = box.ownedByActiveWindow ? QApplication::activeWindow() : nullptr;
-    QMessageBox mb(iconOf(box.icon), QString::fromStdString(box.caption), QString::fromStdString(box.text),
-                   QMessageBox::NoButton, owner);
+    QMessageBox mb(iconOf(box.icon), QString::fromStdString(box.caption),
+                   QString::fromStdString(box.text), QMessageBox::NoButton, owner);
     auto buttons = buttonsOf(box.buttons);
     QMessageBox::StandardButtons set;
     for (const auto& [qt, id] : buttons) set |= qt;

@@ -18,7 +18,7 @@
 namespace {
 
 class MessageBoxTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         uiQtApp();
         winResetMessageBoxes();
@@ -50,7 +50,11 @@ struct Answerer {
 
 TEST_F(MessageBoxTest, Headless_ScriptedAnswerIsReturnedAndTheBoxRecorded) {
     winScriptMessageBoxAnswer(winIdNo);
-    WinMessageBox box{false, false, "Do you wish to save your current game?", "Save Game", WinButtons::yesNoCancel,
+    WinMessageBox box{false,
+                      false,
+                      "Do you wish to save your current game?",
+                      "Save Game",
+                      WinButtons::yesNoCancel,
                       WinIcon::warning};
     EXPECT_EQ(winMessageBox(box), winIdNo);
     ASSERT_EQ(winMessageBoxLog().size(), 1u);
@@ -67,8 +71,10 @@ TEST_F(MessageBoxTest, QtBox_ReturnsTheClickedButtonsIdWithItsCaptionAndIcon) {
         QMessageBox::Icon qtIcon;
     } cases[] = {
         {WinButtons::yesNoCancel, WinIcon::warning, QMessageBox::No, winIdNo, QMessageBox::Warning},
-        {WinButtons::retryCancel, WinIcon::information, QMessageBox::Retry, winIdRetry, QMessageBox::Information},
-        {WinButtons::okCancel, WinIcon::none, QMessageBox::Cancel, winIdCancel, QMessageBox::NoIcon},
+        {WinButtons::retryCancel, WinIcon::information, QMessageBox::Retry, winIdRetry,
+         QMessageBox::Information},
+        {WinButtons::okCancel, WinIcon::none, QMessageBox::Cancel, winIdCancel,
+         QMessageBox::NoIcon},
         {WinButtons::ok, WinIcon::error, QMessageBox::Ok, winIdOk, QMessageBox::Critical},
     };
     for (const Case& c : cases) {
@@ -112,11 +118,18 @@ TEST_F(MessageBoxTest, Console_FirstMessageMakesTheWindowAndEachScrollsUpTwoLine
     QImage bottom = before.copy(0, before.height() - two, before.width(), two);
     bool inked = false;
     for (int y = 0; y < bottom.height() && !inked; ++y) {
-        for (int x = 0; x < bottom.width() && !inked; ++x) inked = bottom.pixel(x, y) != qRgb(255, 255, 255);
+        for (int x = 0; x < bottom.width() && !inked; ++x)
+            inked = bottom.pixel(x, y) != qRgb(255, 255, 255);
     }
     EXPECT_TRUE(inked);
 
     winConsoleWrite("second");
     QImage after = uiGrab(w);
     EXPECT_EQ(after.copy(0, after.height() - 2 * two, after.width(), two), bottom);
+
+    // Closed by the user, it comes back with the next message.
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    winConsoleWrite("third");
+    EXPECT_TRUE(uiConsoleWindow()->isVisible());
 }

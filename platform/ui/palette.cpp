@@ -28,7 +28,7 @@ constexpr int kLastFree = kSysPalSize - kSysPalStatic - 1;
 struct SystemPalette {
     std::array<QRgb, kSysPalSize> colour{};
     std::array<const TPalette*, kSysPalSize> owner{}; // holder of a free entry
-    std::array<bool, kSysPalSize> reserved{};          // taken for animation
+    std::array<bool, kSysPalSize> reserved{};         // taken for animation
 };
 
 SystemPalette makeSystemPalette() {
@@ -43,15 +43,16 @@ SystemPalette makeSystemPalette() {
 
 SystemPalette sys = makeSystemPalette();
 
-bool isStatic(int i) { return i < kFirstFree || i > kLastFree; }
+bool isStatic(int i) {
+    return i < kFirstFree || i > kLastFree;
+}
 
 int distance(QRgb a, QRgb b) {
     int dr = qRed(a) - qRed(b), dg = qGreen(a) - qGreen(b), db = qBlue(a) - qBlue(b);
     return dr * dr + dg * dg + db * db;
 }
 
-template <typename Colours>
-int nearest(const Colours& colours, int count, QRgb c) {
+template <typename Colours> int nearest(const Colours& colours, int count, QRgb c) {
     int best = 0, bestDistance = std::numeric_limits<int>::max();
     for (int i = 0; i < count; ++i) {
         int d = distance(colours[i], c);
@@ -72,15 +73,22 @@ void repaintScreen() {
 
 } // namespace
 
-void sysPalReset() { sys = makeSystemPalette(); }
+void sysPalReset() {
+    sys = makeSystemPalette();
+}
 
-QRgb sysPalColour(int index) { return index >= 0 && index < kSysPalSize ? sys.colour[index] : qRgb(0, 0, 0); }
+QRgb sysPalColour(int index) {
+    return index >= 0 && index < kSysPalSize ? sys.colour[index] : qRgb(0, 0, 0);
+}
 
-std::vector<QRgb> sysPalColours() { return {sys.colour.begin(), sys.colour.end()}; }
+std::vector<QRgb> sysPalColours() {
+    return {sys.colour.begin(), sys.colour.end()};
+}
 
 // ---- TPalette ----------------------------------------------------------------
 
-TPalette::TPalette(std::span<const PaletteEntry> entries) : entries_(entries.begin(), entries.end()) {}
+TPalette::TPalette(std::span<const PaletteEntry> entries)
+    : entries_(entries.begin(), entries.end()) {}
 
 TPalette::TPalette(const QList<QRgb>& colours, uint8_t flags) {
     for (QRgb c : colours) {
@@ -89,7 +97,9 @@ TPalette::TPalette(const QList<QRgb>& colours, uint8_t flags) {
     }
 }
 
-TPalette::~TPalette() { Unrealize(); }
+TPalette::~TPalette() {
+    Unrealize();
+}
 
 PaletteEntry TPalette::GetEntry(int index) const {
     return index >= 0 && index < GetNumEntries() ? entries_[index] : PaletteEntry{};
@@ -135,7 +145,9 @@ int TPalette::Realize(TWindow* cause, bool background) {
     if (realized_) {
         for (size_t i = 0; i < entries_.size(); ++i) {
             int s = slots_[i];
-            if (s >= 0 && !isStatic(s) && sys.owner[s] == this && sys.colour[s] == entries_[i].rgb()) mapping[i] = s;
+            if (s >= 0 && !isStatic(s) && sys.owner[s] == this &&
+                sys.colour[s] == entries_[i].rgb())
+                mapping[i] = s;
         }
     }
     int changes = 0;
@@ -196,14 +208,17 @@ int TPalette::SystemIndex(int entry) const {
 
 // ---- TDib --------------------------------------------------------------------
 
-TDib::TDib(int width, int height) : image_(std::max(width, 1), std::max(height, 1), QImage::Format_Indexed8) {
+TDib::TDib(int width, int height)
+    : image_(std::max(width, 1), std::max(height, 1), QImage::Format_Indexed8) {
     image_.setColorCount(256);
     for (int i = 0; i < 256; ++i) image_.setColor(i, qRgb(0, 0, 0));
     image_.fill(0);
 }
 
 TDib::TDib(const QImage& image)
-    : image_(image.format() == QImage::Format_Indexed8 ? image : image.convertToFormat(QImage::Format_Indexed8)) {}
+    : image_(image.format() == QImage::Format_Indexed8
+                 ? image
+                 : image.convertToFormat(QImage::Format_Indexed8)) {}
 
 QImage TDib::Render(const TPalette* selected, const QRect& src) const {
     QRect r = src.isNull() ? image_.rect() : src.intersected(image_.rect());

@@ -52,7 +52,7 @@ QRgb sysPalColour(int index);
 std::vector<QRgb> sysPalColours();
 
 class TPalette {
-public:
+  public:
     explicit TPalette(std::span<const PaletteEntry> entries);
     // From a colour table, every entry with the given flags.
     explicit TPalette(const QList<QRgb>& colours, uint8_t flags = 0);
@@ -77,16 +77,16 @@ public:
     // The system entry of a logical entry, -1 when not realised.
     int SystemIndex(int entry) const;
 
-private:
+  private:
     friend class TDib;
     std::vector<PaletteEntry> entries_;
-    std::vector<int> slots_;        // logical entry -> system entry
+    std::vector<int> slots_;         // logical entry -> system entry
     std::vector<QRgb> matchColours_; // entries' colours when realised
     bool realized_ = false;
 };
 
 class TDib {
-public:
+  public:
     // A black picture: width x height, 256 colours, all pixels 0.
     TDib(int width, int height);
     // An 8-bit picture; other formats are converted to 8 bits.
@@ -110,7 +110,7 @@ public:
     // Draws src (default: all) with its top-left at dest.
     void Draw(QPainter& painter, QPoint dest, const TPalette* selected, QRect src = {}) const;
 
-private:
+  private:
     QImage image_;
     bool paletteIndices_ = false;
 };

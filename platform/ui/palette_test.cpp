@@ -14,27 +14,30 @@ namespace {
 std::vector<PaletteEntry> ramp(int count, uint8_t flags, int seed = 0) {
     std::vector<PaletteEntry> e;
     for (int i = 0; i < count; ++i) {
-        e.push_back({static_cast<uint8_t>(i + seed), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(7 * i), flags});
+        e.push_back({static_cast<uint8_t>(i + seed), static_cast<uint8_t>(255 - i),
+                     static_cast<uint8_t>(7 * i), flags});
     }
     return e;
 }
 
 // A window that draws its picture through its palette at the top left.
 class PictureWindow : public TWindow {
-public:
-    PictureWindow(TDib& dib, TPalette& pal) : dib_(dib), pal_(pal) { resize(dib.Width(), dib.Height()); }
+  public:
+    PictureWindow(TDib& dib, TPalette& pal) : dib_(dib), pal_(pal) {
+        resize(dib.Width(), dib.Height());
+    }
     void SetupWindow() override { pal_.Realize(this); }
     void Paint(QPainter& p, bool, const QRect&) override { dib_.Draw(p, {0, 0}, &pal_); }
     void EvPaletteChanged(TWindow* cause) override { causes.push_back(cause); }
     std::vector<TWindow*> causes;
 
-private:
+  private:
     TDib& dib_;
     TPalette& pal_;
 };
 
 class PaletteTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         uiQtApp();
         sysPalReset();
@@ -45,8 +48,10 @@ protected:
 
 TEST_F(PaletteTest, Picture_GrabbedToPngShowsItsColoursAndFollowsAnimation) {
     // Four stripes of four pixel values through an animatable palette.
-    std::vector<PaletteEntry> entries = {
-        {200, 10, 10, PC_RESERVED}, {10, 200, 10, PC_RESERVED}, {10, 10, 200, PC_RESERVED}, {90, 90, 90, PC_RESERVED}};
+    std::vector<PaletteEntry> entries = {{200, 10, 10, PC_RESERVED},
+                                         {10, 200, 10, PC_RESERVED},
+                                         {10, 10, 200, PC_RESERVED},
+                                         {90, 90, 90, PC_RESERVED}};
     TPalette pal(entries);
     TDib dib(8, 4);
     for (int y = 0; y < 4; ++y) {

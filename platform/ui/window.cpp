@@ -22,20 +22,66 @@ std::vector<TWindow*>& liveWindows() {
     return windows;
 }
 
+// The virtual-key code of a Qt key, 0 for keys accelerators do not use.
+int virtualKey(int qtKey) {
+    if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) ||
+        qtKey == Qt::Key_Space) {
+        return qtKey; // the same codes
+    }
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return ui::VK_F1 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Backspace:
+        return ui::VK_BACK;
+    case Qt::Key_Tab:
+        return ui::VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return ui::VK_RETURN;
+    case Qt::Key_Escape:
+        return ui::VK_ESCAPE;
+    case Qt::Key_PageUp:
+        return ui::VK_PRIOR;
+    case Qt::Key_PageDown:
+        return ui::VK_NEXT;
+    case Qt::Key_End:
+        return ui::VK_END;
+    case Qt::Key_Home:
+        return ui::VK_HOME;
+    case Qt::Key_Left:
+        return ui::VK_LEFT;
+    case Qt::Key_Up:
+        return ui::VK_UP;
+    case Qt::Key_Right:
+        return ui::VK_RIGHT;
+    case Qt::Key_Down:
+        return ui::VK_DOWN;
+    case Qt::Key_Insert:
+        return ui::VK_INSERT;
+    case Qt::Key_Delete:
+        return ui::VK_DELETE;
+    default:
+        return 0;
+    }
+}
+
 // Accelerator keys: seen application-wide before the focused widget gets
-// them, and looked up in the tables of the TWindows from that widget up.
+// them, and looked up in the tables of the TWindows from that widget up to
+// its top-level window (a modal dialog's keys never reach its owner's table).
 class AcceleratorFilter : public QObject {
-public:
+  public:
     bool eventFilter(QObject* target, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress) return false;
+        if (e->type() != QEvent::KeyPress || !target->isWidgetType()) return false;
         auto* key = static_cast<QKeyEvent*>(e);
-        for (QObject* o = target; o; o = o->parent()) {
-            auto* w = qobject_cast<TWindow*>(o);
-            if (!w) continue;
-            if (int id = w->AcceleratorCommand(key->key(), key->modifiers())) {
+        int vk = virtualKey(key->key());
+        if (vk == 0) return false;
+        for (auto* widget = static_cast<QWidget*>(target); widget;
+             widget = widget->parentWidget()) {
+            auto* w = qobject_cast<TWindow*>(widget);
+            if (int id = w ? w->AcceleratorCommand(vk, key->modifiers()) : 0) {
                 w->SendCommand(id);
                 return true;
             }
+            if (widget->isWindow()) break;
         }
         return false;
     }
@@ -94,6 +140,9 @@ TWindow::TWindow(TWindow* parent, const QString& title, int id)
 
 TWindow::~TWindow() {
     std::erase(liveWindows(), this);
+    // Child windows go first, while this window's tables still exist for
+    // anything they route on their way out.
+    qDeleteAll(findChildren<TWindow*>(Qt::FindDirectChildrenOnly));
     for (const auto& [ours, qt] : timers_) killTimer(qt);
     delete menu_;
 }
@@ -183,15 +232,21 @@ void TWindow::KillTimer(int id) {
     }
 }
 
-void TWindow::Bind(int id, CommandTable::Handler h) { commands_.Bind(id, std::move(h)); }
+void TWindow::Bind(int id, CommandTable::Handler h) {
+    commands_.Bind(id, std::move(h));
+}
 void TWindow::BindNotify(int id, int code, CommandTable::Handler h) {
     commands_.BindNotify(id, code, std::move(h));
 }
 void TWindow::BindRange(int first, int last, std::function<void(int)> h) {
     commands_.BindRange(first, last, std::move(h));
 }
-void TWindow::BindEnabler(int id, CommandTable::Enabler e) { commands_.BindEnabler(id, std::move(e)); }
-void TWindow::Unbind(int id) { commands_.Unbind(id); }
+void TWindow::BindEnabler(int id, CommandTable::Enabler e) {
+    commands_.BindEnabler(id, std::move(e));
+}
+void TWindow::Unbind(int id) {
+    commands_.Unbind(id);
+}
 
 bool TWindow::RouteFrom(const TWindow* w, int id, int code) const {
     for (; w; w = w->parent_) {
@@ -209,11 +264,14 @@ bool TWindow::RouteFrom(const TWindow* w, int id, int code) const {
     return false;
 }
 
-bool TWindow::SendCommand(int id, int code) { return RouteFrom(this, id, code); }
+bool TWindow::SendCommand(int id, int code) {
+    return RouteFrom(this, id, code);
+}
 
 void TWindow::PostCommand(int id, int code) {
     // A posted event, not a zero timer: idle processing waits for it.
-    QMetaObject::invokeMethod(this, [this, id, code] { SendCommand(id, code); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, id, code] { SendCommand(id, code); }, Qt::QueuedConnection);
 }
 
 bool TWindow::HasHandler(int id) const {
@@ -263,12 +321,13 @@ void TWindow::AssignAccelerators(const ui::AcceleratorTable& table) {
     accelerators_ = &table;
 }
 
-int TWindow::AcceleratorCommand(int key, Qt::KeyboardModifiers modifiers) const {
+int TWindow::AcceleratorCommand(int virtualKey, Qt::KeyboardModifiers modifiers) const {
     if (!accelerators_) return 0;
-    uint8_t mods = (modifiers & Qt::ShiftModifier ? ui::ACC_SHIFT : 0) | (modifiers & Qt::ControlModifier ? ui::ACC_CTRL : 0) |
+    uint8_t mods = (modifiers & Qt::ShiftModifier ? ui::ACC_SHIFT : 0) |
+                   (modifiers & Qt::ControlModifier ? ui::ACC_CTRL : 0) |
                    (modifiers & Qt::AltModifier ? ui::ACC_ALT : 0);
     for (const ui::Accelerator& a : accelerators_->keys) {
-        if (a.key == key && a.modifiers == mods) return a.id;
+        if (a.key == virtualKey && a.modifiers == mods) return a.id;
     }
     return 0;
 }
@@ -304,7 +363,9 @@ void TWindow::ApplyEnabled() {
     }
 }
 
-QPoint TWindow::ToClient(QPoint p) const { return p - QPoint(0, menu_ ? menu_->Height() : 0); }
+QPoint TWindow::ToClient(QPoint p) const {
+    return p - QPoint(0, menu_ ? menu_->Height() : 0);
+}
 
 void TWindow::paintEvent(QPaintEvent* e) {
     QPainter painter(this);
@@ -336,8 +397,12 @@ void TWindow::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
 }
 
-void TWindow::focusInEvent(QFocusEvent*) { EvSetFocus(); }
-void TWindow::focusOutEvent(QFocusEvent*) { EvKillFocus(); }
+void TWindow::focusInEvent(QFocusEvent*) {
+    EvSetFocus();
+}
+void TWindow::focusOutEvent(QFocusEvent*) {
+    EvKillFocus();
+}
 
 void TWindow::timerEvent(QTimerEvent* e) {
     for (const auto& [ours, qt] : timers_) {
@@ -351,21 +416,28 @@ void TWindow::timerEvent(QTimerEvent* e) {
 
 void TWindow::mousePressEvent(QMouseEvent* e) {
     QPoint p = ToClient(e->position().toPoint());
-    if (e->button() == Qt::LeftButton) EvLButtonDown(e->modifiers(), p);
-    else if (e->button() == Qt::RightButton) EvRButtonDown(e->modifiers(), p);
+    if (e->button() == Qt::LeftButton)
+        EvLButtonDown(e->modifiers(), p);
+    else if (e->button() == Qt::RightButton)
+        EvRButtonDown(e->modifiers(), p);
 }
 
 void TWindow::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) EvLButtonDblClk(e->modifiers(), ToClient(e->position().toPoint()));
+    if (e->button() == Qt::LeftButton)
+        EvLButtonDblClk(e->modifiers(), ToClient(e->position().toPoint()));
 }
 
 void TWindow::mouseReleaseEvent(QMouseEvent* e) {
     QPoint p = ToClient(e->position().toPoint());
-    if (e->button() == Qt::LeftButton) EvLButtonUp(e->modifiers(), p);
-    else if (e->button() == Qt::RightButton) EvRButtonUp(e->modifiers(), p);
+    if (e->button() == Qt::LeftButton)
+        EvLButtonUp(e->modifiers(), p);
+    else if (e->button() == Qt::RightButton)
+        EvRButtonUp(e->modifiers(), p);
 }
 
-void TWindow::mouseMoveEvent(QMouseEvent* e) { EvMouseMove(e->modifiers(), ToClient(e->position().toPoint())); }
+void TWindow::mouseMoveEvent(QMouseEvent* e) {
+    EvMouseMove(e->modifiers(), ToClient(e->position().toPoint()));
+}
 
 void TWindow::keyPressEvent(QKeyEvent* e) {
     if (!EvKeyDown(e->key(), e->isAutoRepeat())) QWidget::keyPressEvent(e);

@@ -39,8 +39,8 @@ class TMenu;
 struct TCommandEnabler {
     int id = 0;
     bool enabled = true;
-    int check = -1;        // -1 leaves the check mark as it is, else 0 or 1
-    QString text;          // empty leaves the text as it is
+    int check = -1; // -1 leaves the check mark as it is, else 0 or 1
+    QString text;   // empty leaves the text as it is
     void Enable(bool on) { enabled = on; }
     void SetCheck(bool on) { check = on ? 1 : 0; }
     void SetText(const QString& t) { text = t; }
@@ -50,7 +50,7 @@ struct TCommandEnabler {
 // Code 0 is a command (menu, accelerator, button click); other codes are
 // control notifications (kNotify*).
 class CommandTable {
-public:
+  public:
     using Handler = std::function<void()>;
     using Enabler = std::function<void(TCommandEnabler&)>;
 
@@ -64,7 +64,7 @@ public:
     Handler Find(int id, int code) const;
     const Enabler* FindEnabler(int id) const;
 
-private:
+  private:
     struct Range {
         int first, last;
         std::function<void(int)> handler;
@@ -76,16 +76,16 @@ private:
 
 // Notification codes controls send to their parent.
 enum : int {
-    kNotifyClicked = 0,          // a button click is its command
-    kNotifySelChange = 1,        // list or combo box selection changed
-    kNotifyDblClk = 2,           // list box double click
-    kNotifyChange = 0x300,       // edit text or custom control value changed
-    kNotifyScroll = 0x0F00,      // scroll bar or slider position changed
+    kNotifyClicked = 0,     // a button click is its command
+    kNotifySelChange = 1,   // list or combo box selection changed
+    kNotifyDblClk = 2,      // list box double click
+    kNotifyChange = 0x300,  // edit text or custom control value changed
+    kNotifyScroll = 0x0F00, // scroll bar or slider position changed
 };
 
 class TWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TWindow(TWindow* parent = nullptr, const QString& title = {}, int id = 0);
     ~TWindow() override;
 
@@ -94,7 +94,7 @@ public:
     TWindow* ChildWithId(int id) const;
 
     void Create();
-    void Destroy();
+    virtual void Destroy();
     bool IsCreated() const { return created_; }
     // Whether Create shows the window (default yes).
     void SetVisibleOnCreate(bool on) { visibleOnCreate_ = on; }
@@ -137,8 +137,14 @@ public:
     bool SetTimer(int id, int milliseconds);
     void KillTimer(int id);
 
-    void SetCapture() { grabMouse(); capture_ = true; }
-    void ReleaseCapture() { releaseMouse(); capture_ = false; }
+    void SetCapture() {
+        grabMouse();
+        capture_ = true;
+    }
+    void ReleaseCapture() {
+        releaseMouse();
+        capture_ = false;
+    }
     bool HasCapture() const { return capture_; }
 
     // The command table, and routing through the chain.
@@ -161,8 +167,8 @@ public:
     // keys pressed in it or any of its children. They are taken before the
     // focused control sees them, even when no handler answers the command.
     void AssignAccelerators(const ui::AcceleratorTable& table);
-    // The command of a key for this window's table, or 0.
-    int AcceleratorCommand(int key, Qt::KeyboardModifiers modifiers) const;
+    // The command of a virtual key for this window's table, or 0.
+    int AcceleratorCommand(int virtualKey, Qt::KeyboardModifiers modifiers) const;
     TMenu* GetMenu() const { return menu_; }
     // Sets the enabled state of this window's menu items and push buttons
     // from the command chain.
@@ -172,10 +178,10 @@ public:
     static void BroadcastPaletteChanged(TWindow* cause);
 
     // Enabling by the program, kept apart from the no-handler rule.
-    void EnableWindow(bool on);
+    virtual void EnableWindow(bool on);
     bool IsWindowEnabled() const { return userEnabled_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void closeEvent(QCloseEvent*) override;
@@ -198,7 +204,7 @@ protected:
     virtual bool FollowsCommandState() const { return false; }
     void ApplyEnabled();
 
-private:
+  private:
     QPoint ToClient(QPoint p) const;
     bool RouteFrom(const TWindow* w, int id, int code) const;
 

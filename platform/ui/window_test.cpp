@@ -2,6 +2,7 @@
 // and the message loop.
 #include "platform/ui/app.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 
 #include <QAction>
@@ -22,7 +23,7 @@ constexpr MenuItemTemplate kBar[] = {{"&File", 0, kFile}, {"&Race", 0, kRace}};
 constexpr MenuTemplate kMenu{100, kBar};
 
 class Frame : public TWindow {
-public:
+  public:
     Frame() : TWindow(nullptr, "Frame") { resize(320, 200); }
     void EvTimer(int id) override { timerIds.push_back(id); }
     bool IdleAction(long count) override {
@@ -41,7 +42,7 @@ bool itemEnabled(const TWindow& w, int id) {
 }
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { uiQtApp(); }
 };
 
@@ -132,7 +133,7 @@ TEST_F(WindowTest, Timer_ReachesItsWindowsHandlerWithItsIdUntilKilled) {
 
 TEST_F(WindowTest, IdleAction_RunsWhenTheQueueIsEmptyAndCountsUpWhileAskedFor) {
     class App : public TApplication {
-    public:
+      public:
         App() : TApplication("test") {}
         void InitMainWindow() override { SetMainWindow(&frame); }
         Frame frame;
@@ -165,12 +166,12 @@ TEST_F(WindowTest, ProcessOneEvent_HandlesWhatIsPendingWithoutWaiting) {
 
 TEST_F(WindowTest, Close_RefusedByCanCloseKeepsTheMainWindowAndTheLoop) {
     class Main : public TWindow {
-    public:
+      public:
         bool CanClose() override { return ++asked > 1; }
         int asked = 0;
     };
     class App : public TApplication {
-    public:
+      public:
         App() : TApplication("test") {}
         void InitMainWindow() override { SetMainWindow(&main); }
         Main main;
@@ -188,7 +189,7 @@ TEST_F(WindowTest, Close_RefusedByCanCloseKeepsTheMainWindowAndTheLoop) {
 
 TEST_F(WindowTest, Accelerator_KeysBecomeCommandsBeforeTheFocusedControlSeesThem) {
     TApplication app("test");
-    static constexpr Accelerator keys[] = {{Qt::Key_Z, ACC_CTRL, 24321}, {Qt::Key_Delete, 0, 24325}};
+    static constexpr Accelerator keys[] = {{'Z', ACC_CTRL, 24321}, {VK_DELETE, 0, 24325}};
     static constexpr AcceleratorTable table{9100, keys};
     Frame frame;
     auto* edit = new TEdit(&frame, 5, "ab", 10, 10, 100, 20);
@@ -205,4 +206,14 @@ TEST_F(WindowTest, Accelerator_KeysBecomeCommandsBeforeTheFocusedControlSeesThem
     // Keys outside the table reach the control.
     QTest::keyClick(edit->Inner(), Qt::Key_X);
     EXPECT_EQ(edit->GetText(), "xab");
+
+    // A dialog's keys stay out of its owner's table.
+    static constexpr DialogItem items[] = {{7, kClassEdit, "", WS_VISIBLE, 4, 4, 60, 12}};
+    static constexpr DialogTemplate tmpl{1, "Dialog", WS_VISIBLE, 0, 0, 80, 30, items};
+    TDialog dlg(&frame, tmpl);
+    dlg.Create();
+    QTest::keyClick(qobject_cast<TEdit*>(dlg.ChildWithId(7))->Inner(), Qt::Key_Z,
+                    Qt::ControlModifier);
+    EXPECT_EQ(undos, 1);
+    dlg.Destroy();
 }
