@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -226,6 +228,28 @@ TEST_F(DetailTest, SaveAndRestore_CoverTheItemsAroundAllOn) {
     EXPECT_EQ(detailIsOn(1), 0);
     EXPECT_FALSE(detailSkidsPaintOn());
     EXPECT_EQ(detailIsOn(20), 1);  // outside the items: left as it is
+}
+
+TEST_F(DetailTest, AdjustmentOnThePhysicsThreadWhileKeysAndDrawingRun) {
+    allModes(2);
+    detailSetFrameRate(5);
+    std::atomic<bool> stop{false};
+    std::thread physics([&] {
+        for (int i = 0; i < 20000 && !stop.load(); ++i) {
+            detailAutoAdjust();
+            detailSetFrameRate(i % 40);
+        }
+    });
+    uint32_t seen = 0;
+    for (int i = 0; i < 2000; ++i) {
+        press({1 + i % 9});
+        seen |= detailWord();
+        seen |= detailObjectsOn() ? 1u << 31 : 0;
+    }
+    stop = true;
+    physics.join();
+    EXPECT_NE(seen, 0u);
+    EXPECT_EQ(detailIsOn(7), 1);  // never touched by keys or the adjustment
 }
 
 }  // namespace
