@@ -56,6 +56,9 @@ struct TickState {
     int32_t chatState = 0;
     ViewState held{};
     bool heldValid = false;
+    // The tick's copy of the cockpit wheels and the frame's.
+    CockpitWheels tickWheels{};
+    CockpitWheels frameWheels{};
 };
 
 TickState t;
@@ -176,15 +179,35 @@ void drawCockpit(int32_t previous) {
 class RaceTickLoop final : public RaceLoopParts {
 public:
     void raceOverlayReset() override { ::raceOverlayReset(0); }
+    void applySteeringOption() override { parts->applySteeringOption(); }
+    void musicPause() override { parts->musicPause(); }
+    void musicUnpause() override { parts->musicUnpause(); }
     void sndStartRaceSounds() override { parts->sndStartRaceSounds(); }
     void sndStopRaceSounds() override { parts->sndStopRaceSounds(); }
     void detailApplySettings() override { parts->detailApplySettings(); }
     void msgLineClear() override { parts->msgLineClear(); }
+    void showRaceWindow() override { parts->showRaceWindow(); }
+    void fadeIn() override { parts->fadeIn(); }
     void drawRaceFrame() override { ::drawRaceFrame(0); }
     int raceTick(bool withKeys) override { return ::raceTick(0, withKeys ? 1 : 0); }
     bool gamePaused() override { return racePaused() != 0; }
     bool hasPlayerCar() override { return raceRoots().player != nullptr; }
+    bool breakdownsApply() override { return parts->breakdownsApply(); }
+    void rollMechanicalFailure() override { parts->rollMechanicalFailure(); }
+    void copyCockpitWheels() override {
+        const ViewState& frame = viewFrame();
+        t.tickWheels = {{frame.rideStep[0], frame.rideStep[1]}, raceRoots().player->steerAngle};
+    }
+    void sndUpdateCarEngines() override {
+        const ViewState& live = viewLive();
+        const CarRecord* player = raceRoots().player;
+        parts->sndUpdateCarEngines(live.distance, live.lateral, live.height, live.heading, player->speed,
+                                   player->lateralStep);
+    }
     void dashGather() override { parts->dashGather(); }
+    void pitBoardGather() override { parts->pitBoardGather(); }
+    void detailAutoAdjust() override { parts->detailAutoAdjust(); }
+    bool standSessionOver() override { return parts->standSessionOver(); }
     void raceRetirePlayer() override { ::raceRetirePlayer(); }
 };
 
@@ -271,6 +294,7 @@ void drawRaceFrame(int) {
     frameCopy();
     const int32_t previous = t.redraw;
     t.redraw = -1;
+    t.frameWheels = t.tickWheels;
     timerRunHeldSteps();
 
     if (t.viewSeen != kViewCockpit) {
@@ -352,6 +376,7 @@ void raceSetRedrawCounter(int32_t value) { t.redraw = value; }
 int32_t raceFrameCounter() { return t.frameCounter.load(); }
 int32_t raceWorldStepCounter() { return t.worldSteps.load(); }
 int32_t racePauseFrameCounter() { return t.pauseFramesSeen; }
+const CockpitWheels& raceCockpitWheels() { return t.frameWheels; }
 
 void racePoseDeadBand(ViewState& pose, ViewState& held) {
     for (auto field : {&ViewState::x, &ViewState::y, &ViewState::z}) {
@@ -411,5 +436,6 @@ void raceTickReset() {
     t.chatState = 0;
     t.held = ViewState{};
     t.heldValid = false;
+    t.tickWheels = t.frameWheels = CockpitWheels{};
     parts = &defaultParts;
 }

@@ -81,9 +81,26 @@ public:
     virtual void replayResetHook() {}
     virtual void collSuspendCarCollisions(int32_t ticks) { (void)ticks; }
 
-    // Sound.
+    // Sound and music.
     virtual void sndStartRaceSounds() {}
     virtual void sndStopRaceSounds() {}
+    virtual void musicPause() {}
+    virtual void musicUnpause() {}
+    // The other cars' engines, heard from the live pose and the player's car.
+    virtual void sndUpdateCarEngines(int32_t distance, int32_t lateral, int32_t height, int32_t heading,
+                                     int32_t speed, int32_t lateralStep) {
+        (void)distance; (void)lateral; (void)height; (void)heading; (void)speed; (void)lateralStep;
+    }
+
+    // Around the session and each tick of it.
+    virtual void applySteeringOption() {}
+    virtual void showRaceWindow() {}
+    virtual void fadeIn() {}
+    virtual bool breakdownsApply() { return false; }
+    virtual void rollMechanicalFailure() {}
+    virtual void pitBoardGather() {}
+    virtual void detailAutoAdjust() {}
+    virtual bool standSessionOver() { return false; }
 
     // The frame's snapshots, taken in the held section.
     virtual void driverInfoSnapshot() {}
@@ -158,6 +175,14 @@ void raceSetRedrawCounter(int32_t value);
 int32_t raceFrameCounter();
 int32_t raceWorldStepCounter();
 int32_t racePauseFrameCounter();
+
+// The cockpit's front wheels as the frame draws them: the two ride-height
+// steps and the player car's steering angle.
+struct CockpitWheels {
+    int32_t rideStep[2];
+    int32_t steerAngle;
+};
+const CockpitWheels& raceCockpitWheels();
 
 // Small jitters of the frame pose are held back: position changes below 257,
 // pitch and bank below 2^20 + 1 and heading up to 2^20 (but not exactly half

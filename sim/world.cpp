@@ -161,7 +161,7 @@ void integrate(CarRecord* car, bool follower) {
     if (car == roots.player) {
         car->distStep = trackDistDiff(car->distance, parts->playerTrackDistance(*car));
     } else if (!follower && !(host() && raceRole(car->index) == kRolePeer)) {
-        car->distStep = parts->computerDistanceStep(*car);
+        car->distStep = parts->distanceStepAt(*car, car->prevSpeed);
         car->speed = wrapAdd(car->speed, car->speedStep);
         car->steerAngle = wrapMul(2, car->yawStep);
     }
@@ -211,9 +211,10 @@ void restoreRoadRing() {
     if (bk != m && crossedBackward(bk)) raceMoveBehind(m, bk);
     roots.roadHead = m;
 
-    CarRecord* const start = roots.roadHead;
-    carUpdatePose(start);
-    for (CarRecord* r = start->roadAhead; r != start;) {
+    // The cars still to insert always run from `r` to the car before the
+    // road head: each insertion moves a car only towards the head.
+    carUpdatePose(roots.roadHead);
+    for (CarRecord* r = roots.roadHead->roadAhead; r != roots.roadHead;) {
         CarRecord* next = r->roadAhead;
         carUpdatePose(r);
         while (r->roadBehind != roots.roadHead && r->distance < r->roadBehind->distance)
@@ -603,6 +604,128 @@ void raceClearWrecks() {
         w.wreckRemovalDelay = w.wreckDelay;
         raceRebuildActiveRing();
         return;
+    }
+}
+
+namespace {
+
+constexpr int32_t kRestGroundSpeed = 586;
+constexpr uint32_t kRestYawStep = 47721858;
+constexpr int32_t kRestTicks = 45;
+constexpr int kHardSurface = 11;
+constexpr int32_t kSlowSlide = 2928;
+constexpr int32_t kSpinStep = 16000000;
+constexpr int32_t kDebrisSpeed = 14650;
+constexpr uint32_t kSmokeAngle = 214748364;
+constexpr int kBodyPoints = 6;
+
+// The sliding friction e x value / g1, never more than the value itself
+// (which it brakes); with g1 at 0 the whole value.
+int32_t friction(int32_t e, int32_t value, int32_t g1) {
+    const int64_t cap = value < 0 ? -int64_t{value} : int64_t{value};
+    if (g1 == 0) return value;
+    const int64_t f = int64_t{e} * value / g1;
+    if (f > cap) return static_cast<int32_t>(cap);
+    if (f < -cap) return static_cast<int32_t>(-cap);
+    return static_cast<int32_t>(f);
+}
+
+void slideWreck(CarRecord* car) {
+    if (magnitude(car->groundSpeed) < static_cast<uint32_t>(kRestGroundSpeed) && magnitude(car->yawStep) < kRestYawStep &&
+        car->stoppedTicks > kRestTicks)
+        carMarkOut(car);
+    const int32_t g = car->groundSpeed;
+    const int32_t g1 = wrapAdd(g, 1);
+    const int surface = trackSurfaceAt(car->distance, car->lateral);
+    const int32_t e = fxMulDiv(surface > kHardSurface ? 742 : 426, car->grip, 853);
+
+    car->lateralAccel = wrapSub(car->driveLateralAccel, friction(e, car->lateralStep, g1));
+    car->speedStep = wrapSub(car->driveSpeedAccel, friction(e, car->speed, g1));
+
+    const uint32_t yaw = magnitude(car->yawStep);
+    const uint32_t step = g <= kSlowSlide ? static_cast<uint32_t>(kSpinStep) : yaw / static_cast<uint32_t>(g1) * 1800u;
+    if (step >= yaw) {
+        car->yawStep = 0;
+    } else {
+        car->yawStep = car->yawStep < 0 ? wrapAdd(car->yawStep, static_cast<int32_t>(step))
+                                        : wrapSub(car->yawStep, static_cast<int32_t>(step));
+    }
+    car->wheelRate = 0;
+
+    if (g1 > kDebrisSpeed) {
+        parts->placeBodyPoints(*car);
+        for (int point = 0; point < kBodyPoints; ++point) {
+            if (point == 1) continue;
+            if (surface > kHardSurface) {
+                if (point == 0 && (car->damage & 3u) == 3u) {
+                    parts->throwDebris(*car, point, WreckDebris::Sparks);
+                } else if (magnitude(car->heading) > kSmokeAngle) {
+                    parts->throwDebris(*car, point, WreckDebris::Smoke);
+                }
+            } else {
+                parts->throwDebris(*car, point, WreckDebris::Dust);
+            }
+        }
+    }
+
+    car->distStep = parts->distanceStepAt(*car, wrapAdd(car->speed, car->speedStep));
+    WorldMotion to{};
+    to.distStep = car->distStep;
+    to.distance = wrapIntoLap(wrapAdd(car->distance, car->distStep), trackLapLength());
+    to.lateral = wrapAdd(car->lateral, wrapAdd(car->lateralStep, car->lateralAccel / 2));
+    to.heading = wrapAdd(car->heading, car->yawStep);
+    to.yawStep = car->yawStep;
+    to.speed = car->speed;
+    WorldMotion resolved = to;
+    if (parts->resolveAgainstWalls(*car, to, &resolved)) {
+        car->distStep = resolved.distStep;
+        car->yawStep = resolved.yawStep;
+        car->speed = resolved.speed;
+        car->lateralStep = wrapSub(resolved.lateral, car->lateral);
+        car->heading = wrapSub(resolved.heading, car->yawStep);
+        car->lateralAccel = 0;
+        car->speedStep = 0;
+    }
+}
+
+// Back under control in a race: off the wreck list and on to the pits, the
+// caution queue or racing.
+void recoverWreck(CarRecord* car) {
+    takeOffWreckList(car);
+    car->stoppedTicks = 0;
+    const bool repairs = parts->carNeedsRepairs(*car);
+    const bool queue = raceRoots().cautionQueueHead != nullptr;
+    int sub = kSubGreen;
+    bool joins = false;
+    if (parts->cautionInForce()) {
+        if (repairs) {
+            car->pitCountdown = queue ? 0 : 1;
+            sub = queue ? kSubPitBound : kSubGreen;
+            joins = queue;
+        } else {
+            sub = queue ? kSubCaution : kSubGreen;
+            joins = queue;
+        }
+    } else if (repairs) {
+        car->pitCountdown = 0;
+        sub = kSubPitBound;
+    }
+    setCarState(car, kStateComputer, sub);
+    if (joins) parts->joinCautionQueue(*car);
+    car->update(car);
+}
+
+}  // namespace
+
+void worldRegisterHandlers() { carSetStateHandlers(kStateComputer, kSubWrecked, {nullptr, wreckUpdate, nullptr}); }
+
+void wreckUpdate(CarRecord* car) {
+    if (carHasTrouble(car)) parts->throwCaution();
+    if (parts->cautionInForce() && carHooks().leaveCautionQueue) carHooks().leaveCautionQueue(car);
+    if (!inRace() || parts->carStillWrecked(*car)) {
+        slideWreck(car);
+    } else {
+        recoverWreck(car);
     }
 }
 

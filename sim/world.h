@@ -25,6 +25,19 @@ struct CarSnapshot {
     uint32_t damage;
 };
 
+enum class WreckDebris { Sparks, Smoke, Dust };
+
+// A place and motion of a car's collision body: the distance step, the
+// lateral position, heading and yaw step, and the speed after a contact.
+struct WorldMotion {
+    int32_t distStep;
+    int32_t distance;
+    int32_t lateral;
+    int32_t heading;
+    int32_t yawStep;
+    int32_t speed;
+};
+
 // What the world tick calls of race control, the computer drivers, the
 // player's physics, collisions, lap accounting and the object list. The
 // owners install their implementation with worldSetParts; the defaults are
@@ -54,14 +67,28 @@ public:
     virtual bool carDisabled(const CarRecord& car) { (void)car; return false; }
     virtual bool carInPitLane(const CarRecord& car) { (void)car; return false; }
 
-    // Computer cars: the field's dynamics, then each car's distance step from
-    // its speed of the last tick.
+    // Computer cars: the field's dynamics, and the distance step a car makes
+    // at a speed.
     virtual void computerDynamics() {}
-    virtual int32_t computerDistanceStep(const CarRecord& car) { return car.prevSpeed; }
+    virtual int32_t distanceStepAt(const CarRecord& car, int32_t speed) { (void)car; return speed; }
     // The track distance the player's physics reached this tick.
     virtual int32_t playerTrackDistance(const CarRecord& player) { return player.distance; }
 
     virtual void carCollisions() {}
+
+    // A wrecked computer car: whether the collision code still holds it
+    // wrecked; the debris a point of its body throws; its body moved to a
+    // new place and resolved against the walls (false: no wall touched).
+    virtual bool carStillWrecked(const CarRecord& car) { (void)car; return false; }
+    virtual void placeBodyPoints(const CarRecord& car) { (void)car; }
+    virtual void throwDebris(const CarRecord& car, int point, WreckDebris kind) { (void)car; (void)point; (void)kind; }
+    virtual bool resolveAgainstWalls(const CarRecord& car, const WorldMotion& to, WorldMotion* resolved) {
+        (void)car; (void)to; (void)resolved;
+        return false;
+    }
+    // The wrecked car back under control: repairs, and the caution queue.
+    virtual bool carNeedsRepairs(const CarRecord& car) { (void)car; return false; }
+    virtual void joinCautionQueue(CarRecord& car) { (void)car; }
 
     // Lap accounting. The distance has already been brought back into the
     // lap; `time` is the race-clock time of a forward crossing.
@@ -126,6 +153,10 @@ const CarSnapshot& raceVisibleCar(int index);
 void raceAddWreck(CarRecord* car, int32_t delay);
 void raceClearWrecks();
 bool raceIsWreck(const CarRecord* car);
+// The update handler of a wrecked computer car (state 2, sub-state 7);
+// worldRegisterHandlers enters it into the car state table.
+void wreckUpdate(CarRecord* car);
+void worldRegisterHandlers();
 
 // Saved-game module 11 (the race state), version 100. Saving fills the
 // bytes; restoring checks every count, slot number and value before any
