@@ -80,7 +80,9 @@ void writeName(Writer& out, const std::string& name) {
     out.bytes(raw, kAssetNameSize);
 }
 
-bool isPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
+bool isPowerOfTwo(int32_t v) {
+    return v > 0 && (v & (v - 1)) == 0;
+}
 
 } // namespace
 
@@ -116,7 +118,8 @@ bool assetNameIsSafe(const std::string& name) {
 bool objParseFile(const uint8_t* data, size_t size, ObjectFile& out) {
     Reader in(data, size);
     int32_t bodySize, root, counts[3];
-    if (!in.i32(bodySize) || !in.i32(root) || !in.i32(counts[0]) || !in.i32(counts[1]) || !in.i32(counts[2]))
+    if (!in.i32(bodySize) || !in.i32(root) || !in.i32(counts[0]) || !in.i32(counts[1]) ||
+        !in.i32(counts[2]))
         return false;
     if (bodySize < 4 || bodySize % 4 != 0) return false;
     if (root < 0 || root % 4 != 0 || root >= bodySize) return false;
@@ -156,8 +159,12 @@ std::vector<uint8_t> objEncodeFile(const ObjectFile& file) {
 
 // --- .MIP ---------------------------------------------------------------
 
-int32_t MipTexture::levelWidth(int32_t n) const { return std::max(width >> n, 1); }
-int32_t MipTexture::levelHeight(int32_t n) const { return std::max(height >> n, 1); }
+int32_t MipTexture::levelWidth(int32_t n) const {
+    return std::max(width >> n, 1);
+}
+int32_t MipTexture::levelHeight(int32_t n) const {
+    return std::max(height >> n, 1);
+}
 const uint8_t* MipTexture::levelPixels(int32_t n) const {
     const int32_t start = kMipHeaderSize + kMipLevelEntrySize * levelCount();
     return pixels.data() + (levels[static_cast<size_t>(n)].pixelOffset - start);
@@ -171,7 +178,8 @@ bool mipParse(const uint8_t* data, size_t size, MipTexture& out) {
         if (!in.i32(word)) return false;
     const int32_t width = header[1], height = header[2], levelCount = header[3];
     if (recordSize < kMipHeaderSize || static_cast<size_t>(recordSize) > size - 4) return false;
-    if (!isPowerOfTwo(width) || width > kMipMaxWidth || height < 1 || height > kMipMaxWidth) return false;
+    if (!isPowerOfTwo(width) || width > kMipMaxWidth || height < 1 || height > kMipMaxWidth)
+        return false;
     // Every level is at least one texel wide: no more levels than halvings.
     int32_t maxLevels = 1;
     while ((width >> maxLevels) > 0) ++maxLevels;
@@ -200,7 +208,8 @@ bool mipParse(const uint8_t* data, size_t size, MipTexture& out) {
 
 std::vector<uint8_t> mipEncode(const MipTexture& texture) {
     Writer out;
-    out.i32(kMipHeaderSize + kMipLevelEntrySize * texture.levelCount() + static_cast<int32_t>(texture.pixels.size()));
+    out.i32(kMipHeaderSize + kMipLevelEntrySize * texture.levelCount() +
+            static_cast<int32_t>(texture.pixels.size()));
     out.i32(texture.texelScale);
     out.i32(texture.width);
     out.i32(texture.height);
@@ -216,6 +225,14 @@ std::vector<uint8_t> mipEncode(const MipTexture& texture) {
 }
 
 // --- .PMP ---------------------------------------------------------------
+
+const PatchmapScaleTable patchmapScaleTable = [] {
+    PatchmapScaleTable table{};
+    for (int32_t p = 0; p <= 100; ++p)
+        for (int32_t b = 0; b < 256; ++b)
+            table[size_t(p)][size_t(b)] = static_cast<int8_t>(p * (b - 128) / 100);
+    return table;
+}();
 
 bool pmpParse(const uint8_t* data, size_t size, Patchmap& out) {
     Reader in(data, size);
@@ -276,7 +293,8 @@ int32_t spriteRunLength(const uint8_t* data, size_t size, int32_t width, int32_t
 bool stpParse(const uint8_t* data, size_t size, PackedSprite& out) {
     Reader in(data, size);
     PackedSprite sprite;
-    if (!in.i16(sprite.width) || !in.i16(sprite.height) || !in.i16(sprite.xOffset) || !in.i16(sprite.yOffset))
+    if (!in.i16(sprite.width) || !in.i16(sprite.height) || !in.i16(sprite.xOffset) ||
+        !in.i16(sprite.yOffset))
         return false;
     const int32_t runs = spriteRunLength(data + in.at(), in.left(), sprite.width, sprite.height);
     if (runs < 0) return false;
@@ -298,14 +316,16 @@ std::vector<uint8_t> stpEncode(const PackedSprite& sprite) {
 bool rolParse(const uint8_t* data, size_t size, SpriteRoll& out) {
     Reader in(data, size);
     int32_t first;
-    if (!in.i32(first) || first < 4 || first % 4 != 0 || static_cast<size_t>(first) > size) return false;
+    if (!in.i32(first) || first < 4 || first % 4 != 0 || static_cast<size_t>(first) > size)
+        return false;
     SpriteRoll roll;
     roll.sprites.resize(static_cast<size_t>(first / 4));
     for (size_t i = 0; i < roll.sprites.size(); ++i) {
         int32_t offset = first;
         if (i > 0) in.i32(offset);
         if (offset < first || static_cast<size_t>(offset) >= size) return false;
-        if (!stpParse(data + offset, size - static_cast<size_t>(offset), roll.sprites[i])) return false;
+        if (!stpParse(data + offset, size - static_cast<size_t>(offset), roll.sprites[i]))
+            return false;
     }
     out = std::move(roll);
     return true;

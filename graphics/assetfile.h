@@ -9,6 +9,7 @@
 // finds them). All layouts are little-endian, read and written field by field.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -51,11 +52,11 @@ struct MipLevel {
     bool operator==(const MipLevel&) const = default;
 };
 struct MipTexture {
-    int32_t texelScale = 0;  // 0 in the file; set when an object binds it
+    int32_t texelScale = 0; // 0 in the file; set when an object binds it
     int32_t width = 0, height = 0;
-    int32_t flatColour = 0;  // the mean colour (low byte)
+    int32_t flatColour = 0; // the mean colour (low byte)
     std::vector<MipLevel> levels;
-    std::vector<uint8_t> pixels;  // the bytes behind the level entries
+    std::vector<uint8_t> pixels; // the bytes behind the level entries
     bool operator==(const MipTexture&) const = default;
 
     int32_t levelCount() const { return static_cast<int32_t>(levels.size()); }
@@ -77,12 +78,17 @@ std::vector<uint8_t> mipEncode(const MipTexture& texture);
 struct Patchmap {
     uint8_t b0 = 0, b1 = 0, b2 = 0, b3 = 0;
     int32_t value = 0;
-    std::vector<uint8_t> data;  // data length bytes, then two zeros
+    std::vector<uint8_t> data; // data length bytes, then two zeros
     bool operator==(const Patchmap&) const = default;
 
     int32_t dataLength() const { return static_cast<int32_t>(data.size()) - 2; }
 };
 constexpr int32_t kPatchmapHeaderSize = 12;
+
+// The scaled patchmap blits look their offsets up here: entry [p][b] is
+// p x (b - 128) / 100, truncated toward zero, for scale percents p of 0-100.
+using PatchmapScaleTable = std::array<std::array<int8_t, 256>, 101>;
+extern const PatchmapScaleTable patchmapScaleTable;
 
 bool pmpParse(const uint8_t* data, size_t size, Patchmap& out);
 std::vector<uint8_t> pmpEncode(const Patchmap& patchmap);

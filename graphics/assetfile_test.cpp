@@ -59,7 +59,8 @@ TEST(AssetFile, EveryFormatReadsBackWhatItsEncoderWrote) {
     patchmap.data = {1, 2, 3, 4, 0, 0};
     Patchmap patchmapBack;
     const std::vector<uint8_t> patchmapBytes = pmpEncode(patchmap);
-    EXPECT_EQ(patchmapBytes.size(), size_t(kPatchmapHeaderSize + 4)) << "the two zeros are not stored";
+    EXPECT_EQ(patchmapBytes.size(), size_t(kPatchmapHeaderSize + 4))
+        << "the two zeros are not stored";
     ASSERT_TRUE(pmpParse(patchmapBytes.data(), patchmapBytes.size(), patchmapBack));
     EXPECT_EQ(patchmapBack, patchmap);
 
@@ -80,7 +81,11 @@ TEST(AssetFile, RunStreamsMustCoverTheSpriteExactly) {
         int32_t length;
     };
     const Case cases[] = {
-        {"a skip of 100 in a 64-wide sprite runs 36 pixels into the next row", 64, 2, {0x80 | 100, 0x80 | 28}, 2},
+        {"a skip of 100 in a 64-wide sprite runs 36 pixels into the next row",
+         64,
+         2,
+         {0x80 | 100, 0x80 | 28},
+         2},
         {"fill, literal and skip", 4, 1, {0x41, 5, 0x02, 6, 7, 0x81}, 6},
         {"trailing bytes belong to the next sprite", 1, 1, {0x81, 0x99, 0x99}, 1},
         {"an empty sprite has no runs", 0, 5, {}, 0},
@@ -90,7 +95,8 @@ TEST(AssetFile, RunStreamsMustCoverTheSpriteExactly) {
         {"a fill run lacks its colour", 4, 1, {0x44}, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(spriteRunLength(c.runs.data(), c.runs.size(), c.width, c.height), c.length) << c.why;
+        EXPECT_EQ(spriteRunLength(c.runs.data(), c.runs.size(), c.width, c.height), c.length)
+            << c.why;
 }
 
 TEST(AssetFile, DamagedFilesAreRefused) {
@@ -99,18 +105,34 @@ TEST(AssetFile, DamagedFilesAreRefused) {
         return b.file(b.end(), {"T"});
     }();
     using Edit = std::function<void(std::vector<uint8_t>&)>;
-    auto put32 = [](size_t at, int32_t v) { return Edit([=](std::vector<uint8_t>& b) { packPutI32(b.data() + at, v); }); };
-    auto cut = [](size_t n) { return Edit([=](std::vector<uint8_t>& b) { b.resize(b.size() - n); }); };
+    auto put32 = [](size_t at, int32_t v) {
+        return Edit([=](std::vector<uint8_t>& b) { packPutI32(b.data() + at, v); });
+    };
+    auto cut = [](size_t n) {
+        return Edit([=](std::vector<uint8_t>& b) { b.resize(b.size() - n); });
+    };
     struct Case {
         const char* why;
         std::vector<uint8_t> bytes;
         Edit edit;
         bool (*parse)(const std::vector<uint8_t>&);
     };
-    auto obj = [](const std::vector<uint8_t>& b) { ObjectFile f; return objParseFile(b.data(), b.size(), f); };
-    auto mip = [](const std::vector<uint8_t>& b) { MipTexture t; return mipParse(b.data(), b.size(), t); };
-    auto pmp = [](const std::vector<uint8_t>& b) { Patchmap p; return pmpParse(b.data(), b.size(), p); };
-    auto rol = [](const std::vector<uint8_t>& b) { SpriteRoll r; return rolParse(b.data(), b.size(), r); };
+    auto obj = [](const std::vector<uint8_t>& b) {
+        ObjectFile f;
+        return objParseFile(b.data(), b.size(), f);
+    };
+    auto mip = [](const std::vector<uint8_t>& b) {
+        MipTexture t;
+        return mipParse(b.data(), b.size(), t);
+    };
+    auto pmp = [](const std::vector<uint8_t>& b) {
+        Patchmap p;
+        return pmpParse(b.data(), b.size(), p);
+    };
+    auto rol = [](const std::vector<uint8_t>& b) {
+        SpriteRoll r;
+        return rolParse(b.data(), b.size(), r);
+    };
     Patchmap patchmap;
     patchmap.b0 = 1;
     patchmap.data = {0, 0, 0, 0, 0, 0};
@@ -122,15 +144,19 @@ TEST(AssetFile, DamagedFilesAreRefused) {
         {"object: root outside the body", objEncodeFile(object), put32(4, 4), +obj},
         {"object: negative name count", objEncodeFile(object), put32(12, -1), +obj},
         {"object: name count past the file", objEncodeFile(object), put32(16, 0x10000000), +obj},
-        {"object: a name climbing out of the folder", objEncodeFile(object), put32(20, 0x5C2E2E), +obj},
-        {"texture: level count too large for its width", mipEncode(twoLevelTexture()), put32(16, 4), +mip},
+        {"object: a name climbing out of the folder", objEncodeFile(object), put32(20, 0x5C2E2E),
+         +obj},
+        {"texture: level count too large for its width", mipEncode(twoLevelTexture()), put32(16, 4),
+         +mip},
         {"texture: no levels", mipEncode(twoLevelTexture()), put32(16, 0), +mip},
         {"texture: width not a power of two", mipEncode(twoLevelTexture()), put32(8, 6), +mip},
         {"texture: level pixels past the end", mipEncode(twoLevelTexture()), put32(44, 53), +mip},
-        {"texture: level pixels inside the header", mipEncode(twoLevelTexture()), put32(32, 8), +mip},
+        {"texture: level pixels inside the header", mipEncode(twoLevelTexture()), put32(32, 8),
+         +mip},
         {"texture: size larger than the file", mipEncode(twoLevelTexture()), put32(0, 200), +mip},
         {"texture: pixels cut short", mipEncode(twoLevelTexture()), cut(1), +mip},
-        {"patchmap: both diagonal bytes zero", pmpEncode(patchmap), [](auto& b) { b[0] = 0; }, +pmp},
+        {"patchmap: both diagonal bytes zero", pmpEncode(patchmap), [](auto& b) { b[0] = 0; },
+         +pmp},
         {"patchmap: data length past the file", pmpEncode(patchmap), put32(4, 8), +pmp},
         {"patchmap: negative data length", pmpEncode(patchmap), put32(4, -4), +pmp},
         {"roll: offset beyond the file", rolEncode(roll), put32(4, 400), +rol},
@@ -149,5 +175,15 @@ TEST(AssetFile, DamagedFilesAreRefused) {
 TEST(AssetFile, NamesStayInsideTheDataFolders) {
     for (const char* bad : {"", "..", "A..B", "A\\B", "A/B", "C:X", "NINECHARS", "A\tB"})
         EXPECT_FALSE(assetNameIsSafe(bad)) << bad;
-    for (const char* good : {"ASPHALT", "A.B", "12345678", "grass_1"}) EXPECT_TRUE(assetNameIsSafe(good)) << good;
+    for (const char* good : {"ASPHALT", "A.B", "12345678", "grass_1"})
+        EXPECT_TRUE(assetNameIsSafe(good)) << good;
+}
+
+TEST(AssetFile, PatchmapScaleTableTruncatesTowardZero) {
+    EXPECT_EQ(patchmapScaleTable[50][0], -64);
+    EXPECT_EQ(patchmapScaleTable[50][129], 0) << "50 x 1 / 100 truncates to 0";
+    EXPECT_EQ(patchmapScaleTable[33][125], -0) << "33 x -3 / 100 = -0.99 truncates to 0, not -1";
+    EXPECT_EQ(patchmapScaleTable[100][255], 127);
+    EXPECT_EQ(patchmapScaleTable[100][0], -128);
+    EXPECT_EQ(patchmapScaleTable[0][7], 0);
 }

@@ -17,12 +17,17 @@ int32_t DlBuilder::vertex(int32_t x, int32_t y, int32_t z, int16_t u, int16_t v)
     append(x);
     append(y);
     append(z);
-    append(static_cast<int32_t>(static_cast<uint16_t>(u) | (uint32_t(static_cast<uint16_t>(v)) << 16)));
+    append(static_cast<int32_t>(static_cast<uint16_t>(u) |
+                                (uint32_t(static_cast<uint16_t>(v)) << 16)));
     return at;
 }
 
-int32_t DlBuilder::end() { return node(DL_END, {}); }
-int32_t DlBuilder::nop() { return node(DL_NOP, {}); }
+int32_t DlBuilder::end() {
+    return node(DL_END, {});
+}
+int32_t DlBuilder::nop() {
+    return node(DL_NOP, {});
+}
 
 int32_t DlBuilder::poly(int32_t colour, const std::vector<int32_t>& vertices) {
     const int32_t at = node(DL_POLY, {colour, static_cast<int32_t>(vertices.size()) - 1});
@@ -30,8 +35,10 @@ int32_t DlBuilder::poly(int32_t colour, const std::vector<int32_t>& vertices) {
     return at;
 }
 
-int32_t DlBuilder::texPoly(uint32_t detailBits, int32_t colour, const std::vector<int32_t>& vertices) {
-    const int32_t at = node(DL_TEXPOLY, {static_cast<int32_t>(detailBits), colour, static_cast<int32_t>(vertices.size()) - 1});
+int32_t DlBuilder::texPoly(uint32_t detailBits, int32_t colour,
+                           const std::vector<int32_t>& vertices) {
+    const int32_t at = node(DL_TEXPOLY, {static_cast<int32_t>(detailBits), colour,
+                                         static_cast<int32_t>(vertices.size()) - 1});
     for (const int32_t v : vertices) append(v);
     return at;
 }
@@ -46,7 +53,8 @@ int32_t DlBuilder::texture(int32_t textureIndex, int32_t defaultColour, int32_t 
 
 int32_t DlBuilder::plane(int32_t kind, const ViewPlane& p, const std::vector<int32_t>& children) {
     const uint64_t d = static_cast<uint64_t>(p.d);
-    const int32_t at = node(kind, {p.a, p.b, p.c, static_cast<int32_t>(d & 0xFFFFFFFFu), static_cast<int32_t>(d >> 32)});
+    const int32_t at = node(kind, {p.a, p.b, p.c, static_cast<int32_t>(d & 0xFFFFFFFFu),
+                                   static_cast<int32_t>(d >> 32)});
     for (const int32_t c : children) append(c);
     return at;
 }
@@ -57,7 +65,8 @@ int32_t DlBuilder::group(const std::vector<int32_t>& children) {
     return at;
 }
 
-int32_t DlBuilder::objects(int32_t distanceFrom, int32_t distanceTo, int32_t lateralFrom, int32_t lateralTo) {
+int32_t DlBuilder::objects(int32_t distanceFrom, int32_t distanceTo, int32_t lateralFrom,
+                           int32_t lateralTo) {
     return node(DL_OBJECTS, {distanceFrom, distanceTo, lateralFrom, lateralTo});
 }
 
@@ -80,7 +89,8 @@ int32_t DlBuilder::recolour(const std::vector<std::pair<int32_t, int32_t>>& pair
     return at;
 }
 
-int32_t DlBuilder::place(int32_t x, int32_t y, int32_t z, int32_t heading, int32_t pitch, int32_t bank, int32_t child) {
+int32_t DlBuilder::place(int32_t x, int32_t y, int32_t z, int32_t heading, int32_t pitch,
+                         int32_t bank, int32_t child) {
     return node(DL_PLACE, {x, y, z, heading, pitch, bank, child});
 }
 
@@ -90,7 +100,8 @@ int32_t DlBuilder::items(int32_t defaultChild, const std::vector<int32_t>& items
     return at;
 }
 
-ObjectFile DlBuilder::file(int32_t root, std::vector<std::string> textures, std::vector<std::string> patchmaps,
+ObjectFile DlBuilder::file(int32_t root, std::vector<std::string> textures,
+                           std::vector<std::string> patchmaps,
                            std::vector<std::string> subObjects) const {
     ObjectFile f;
     f.rootOffset = root;

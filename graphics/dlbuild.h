@@ -28,11 +28,13 @@ class DlBuilder {
     // kinds 5-10 with their 1 to 4 children (A, B, C, D).
     int32_t plane(int32_t kind, const ViewPlane& plane, const std::vector<int32_t>& children);
     int32_t group(const std::vector<int32_t>& children);
-    int32_t objects(int32_t distanceFrom, int32_t distanceTo, int32_t lateralFrom, int32_t lateralTo);
+    int32_t objects(int32_t distanceFrom, int32_t distanceTo, int32_t lateralFrom,
+                    int32_t lateralTo);
     // Pairs (threshold, child), largest threshold first, the last threshold 0.
     int32_t lod(int32_t vertex, const std::vector<std::pair<int32_t, int32_t>>& pairs);
     int32_t recolour(const std::vector<std::pair<int32_t, int32_t>>& pairs, int32_t child);
-    int32_t place(int32_t x, int32_t y, int32_t z, int32_t heading, int32_t pitch, int32_t bank, int32_t child);
+    int32_t place(int32_t x, int32_t y, int32_t z, int32_t heading, int32_t pitch, int32_t bank,
+                  int32_t child);
     int32_t items(int32_t defaultChild, const std::vector<int32_t>& items);
 
     // A plain data word (not a node), such as the numbers of a record.
@@ -44,7 +46,8 @@ class DlBuilder {
     // The stored word at a byte offset, for patching.
     int32_t& word(int32_t offset) { return words_[static_cast<size_t>(offset / 4)]; }
     int32_t size() const { return static_cast<int32_t>(words_.size() * 4); }
-    ObjectFile file(int32_t root, std::vector<std::string> textures = {}, std::vector<std::string> patchmaps = {},
+    ObjectFile file(int32_t root, std::vector<std::string> textures = {},
+                    std::vector<std::string> patchmaps = {},
                     std::vector<std::string> subObjects = {}) const;
 
   private:

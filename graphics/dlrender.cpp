@@ -62,7 +62,9 @@ void drawFlat(int32_t n, ModelVertex* const* vertices) {
     if (rasteriser.flat) rasteriser.flat(n, vertices);
 }
 
-uint32_t magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
+uint32_t magnitude(int32_t v) {
+    return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+}
 
 // The distance estimate of a level-of-detail node: the largest of |depth|,
 // |x|, |y| plus a quarter of each of the other two.
@@ -74,8 +76,8 @@ int32_t lodEstimate(const ViewVertex& v) {
 
 // One screen coordinate of a patchmap anchor outside the view volume; false
 // when it does not fit or lies more than 128 pixels off the window.
-bool projectAxis(int32_t value, int32_t minusHalf, int32_t depth, int32_t centre, int32_t low, int32_t high,
-                 int32_t& out) {
+bool projectAxis(int32_t value, int32_t minusHalf, int32_t depth, int32_t centre, int32_t low,
+                 int32_t high, int32_t& out) {
     const int64_t product = int64_t(value) * minusHalf;
     if (std::llabs(product >> 32) >= depth) return false;
     const int64_t screen = product / depth + centre;
@@ -90,8 +92,10 @@ void drawPatchmap(ObjectRecord& object, const int32_t* w, char family) {
     const ViewWindow& window = viewWindow();
     int32_t x = anchor->screenX, y = anchor->screenY;
     if (anchor->outcode != 0) {
-        if (!projectAxis(anchor->x, window.minusHalfWidth, anchor->depth, window.centreX, window.left, window.right, x) ||
-            !projectAxis(anchor->y, window.minusHalfHeight, anchor->depth, window.centreY, window.top, window.bottom, y))
+        if (!projectAxis(anchor->x, window.minusHalfWidth, anchor->depth, window.centreX,
+                         window.left, window.right, x) ||
+            !projectAxis(anchor->y, window.minusHalfHeight, anchor->depth, window.centreY,
+                         window.top, window.bottom, y))
             return;
         anchor->screenX = static_cast<int16_t>(x);
         anchor->screenY = static_cast<int16_t>(y);
@@ -102,32 +106,26 @@ void drawPatchmap(ObjectRecord& object, const int32_t* w, char family) {
     const int64_t p = std::min<int64_t>(std::llabs(percent), 400);
     const int routine = (p <= 100 ? 1 : p <= 200 ? 2 : 3) + (percent < 0 ? 3 : 0);
     if (rasteriser.patchmap)
-        rasteriser.patchmap(family, routine, x, y, *object.patchmaps[static_cast<size_t>(w[3])], static_cast<int32_t>(p));
+        rasteriser.patchmap(family, routine, x, y, *object.patchmaps[static_cast<size_t>(w[3])],
+                            static_cast<int32_t>(p));
 }
 
-void walk(DlNode node);
-
-// The children of a plane node in drawing order, by side.
-int planeOrder(int32_t kind, bool front, int32_t out[3]) {
-    switch (kind) {
-    case DL_FRONT_ONLY:
-        out[0] = 6;
-        return front ? 1 : 0;
-    case DL_SIDE: out[0] = front ? 6 : 7; return 1;
-    case DL_BSP_FRONTFACE:
-        if (front) { out[0] = 7; out[1] = 8; out[2] = 6; return 3; }
-        out[0] = 6; out[1] = 7; return 2;
-    case DL_BSP_ONPLANE:
-        if (front) { out[0] = 7; out[1] = 8; out[2] = 6; return 3; }
-        out[0] = 6; out[1] = 8; out[2] = 7; return 3;
-    case DL_BSP_TWOFACE:
-        if (front) { out[0] = 7; out[1] = 8; out[2] = 6; return 3; }
-        out[0] = 6; out[1] = 9; out[2] = 7; return 3;
-    default:  // DL_BSP
-        if (front) { out[0] = 7; out[1] = 6; return 2; }
-        out[0] = 6; out[1] = 7; return 2;
-    }
-}
+// The words of a plane node's children in drawing order, seen from the
+// front and from behind: A = word 6, B = 7, C = 8, D = 9.
+struct PlaneOrder {
+    int count;
+    int32_t words[3];
+};
+// clang-format off
+constexpr PlaneOrder kPlaneOrders[6][2] = {
+    {{1, {6}},       {0, {}}},         // DL_FRONT_ONLY: A / nothing
+    {{1, {6}},       {1, {7}}},        // DL_SIDE: A / B
+    {{3, {7, 8, 6}}, {2, {6, 7}}},     // DL_BSP_FRONTFACE: B, C, A / A, B
+    {{3, {7, 8, 6}}, {3, {6, 8, 7}}},  // DL_BSP_ONPLANE: B, C, A / A, C, B
+    {{3, {7, 8, 6}}, {3, {6, 9, 7}}},  // DL_BSP_TWOFACE: B, C, A / A, D, B
+    {{2, {7, 6}},    {2, {6, 7}}},     // DL_BSP: B, A / A, B
+};
+// clang-format on
 
 void walk(DlNode node) {
     for (;;) {
@@ -144,13 +142,18 @@ void walk(DlNode node) {
             if ((static_cast<uint32_t>(w[1]) & dlDetailWord()) != 0 && state.texture) {
                 if (rasteriser.textured) rasteriser.textured(w[3], vertices, *state.texture);
             } else {
-                polyColour = w[2] == -1 ? state.defaultColour : state.colourMap[static_cast<size_t>(w[2])];
+                polyColour =
+                    w[2] == -1 ? state.defaultColour : state.colourMap[static_cast<size_t>(w[2])];
                 drawFlat(w[3], vertices);
             }
             return;
         }
-        case DL_PATCHMAP: drawPatchmap(object, w, 'B'); return;
-        case DL_PATCHMAP2: drawPatchmap(object, w, 'A'); return;
+        case DL_PATCHMAP:
+            drawPatchmap(object, w, 'B');
+            return;
+        case DL_PATCHMAP2:
+            drawPatchmap(object, w, 'A');
+            return;
         case DL_TEXTURE: {
             const MipTexture* texture = state.texture;
             const int32_t colour = state.defaultColour;
@@ -167,14 +170,15 @@ void walk(DlNode node) {
         case DL_BSP_ONPLANE:
         case DL_BSP_TWOFACE:
         case DL_BSP: {
-            const ViewPlane plane{w[1], w[2], w[3],
-                                  static_cast<int64_t>((uint64_t(uint32_t(w[5])) << 32) | uint32_t(w[4]))};
-            int32_t order[3];
-            const int count = planeOrder(static_cast<int32_t>(static_cast<uint32_t>(w[0]) & kDlKindMask),
-                                         viewPlaneSide(plane) != 0, order);
-            if (count == 0) return;
-            for (int i = 0; i + 1 < count; ++i) walk(child(order[i]));
-            node = child(order[count - 1]);
+            const ViewPlane plane{
+                w[1], w[2], w[3],
+                static_cast<int64_t>((uint64_t(uint32_t(w[5])) << 32) | uint32_t(w[4]))};
+            const uint32_t kind = static_cast<uint32_t>(w[0]) & kDlKindMask;
+            const PlaneOrder& order =
+                kPlaneOrders[kind - DL_FRONT_ONLY][viewPlaneSide(plane) != 0 ? 0 : 1];
+            if (order.count == 0) return;
+            for (int i = 0; i + 1 < order.count; ++i) walk(child(order.words[i]));
+            node = child(order.words[order.count - 1]);
             continue;
         }
         case DL_GROUP:
@@ -184,7 +188,8 @@ void walk(DlNode node) {
             if (rasteriser.objects) rasteriser.objects(w[1], w[2], w[3], w[4]);
             return;
         case DL_LOD: {
-            const ViewVertex* reference = viewTransformPoint(&object.vertices[static_cast<size_t>(w[1])]);
+            const ViewVertex* reference =
+                viewTransformPoint(&object.vertices[static_cast<size_t>(w[1])]);
             if (!reference) return;
             const int32_t estimate = lodEstimate(*reference);
             for (int32_t pair = 0;; ++pair) {
@@ -215,22 +220,29 @@ void walk(DlNode node) {
             return;
         }
         case DL_PLACE:
-            if (!viewPushObject(w[1], w[2], w[3], static_cast<BinaryAngle>(w[4]), static_cast<BinaryAngle>(w[5]),
-                                static_cast<BinaryAngle>(w[6])))
+            if (!viewPushObject(w[1], w[2], w[3], static_cast<BinaryAngle>(w[4]),
+                                static_cast<BinaryAngle>(w[5]), static_cast<BinaryAngle>(w[6])))
                 return;
             walk(child(7));
             viewPop();
             return;
-        case DL_ITEMS: node = child(1); continue;
-        default: return;  // DL_END, DL_NOP
+        case DL_ITEMS:
+            node = child(1);
+            continue;
+        default:
+            return; // DL_END, DL_NOP
         }
     }
 }
 
 } // namespace
 
-DlRasteriser dlDefaultRasteriser() { return {polyDrawFlat, polyDrawTextured, nullptr, nullptr}; }
-void dlSetRasteriser(const DlRasteriser& r) { rasteriser = r; }
+DlRasteriser dlDefaultRasteriser() {
+    return {polyDrawFlat, polyDrawTextured, nullptr, nullptr};
+}
+void dlSetRasteriser(const DlRasteriser& r) {
+    rasteriser = r;
+}
 
 void dlDrawNode(DlNode node) {
     if (walkDepth == 0) {
@@ -247,15 +259,24 @@ void dlDrawNode(DlNode node) {
     state = outer;
 }
 
-void dlDrawObject(ObjectRecord* object) { dlDrawNode({object, object->root}); }
-
-void dlDrawObject(ObjSlot slot) {
-    if (slot.object) dlDrawNode(objResolve(slot.object, slot.object->body[static_cast<size_t>(slot.word)]));
+void dlDrawObject(ObjectRecord* object) {
+    dlDrawNode({object, object->root});
 }
 
-uint8_t dlColourMap(int32_t index) { return state.colourMap[static_cast<size_t>(index & 0xFF)]; }
-void dlSetDetailWord(uint32_t word) { detailSetWord(word); }
-uint32_t dlDetailWord() { return detailWord(); }
+void dlDrawObject(ObjSlot slot) {
+    if (slot.object)
+        dlDrawNode(objResolve(slot.object, slot.object->body[static_cast<size_t>(slot.word)]));
+}
+
+uint8_t dlColourMap(int32_t index) {
+    return state.colourMap[static_cast<size_t>(index & 0xFF)];
+}
+void dlSetDetailWord(uint32_t word) {
+    detailSetWord(word);
+}
+uint32_t dlDetailWord() {
+    return detailWord();
+}
 
 void dlReset() {
     state = topLevelState();

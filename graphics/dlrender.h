@@ -15,10 +15,12 @@ struct DlRasteriser {
     void (*flat)(int32_t n, ModelVertex* const* vertices);
     void (*textured)(int32_t n, ModelVertex* const* vertices, const MipTexture& texture);
     // family 'A' (through dlColourMap) or 'B'; routine 1-6; percent 0-400.
-    void (*patchmap)(char family, int routine, int32_t x, int32_t y, const Patchmap& patchmap, int32_t percent);
+    void (*patchmap)(char family, int routine, int32_t x, int32_t y, const Patchmap& patchmap,
+                     int32_t percent);
     // The track window of a DL_OBJECTS node. It may draw objects itself
     // (a nested walk) and must leave the view stack as it found it.
-    void (*objects)(int32_t distanceFrom, int32_t distanceTo, int32_t lateralFrom, int32_t lateralTo);
+    void (*objects)(int32_t distanceFrom, int32_t distanceTo, int32_t lateralFrom,
+                    int32_t lateralTo);
 };
 DlRasteriser dlDefaultRasteriser();
 void dlSetRasteriser(const DlRasteriser& rasteriser);

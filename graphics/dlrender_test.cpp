@@ -18,13 +18,16 @@ namespace {
 // "objects 7".
 std::vector<std::string> events;
 
-void recordFlat(int32_t, ModelVertex* const*) { events.push_back("flat " + std::to_string(polyColour & 0xFF)); }
+void recordFlat(int32_t, ModelVertex* const*) {
+    events.push_back("flat " + std::to_string(polyColour & 0xFF));
+}
 void recordTextured(int32_t, ModelVertex* const*, const MipTexture& t) {
     events.push_back("tex " + std::to_string(t.flatColour));
 }
-void recordPatchmap(char family, int routine, int32_t x, int32_t, const Patchmap&, int32_t percent) {
-    events.push_back(std::string(1, family) + std::to_string(routine) + " " + std::to_string(percent) + " x=" +
-                     std::to_string(x));
+void recordPatchmap(char family, int routine, int32_t x, int32_t, const Patchmap&,
+                    int32_t percent) {
+    events.push_back(std::string(1, family) + std::to_string(routine) + " " +
+                     std::to_string(percent) + " x=" + std::to_string(x));
 }
 void (*objectsHook)(int32_t) = nullptr;
 void recordObjects(int32_t from, int32_t, int32_t, int32_t) {
@@ -68,7 +71,8 @@ class DlRender : public testing::Test {
         const ObjectFile file = b.file(root, std::vector<std::string>(size_t(textures), "T"),
                                        std::vector<std::string>(size_t(patchmaps), "P"));
         EXPECT_TRUE(objBind(file, std::vector<MipTexture*>(size_t(textures), &texture),
-                            std::vector<Patchmap*>(size_t(patchmaps), &patchmap), {}, *objects.back()));
+                            std::vector<Patchmap*>(size_t(patchmaps), &patchmap), {},
+                            *objects.back()));
         return objects.back().get();
     }
     std::vector<std::string> draw(ObjectRecord* object) {
@@ -102,9 +106,11 @@ TEST_F(DlRender, PlaneNodesOrderTheirChildrenBySide) {
             DlBuilder b;
             const int32_t v = b.vertex(100, 0, 0);
             std::vector<int32_t> children;
-            for (int i = 1; i <= childCount[c.kind - DL_FRONT_ONLY]; ++i) children.push_back(b.poly(i, {v, v}));
+            for (int i = 1; i <= childCount[c.kind - DL_FRONT_ONLY]; ++i)
+                children.push_back(b.poly(i, {v, v}));
             ObjectRecord* object = bind(b, b.plane(c.kind, {5, 6, 7, d}, children));
-            EXPECT_EQ(draw(object), d == 0 ? c.front : c.back) << "kind " << c.kind << (d == 0 ? " front" : " back");
+            EXPECT_EQ(draw(object), d == 0 ? c.front : c.back)
+                << "kind " << c.kind << (d == 0 ? " front" : " back");
         }
     }
 }
@@ -114,15 +120,17 @@ TEST_F(DlRender, PlaneDistanceIsSixtyFourBitsLowWordFirst) {
     const int32_t v = b.vertex(100, 0, 0);
     // d = 2^32: only the high word is set; a 32-bit d would read 0 and be front too,
     // so check the sign with a negative high word and a positive low word.
-    const int32_t root = b.plane(DL_SIDE, {0, 0, 0, -(int64_t(1) << 32) + 5}, {b.poly(1, {v, v}), b.poly(2, {v, v})});
+    const int32_t root = b.plane(DL_SIDE, {0, 0, 0, -(int64_t(1) << 32) + 5},
+                                 {b.poly(1, {v, v}), b.poly(2, {v, v})});
     EXPECT_EQ(draw(bind(b, root)), (Events{"flat 2"}));
 }
 
 TEST_F(DlRender, LevelOfDetailPicksTheFirstThresholdBelowTheEstimate) {
     DlBuilder b;
-    const int32_t reference = b.vertex(1000, -3000, 200);  // estimate 3000 + 250 + 50 = 3300
+    const int32_t reference = b.vertex(1000, -3000, 200); // estimate 3000 + 250 + 50 = 3300
     const int32_t v = b.vertex(100, 0, 0);
-    const int32_t root = b.lod(reference, {{5000, b.poly(1, {v, v})}, {3300, b.poly(2, {v, v})}, {0, b.poly(3, {v, v})}});
+    const int32_t root = b.lod(
+        reference, {{5000, b.poly(1, {v, v})}, {3300, b.poly(2, {v, v})}, {0, b.poly(3, {v, v})}});
     EXPECT_EQ(draw(bind(b, root)), (Events{"flat 2"}));
 }
 
@@ -130,7 +138,8 @@ TEST_F(DlRender, RecolourAppliesPairsInOrderAndRestoresTheMap) {
     DlBuilder b;
     const int32_t v = b.vertex(100, 0, 0);
     const int32_t leaf = b.group({b.poly(5, {v, v}), b.poly(6, {v, v})});
-    const int32_t root = b.group({b.recolour({{5, 9}, {5, 12}, {6, 0x107}}, leaf), b.poly(5, {v, v})});
+    const int32_t root =
+        b.group({b.recolour({{5, 9}, {5, 12}, {6, 0x107}}, leaf), b.poly(5, {v, v})});
     EXPECT_EQ(draw(bind(b, root)), (Events{"flat 12", "flat 7", "flat 5"}));
     EXPECT_EQ(dlColourMap(5), 5);
     EXPECT_EQ(dlColourMap(6), 6);
@@ -140,8 +149,10 @@ TEST_F(DlRender, TexturedPolygonsFallBackToFlatColours) {
     DlBuilder b;
     const int32_t v = b.vertex(100, 0, 0);
     const int32_t carBit = 1 << 4;
-    const int32_t inside = b.group({b.texPoly(carBit, 7, {v, v}), b.texPoly(1, -1, {v, v}), b.texPoly(1, 7, {v, v})});
-    const int32_t root = b.group({b.texPoly(1, -1, {v, v}), b.recolour({{7, 8}}, b.texture(0, 33, inside))});
+    const int32_t inside =
+        b.group({b.texPoly(carBit, 7, {v, v}), b.texPoly(1, -1, {v, v}), b.texPoly(1, 7, {v, v})});
+    const int32_t root =
+        b.group({b.texPoly(1, -1, {v, v}), b.recolour({{7, 8}}, b.texture(0, 33, inside))});
     ObjectRecord* object = bind(b, root, 1);
     EXPECT_EQ(draw(object), (Events{"flat 0", "tex 40", "tex 40", "tex 40"}))
         << "-1 outside a texture is colour 0; every detail bit is set at start";
@@ -157,16 +168,21 @@ TEST_F(DlRender, PatchmapsChooseTheirBlitByScale) {
     struct Case {
         const char* why;
         int32_t kind, depth, x, size;
-        const char* event;  // null: nothing drawn
+        const char* event; // null: nothing drawn
     };
     // With depth 150 the percent is (scale x size >> 16) x 100 / 150.
     const int32_t scale = viewWindow().scale;
-    const auto sizeFor = [&](int32_t percent) { return int32_t((int64_t(percent) * 150 / 100 << 16) / scale); };
+    const auto sizeFor = [&](int32_t percent) {
+        return int32_t((int64_t(percent) * 150 / 100 << 16) / scale);
+    };
     const Case cases[] = {
-        {"450 is drawn by the third routine at 400", DL_PATCHMAP, 150, 0, sizeFor(450), "B3 400 x=160"},
-        {"-50 is drawn by the fourth routine at 50", DL_PATCHMAP, 150, 0, sizeFor(-50), "B4 50 x=160"},
+        {"450 is drawn by the third routine at 400", DL_PATCHMAP, 150, 0, sizeFor(450),
+         "B3 400 x=160"},
+        {"-50 is drawn by the fourth routine at 50", DL_PATCHMAP, 150, 0, sizeFor(-50),
+         "B4 50 x=160"},
         {"the second family is A", DL_PATCHMAP2, 150, 0, sizeFor(150), "A2 150 x=160"},
-        {"an anchor 100 pixels left of the window is still drawn", DL_PATCHMAP, 160, 260, 0, "B1 0 x=-100"},
+        {"an anchor 100 pixels left of the window is still drawn", DL_PATCHMAP, 160, 260, 0,
+         "B1 0 x=-100"},
         {"at 129 pixels it is skipped", DL_PATCHMAP, 160, 289, 0, nullptr},
         {"an anchor behind the eye is skipped", DL_PATCHMAP, -10, 0, 100, nullptr},
     };
@@ -184,11 +200,14 @@ TEST_F(DlRender, ObjectsDrawnInsideAWalkStartFromTheTopLevelAndTheWalkResumesInt
     DlBuilder carBuilder;
     const int32_t cv = carBuilder.vertex(100, 0, 0);
     static ObjectRecord* car;
-    car = bind(carBuilder, carBuilder.group({carBuilder.texPoly(1, -1, {cv, cv}), carBuilder.poly(5, {cv, cv})}));
+    car =
+        bind(carBuilder,
+             carBuilder.group({carBuilder.texPoly(1, -1, {cv, cv}), carBuilder.poly(5, {cv, cv})}));
 
     DlBuilder b;
     const int32_t v = b.vertex(100, 0, 0);
-    const int32_t inner = b.group({b.objects(7, 0, 0, 0), b.texPoly(1, 9, {v, v}), b.poly(5, {v, v})});
+    const int32_t inner =
+        b.group({b.objects(7, 0, 0, 0), b.texPoly(1, 9, {v, v}), b.poly(5, {v, v})});
     ObjectRecord* track = bind(b, b.recolour({{5, 50}}, b.texture(0, 33, inner)), 1);
     objectsHook = [](int32_t) { dlDrawObject(car); };
     EXPECT_EQ(draw(track), (Events{"objects 7", "flat 0", "flat 5", "tex 40", "flat 50"}));
@@ -211,11 +230,12 @@ TEST_F(DlRender, MarkBitsOfTheKindWordAreIgnoredAndPlacementsPopWhatTheyPush) {
 TEST_F(DlRender, DefaultRasteriserFillsFlatAndTexturedPolygons) {
     dlSetRasteriser(dlDefaultRasteriser());
     DlBuilder b;
-    const int32_t a = b.vertex(100, 50, 50), c = b.vertex(100, -50, 50), d = b.vertex(100, -50, -50),
-                  e = b.vertex(100, 50, -50);
+    const int32_t a = b.vertex(100, 50, 50), c = b.vertex(100, -50, 50),
+                  d = b.vertex(100, -50, -50), e = b.vertex(100, 50, -50);
     ObjectRecord* object = bind(b, b.texture(0, 0, b.texPoly(1, 0, {a, c, d, e})), 1);
     dlDrawObject(object);
-    EXPECT_EQ(frame.at(160, 100), 40) << "a textured polygon is filled in its texture's mean colour";
+    EXPECT_EQ(frame.at(160, 100), 40)
+        << "a textured polygon is filled in its texture's mean colour";
     EXPECT_EQ(frame.writtenOutside(0, 0, 319, 199), 0);
     EXPECT_EQ(errFlag, 0);
 }

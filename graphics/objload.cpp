@@ -69,7 +69,9 @@ T* findOrLoad(std::vector<Cached<T>>& cache, const std::string& name, const char
     if (T* hit = findCached(cache, toName(name))) return hit;
     std::vector<uint8_t> bytes;
     auto item = std::make_unique<T>();
-    if (!assetReadFile((name + extension).c_str(), bytes) || !parse(bytes.data(), bytes.size(), *item)) return nullptr;
+    if (!assetReadFile((name + extension).c_str(), bytes) ||
+        !parse(bytes.data(), bytes.size(), *item))
+        return nullptr;
     cache.push_back({toName(name), std::move(item)});
     *added = true;
     return cache.back().item.get();
@@ -90,15 +92,17 @@ void popObjects(int32_t n) {
 // What a node holds: its extent and the words that are references.
 struct NodeShape {
     int32_t length = 0;
-    std::vector<int32_t> references;  // word indices
+    std::vector<int32_t> references; // word indices
 };
 
 class Binder {
   public:
     Binder(const ObjectFile& file, const std::vector<MipTexture*>& textures,
-           const std::vector<Patchmap*>& patchmaps, const std::vector<ObjectRecord*>& subObjects, ObjectRecord& out)
+           const std::vector<Patchmap*>& patchmaps, const std::vector<ObjectRecord*>& subObjects,
+           ObjectRecord& out)
         : file_(file), out_(out), size_(static_cast<int32_t>(file.body.size())),
-          state_(file.body.size(), kFree), nesting_(file.body.size(), 0), visits_(file.body.size(), 0) {
+          state_(file.body.size(), kFree), nesting_(file.body.size(), 0),
+          visits_(file.body.size(), 0) {
         out_.body = file.body;
         out_.textures = textures;
         out_.patchmaps = patchmaps;
@@ -128,7 +132,7 @@ class Binder {
                     frame.nesting = std::max(frame.nesting, nesting_[static_cast<size_t>(child)]);
                     frame.visits += visits_[static_cast<size_t>(child)];
                 } else if (state_[static_cast<size_t>(child)] == kOpen) {
-                    return false;  // a cycle
+                    return false; // a cycle
                 } else if (!enter(child)) {
                     return false;
                 }
@@ -168,12 +172,12 @@ class Binder {
     int32_t word(int32_t at) const { return file_.body[static_cast<size_t>(at)]; }
 
     bool enter(int32_t node) {
-        if (state_[static_cast<size_t>(node)] != kFree) return false;  // inside another node
+        if (state_[static_cast<size_t>(node)] != kFree) return false; // inside another node
         Frame frame{node, {}, 0, 0, 0};
         if (!shape(node, frame.shape)) return false;
         for (int32_t i = 1; i < frame.shape.length; ++i) {
             uint8_t& s = state_[static_cast<size_t>(node + i)];
-            if (s != kFree) return false;  // overlaps another node
+            if (s != kFree) return false; // overlaps another node
             s = kOperand;
         }
         state_[static_cast<size_t>(node)] = kOpen;
@@ -193,7 +197,9 @@ class Binder {
         };
         switch (kind) {
         case DL_END:
-        case DL_NOP: s.length = 1; return true;
+        case DL_NOP:
+            s.length = 1;
+            return true;
         case DL_POLY:
         case DL_TEXPOLY: {
             const int32_t countWord = kind == DL_POLY ? 2 : 3;
@@ -228,12 +234,24 @@ class Binder {
             refs(3, 1);
             return true;
         }
-        case DL_FRONT_ONLY: s.length = 7; refs(6, 1); return need(7);
+        case DL_FRONT_ONLY:
+            s.length = 7;
+            refs(6, 1);
+            return need(7);
         case DL_SIDE:
-        case DL_BSP: s.length = 8; refs(6, 2); return need(8);
+        case DL_BSP:
+            s.length = 8;
+            refs(6, 2);
+            return need(8);
         case DL_BSP_FRONTFACE:
-        case DL_BSP_ONPLANE: s.length = 9; refs(6, 3); return need(9);
-        case DL_BSP_TWOFACE: s.length = 10; refs(6, 4); return need(10);
+        case DL_BSP_ONPLANE:
+            s.length = 9;
+            refs(6, 3);
+            return need(9);
+        case DL_BSP_TWOFACE:
+            s.length = 10;
+            refs(6, 4);
+            return need(10);
         case DL_GROUP: {
             if (!need(2)) return false;
             const int32_t n = word(at + 1);
@@ -242,7 +260,9 @@ class Binder {
             refs(2, n);
             return true;
         }
-        case DL_OBJECTS: s.length = 5; return need(5);
+        case DL_OBJECTS:
+            s.length = 5;
+            return need(5);
         case DL_LOD: {
             if (!need(2) || !bindVertex(at + 1)) return false;
             for (int32_t pair = 0;; ++pair) {
@@ -266,7 +286,10 @@ class Binder {
             refs(2 + 2 * n, 1);
             return true;
         }
-        case DL_PLACE: s.length = 8; refs(7, 1); return need(8);
+        case DL_PLACE:
+            s.length = 8;
+            refs(7, 1);
+            return need(8);
         case DL_ITEMS: {
             if (!need(3)) return false;
             const int32_t m = word(at + 2);
@@ -276,20 +299,24 @@ class Binder {
             refs(3, m);
             return true;
         }
-        default: return false;  // not a node kind
+        default:
+            return false; // not a node kind
         }
     }
 
     // Replaces the byte offset of a vertex record by its vertex index.
     bool bindVertex(int32_t at) {
         const int32_t offset = word(at);
-        if (offset < 0 || offset % 4 != 0 || int64_t(offset / 4) + kVertexWords > size_) return false;
+        if (offset < 0 || offset % 4 != 0 || int64_t(offset / 4) + kVertexWords > size_)
+            return false;
         const int32_t first = offset / 4;
-        auto [it, fresh] = vertexIndex_.try_emplace(first, static_cast<int32_t>(out_.vertices.size()));
+        auto [it, fresh] =
+            vertexIndex_.try_emplace(first, static_cast<int32_t>(out_.vertices.size()));
         if (fresh) {
             const uint32_t uv = static_cast<uint32_t>(word(first + 4));
             out_.vertices.push_back({nullptr, word(first + 1), word(first + 2), word(first + 3),
-                                     static_cast<int16_t>(uv & 0xFFFF), static_cast<int16_t>(uv >> 16)});
+                                     static_cast<int16_t>(uv & 0xFFFF),
+                                     static_cast<int16_t>(uv >> 16)});
             out_.vertexOffsets.push_back(offset);
         }
         out_.body[static_cast<size_t>(at)] = it->second;
@@ -299,7 +326,8 @@ class Binder {
     // The texel scale of a texture node's texture comes from the first
     // textured polygon below it (depth first): screen size over texel span.
     bool setTexelScale(int32_t textureNode) {
-        std::vector<DlNode> todo{objResolve(&out_, out_.body[static_cast<size_t>(textureNode + 3)])};
+        std::vector<DlNode> todo{
+            objResolve(&out_, out_.body[static_cast<size_t>(textureNode + 3)])};
         std::set<std::pair<const ObjectRecord*, int32_t>> seen;
         while (!todo.empty()) {
             const DlNode node = todo.back();
@@ -308,9 +336,12 @@ class Binder {
             const int32_t* w = node.object->body.data() + node.word;
             const int32_t kind = w[0] & static_cast<int32_t>(kDlKindMask);
             if (kind == DL_TEXPOLY) {
-                MipTexture& texture = *out_.textures[static_cast<size_t>(out_.body[static_cast<size_t>(textureNode + 1)])];
-                if (texture.texelScale == 0) texture.texelScale = texelScale(node.object->vertices[static_cast<size_t>(w[4])],
-                                                                             node.object->vertices[static_cast<size_t>(w[5])]);
+                MipTexture& texture = *out_.textures[static_cast<size_t>(
+                    out_.body[static_cast<size_t>(textureNode + 1)])];
+                if (texture.texelScale == 0)
+                    texture.texelScale =
+                        texelScale(node.object->vertices[static_cast<size_t>(w[4])],
+                                   node.object->vertices[static_cast<size_t>(w[5])]);
                 return true;
             }
             std::vector<int32_t> children;
@@ -323,13 +354,23 @@ class Binder {
 
     static void childWords(int32_t kind, const int32_t* w, std::vector<int32_t>& out) {
         switch (kind) {
-        case DL_TEXTURE: out = {3}; break;
-        case DL_FRONT_ONLY: out = {6}; break;
+        case DL_TEXTURE:
+            out = {3};
+            break;
+        case DL_FRONT_ONLY:
+            out = {6};
+            break;
         case DL_SIDE:
-        case DL_BSP: out = {6, 7}; break;
+        case DL_BSP:
+            out = {6, 7};
+            break;
         case DL_BSP_FRONTFACE:
-        case DL_BSP_ONPLANE: out = {6, 7, 8}; break;
-        case DL_BSP_TWOFACE: out = {6, 7, 8, 9}; break;
+        case DL_BSP_ONPLANE:
+            out = {6, 7, 8};
+            break;
+        case DL_BSP_TWOFACE:
+            out = {6, 7, 8, 9};
+            break;
         case DL_GROUP:
             for (int32_t i = 0; i < w[1]; ++i) out.push_back(2 + i);
             break;
@@ -339,13 +380,18 @@ class Binder {
                 if (w[2 + 2 * i] == 0) break;
             }
             break;
-        case DL_RECOLOUR: out = {2 + 2 * w[1]}; break;
-        case DL_PLACE: out = {7}; break;
+        case DL_RECOLOUR:
+            out = {2 + 2 * w[1]};
+            break;
+        case DL_PLACE:
+            out = {7};
+            break;
         case DL_ITEMS:
             out.push_back(1);
             for (int32_t i = 0; i < w[2]; ++i) out.push_back(3 + i);
             break;
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -353,7 +399,8 @@ class Binder {
         const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
         const double du = double(a.u) - b.u, dv = double(a.v) - b.v;
         const double span = std::max(1.0, std::floor(std::sqrt(du * du + dv * dv)));
-        const double scale = std::floor(double(viewLargerSide()) * std::floor(std::sqrt(dx * dx + dy * dy + dz * dz)) / span);
+        const double scale = std::floor(double(viewLargerSide()) *
+                                        std::floor(std::sqrt(dx * dx + dy * dy + dz * dz)) / span);
         return static_cast<int32_t>(std::min(scale, double(INT32_MAX)));
     }
 
@@ -464,7 +511,7 @@ ObjectRecord* objLoad(const char* fileName) {
     for (auto it = objectCache.rbegin(); it != objectCache.rend(); ++it)
         if (std::memcmp((*it)->name, name.data(), name.size()) == 0) return it->get();
     if (std::find(loading.begin(), loading.end(), name) != loading.end()) {
-        errFlag = 1;  // the object names itself, perhaps through its sub-objects
+        errFlag = 1; // the object names itself, perhaps through its sub-objects
         return nullptr;
     }
     loading.push_back(name);
@@ -509,7 +556,8 @@ void objSetAngles(ObjSlot slot, int32_t a1, int32_t a2, int32_t a3) {
     }
 }
 
-void objSetPlacement(ObjSlot slot, int32_t x, int32_t y, int32_t z, int32_t a1, int32_t a2, int32_t a3) {
+void objSetPlacement(ObjSlot slot, int32_t x, int32_t y, int32_t z, int32_t a1, int32_t a2,
+                     int32_t a3) {
     objSetPosition(slot, x, y, z);
     objSetAngles(slot, a1, a2, a3);
 }
@@ -524,9 +572,15 @@ void objResizePatchmap(DlNode node, int32_t size) {
     w[2] = size;
 }
 
-int32_t objCachedObjects() { return static_cast<int32_t>(objectCache.size()); }
-int32_t objCachedTextures() { return static_cast<int32_t>(textureCache.size()); }
-int32_t objCachedPatchmaps() { return static_cast<int32_t>(patchmapCache.size()); }
+int32_t objCachedObjects() {
+    return static_cast<int32_t>(objectCache.size());
+}
+int32_t objCachedTextures() {
+    return static_cast<int32_t>(textureCache.size());
+}
+int32_t objCachedPatchmaps() {
+    return static_cast<int32_t>(patchmapCache.size());
+}
 
 void objReset() {
     while (!objectCache.empty()) objFree(objectCache.back().get());

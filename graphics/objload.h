@@ -49,17 +49,17 @@ constexpr int32_t kVertexWords = 5;
 // - a patchmap node's size word holds the normalised size.
 // Every node of the body is reachable from the root without a cycle.
 struct ObjectRecord {
-    char name[kAssetNameSize];  // cache name, zero padded
-    int32_t root = 0;           // word index of the root node
+    char name[kAssetNameSize] = {}; // cache name, zero padded
+    int32_t root = 0;               // word index of the root node
     int32_t texturesAdded = 0, patchmapsAdded = 0, subObjectsAdded = 0;
     std::vector<int32_t> body;
     std::vector<ModelVertex> vertices;
-    std::vector<int32_t> vertexOffsets;  // the stored byte offset of each vertex
+    std::vector<int32_t> vertexOffsets; // the stored byte offset of each vertex
     std::vector<MipTexture*> textures;
     std::vector<Patchmap*> patchmaps;
     std::vector<ObjectRecord*> subObjects;
-    int32_t nesting = 0;  // longest chain of nodes from the root
-    int64_t visits = 0;   // nodes a walk of everything below the root reaches
+    int32_t nesting = 0; // longest chain of nodes from the root
+    int64_t visits = 0;  // nodes a walk of everything below the root reaches
 };
 
 // A node: an object and the word index of the node's kind word.
@@ -98,7 +98,8 @@ ObjSlot objGetItem(ObjectRecord* record, int32_t n);
 // Write the pose words of the placement node a slot names (kind 15 only).
 void objSetPosition(ObjSlot slot, int32_t x, int32_t y, int32_t z);
 void objSetAngles(ObjSlot slot, int32_t a1, int32_t a2, int32_t a3);
-void objSetPlacement(ObjSlot slot, int32_t x, int32_t y, int32_t z, int32_t a1, int32_t a2, int32_t a3);
+void objSetPlacement(ObjSlot slot, int32_t x, int32_t y, int32_t z, int32_t a1, int32_t a2,
+                     int32_t a3);
 void objResizePatchmap(DlNode node, int32_t size);
 
 // Binds a parsed object against already loaded textures, patchmaps and

@@ -54,17 +54,23 @@ class ObjLoad : public HomeTree {
             children.push_back(b.texture(int32_t(i), 5, b.texPoly(1, -1, {v0, v1, v0})));
         for (size_t i = 0; i < patchmaps.size(); ++i)
             children.push_back(b.patchmap(DL_PATCHMAP, v0, 50, int32_t(i)));
-        for (size_t i = 0; i < subs.size(); ++i) children.push_back(DlBuilder::subObject(int32_t(i)));
+        for (size_t i = 0; i < subs.size(); ++i)
+            children.push_back(DlBuilder::subObject(int32_t(i)));
         children.push_back(b.poly(3, {v0, v1}));
-        return b.file(b.group(children), std::move(textures), std::move(patchmaps), std::move(subs));
+        return b.file(b.group(children), std::move(textures), std::move(patchmaps),
+                      std::move(subs));
     }
-    void writeObject(const std::string& name, const ObjectFile& file) const { write(name + ".3DO", objEncodeFile(file)); }
+    void writeObject(const std::string& name, const ObjectFile& file) const {
+        write(name + ".3DO", objEncodeFile(file));
+    }
 
     struct Counts {
         int32_t objects, textures, patchmaps;
         bool operator==(const Counts&) const = default;
     };
-    static Counts counts() { return {objCachedObjects(), objCachedTextures(), objCachedPatchmaps()}; }
+    static Counts counts() {
+        return {objCachedObjects(), objCachedTextures(), objCachedPatchmaps()};
+    }
 };
 
 } // namespace
@@ -131,7 +137,8 @@ TEST_F(ObjLoad, BindingTurnsOffsetsIntoIndices) {
     EXPECT_EQ(w[root / 4 + 2], shared / 4);
     EXPECT_EQ(w[root / 4 + 3], shared / 4);
     EXPECT_EQ(w[shared / 4 + 2], (shared - 4 * 5) / 4) << "a shared node is bound once";
-    EXPECT_EQ(objResolve(record, w[root / 4 + 4]), (DlNode{record->subObjects[0], record->subObjects[0]->root}));
+    EXPECT_EQ(objResolve(record, w[root / 4 + 4]),
+              (DlNode{record->subObjects[0], record->subObjects[0]->root}));
     ASSERT_EQ(record->vertices.size(), 2u) << "only referenced vertices, each once";
     EXPECT_EQ(record->vertices[0].x, 30);
     EXPECT_EQ(record->vertexOffsets[0], v1);
@@ -157,7 +164,8 @@ TEST_F(ObjLoad, ItemSlotsAndPlacementSetters) {
     const int32_t* w = record->body.data() + placeB / 4;
     EXPECT_EQ(std::vector<int32_t>(w + 1, w + 7), (std::vector<int32_t>{10, 20, 30, 1, 2, 3}));
     EXPECT_EQ(record->body[size_t(placeA / 4 + 1)], 0);
-    EXPECT_EQ(record->body[size_t(body / 4 + 1)], 1) << "a slot that is not a placement is left alone";
+    EXPECT_EQ(record->body[size_t(body / 4 + 1)], 1)
+        << "a slot that is not a placement is left alone";
 }
 
 TEST_F(ObjLoad, DamagedObjectsFailCleanlyAndLeaveTheCachesAsTheyWere) {
@@ -183,30 +191,67 @@ TEST_F(ObjLoad, DamagedObjectsFailCleanlyAndLeaveTheCachesAsTheyWere) {
     const Case cases[] = {
         {"a reference beyond the body", [](Build& s) { return s.b.file(s.b.group({s.b.size()})); }},
         {"a misaligned reference", [](Build& s) { return s.b.file(s.b.group({s.poly + 2})); }},
-        {"a reference into the middle of a node", [](Build& s) { return s.b.file(s.b.group({s.poly + 4})); }},
-        {"a vertex beyond the body", [](Build& s) { return s.b.file(s.b.poly(1, {s.v0, s.b.size() + 400})); }},
-        {"a texture index beyond T", [](Build& s) {
-             return s.b.file(s.b.texture(1, 0, s.b.texPoly(1, 0, {s.v0, s.v1})), {"T"}); }},
-        {"a patchmap index beyond P", [](Build& s) { return s.b.file(s.b.patchmap(DL_PATCHMAP, s.v0, 9, 1), {}, {"P"}); }},
-        {"a sub-object beyond S", [](Build& s) { return s.b.file(s.b.group({DlBuilder::subObject(1)}), {}, {}, {"SUB"}); }},
-        {"kind 19", [](Build& s) { const int32_t n = s.b.nop(); s.b.word(n) = int32_t(0x80000013u); return s.b.file(n); }},
-        {"a group count past the body", [](Build& s) { const int32_t g = s.b.group({s.poly}); s.b.word(g + 4) = 1000; return s.b.file(g); }},
+        {"a reference into the middle of a node",
+         [](Build& s) { return s.b.file(s.b.group({s.poly + 4})); }},
+        {"a vertex beyond the body",
+         [](Build& s) {
+             return s.b.file(s.b.poly(1, {s.v0, s.b.size() + 400}));
+         }},
+        {"a texture index beyond T",
+         [](Build& s) {
+             return s.b.file(s.b.texture(1, 0, s.b.texPoly(1, 0, {s.v0, s.v1})), {"T"});
+         }},
+        {"a patchmap index beyond P",
+         [](Build& s) { return s.b.file(s.b.patchmap(DL_PATCHMAP, s.v0, 9, 1), {}, {"P"}); }},
+        {"a sub-object beyond S",
+         [](Build& s) { return s.b.file(s.b.group({DlBuilder::subObject(1)}), {}, {}, {"SUB"}); }},
+        {"kind 19",
+         [](Build& s) {
+             const int32_t n = s.b.nop();
+             s.b.word(n) = int32_t(0x80000013u);
+             return s.b.file(n);
+         }},
+        {"a group count past the body",
+         [](Build& s) {
+             const int32_t g = s.b.group({s.poly});
+             s.b.word(g + 4) = 1000;
+             return s.b.file(g);
+         }},
         {"a polygon of one vertex", [](Build& s) { return s.b.file(s.b.poly(1, {s.v0})); }},
-        {"a recolour index of 256", [](Build& s) { return s.b.file(s.b.recolour({{256, 1}}, s.poly)); }},
-        {"a level-of-detail list without its closing 0", [](Build& s) { return s.b.file(s.b.lod(s.v0, {{50, s.poly}})); }},
-        {"a reference cycle", [](Build& s) {
+        {"a recolour index of 256",
+         [](Build& s) {
+             return s.b.file(s.b.recolour({{256, 1}}, s.poly));
+         }},
+        {"a level-of-detail list without its closing 0",
+         [](Build& s) {
+             return s.b.file(s.b.lod(s.v0, {{50, s.poly}}));
+         }},
+        {"a reference cycle",
+         [](Build& s) {
              const int32_t g = s.b.group({s.poly, s.poly});
              s.b.word(g + 12) = g;
-             return s.b.file(s.b.group({g})); }},
-        {"a node referring to itself through a tail step", [](Build& s) {
+             return s.b.file(s.b.group({g}));
+         }},
+        {"a node referring to itself through a tail step",
+         [](Build& s) {
              const int32_t n = s.b.items(s.poly, {});
              s.b.word(n + 4) = n;
-             return s.b.file(n); }},
-        {"a missing texture file", [](Build& s) { return s.b.file(s.b.texture(0, 0, s.b.texPoly(1, 0, {s.v0, s.v1})), {"NOSUCH"}); }},
-        {"a texture with no textured polygon below it", [](Build& s) { return s.b.file(s.b.texture(0, 0, s.poly), {"T"}); }},
-        {"a patchmap whose diagonal is 0", [](Build& s) { return s.b.file(s.b.patchmap(DL_PATCHMAP, s.v0, 9, 0), {}, {"ZERO"}); }},
-        {"an object naming itself", [](Build& s) { return s.b.file(s.b.group({DlBuilder::subObject(0)}), {}, {}, {"BAD"}); }},
-        {"a sub-object that is missing", [](Build& s) { return s.b.file(s.poly, {"T"}, {"P"}, {"SUB", "NOSUCH"}); }},
+             return s.b.file(n);
+         }},
+        {"a missing texture file",
+         [](Build& s) {
+             return s.b.file(s.b.texture(0, 0, s.b.texPoly(1, 0, {s.v0, s.v1})), {"NOSUCH"});
+         }},
+        {"a texture with no textured polygon below it",
+         [](Build& s) { return s.b.file(s.b.texture(0, 0, s.poly), {"T"}); }},
+        {"a patchmap whose diagonal is 0",
+         [](Build& s) { return s.b.file(s.b.patchmap(DL_PATCHMAP, s.v0, 9, 0), {}, {"ZERO"}); }},
+        {"an object naming itself",
+         [](Build& s) { return s.b.file(s.b.group({DlBuilder::subObject(0)}), {}, {}, {"BAD"}); }},
+        {"a sub-object that is missing",
+         [](Build& s) {
+             return s.b.file(s.poly, {"T"}, {"P"}, {"SUB", "NOSUCH"});
+         }},
     };
     const Counts before = counts();
     for (const Case& c : cases) {

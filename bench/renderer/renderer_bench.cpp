@@ -15,12 +15,17 @@ void run(benchmark::State& state, const DlRasteriser& rasteriser) {
         scene.drawFrame();
         benchmark::ClobberMemory();
     }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     dlReset();
 }
 
-void BM_LakeviewStartLineNullRasteriser(benchmark::State& state) { run(state, {nullptr, nullptr, nullptr, nullptr}); }
-void BM_LakeviewStartLineFlatFill(benchmark::State& state) { run(state, dlDefaultRasteriser()); }
+void BM_LakeviewStartLineNullRasteriser(benchmark::State& state) {
+    run(state, {nullptr, nullptr, nullptr, nullptr});
+}
+void BM_LakeviewStartLineFlatFill(benchmark::State& state) {
+    run(state, dlDefaultRasteriser());
+}
 
 BENCHMARK(BM_LakeviewStartLineNullRasteriser);
 BENCHMARK(BM_LakeviewStartLineFlatFill);

@@ -28,7 +28,8 @@ struct StartLineScene {
 
     StartLineScene() {
         std::ifstream in(std::filesystem::path(circuitDescriptionDir()) / "LAKEVIEW.txt");
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
         Circuit circuit;
         std::string error;
         if (!circuitBuild(text, &circuit, &error)) throw std::runtime_error(error);
@@ -37,8 +38,8 @@ struct StartLineScene {
         gfxSetFrame(pixels.data(), 640, 480, 640, 100);
         viewInitViewports();
         for (const NamedTexture& t : art.textures) textures.push_back(t.texture);
-        if (!objBind(art.track, {&textures[0], &textures[1]}, {}, {}, track) || !objBind(art.sky, {}, {}, {}, sky) ||
-            !objBind(art.horizon, {}, {}, {}, horizon))
+        if (!objBind(art.track, {&textures[0], &textures[1]}, {}, {}, track) ||
+            !objBind(art.sky, {}, {}, {}, sky) || !objBind(art.horizon, {}, {}, {}, horizon))
             throw std::runtime_error("the generated art does not bind");
         trackToWorldAbove(&camera, 0, 0, 4 * 6000);
         heading = trackSection(0).heading;
@@ -56,7 +57,9 @@ struct StartLineScene {
         // Piece words of a record: 2-5 quarters, 6-7 halves, 8 whole.
         for (int32_t ahead = 8; ahead >= 0; --ahead) {
             const int32_t record = first + ahead * kArtRecordWords;
-            const auto piece = [&](int32_t word) { dlDrawNode(objResolve(&track, track.body[size_t(record + word)])); };
+            const auto piece = [&](int32_t word) {
+                dlDrawNode(objResolve(&track, track.body[size_t(record + word)]));
+            };
             if (ahead >= 6) {
                 piece(8);
             } else if (ahead >= 4) {

@@ -33,9 +33,15 @@ struct Fixtures {
 };
 
 int64_t drawn = 0;
-void countFlat(int32_t, ModelVertex* const*) { ++drawn; }
-void countTextured(int32_t, ModelVertex* const*, const MipTexture&) { ++drawn; }
-void countPatchmap(char, int, int32_t, int32_t, const Patchmap&, int32_t) { ++drawn; }
+void countFlat(int32_t, ModelVertex* const*) {
+    ++drawn;
+}
+void countTextured(int32_t, ModelVertex* const*, const MipTexture&) {
+    ++drawn;
+}
+void countPatchmap(char, int, int32_t, int32_t, const Patchmap&, int32_t) {
+    ++drawn;
+}
 
 } // namespace
 
@@ -54,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  std::vector<Patchmap*>(file.patchmaps.size(), &fixtures.patchmap),
                  std::vector<ObjectRecord*>(file.subObjects.size(), &fixtures.sub), record))
         return 0;
-    if (record.visits > 100000) return 0;  // long but legal walks are not the point here
+    if (record.visits > 100000) return 0; // long but legal walks are not the point here
 
     viewInitViewports();
     viewPushCamera(0, 0, 0, 0, 0, 0);

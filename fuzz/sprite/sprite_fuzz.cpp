@@ -8,7 +8,8 @@
 namespace {
 
 void checkSprite(const PackedSprite& s) {
-    if (spriteRunLength(s.runs.data(), s.runs.size(), s.width, s.height) != int32_t(s.runs.size())) std::abort();
+    if (spriteRunLength(s.runs.data(), s.runs.size(), s.width, s.height) != int32_t(s.runs.size()))
+        std::abort();
 }
 
 } // namespace

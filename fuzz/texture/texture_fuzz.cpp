@@ -10,7 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t n = 0; n < texture.levelCount(); ++n) {
         const uint8_t* first = texture.levelPixels(n);
         const size_t texels = size_t(texture.levelWidth(n)) * size_t(texture.levelHeight(n));
-        if (first < texture.pixels.data() || first + texels > texture.pixels.data() + texture.pixels.size()) std::abort();
+        if (first < texture.pixels.data() ||
+            first + texels > texture.pixels.data() + texture.pixels.size())
+            std::abort();
         volatile uint8_t last = first[texels - 1];
         (void)last;
     }

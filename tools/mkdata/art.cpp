@@ -29,7 +29,8 @@ bool writeCircuitArt(const CircuitArt& art, const fs::path& home, std::FILE* err
     bool ok = writeFile(dir / (art.folder + ".3DO"), objEncodeFile(art.track), err) &&
               writeFile(dir / "SKY.3DO", objEncodeFile(art.sky), err) &&
               writeFile(dir / "HORIZ.3DO", objEncodeFile(art.horizon), err);
-    for (const NamedTexture& t : art.textures) ok = ok && writeFile(dir / (t.name + ".MIP"), mipEncode(t.texture), err);
+    for (const NamedTexture& t : art.textures)
+        ok = ok && writeFile(dir / (t.name + ".MIP"), mipEncode(t.texture), err);
     return ok;
 }
 
@@ -39,11 +40,13 @@ int mkdataArt(const std::string& home, std::FILE* err) {
     std::vector<fs::path> descriptions;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(circuitDescriptionDir(), ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".txt") descriptions.push_back(entry.path());
+        if (entry.is_regular_file() && entry.path().extension() == ".txt")
+            descriptions.push_back(entry.path());
     std::sort(descriptions.begin(), descriptions.end());
     for (const fs::path& path : descriptions) {
         std::ifstream in(path);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
         Circuit circuit;
         std::string error;
         if (!circuitBuild(text, &circuit, &error)) {
@@ -52,5 +55,8 @@ int mkdataArt(const std::string& home, std::FILE* err) {
         }
         if (!writeCircuitArt(artBuildCircuit(circuit), home, err)) return 1;
     }
-    return writeFile(fs::path(home) / "CARS" / "CARS95" / "ROADCAR.3DO", objEncodeFile(artCarBody()), err) ? 0 : 1;
+    return writeFile(fs::path(home) / "CARS" / "CARS95" / "ROADCAR.3DO",
+                     objEncodeFile(artCarBody()), err)
+               ? 0
+               : 1;
 }

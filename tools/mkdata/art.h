@@ -16,14 +16,14 @@ struct Circuit;
 
 // Palette ranges of the generated art (docs/art.md).
 enum ArtColour : int32_t {
-    ART_ASPHALT = 56,  // 16 greys, dark to light
-    ART_GRASS = 72,    // 16 greens
+    ART_ASPHALT = 56, // 16 greys, dark to light
+    ART_GRASS = 72,   // 16 greens
     ART_KERB_RED = 88,
     ART_WHITE = 89,
     ART_BOARD = 90,  // 4 board colours
     ART_SKY = 96,    // 16 blues, horizon to zenith
-    ART_HILLS = 112,  // 8 hill shades
-    ART_CAR = 128,    // 16 body shades
+    ART_HILLS = 112, // 8 hill shades
+    ART_CAR = 128,   // 16 body shades
     ART_TYRE = 144,
 };
 
@@ -50,7 +50,7 @@ struct CircuitArt {
     ObjectFile track, sky, horizon;
     std::vector<NamedTexture> textures;
     int32_t sectionCount = 0;
-    int32_t firstRecord = 0;  // word index of the first real section record
+    int32_t firstRecord = 0; // word index of the first real section record
 };
 
 // Builds the art of a circuit from its geometry.

@@ -10,7 +10,8 @@ constexpr int32_t kFoot = 6000;
 
 // A box from (x0, y0, z0) to (x1, y1, z1): one front-only face per side,
 // its plane facing outward, so a convex box needs no other ordering.
-int32_t box(DlBuilder& b, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1, int32_t colour) {
+int32_t box(DlBuilder& b, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
+            int32_t colour) {
     const int32_t xs[2] = {x0, x1}, ys[2] = {y0, y1}, zs[2] = {z0, z1};
     int32_t v[2][2][2];
     for (int i = 0; i < 2; ++i)
@@ -21,12 +22,18 @@ int32_t box(DlBuilder& b, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_
         return b.plane(DL_FRONT_ONLY, plane, {b.poly(colour + shade, corners)});
     };
     return b.group({
-        face({kUnit, 0, 0, -int64_t(kUnit) * x1}, {v[1][0][0], v[1][1][0], v[1][1][1], v[1][0][1]}, 2),
-        face({-kUnit, 0, 0, int64_t(kUnit) * x0}, {v[0][0][0], v[0][1][0], v[0][1][1], v[0][0][1]}, 2),
-        face({0, kUnit, 0, -int64_t(kUnit) * y1}, {v[0][1][0], v[1][1][0], v[1][1][1], v[0][1][1]}, 1),
-        face({0, -kUnit, 0, int64_t(kUnit) * y0}, {v[0][0][0], v[1][0][0], v[1][0][1], v[0][0][1]}, 1),
-        face({0, 0, kUnit, -int64_t(kUnit) * z1}, {v[0][0][1], v[1][0][1], v[1][1][1], v[0][1][1]}, 3),
-        face({0, 0, -kUnit, int64_t(kUnit) * z0}, {v[0][0][0], v[1][0][0], v[1][1][0], v[0][1][0]}, 0),
+        face({kUnit, 0, 0, -int64_t(kUnit) * x1}, {v[1][0][0], v[1][1][0], v[1][1][1], v[1][0][1]},
+             2),
+        face({-kUnit, 0, 0, int64_t(kUnit) * x0}, {v[0][0][0], v[0][1][0], v[0][1][1], v[0][0][1]},
+             2),
+        face({0, kUnit, 0, -int64_t(kUnit) * y1}, {v[0][1][0], v[1][1][0], v[1][1][1], v[0][1][1]},
+             1),
+        face({0, -kUnit, 0, int64_t(kUnit) * y0}, {v[0][0][0], v[1][0][0], v[1][0][1], v[0][0][1]},
+             1),
+        face({0, 0, kUnit, -int64_t(kUnit) * z1}, {v[0][0][1], v[1][0][1], v[1][1][1], v[0][1][1]},
+             3),
+        face({0, 0, -kUnit, int64_t(kUnit) * z0}, {v[0][0][0], v[1][0][0], v[1][1][0], v[0][1][0]},
+             0),
     });
 }
 

@@ -40,7 +40,7 @@ struct Point {
 constexpr int32_t kFoot = 6000;
 constexpr int32_t kArtSectionTarget = 1 << 20;
 constexpr int32_t kMinSections = 24;
-constexpr int16_t kTexEnd = 63;  // the textures are 64 texels square
+constexpr int16_t kTexEnd = 63; // the textures are 64 texels square
 constexpr uint32_t kDetailAsphalt = 1u << 0, kDetailGrass = 1u << 1;
 
 Point world(int32_t distance, int32_t lateral) {
@@ -49,7 +49,9 @@ Point world(int32_t distance, int32_t lateral) {
     return {double(pose.x), double(pose.y), double(pose.z)};
 }
 
-int32_t toWord(double v) { return int32_t(std::lround(v)); }
+int32_t toWord(double v) {
+    return int32_t(std::lround(v));
+}
 
 // One cross-section of the road at a distance: the outer verge edge, the
 // outer road edge, the inner road edge, the kerb's outer edge and the inner
@@ -71,10 +73,12 @@ class CircuitBuilder {
         lap_ = trackLapLength();
         CircuitArt art;
         art.folder = circuit_.folder;
-        art.sectionCount = std::max<int32_t>(kMinSections, int32_t(int64_t(lap_) / kArtSectionTarget));
+        art.sectionCount =
+            std::max<int32_t>(kMinSections, int32_t(int64_t(lap_) / kArtSectionTarget));
         empty_ = b_.end();
-        std::vector<std::array<int32_t, 7>> pieces;  // quarters, halves, whole per section
-        for (int32_t k = 0; k < art.sectionCount; ++k) pieces.push_back(section(k, art.sectionCount));
+        std::vector<std::array<int32_t, 7>> pieces; // quarters, halves, whole per section
+        for (int32_t k = 0; k < art.sectionCount; ++k)
+            pieces.push_back(section(k, art.sectionCount));
 
         // Section records, with copies of the neighbours either side of the lap.
         // Each record's last child is the record before it, and the bucket
@@ -84,9 +88,10 @@ class CircuitBuilder {
         for (int32_t i = -kArtPadRecords; i < n + kArtPadRecords; ++i) {
             const int32_t k = (i + n) % n;
             const int32_t previous = records.empty() ? empty_ : records.back();
-            const int32_t at = b_.group({pieces[size_t(k)][0], pieces[size_t(k)][1], pieces[size_t(k)][2],
-                                         pieces[size_t(k)][3], pieces[size_t(k)][4], pieces[size_t(k)][5],
-                                         pieces[size_t(k)][6], previous});
+            const int32_t at =
+                b_.group({pieces[size_t(k)][0], pieces[size_t(k)][1], pieces[size_t(k)][2],
+                          pieces[size_t(k)][3], pieces[size_t(k)][4], pieces[size_t(k)][5],
+                          pieces[size_t(k)][6], previous});
             const int32_t start = sectionStart(k, n), end = sectionStart(k + 1, n);
             b_.raw(start);
             for (int q = 1; q < 4; ++q) b_.raw(start + int32_t(int64_t(end - start) * q / 4));
@@ -103,7 +108,8 @@ class CircuitBuilder {
         buckets.push_back(records.back());
         const int32_t root = b_.items(b_.items(empty_, buckets), {});
         art.track = b_.file(root, {"ASPHALT", "GRASS"});
-        art.textures = {{"ASPHALT", artTexture(64, ART_ASPHALT + 4, 6, 1)}, {"GRASS", artTexture(64, ART_GRASS + 3, 8, 2)}};
+        art.textures = {{"ASPHALT", artTexture(64, ART_ASPHALT + 4, 6, 1)},
+                        {"GRASS", artTexture(64, ART_GRASS + 3, 8, 2)}};
         art.sky = sky();
         art.horizon = horizon(circuit_.folder.size());
         trackFreeGeometry();
@@ -136,11 +142,11 @@ class CircuitBuilder {
     }
 
     // A quad spanning its texture once: corners along the lap first.
-    int32_t texturedQuad(int32_t texture, int32_t colour, uint32_t detail, const Point& a0, const Point& a1,
-                         const Point& b1, const Point& b0) {
+    int32_t texturedQuad(int32_t texture, int32_t colour, uint32_t detail, const Point& a0,
+                         const Point& a1, const Point& b1, const Point& b0) {
         const int32_t quad = b_.texPoly(detail, -1,
-                                        {vertex(a0, 0, 0), vertex(a1, 0, kTexEnd), vertex(b1, kTexEnd, kTexEnd),
-                                         vertex(b0, kTexEnd, 0)});
+                                        {vertex(a0, 0, 0), vertex(a1, 0, kTexEnd),
+                                         vertex(b1, kTexEnd, kTexEnd), vertex(b0, kTexEnd, 0)});
         return b_.texture(texture, colour, quad);
     }
 
@@ -162,25 +168,29 @@ class CircuitBuilder {
 
     int32_t piece(int32_t from, int32_t to, int32_t outerScenery, int32_t innerScenery) {
         const Cross c0 = cross(from), c1 = cross(to);
-        int32_t road = texturedQuad(0, ART_ASPHALT + 7, kDetailAsphalt, c0.outerEdge, c1.outerEdge, c1.innerEdge,
-                                    c0.innerEdge);
+        int32_t road = texturedQuad(0, ART_ASPHALT + 7, kDetailAsphalt, c0.outerEdge, c1.outerEdge,
+                                    c1.innerEdge, c0.innerEdge);
         if (from == 0) {
             // The start line, drawn after the road as the group's last child.
             const Cross line = cross(std::min(to, 2 * kFoot));
-            road = b_.group({road, b_.poly(ART_WHITE, {vertex(c0.outerEdge), vertex(line.outerEdge),
-                                                       vertex(line.innerEdge), vertex(c0.innerEdge)})});
+            road = b_.group(
+                {road, b_.poly(ART_WHITE, {vertex(c0.outerEdge), vertex(line.outerEdge),
+                                           vertex(line.innerEdge), vertex(c0.innerEdge)})});
         }
-        const int32_t outerVerge = texturedQuad(1, ART_GRASS + 7, kDetailGrass, c0.outer, c1.outer, c1.outerEdge, c0.outerEdge);
-        const int32_t innerVerge = texturedQuad(1, ART_GRASS + 7, kDetailGrass, c0.kerb, c1.kerb, c1.inner, c0.inner);
-        const int32_t kerb = b_.poly((from / (4 * kFoot)) % 2 ? ART_WHITE : ART_KERB_RED,
-                                     {vertex(c0.innerEdge), vertex(c1.innerEdge), vertex(c1.kerb), vertex(c0.kerb)});
+        const int32_t outerVerge = texturedQuad(1, ART_GRASS + 7, kDetailGrass, c0.outer, c1.outer,
+                                                c1.outerEdge, c0.outerEdge);
+        const int32_t innerVerge =
+            texturedQuad(1, ART_GRASS + 7, kDetailGrass, c0.kerb, c1.kerb, c1.inner, c0.inner);
+        const int32_t kerb =
+            b_.poly((from / (4 * kFoot)) % 2 ? ART_WHITE : ART_KERB_RED,
+                    {vertex(c0.innerEdge), vertex(c1.innerEdge), vertex(c1.kerb), vertex(c0.kerb)});
         const int32_t pairX = b_.group({outerVerge, outerScenery});
         const int32_t pairY = b_.group({innerVerge, innerScenery});
         const Point mid = world(from + (to - from) / 2, 0);
-        const int32_t splitB =
-            b_.plane(DL_BSP_ONPLANE, wall(c0.innerEdge, c1.innerEdge, mid, false), {pairY, empty_, kerb});
-        const int32_t splitA =
-            b_.plane(DL_BSP_ONPLANE, wall(c0.outerEdge, c1.outerEdge, mid, true), {splitB, pairX, road});
+        const int32_t splitB = b_.plane(
+            DL_BSP_ONPLANE, wall(c0.innerEdge, c1.innerEdge, mid, false), {pairY, empty_, kerb});
+        const int32_t splitA = b_.plane(DL_BSP_ONPLANE, wall(c0.outerEdge, c1.outerEdge, mid, true),
+                                        {splitB, pairX, road});
         const int32_t reach = halfWidth_ + kerb_ + verge_;
         return b_.group({splitA, b_.objects(from, to, -reach, reach)});
     }
@@ -205,19 +215,25 @@ class CircuitBuilder {
         const Point base = world(from + (to - from) / 2, -(halfWidth_ + kerb_ + verge_ / 2));
         const double r = 6.0 * kFoot, h = 20.0 * kFoot;
         const int32_t top = vertex({base.x, base.y, base.z + h});
-        const int32_t a = b_.poly(ART_GRASS + 1, {vertex({base.x - r, base.y, base.z}), vertex({base.x + r, base.y, base.z}), top});
-        const int32_t b = b_.poly(ART_GRASS, {vertex({base.x, base.y - r, base.z}), vertex({base.x, base.y + r, base.z}), top});
+        const int32_t a = b_.poly(ART_GRASS + 1, {vertex({base.x - r, base.y, base.z}),
+                                                  vertex({base.x + r, base.y, base.z}), top});
+        const int32_t b = b_.poly(ART_GRASS, {vertex({base.x, base.y - r, base.z}),
+                                              vertex({base.x, base.y + r, base.z}), top});
         return b_.group({a, b});
     }
 
     std::array<int32_t, 7> section(int32_t k, int32_t n) {
         const int32_t from = sectionStart(k, n), to = sectionStart(k + 1, n);
         // The last section ends on the lap's end, which is distance 0 again.
-        const auto cut = [&](int32_t q, int32_t of) { return from + int32_t(int64_t(to - from) * q / of); };
+        const auto cut = [&](int32_t q, int32_t of) {
+            return from + int32_t(int64_t(to - from) * q / of);
+        };
         const int32_t outer = outerScenery(k, from, to), inner = innerScenery(k, from, to);
         std::array<int32_t, 7> p{};
-        for (int32_t q = 0; q < 4; ++q) p[size_t(q)] = piece(cut(q, 4), cut(q + 1, 4), outer, inner);
-        for (int32_t h = 0; h < 2; ++h) p[size_t(4 + h)] = piece(cut(h, 2), cut(h + 1, 2), outer, inner);
+        for (int32_t q = 0; q < 4; ++q)
+            p[size_t(q)] = piece(cut(q, 4), cut(q + 1, 4), outer, inner);
+        for (int32_t h = 0; h < 2; ++h)
+            p[size_t(4 + h)] = piece(cut(h, 2), cut(h + 1, 2), outer, inner);
         p[6] = piece(from, to, outer, inner);
         return p;
     }
@@ -234,10 +250,12 @@ class CircuitBuilder {
                 const auto at = [&](int step, double elevation) {
                     const double a = 2 * M_PI * step / kSteps;
                     const double r = kRadius * std::cos(elevation);
-                    return b.vertex(toWord(r * std::cos(a)), toWord(r * std::sin(a)), toWord(kRadius * std::sin(elevation)));
+                    return b.vertex(toWord(r * std::cos(a)), toWord(r * std::sin(a)),
+                                    toWord(kRadius * std::sin(elevation)));
                 };
-                bands.push_back(b.poly(ART_SKY + 3 * e + (i % 2), {at(i, elevations[e]), at(i + 1, elevations[e]),
-                                                                   at(i + 1, elevations[e + 1]), at(i, elevations[e + 1])}));
+                bands.push_back(b.poly(ART_SKY + 3 * e + (i % 2),
+                                       {at(i, elevations[e]), at(i + 1, elevations[e]),
+                                        at(i + 1, elevations[e + 1]), at(i, elevations[e + 1])}));
             }
         }
         return b.file(b.group(bands));
@@ -259,17 +277,20 @@ class CircuitBuilder {
         std::vector<int32_t> rim;
         for (int i = 0; i < kSteps; ++i) {
             const double a = 2 * M_PI * i / kSteps;
-            rim.push_back(b.vertex(toWord(kRadius * std::cos(a)), toWord(kRadius * std::sin(a)), toWord(ground)));
+            rim.push_back(b.vertex(toWord(kRadius * std::cos(a)), toWord(kRadius * std::sin(a)),
+                                   toWord(ground)));
         }
         std::vector<int32_t> hills{b.poly(ART_GRASS + 2, rim)};
         for (int i = 0; i < kSteps; ++i) {
             const auto foot = [&](int step, double z) {
                 const double a = 2 * M_PI * step / kSteps;
-                return b.vertex(toWord(kRadius * std::cos(a)), toWord(kRadius * std::sin(a)), toWord(z));
+                return b.vertex(toWord(kRadius * std::cos(a)), toWord(kRadius * std::sin(a)),
+                                toWord(z));
             };
             const int j = (i + 1) % kSteps;
-            hills.push_back(b.poly(ART_HILLS + i % 8, {foot(i, ground), foot(i + 1, ground), foot(i + 1, heights[size_t(j)]),
-                                                      foot(i, heights[size_t(i)])}));
+            hills.push_back(b.poly(ART_HILLS + i % 8,
+                                   {foot(i, ground), foot(i + 1, ground),
+                                    foot(i + 1, heights[size_t(j)]), foot(i, heights[size_t(i)])}));
         }
         return b.file(b.group(hills));
     }
@@ -283,4 +304,6 @@ class CircuitBuilder {
 
 } // namespace
 
-CircuitArt artBuildCircuit(const Circuit& circuit) { return CircuitBuilder(circuit).build(); }
+CircuitArt artBuildCircuit(const Circuit& circuit) {
+    return CircuitBuilder(circuit).build();
+}

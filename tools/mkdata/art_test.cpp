@@ -55,7 +55,8 @@ class Art : public testing::Test {
 
     static Circuit circuit(const std::string& name) {
         std::ifstream in(fs::path(circuitDescriptionDir()) / (name + ".txt"));
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
         Circuit c;
         std::string error;
         EXPECT_TRUE(circuitBuild(text, &c, &error)) << error;
@@ -92,7 +93,8 @@ TEST_F(Art, EveryCircuitFileLoadsBackAsWritten) {
             EXPECT_EQ(loaded, t.texture) << t.name;
         }
         // And through the game's loader, with everything they name.
-        for (const std::string& object : {std::string(name), std::string("SKY"), std::string("HORIZ")})
+        for (const std::string& object :
+             {std::string(name), std::string("SKY"), std::string("HORIZ")})
             EXPECT_NE(objLoad(object.c_str()), nullptr) << object;
         EXPECT_EQ(objCachedTextures(), 2);
         EXPECT_EQ(errFlag, 0);
@@ -116,12 +118,16 @@ TEST_F(Art, CircuitRecordsCoverTheLapWithNeighboursAcrossTheWrap) {
     for (int32_t i = -kArtPadRecords; i < n + kArtPadRecords; ++i) {
         const int32_t at = recordAt(i);
         ASSERT_EQ(uint32_t(w[size_t(at)]), kDlUnbound | DL_GROUP) << i;
-        ASSERT_EQ(w[size_t(at + 1)], 8) << "the piece words are a group's children, the numbers are not";
+        ASSERT_EQ(w[size_t(at + 1)], 8)
+            << "the piece words are a group's children, the numbers are not";
         const int32_t k = (i + n) % n;
-        EXPECT_EQ(w[size_t(at + 10)], w[size_t(recordAt(k) + 10)]) << "a pad record copies its section";
+        EXPECT_EQ(w[size_t(at + 10)], w[size_t(recordAt(k) + 10)])
+            << "a pad record copies its section";
     }
-    for (int32_t i = 0; i + 1 < n; ++i) EXPECT_LT(w[size_t(recordAt(i) + 10)], w[size_t(recordAt(i + 1) + 10)]);
-    EXPECT_EQ(w[size_t(recordAt(n) + 10)], 0) << "the record after the lap starts at 0 and ends the section search";
+    for (int32_t i = 0; i + 1 < n; ++i)
+        EXPECT_LT(w[size_t(recordAt(i) + 10)], w[size_t(recordAt(i + 1) + 10)]);
+    EXPECT_EQ(w[size_t(recordAt(n) + 10)], 0)
+        << "the record after the lap starts at 0 and ends the section search";
 
     // Root = item list; its default list holds the buckets from word 3 on.
     const int32_t root = art.track.rootOffset / 4;
@@ -149,7 +155,8 @@ TEST_F(Art, CircuitPiecesDrawWithoutError) {
     static int polygons;
     polygons = 0;
     dlSetRasteriser({[](int32_t, ModelVertex* const*) { ++polygons; },
-                     [](int32_t, ModelVertex* const*, const MipTexture&) { ++polygons; }, nullptr, nullptr});
+                     [](int32_t, ModelVertex* const*, const MipTexture&) { ++polygons; }, nullptr,
+                     nullptr});
     // Every record's pieces, as the draw list hands them on, from a camera
     // above the start line.
     viewInitViewStack();
@@ -160,7 +167,8 @@ TEST_F(Art, CircuitPiecesDrawWithoutError) {
     viewSelectNode(node);
     const int32_t list = track->body[size_t(track->root + 1)];
     const int32_t first = track->body[size_t(list + 3)];
-    for (int32_t word = 2; word <= 8; ++word) dlDrawNode(objResolve(track, track->body[size_t(first + word)]));
+    for (int32_t word = 2; word <= 8; ++word)
+        dlDrawNode(objResolve(track, track->body[size_t(first + word)]));
     EXPECT_GT(polygons, 7 * 4);
     EXPECT_EQ(errFlag, 0);
 }

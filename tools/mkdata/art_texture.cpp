@@ -30,8 +30,11 @@ MipTexture artTexture(int32_t side, int32_t base, int32_t spread, uint32_t seed)
         std::vector<uint8_t> next(size_t(w / 2) * (w / 2));
         for (int32_t y = 0; y < w / 2; ++y)
             for (int32_t x = 0; x < w / 2; ++x) {
-                const auto at = [&](int32_t dx, int32_t dy) { return int32_t(level[size_t((2 * y + dy) * w + 2 * x + dx)]); };
-                next[size_t(y * (w / 2) + x)] = uint8_t((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1) + 2) / 4);
+                const auto at = [&](int32_t dx, int32_t dy) {
+                    return int32_t(level[size_t((2 * y + dy) * w + 2 * x + dx)]);
+                };
+                next[size_t(y * (w / 2) + x)] =
+                    uint8_t((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1) + 2) / 4);
             }
         level = std::move(next);
     }
