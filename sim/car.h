@@ -211,8 +211,10 @@ void carParkUpdate(CarRecord* car);
 // fill it; the roster gives the four ability ranges of each slot.
 enum CarNetRole : int { kNetSingle = 0, kNetHost = 1, kNetJoiner = 2 };
 
+// A slot the roster has not filled keeps the neutral range.
 struct CarAbilityRange {
-    int32_t lo, hi;
+    int32_t lo = 499;
+    int32_t hi = 500;
 };
 
 struct CarSessionSetup {
