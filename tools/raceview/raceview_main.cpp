@@ -3,13 +3,21 @@
 // cars moving, printing the frame rate.
 #include "tools/raceview/raceview.h"
 
+#include "graphics/detail.h"
 #include "graphics/display.h"
 #include "graphics/present.h"
 #include "platform/display/screen.h"
 #include "platform/fs/dosfs.h"
 #include "platform/ui/app.h"
 #include "platform/win/clock.h"
+#include "sim/lines.h"
 #include "sim/options.h"
+#include "sim/plainfield_testing.h"
+#include "sim/raceloop.h"
+#include "sim/racetick.h"
+#include "sim/world.h"
+#include "support/file.h"
+#include "support/shellsvc.h"
 #include "support/err.h"
 #include "support/lib.h"
 #include "support/os.h"
@@ -17,6 +25,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -28,18 +37,24 @@ namespace {
 
 constexpr int kHomeDrive = 2;  // C:
 constexpr double kUnitsPerFoot = 6000.0;
+// The live field: single file behind the line, about 85 mph, the cars behind
+// a little faster.
+constexpr int32_t kLiveSpacing = 40 * 6000;
+constexpr int32_t kLiveSpeed = 50000;
+constexpr int32_t kLiveSpeedSpread = 300;
 
 void usage(FILE* out) {
     std::fputs("usage: raceview [--home DIR] [--track NAME] [--out FILE.png | --live] [options]\n"
                "  --home DIR       the game's home tree (default: the current folder)\n"
                "  --track NAME     the circuit under TRACKS (default: LAKEVIEW)\n"
                "  --out FILE.png   draw one frame and write it as a PNG file\n"
-               "  --live           show the view in a window with the cars moving\n"
-               "  --distance FT    eye position along the lap, in feet (default: the start line)\n"
-               "  --lateral FT     eye position across the track, in feet (default: 0)\n"
+               "  --live           run a session of plain-driven cars and show it in a window\n"
+               "  --distance FT    (--out) eye position along the lap in feet (default: the line)\n"
+               "  --lateral FT     (--out) eye position across the track in feet (default: 0)\n"
                "  --heading DEG    look this many degrees left of the track direction\n"
-               "  --car N          the eye in the cockpit of car N (0 = pole)\n"
-               "  --cars N         cars on the grid, 0-40 (default: 12)\n"
+               "  --car N          the eye in the cockpit of car N (0 = pole; live: 0 = the leader,\n"
+               "                   default the last car)\n"
+               "  --cars N         cars in the field, 0-39 (default: 12)\n"
                "  --seconds S      how long --live runs (default: until the window closes)\n"
                "  --full-screen    --live in the full-screen display\n"
                "  --help           show this text\n",
@@ -93,8 +108,8 @@ int parse(int argc, char** argv, Args& a) {
         else if (arg == "--lateral" && isNumber) a.lateralFt = n;
         else if (arg == "--heading" && isNumber) a.headingDeg = n;
         else if (arg == "--seconds" && isNumber && n >= 0) a.seconds = n;
-        else if (arg == "--car" && isNumber && n >= 0 && n < 40) a.car = int(n);
-        else if (arg == "--cars" && isNumber && n >= 0 && n <= 40) a.cars = int(n);
+        else if (arg == "--car" && isNumber && n >= 0 && n < 39) a.car = int(n);
+        else if (arg == "--cars" && isNumber && n >= 0 && n <= 39) a.cars = int(n);
         else {
             std::fprintf(stderr, "raceview: bad option %s %s (see --help)\n", arg.c_str(), value);
             return 2;
@@ -144,7 +159,67 @@ int writeFrame(const Args& a) {
     return 0;
 }
 
+// The live view runs a real session: the race loop, its physics thread and
+// the race tick on the timer, with a plain-driven field (each car holds the
+// race line at its own speed). Each frame draws the view from the chosen
+// car's snapshot with the other cars where their snapshots stand.
+class LiveSession : public RaceSessionParts {
+public:
+    LiveSession(const Args& a, int32_t cars) : args_(a), cars_(cars), start_(winTimeGetTime()) {}
+
+    void drawCockpitView(const ViewState&) override {
+        std::vector<RaceViewCar>& field = raceviewCars();
+        field.clear();
+        // By default the last car of the file, with the field ahead of it.
+        const int32_t eyeSlot = args_.car >= 0 ? args_.car + 1 : cars_;
+        int32_t distance = 0, lateral = 0;
+        for (int32_t slot = 1; slot <= cars_; ++slot) {
+            const CarSnapshot& snap = snapBankB(slot);
+            if (!snap.car) continue;
+            if (slot == eyeSlot) {
+                distance = snap.distance;
+                lateral = snap.lateral;
+            } else {
+                field.push_back({snap.distance, snap.lateral, 0});
+            }
+        }
+        raceviewDrawFrame(distance, lateral, headingAngle(args_));
+    }
+    void gfxPresentFrame() override {
+        ::gfxPresentFrame();
+        QApplication::processEvents();
+        if (lastRate_ != gfxFrameRateText()) {
+            lastRate_ = gfxFrameRateText();
+            std::printf("%s frames per second\n", lastRate_.c_str());
+            std::fflush(stdout);
+        }
+        bool open = false;
+        for (QWidget* w : QApplication::topLevelWidgets()) open = open || w->isVisible();
+        if (!open || (args_.seconds > 0 && winTimeGetTime() - start_ >= uint32_t(args_.seconds * 1000)))
+            raceLoopRequestEnd(1);
+    }
+    void detailApplySettings() override { ::detailApplySettings(); }
+    void detailAutoAdjust() override { ::detailAutoAdjust(); }
+
+private:
+    const Args& args_;
+    int32_t cars_;
+    uint32_t start_;
+    std::string lastRate_;
+};
+
+class Racing : public ShellServices {
+public:
+    int isRacing() override { return 1; }
+};
+
 int runLive(const Args& a) {
+    // Driving lines for the field, from the circuit's folder.
+    if (fileChdir(libHomeDir()) != 0 || fileChdir(("TRACKS\\" + a.track).c_str()) != 0 || lineLoadAll() != 0) {
+        std::fprintf(stderr, "raceview: the driving lines of %s could not be loaded\n", a.track.c_str());
+        return 1;
+    }
+    fileChdir(libHomeDir());
     uiQtApp();
     auto screen = displayMakeQtScreen();
     displaySetScreen(screen.get());
@@ -153,26 +228,27 @@ int runLive(const Args& a) {
         std::fprintf(stderr, "raceview: %s\n", error.c_str());
         return 1;
     }
-    const uint32_t start = winTimeGetTime();
-    std::string lastRate;
-    for (;;) {
-        int32_t distance, lateral;
-        eye(a, &distance, &lateral);
-        raceviewDrawFrame(distance, lateral, headingAngle(a));
-        gfxPresentFrame();
-        raceviewStepCars();
-        QApplication::processEvents();
-        if (lastRate != gfxFrameRateText()) {
-            lastRate = gfxFrameRateText();
-            std::printf("%s frames per second\n", lastRate.c_str());
-            std::fflush(stdout);
-        }
-        bool open = false;
-        for (QWidget* w : QApplication::topLevelWidgets()) open = open || w->isVisible();
-        if (!open || (a.seconds > 0 && winTimeGetTime() - start >= uint32_t(a.seconds * 1000))) break;
-    }
+    const int32_t cars = std::max(a.cars, a.car + 1);
+    PlainField field;
+    LiveSession session(a, cars);
+    Racing shell;
+    worldSetParts(&field);
+    raceTickSetParts(&session);
+    raceTickInstall();
+    shellSetServices(&shell);
+    plainPlaceField(cars, 1000, kLiveSpacing, kLiveSpeed, kLiveSpeedSpread);
+    raceLoopSyncTickPhase(0);
+    const int failed = RunDrivingSession();
+    shellSetServices(nullptr);
+    raceLoopSetParts(nullptr);
+    raceTickSetParts(nullptr);
+    worldSetParts(nullptr);
     raceviewCloseDisplay();
     displaySetScreen(nullptr);
+    if (failed) {
+        std::fprintf(stderr, "raceview: the session could not be started\n");
+        return 1;
+    }
     return 0;
 }
 
