@@ -228,7 +228,7 @@ int runLive(const Args& a) {
         std::fprintf(stderr, "raceview: %s\n", error.c_str());
         return 1;
     }
-    const int32_t cars = std::max(a.cars, a.car + 1);
+    const int32_t cars = std::max({a.cars, a.car + 1, 1});
     PlainField field;
     LiveSession session(a, cars);
     Racing shell;
