@@ -29,8 +29,8 @@ namespace {
 enum Flag : int32_t { FLAG_NONE = -1, FLAG_OBJECTS, FLAG_SKIDS_PAINT, FLAG_SMOKE_DIRT };
 
 struct ItemInfo {
-    int32_t option;  // mode option
-    int32_t bit;     // detail bit, or -1 for a flag
+    int32_t option; // mode option
+    int32_t bit;    // detail bit, or -1 for a flag
     Flag flag;
     int32_t stringId;
 };
@@ -53,7 +53,7 @@ constexpr int32_t kObjectTexturesBit = 3;
 constexpr int32_t kAlwaysOnBit = 7;
 constexpr int32_t kFirstCountdown = 15, kSecondCountdown = 4;
 constexpr int32_t kModeOff = 0, kModeOn = 1, kModeAuto = 2;
-constexpr int32_t kObjectsOff = 3;  // option 3: objects off
+constexpr int32_t kObjectsOff = 3; // option 3: objects off
 
 struct Switches {
     std::atomic<uint32_t> word{0xFFFFFFFFu};
@@ -61,7 +61,7 @@ struct Switches {
     std::atomic<bool> grandstandBlocked{false};
     std::atomic<int32_t> frameRate{40};
     std::atomic<int32_t> lowRate{13}, highRate{27};
-    std::array<std::atomic<int32_t>, OPT_DETAIL_LOW_RATE> modes{};  // by option id 1-9
+    std::array<std::atomic<int32_t>, OPT_DETAIL_LOW_RATE> modes{}; // by option id 1-9
 };
 
 struct Counters {
@@ -75,14 +75,16 @@ struct Snapshot {
 };
 
 Switches sw;
-Counters counters;  // physics task
+Counters counters; // physics task
 Snapshot snapshot;
 std::array<int32_t, kDetailItemCount> rankOf{};
 std::array<int32_t, kDetailItemCount> itemAt{};
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
-void resetCounters() { counters = Counters{}; }
+void resetCounters() {
+    counters = Counters{};
+}
 
 bool switchOn(int32_t item) {
     const ItemInfo& info = kItems[item];
@@ -91,19 +93,26 @@ bool switchOn(int32_t item) {
 
 void setSwitch(int32_t item, bool on) {
     const ItemInfo& info = kItems[item];
-    if (info.bit < 0) sw.flags[info.flag].store(on, relaxed);
-    else if (on) detailOn(info.bit);
-    else detailOff(info.bit);
+    if (info.bit < 0)
+        sw.flags[info.flag].store(on, relaxed);
+    else if (on)
+        detailOn(info.bit);
+    else
+        detailOff(info.bit);
 }
 
-int32_t mode(int32_t option) { return sw.modes[option].load(relaxed); }
+int32_t mode(int32_t option) {
+    return sw.modes[option].load(relaxed);
+}
 
 void setMode(int32_t option, int32_t value) {
     sw.modes[option].store(value, relaxed);
     setOption(0, option, value);
 }
 
-bool automatic(int32_t item) { return mode(kItems[item].option) == kModeAuto; }
+bool automatic(int32_t item) {
+    return mode(kItems[item].option) == kModeAuto;
+}
 
 void rebuildItemAt() {
     for (int32_t item = 0; item < kDetailItemCount; ++item) itemAt[rankOf[item]] = item;
@@ -154,42 +163,65 @@ void cycleObjects() {
         sw.flags[FLAG_OBJECTS].store(true, relaxed);
     };
     switch (mode(OPT_OBJECTS)) {
-    case kModeOn: texturesOff(); break;
-    case kModeOff: objectsOff(); break;
-    case kObjectsOff: bothOn(); break;
+    case kModeOn:
+        texturesOff();
+        break;
+    case kModeOff:
+        objectsOff();
+        break;
+    case kObjectsOff:
+        bothOn();
+        break;
     default:
-        if (detailIsOn(kObjectTexturesBit)) texturesOff();
-        else if (sw.flags[FLAG_OBJECTS].load(relaxed)) objectsOff();
-        else bothOn();
+        if (detailIsOn(kObjectTexturesBit))
+            texturesOff();
+        else if (sw.flags[FLAG_OBJECTS].load(relaxed))
+            objectsOff();
+        else
+            bothOn();
         break;
     }
 }
 
-}  // namespace
+} // namespace
 
 int32_t detailItemStringId(int32_t item) {
     return item >= 0 && item < kDetailItemCount ? kItems[item].stringId : 0;
 }
 
 void detailOff(int32_t bit) {
-    if (bit < 0) sw.word.store(0, relaxed);
-    else if (bit < 32) sw.word.fetch_and(~(1u << bit), relaxed);
+    if (bit < 0)
+        sw.word.store(0, relaxed);
+    else if (bit < 32)
+        sw.word.fetch_and(~(1u << bit), relaxed);
 }
 
 void detailOn(int32_t bit) {
-    if (bit < 0) sw.word.store(0xFFFFFFFFu, relaxed);
-    else if (bit < 32) sw.word.fetch_or(1u << bit, relaxed);
+    if (bit < 0)
+        sw.word.store(0xFFFFFFFFu, relaxed);
+    else if (bit < 32)
+        sw.word.fetch_or(1u << bit, relaxed);
 }
 
 int32_t detailIsOn(int32_t bit) {
     return bit >= 0 && bit < 32 && (sw.word.load(relaxed) >> bit & 1u) ? 1 : 0;
 }
 
-uint32_t detailWord() { return sw.word.load(relaxed); }
-void detailSetWord(uint32_t word) { sw.word.store(word, relaxed); }
-bool detailObjectsOn() { return sw.flags[FLAG_OBJECTS].load(relaxed); }
-bool detailSkidsPaintOn() { return sw.flags[FLAG_SKIDS_PAINT].load(relaxed); }
-bool detailSmokeDirtOn() { return sw.flags[FLAG_SMOKE_DIRT].load(relaxed); }
+uint32_t detailWord() {
+    return sw.word.load(relaxed);
+}
+void detailSetWord(uint32_t word) {
+    sw.word.store(word, relaxed);
+}
+bool detailObjectsOn() {
+    return sw.flags[FLAG_OBJECTS].load(relaxed);
+}
+bool detailSkidsPaintOn() {
+    return sw.flags[FLAG_SKIDS_PAINT].load(relaxed);
+}
+bool detailSmokeDirtOn() {
+    return sw.flags[FLAG_SMOKE_DIRT].load(relaxed);
+}
 
 void detailApplySettings() {
     resetCounters();
@@ -211,10 +243,18 @@ void detailApplySettings() {
     sw.word.store(word, relaxed);
 }
 
-void detailSetFrameRate(int32_t fps) { sw.frameRate.store(fps, relaxed); }
-int32_t detailFrameRate() { return sw.frameRate.load(relaxed); }
-void detailCountFrame() { ++counters.frames; }
-void detailCountTick() { ++counters.ticks; }
+void detailSetFrameRate(int32_t fps) {
+    sw.frameRate.store(fps, relaxed);
+}
+int32_t detailFrameRate() {
+    return sw.frameRate.load(relaxed);
+}
+void detailCountFrame() {
+    ++counters.frames;
+}
+void detailCountTick() {
+    ++counters.ticks;
+}
 
 void detailAutoAdjust() {
     if (--counters.first >= 0) return;
@@ -228,14 +268,16 @@ void detailAutoAdjust() {
 void detailHandleKeys(bool (*pressed)(int32_t scanCode)) {
     // Scan codes 2-10 are the keys 1-9; each maps to the item it toggles.
     constexpr std::array<int32_t, 9> kKeyItem = {
-        DETAIL_GRASS_TEXTURE,   DETAIL_ASPHALT_TEXTURE, DETAIL_OBJECTS,
-        DETAIL_GRANDSTAND_TEXTURES, DETAIL_WALL_TEXTURE, DETAIL_HORIZON_TEXTURE,
-        DETAIL_CAR_TEXTURE,     DETAIL_SMOKE_DIRT,      DETAIL_SKIDS_PAINT};
+        DETAIL_GRASS_TEXTURE,       DETAIL_ASPHALT_TEXTURE, DETAIL_OBJECTS,
+        DETAIL_GRANDSTAND_TEXTURES, DETAIL_WALL_TEXTURE,    DETAIL_HORIZON_TEXTURE,
+        DETAIL_CAR_TEXTURE,         DETAIL_SMOKE_DIRT,      DETAIL_SKIDS_PAINT};
     for (int32_t key = 1; key <= 9; ++key) {
         if (!pressed(key + 1)) continue;
         const int32_t item = kKeyItem[key - 1];
-        if (item == DETAIL_OBJECTS) cycleObjects();
-        else if (item != DETAIL_GRANDSTAND_TEXTURES || !sw.grandstandBlocked.load(relaxed)) toggle(item);
+        if (item == DETAIL_OBJECTS)
+            cycleObjects();
+        else if (item != DETAIL_GRANDSTAND_TEXTURES || !sw.grandstandBlocked.load(relaxed))
+            toggle(item);
     }
 }
 
@@ -274,8 +316,10 @@ void detailSetPriority(int32_t item, int32_t rank) {
     if (item < 0 || item >= kDetailItemCount || rank < 0 || rank >= kDetailItemCount) return;
     const int32_t old = rankOf[item];
     for (int32_t& r : rankOf) {
-        if (rank < old && r >= rank && r < old) ++r;
-        else if (rank > old && r > old && r <= rank) --r;
+        if (rank < old && r >= rank && r < old)
+            ++r;
+        else if (rank > old && r > old && r <= rank)
+            --r;
     }
     rankOf[item] = rank;
     rebuildItemAt();

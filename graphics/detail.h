@@ -25,8 +25,8 @@ inline constexpr int32_t kDetailItemCount = 10;
 int32_t detailItemStringId(int32_t item);
 
 // Bits of the detail word.
-void detailOff(int32_t bit);  // bit < 0: all
-void detailOn(int32_t bit);   // bit < 0: all
+void detailOff(int32_t bit); // bit < 0: all
+void detailOn(int32_t bit);  // bit < 0: all
 int32_t detailIsOn(int32_t bit);
 uint32_t detailWord();
 void detailSetWord(uint32_t word);

@@ -11,7 +11,7 @@
 namespace {
 
 class DetailTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         optReset();
         detailReset();
@@ -20,7 +20,8 @@ protected:
 
     // Options 1-9 all at one mode, then applied.
     static void allModes(int32_t mode) {
-        for (int32_t option = OPT_GRASS_TEXTURE; option <= OPT_SKIDS_PAINT; ++option) setOption(0, option, mode);
+        for (int32_t option = OPT_GRASS_TEXTURE; option <= OPT_SKIDS_PAINT; ++option)
+            setOption(0, option, mode);
         detailApplySettings();
     }
     static void adjust(int calls) {
@@ -39,7 +40,7 @@ TEST_F(DetailTest, ApplySettings_SwitchesFollowTheModes) {
     struct Case {
         const char* what;
         int32_t option, mode;
-        uint32_t word;  // with bit 7 always on
+        uint32_t word; // with bit 7 always on
         bool objects, smoke, skids;
     };
     const Case cases[] = {
@@ -56,7 +57,7 @@ TEST_F(DetailTest, ApplySettings_SwitchesFollowTheModes) {
         SCOPED_TRACE(c.what);
         allModes(2);
         if (c.option) setOption(0, c.option, c.mode);
-        detailOn(20);  // bits outside the tabled ones are cleared
+        detailOn(20); // bits outside the tabled ones are cleared
         detailApplySettings();
         EXPECT_EQ(detailWord(), c.word);
         EXPECT_EQ(detailObjectsOn(), c.objects);
@@ -73,21 +74,21 @@ TEST_F(DetailTest, AutoAdjust_LowersFromTheLastRankEveryTwentiethCall) {
     adjust(19);
     EXPECT_EQ(detailIsOn(0), 1);
     adjust(1);
-    EXPECT_EQ(detailIsOn(0), 0);  // rank 9: Asphalt Texture
+    EXPECT_EQ(detailIsOn(0), 0); // rank 9: Asphalt Texture
     EXPECT_EQ(detailIsOn(1), 1);
     adjust(19);
     EXPECT_EQ(detailIsOn(1), 1);
     adjust(1);
-    EXPECT_EQ(detailIsOn(1), 0);  // rank 8: Grass Texture
+    EXPECT_EQ(detailIsOn(1), 0); // rank 8: Grass Texture
     adjust(20);
-    EXPECT_FALSE(detailSkidsPaintOn());  // rank 7
+    EXPECT_FALSE(detailSkidsPaintOn()); // rank 7
 }
 
 TEST_F(DetailTest, AutoAdjust_RaisesOnlyWhatIsAutomaticAndOff) {
     allModes(2);
     detailSetFrameRate(40);
     adjust(100);
-    EXPECT_EQ(detailWord(), 0xFFu);  // everything started on
+    EXPECT_EQ(detailWord(), 0xFFu); // everything started on
 
     // A fixed detail is never touched.
     setOption(0, OPT_WALL_TEXTURE, 0);
@@ -148,8 +149,8 @@ TEST_F(DetailTest, Keys_ToggleAModeWithItsSwitch) {
     const Case cases[] = {
         {1, true, 0, false},
         {0, false, 1, true},
-        {2, true, 0, false},   // automatic and on: fixed off
-        {2, false, 1, true},   // automatic and off: fixed on
+        {2, true, 0, false}, // automatic and on: fixed off
+        {2, false, 1, true}, // automatic and off: fixed on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << (c.on ? " on" : " off"));
@@ -196,11 +197,11 @@ TEST_F(DetailTest, Priority_MovesShiftTheRanksBetween) {
         EXPECT_EQ(optDetailRank(i), expected[i]);
         EXPECT_EQ(detailFeatureAtRank(expected[i]), i);
     }
-    detailSetPriority(7, 7);  // and back to a worse rank
+    detailSetPriority(7, 7); // and back to a worse rank
     detailGetPriorities(ranks);
     for (int32_t i = 0; i < kDetailItemCount; ++i) EXPECT_EQ(ranks[i], i);
 
-    detailSetPriority(3, 10);  // out of range: ignored
+    detailSetPriority(3, 10); // out of range: ignored
     detailSetPriority(-1, 0);
     detailGetPriorities(ranks);
     for (int32_t i = 0; i < kDetailItemCount; ++i) EXPECT_EQ(ranks[i], i);
@@ -227,7 +228,7 @@ TEST_F(DetailTest, SaveAndRestore_CoverTheItemsAroundAllOn) {
     detailRestoreState();
     EXPECT_EQ(detailIsOn(1), 0);
     EXPECT_FALSE(detailSkidsPaintOn());
-    EXPECT_EQ(detailIsOn(20), 1);  // outside the items: left as it is
+    EXPECT_EQ(detailIsOn(20), 1); // outside the items: left as it is
 }
 
 TEST_F(DetailTest, AdjustmentOnThePhysicsThreadWhileKeysAndDrawingRun) {
@@ -249,7 +250,7 @@ TEST_F(DetailTest, AdjustmentOnThePhysicsThreadWhileKeysAndDrawingRun) {
     stop = true;
     physics.join();
     EXPECT_NE(seen, 0u);
-    EXPECT_EQ(detailIsOn(7), 1);  // never touched by keys or the adjustment
+    EXPECT_EQ(detailIsOn(7), 1); // never touched by keys or the adjustment
 }
 
-}  // namespace
+} // namespace

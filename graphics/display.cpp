@@ -39,9 +39,11 @@ void publishCounts() {
     geometry.dwordCount = spans.dwordCount;
 }
 
-}  // namespace
+} // namespace
 
-int32_t gfxRaceScreenMode() { return raceScreenMode; }
+int32_t gfxRaceScreenMode() {
+    return raceScreenMode;
+}
 
 int32_t gfxInitDisplay(int32_t mode) {
     gfxOpenDisplayLog();
@@ -92,7 +94,8 @@ void gfxPopRenderSize() {
     publishCounts();
 }
 
-void gfxSetFrame(uint8_t* pixels, int32_t width, int32_t height, int32_t stride, int32_t aspectPercent) {
+void gfxSetFrame(uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
+                 int32_t aspectPercent) {
     geometry.framePixels = pixels;
     geometry.width = width;
     geometry.height = height;
@@ -108,7 +111,9 @@ void gfxSetFramePixels(uint8_t* pixels, int32_t stride) {
     geometry.stride = stride;
 }
 
-void gfxSetSavedPixels(uint8_t* pixels) { geometry.savedPixels = pixels; }
+void gfxSetSavedPixels(uint8_t* pixels) {
+    geometry.savedPixels = pixels;
+}
 
 void gfxSetClientSize(int32_t width, int32_t height, bool tallDesktop) {
     geometry.clientWidth = width;
@@ -116,11 +121,19 @@ void gfxSetClientSize(int32_t width, int32_t height, bool tallDesktop) {
     geometry.tallDesktop = tallDesktop;
 }
 
-const DisplayGeometry& gfxDisplay() { return geometry; }
+const DisplayGeometry& gfxDisplay() {
+    return geometry;
+}
 
-int32_t* spanTable1() { return spans.table1.data(); }
-int32_t* spanTable2() { return spans.table2.data(); }
-int32_t spanTableRows() { return static_cast<int32_t>(spans.table1.size()); }
+int32_t* spanTable1() {
+    return spans.table1.data();
+}
+int32_t* spanTable2() {
+    return spans.table2.data();
+}
+int32_t spanTableRows() {
+    return static_cast<int32_t>(spans.table1.size());
+}
 
 void gfxResetDisplay() {
     raceScreenMode = RACE_MODE_LOW;

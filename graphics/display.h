@@ -8,24 +8,24 @@
 
 // The race screen mode word.
 enum : int32_t {
-    RACE_MODE_LOW = 19,      // 320x200
-    RACE_MODE_DOUBLED = 38,  // 320x200 shown at twice the size
-    RACE_MODE_HIGH = 257,    // 640x480
+    RACE_MODE_LOW = 19,     // 320x200
+    RACE_MODE_DOUBLED = 38, // 320x200 shown at twice the size
+    RACE_MODE_HIGH = 257,   // 640x480
 };
 
 struct DisplayGeometry {
-    uint8_t* framePixels;  // top row first
+    uint8_t* framePixels; // top row first
     // The application's buffer while the race display replaces it; in the
     // full-screen back end also the mark that the first lock was taken.
     uint8_t* savedPixels;
     int32_t width;
     int32_t height;
-    int32_t stride;         // bytes from one row to the next (at least width)
-    int32_t aspectPercent;  // 120 in the 320x200 modes, 100 in 640x480
-    int32_t pixelScale;     // 2 in the doubled mode, else 1
-    int32_t clientWidth, clientHeight;  // the race window's client area
-    bool tallDesktop;                   // the desktop is more than 480 rows high
-    int32_t pixelCount;                 // rows x width of the span tables' frame
+    int32_t stride;                    // bytes from one row to the next (at least width)
+    int32_t aspectPercent;             // 120 in the 320x200 modes, 100 in 640x480
+    int32_t pixelScale;                // 2 in the doubled mode, else 1
+    int32_t clientWidth, clientHeight; // the race window's client area
+    bool tallDesktop;                  // the desktop is more than 480 rows high
+    int32_t pixelCount;                // rows x width of the span tables' frame
     int32_t dwordCount;
 };
 
@@ -49,7 +49,8 @@ void gfxPopRenderSize();
 
 // Installs a frame of the given size as the display (tests and off-screen
 // pictures); sizes the span tables to its rows. The pixels stay the caller's.
-void gfxSetFrame(uint8_t* pixels, int32_t width, int32_t height, int32_t stride, int32_t aspectPercent);
+void gfxSetFrame(uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
+                 int32_t aspectPercent);
 // Points the display at other pixels of the same size (a locked surface).
 void gfxSetFramePixels(uint8_t* pixels, int32_t stride);
 void gfxSetSavedPixels(uint8_t* pixels);

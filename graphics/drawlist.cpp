@@ -47,10 +47,10 @@ constexpr int32_t kDeferredMax = 10;
 struct Circuit {
     ObjectRecord* object = nullptr;
     int32_t lapLength = 0;
-    int32_t bucketWord = 0;   // word of the first bucket reference
+    int32_t bucketWord = 0; // word of the first bucket reference
     int32_t bucketCount = 0;
-    int32_t firstRecord = 0;  // word of the first record
-    int32_t lastRecord = 0;   // and of the last
+    int32_t firstRecord = 0; // word of the first record
+    int32_t lastRecord = 0;  // and of the last
 };
 
 struct Deferred {
@@ -64,7 +64,7 @@ struct Frame {
     std::array<int32_t, kPoolSize> ahead{}, behind{};
     int32_t aheadCount = 0, behindCount = 0;
     int32_t viewer[3] = {};
-    DlNode lastScenery[2][2] = {};  // [list][Y, X]
+    DlNode lastScenery[2][2] = {}; // [list][Y, X]
     std::array<DlNode, kDrawnOnceMax> drawnOnce;
     int32_t drawnOnceCount = 0;
     std::array<Deferred, kDeferredMax> deferred;
@@ -76,22 +76,36 @@ Frame frame;
 
 // --- reading the circuit -----------------------------------------------------
 
-const int32_t* words(DlNode n) { return n.object->body.data() + n.word; }
-int32_t kindOf(DlNode n) { return static_cast<int32_t>(static_cast<uint32_t>(words(n)[0]) & kDlKindMask); }
-DlNode ref(DlNode n, int32_t word) { return objResolve(n.object, words(n)[word]); }
-int32_t recordWord(int32_t record, int32_t word) { return circuit.object->body[static_cast<size_t>(record + word)]; }
-DlNode recordRef(int32_t record, int32_t word) { return objResolve(circuit.object, recordWord(record, word)); }
+const int32_t* words(DlNode n) {
+    return n.object->body.data() + n.word;
+}
+int32_t kindOf(DlNode n) {
+    return static_cast<int32_t>(static_cast<uint32_t>(words(n)[0]) & kDlKindMask);
+}
+DlNode ref(DlNode n, int32_t word) {
+    return objResolve(n.object, words(n)[word]);
+}
+int32_t recordWord(int32_t record, int32_t word) {
+    return circuit.object->body[static_cast<size_t>(record + word)];
+}
+DlNode recordRef(int32_t record, int32_t word) {
+    return objResolve(circuit.object, recordWord(record, word));
+}
 
-bool isEmpty(DlNode n) { return words(n)[0] == 0; }
+bool isEmpty(DlNode n) {
+    return words(n)[0] == 0;
+}
 
 ViewPlane planeOf(DlNode n) {
     const int32_t* w = words(n);
-    return {w[1], w[2], w[3], static_cast<int64_t>((uint64_t(uint32_t(w[5])) << 32) | uint32_t(w[4]))};
+    return {w[1], w[2], w[3],
+            static_cast<int64_t>((uint64_t(uint32_t(w[5])) << 32) | uint32_t(w[4]))};
 }
 
 bool inFront(const ViewPlane& p) {
     const int32_t* v = frame.viewer;
-    const uint64_t sum = static_cast<uint64_t>(int64_t{p.a} * v[0]) + static_cast<uint64_t>(int64_t{p.b} * v[1]) +
+    const uint64_t sum = static_cast<uint64_t>(int64_t{p.a} * v[0]) +
+                         static_cast<uint64_t>(int64_t{p.b} * v[1]) +
                          static_cast<uint64_t>(int64_t{p.c} * v[2]) + static_cast<uint64_t>(p.d);
     return static_cast<int64_t>(sum) >= 0;
 }
@@ -109,12 +123,15 @@ bool risePolygon(DlNode drawable, const ModelVertex** first, const ModelVertex**
         at = 3;
     } else {
         drawable = ref(drawable, 3);
-        if (kindOf(drawable) == DL_POLY) at = 3;
-        else if (kindOf(drawable) == DL_TEXPOLY) at = 4;
-        else return false;
+        if (kindOf(drawable) == DL_POLY)
+            at = 3;
+        else if (kindOf(drawable) == DL_TEXPOLY)
+            at = 4;
+        else
+            return false;
     }
     const int32_t* w = words(drawable);
-    if (w[at - 1] < 1) return false;  // fewer than two vertices
+    if (w[at - 1] < 1) return false; // fewer than two vertices
     *first = &drawable.object->vertices[static_cast<size_t>(w[at])];
     *second = &drawable.object->vertices[static_cast<size_t>(w[at + 1])];
     return true;
@@ -127,7 +144,8 @@ int32_t clampToInt32(int64_t v) {
 // 2^30 x dz over the larger of the horizontal distance and |dz|; a zero
 // divisor (the camera on the vertex, a degenerate polygon) gives nothing.
 bool slope(int64_t dx, int64_t dy, int64_t dz, int32_t& out) {
-    const int32_t h = std::max(fxHypot(clampToInt32(dx), clampToInt32(dy)), clampToInt32(std::llabs(dz)));
+    const int32_t h =
+        std::max(fxHypot(clampToInt32(dx), clampToInt32(dy)), clampToInt32(std::llabs(dz)));
     if (h <= 0) return false;
     out = fxMulDiv(1 << 30, clampToInt32(dz), h);
     return true;
@@ -139,7 +157,8 @@ bool riseTest(DlNode aDrawable, bool behindList) {
     const ModelVertex& r = behindList ? *first : *second;
     const ModelVertex& o = behindList ? *second : *first;
     int32_t t, s;
-    if (!slope(int64_t{r.x} - frame.viewer[0], int64_t{r.y} - frame.viewer[1], int64_t{r.z} - frame.viewer[2], t))
+    if (!slope(int64_t{r.x} - frame.viewer[0], int64_t{r.y} - frame.viewer[1],
+               int64_t{r.z} - frame.viewer[2], t))
         return false;
     if (!slope(int64_t{r.x} - o.x, int64_t{r.y} - o.y, int64_t{r.z} - o.z, s)) return false;
     return s < t;
@@ -169,31 +188,43 @@ void addPiece(bool behindList, DlNode piece) {
         e.bits |= ENTRY_C_SPLIT;
         if (inFront(planeOf(e.c))) e.bits |= ENTRY_FRONT_C;
     }
-    if (behindList) frame.behind[static_cast<size_t>(frame.behindCount++)] = frame.used;
-    else frame.ahead[static_cast<size_t>(frame.aheadCount++)] = frame.used;
+    if (behindList)
+        frame.behind[static_cast<size_t>(frame.behindCount++)] = frame.used;
+    else
+        frame.ahead[static_cast<size_t>(frame.aheadCount++)] = frame.used;
     ++frame.used;
 }
 
-void addWord(bool behindList, int32_t record, int32_t word) { addPiece(behindList, recordRef(record, word)); }
+void addWord(bool behindList, int32_t record, int32_t word) {
+    addPiece(behindList, recordRef(record, word));
+}
 
-int32_t stepRecord(int32_t record, int32_t k) { return record + k * SECTION_WORDS; }
+int32_t stepRecord(int32_t record, int32_t k) {
+    return record + k * SECTION_WORDS;
+}
 
 // A record's pieces at a window position, far to near: ahead from the far
 // end of the section, behind from its near end.
 void addPieces(bool behindList, int32_t record, int32_t pieces) {
     switch (pieces) {
     case 4:
-        for (int32_t q = 0; q < 4; ++q) addWord(behindList, record, SECTION_QUARTER1 + (behindList ? q : 3 - q));
+        for (int32_t q = 0; q < 4; ++q)
+            addWord(behindList, record, SECTION_QUARTER1 + (behindList ? q : 3 - q));
         break;
     case 2:
-        for (int32_t h = 0; h < 2; ++h) addWord(behindList, record, SECTION_HALF1 + (behindList ? h : 1 - h));
+        for (int32_t h = 0; h < 2; ++h)
+            addWord(behindList, record, SECTION_HALF1 + (behindList ? h : 1 - h));
         break;
-    default: addWord(behindList, record, SECTION_WHOLE); break;
+    default:
+        addWord(behindList, record, SECTION_WHOLE);
+        break;
     }
 }
 
 // Pieces per section at distance k = 1..8 from the viewer's.
-int32_t piecesAt(int32_t k) { return k >= 6 ? 1 : k >= 4 ? 2 : 4; }
+int32_t piecesAt(int32_t k) {
+    return k >= 6 ? 1 : k >= 4 ? 2 : 4;
+}
 
 void resetFrame(int32_t x, int32_t y, int32_t z) {
     frame.used = frame.aheadCount = frame.behindCount = 0;
@@ -208,7 +239,10 @@ void resetFrame(int32_t x, int32_t y, int32_t z) {
 int32_t sectionAt(int32_t d) {
     if (d < 0 || d >= circuit.lapLength) return -1;
     const int32_t bucket = d >> kSectionBucketShift;
-    int32_t record = objResolve(circuit.object, circuit.object->body[static_cast<size_t>(circuit.bucketWord + bucket)]).word;
+    int32_t record =
+        objResolve(circuit.object,
+                   circuit.object->body[static_cast<size_t>(circuit.bucketWord + bucket)])
+            .word;
     for (;;) {
         const int32_t next = stepRecord(record, 1);
         if (next > circuit.lastRecord) break;
@@ -221,7 +255,9 @@ int32_t sectionAt(int32_t d) {
 
 // --- drawing -----------------------------------------------------------------
 
-bool sameNode(DlNode a, DlNode b) { return a.object == b.object && a.word == b.word; }
+bool sameNode(DlNode a, DlNode b) {
+    return a.object == b.object && a.word == b.word;
+}
 
 bool inDrawnOnce(DlNode n) {
     for (int32_t i = 0; i < frame.drawnOnceCount; ++i)
@@ -231,11 +267,14 @@ bool inDrawnOnce(DlNode n) {
 
 Deferred* findDeferred(DlNode n) {
     for (int32_t i = 0; i < frame.deferredCount; ++i)
-        if (sameNode(frame.deferred[static_cast<size_t>(i)].node, n)) return &frame.deferred[static_cast<size_t>(i)];
+        if (sameNode(frame.deferred[static_cast<size_t>(i)].node, n))
+            return &frame.deferred[static_cast<size_t>(i)];
     return nullptr;
 }
 
-bool marked(DlNode n) { return inDrawnOnce(n) || findDeferred(n) != nullptr; }
+bool marked(DlNode n) {
+    return inDrawnOnce(n) || findDeferred(n) != nullptr;
+}
 
 void drawOnce(DlNode n) {
     if (isEmpty(n) || marked(n) || frame.drawnOnceCount == kDrawnOnceMax) return;
@@ -295,7 +334,17 @@ void drawPieceObjects(const DrawListEntry& e) {
     }
 }
 
-enum Step { Y_PART, Y_SCENERY, X_PART, X_SCENERY, B_DRAWABLE, A_DRAWABLE, PIECE_OBJECTS, C_PASSES, OBJECTS_WITH_C };
+enum Step {
+    Y_PART,
+    Y_SCENERY,
+    X_PART,
+    X_SCENERY,
+    B_DRAWABLE,
+    A_DRAWABLE,
+    PIECE_OBJECTS,
+    C_PASSES,
+    OBJECTS_WITH_C
+};
 
 constexpr Step kOrder[8][8] = {
     {Y_PART, Y_SCENERY, B_DRAWABLE, PIECE_OBJECTS, C_PASSES, A_DRAWABLE, X_PART, X_SCENERY},
@@ -316,23 +365,41 @@ void drawScenery(const DrawListEntry& e, int side /* 0 Y, 1 X */) {
     DlNode& last = frame.lastScenery[behindEntry ? 1 : 0][side];
     if (sameNode(group, last)) return;
     if (behindEntry && sameNode(group, frame.lastScenery[0][side])) return;
-    if (behindEntry) drawSceneryBackward(group);
-    else drawSceneryForward(group);
+    if (behindEntry)
+        drawSceneryBackward(group);
+    else
+        drawSceneryForward(group);
     last = group;
 }
 
 void drawRun(const int32_t* refs, int32_t count, uint32_t key) {
-    const auto entry = [&](int32_t i) -> const DrawListEntry& { return frame.pool[static_cast<size_t>(refs[i])]; };
+    const auto entry = [&](int32_t i) -> const DrawListEntry& {
+        return frame.pool[static_cast<size_t>(refs[i])];
+    };
     const int k = static_cast<int>(key & 7);
     for (int s = 0; s < kStepCount[k]; ++s) {
         switch (kOrder[k][s]) {
-        case Y_PART: for (int32_t i = 0; i < count; ++i) dlDrawNode(entry(i).yPart); break;
-        case X_PART: for (int32_t i = 0; i < count; ++i) dlDrawNode(entry(i).xPart); break;
-        case A_DRAWABLE: for (int32_t i = 0; i < count; ++i) dlDrawNode(entry(i).aDrawable); break;
-        case B_DRAWABLE: for (int32_t i = 0; i < count; ++i) dlDrawNode(entry(i).bDrawable); break;
-        case Y_SCENERY: for (int32_t i = 0; i < count; ++i) drawScenery(entry(i), 0); break;
-        case X_SCENERY: for (int32_t i = 0; i < count; ++i) drawScenery(entry(i), 1); break;
-        case PIECE_OBJECTS: for (int32_t i = 0; i < count; ++i) drawPieceObjects(entry(i)); break;
+        case Y_PART:
+            for (int32_t i = 0; i < count; ++i) dlDrawNode(entry(i).yPart);
+            break;
+        case X_PART:
+            for (int32_t i = 0; i < count; ++i) dlDrawNode(entry(i).xPart);
+            break;
+        case A_DRAWABLE:
+            for (int32_t i = 0; i < count; ++i) dlDrawNode(entry(i).aDrawable);
+            break;
+        case B_DRAWABLE:
+            for (int32_t i = 0; i < count; ++i) dlDrawNode(entry(i).bDrawable);
+            break;
+        case Y_SCENERY:
+            for (int32_t i = 0; i < count; ++i) drawScenery(entry(i), 0);
+            break;
+        case X_SCENERY:
+            for (int32_t i = 0; i < count; ++i) drawScenery(entry(i), 1);
+            break;
+        case PIECE_OBJECTS:
+            for (int32_t i = 0; i < count; ++i) drawPieceObjects(entry(i));
+            break;
         case C_PASSES:
             for (int32_t i = 0; i < count; ++i) {
                 const DrawListEntry& e = entry(i);
@@ -344,9 +411,12 @@ void drawRun(const int32_t* refs, int32_t count, uint32_t key) {
             }
             for (int32_t i = 0; i < count; ++i) {
                 const DrawListEntry& e = entry(i);
-                if ((e.bits & ENTRY_C_SPLIT) && (e.bits & ENTRY_FRONT_C)) dlDrawNode(ref(e.c, 6));
-                else if (e.bits & ENTRY_C_SPLIT) dlDrawNode(ref(e.c, 7));
-                else dlDrawNode(e.c);
+                if ((e.bits & ENTRY_C_SPLIT) && (e.bits & ENTRY_FRONT_C))
+                    dlDrawNode(ref(e.c, 6));
+                else if (e.bits & ENTRY_C_SPLIT)
+                    dlDrawNode(ref(e.c, 7));
+                else
+                    dlDrawNode(e.c);
             }
             if (detailObjectsOn()) drawDeferred();
             break;
@@ -364,10 +434,13 @@ void drawRun(const int32_t* refs, int32_t count, uint32_t key) {
 // Entries are alike when their bits are equal, or when the run's first
 // splits at C and the other does not and their plane sides agree.
 bool alike(uint32_t first, uint32_t other) {
-    return first == other || ((first & ENTRY_C_SPLIT) && !(other & ENTRY_C_SPLIT) && (first & 7) == (other & 7));
+    return first == other ||
+           ((first & ENTRY_C_SPLIT) && !(other & ENTRY_C_SPLIT) && (first & 7) == (other & 7));
 }
 
-uint32_t bitsOf(int32_t ref) { return frame.pool[static_cast<size_t>(ref)].bits; }
+uint32_t bitsOf(int32_t ref) {
+    return frame.pool[static_cast<size_t>(ref)].bits;
+}
 
 // Draws every run of a list but the last; returns where the last begins.
 int32_t drawRunsButLast(const int32_t* refs, int32_t count) {
@@ -385,7 +458,8 @@ int32_t drawRunsButLast(const int32_t* refs, int32_t count) {
 void drawLists() {
     const int32_t aheadLast = drawRunsButLast(frame.ahead.data(), frame.aheadCount);
     const int32_t behindLast = drawRunsButLast(frame.behind.data(), frame.behindCount);
-    const int32_t aheadRun = frame.aheadCount - aheadLast, behindRun = frame.behindCount - behindLast;
+    const int32_t aheadRun = frame.aheadCount - aheadLast,
+                  behindRun = frame.behindCount - behindLast;
     const int32_t* aheadRefs = frame.ahead.data() + aheadLast;
     const int32_t* behindRefs = frame.behind.data() + behindLast;
     if (aheadRun > 0 && behindRun > 0) {
@@ -414,7 +488,9 @@ bool isPlaneWithThreeRefs(DlNode n) {
     return kind == DL_BSP_FRONTFACE || kind == DL_BSP_ONPLANE || kind == DL_BSP_TWOFACE;
 }
 
-bool isPair(DlNode n) { return kindOf(n) == DL_GROUP && words(n)[1] == 2; }
+bool isPair(DlNode n) {
+    return kindOf(n) == DL_GROUP && words(n)[1] == 2;
+}
 
 bool pieceIsSound(DlNode piece) {
     if (isEmpty(piece)) return true;
@@ -430,7 +506,8 @@ bool pieceIsSound(DlNode piece) {
 bool recordIsSound(int32_t record) {
     const std::vector<int32_t>& body = circuit.object->body;
     if (record < 0 || static_cast<size_t>(record) + SECTION_WORDS > body.size()) return false;
-    if (body[static_cast<size_t>(record)] != DL_GROUP || body[static_cast<size_t>(record) + 1] != 8) return false;
+    if (body[static_cast<size_t>(record)] != DL_GROUP || body[static_cast<size_t>(record) + 1] != 8)
+        return false;
     for (int32_t w = SECTION_QUARTER1; w <= SECTION_WHOLE; ++w)
         if (!pieceIsSound(recordRef(record, w))) return false;
     return true;
@@ -468,20 +545,22 @@ bool layoutIsSound(ObjectRecord* object, int32_t lapLength, Circuit& out) {
     // Every section a distance of the lap can land on needs its window.
     constexpr int32_t kReach = kSectionWindow * SECTION_WORDS;
     for (int32_t i = 0; sound && i < words(list)[2]; ++i) {
-        const int32_t r = objResolve(object, object->body[static_cast<size_t>(out.bucketWord + i)]).word;
+        const int32_t r =
+            objResolve(object, object->body[static_cast<size_t>(out.bucketWord + i)]).word;
         if ((r - c.firstRecord) % SECTION_WORDS != 0) sound = false;
     }
     for (int32_t bucket = 0; sound && bucket < out.bucketCount; ++bucket) {
         const int32_t from = bucket << kSectionBucketShift;
         const int32_t to = std::min(lapLength - 1, from + (1 << kSectionBucketShift) - 1);
-        if (sectionAt(from) - kReach < c.firstRecord || sectionAt(to) + kReach > c.lastRecord) sound = false;
+        if (sectionAt(from) - kReach < c.firstRecord || sectionAt(to) + kReach > c.lastRecord)
+            sound = false;
     }
     out = c;
     c = saved;
     return sound;
 }
 
-}  // namespace
+} // namespace
 
 bool drawListSetCircuit(ObjectRecord* object, int32_t lapLength) {
     Circuit checked;
@@ -493,7 +572,9 @@ bool drawListSetCircuit(ObjectRecord* object, int32_t lapLength) {
     return true;
 }
 
-void drawListClearCircuit() { circuit = Circuit{}; }
+void drawListClearCircuit() {
+    circuit = Circuit{};
+}
 
 void drawListTrackSections(int32_t x, int32_t y, int32_t z, int32_t d, int32_t r) {
     resetFrame(x, y, z);
@@ -506,9 +587,11 @@ void drawListTrackSections(int32_t x, int32_t y, int32_t z, int32_t d, int32_t r
     const int32_t b12 = recordWord(s, SECTION_BOUNDARY12), b23 = recordWord(s, SECTION_BOUNDARY23),
                   b34 = recordWord(s, SECTION_BOUNDARY34);
     if (ahead)
-        for (int32_t k = kSectionWindow; k >= 1; --k) addPieces(false, stepRecord(s, k), piecesAt(k));
+        for (int32_t k = kSectionWindow; k >= 1; --k)
+            addPieces(false, stepRecord(s, k), piecesAt(k));
     if (behind)
-        for (int32_t k = kSectionWindow; k >= 1; --k) addPieces(true, stepRecord(s, -k), piecesAt(k));
+        for (int32_t k = kSectionWindow; k >= 1; --k)
+            addPieces(true, stepRecord(s, -k), piecesAt(k));
     const auto quarter = [](int32_t q) { return SECTION_QUARTER1 + q - 1; };
     if (!behind) {
         const bool fourth = !isEmpty(recordRef(s, quarter(4)));
@@ -539,13 +622,17 @@ void drawListTrackSections(int32_t x, int32_t y, int32_t z, int32_t d, int32_t r
 
 void drawListTrackSpan(int32_t x, int32_t y, int32_t z, int32_t b, int32_t c) {
     resetFrame(x, y, z);
-    if (!circuit.object || b < 0 || c < 0 || b >= circuit.lapLength || c >= circuit.lapLength) return;
-    constexpr int32_t kCounts[2 * kSectionWindow + 1] = {1, 1, 1, 2, 2, 4, 4, 4, 4, 4, 4, 4, 2, 2, 1, 1, 1};
+    if (!circuit.object || b < 0 || c < 0 || b >= circuit.lapLength || c >= circuit.lapLength)
+        return;
+    constexpr int32_t kCounts[2 * kSectionWindow + 1] = {1, 1, 1, 2, 2, 4, 4, 4, 4,
+                                                         4, 4, 4, 2, 2, 1, 1, 1};
     constexpr int32_t kLast = 2 * kSectionWindow;
     const int32_t target = sectionAt(c);
     const int32_t cameraQuarter = recordWord(sectionAt(b), SECTION_QUARTER1);
     const auto at = [&](int32_t p) { return stepRecord(target, p - kSectionWindow); };
-    const auto isCamera = [&](int32_t p) { return recordWord(at(p), SECTION_QUARTER1) == cameraQuarter; };
+    const auto isCamera = [&](int32_t p) {
+        return recordWord(at(p), SECTION_QUARTER1) == cameraQuarter;
+    };
     // Distance from b to c, within half a lap either way.
     int64_t ahead = int64_t{c} - b;
     if (ahead > circuit.lapLength / 2) ahead -= circuit.lapLength;
@@ -564,7 +651,9 @@ void drawListTrackSpan(int32_t x, int32_t y, int32_t z, int32_t b, int32_t c) {
     const int32_t b12 = recordWord(m, SECTION_BOUNDARY12), b23 = recordWord(m, SECTION_BOUNDARY23),
                   b34 = recordWord(m, SECTION_BOUNDARY34);
     switch (kCounts[meet]) {
-    case 1: addWord(true, m, SECTION_WHOLE); break;
+    case 1:
+        addWord(true, m, SECTION_WHOLE);
+        break;
     case 2:
         if (b < b23) addWord(false, m, SECTION_HALF1 + 1);
         addWord(true, m, SECTION_HALF1);
@@ -583,10 +672,13 @@ void drawListTrackSpan(int32_t x, int32_t y, int32_t z, int32_t b, int32_t c) {
     drawLists();
 }
 
-int32_t drawListCount(bool behind) { return behind ? frame.behindCount : frame.aheadCount; }
+int32_t drawListCount(bool behind) {
+    return behind ? frame.behindCount : frame.aheadCount;
+}
 
 const DrawListEntry& drawListEntry(bool behind, int32_t index) {
-    return frame.pool[static_cast<size_t>((behind ? frame.behind : frame.ahead)[static_cast<size_t>(index)])];
+    return frame.pool[static_cast<size_t>(
+        (behind ? frame.behind : frame.ahead)[static_cast<size_t>(index)])];
 }
 
 void drawListReset() {

@@ -10,10 +10,10 @@
 
 // Words of one section record of the circuit object.
 enum : int32_t {
-    SECTION_QUARTER1 = 2,  // quarters 1-4: words 2-5
-    SECTION_HALF1 = 6,     // halves: words 6-7
+    SECTION_QUARTER1 = 2, // quarters 1-4: words 2-5
+    SECTION_HALF1 = 6,    // halves: words 6-7
     SECTION_WHOLE = 8,
-    SECTION_LINK = 9,  // the previous record (keeps every record bound)
+    SECTION_LINK = 9, // the previous record (keeps every record bound)
     SECTION_START = 10,
     SECTION_BOUNDARY12 = 11,
     SECTION_BOUNDARY23 = 12,
@@ -31,12 +31,12 @@ struct DrawListEntry {
     uint32_t bits;
     DlNode yScenery, xScenery, yPart, xPart, bDrawable, aDrawable, c, piece;
 };
-inline constexpr uint32_t ENTRY_FRONT_A = 0x01;  // viewer in front of A's plane
+inline constexpr uint32_t ENTRY_FRONT_A = 0x01; // viewer in front of A's plane
 inline constexpr uint32_t ENTRY_FRONT_B = 0x02;
-inline constexpr uint32_t ENTRY_RISE = 0x04;     // the rise test
-inline constexpr uint32_t ENTRY_FRONT_C = 0x08;  // with ENTRY_C_SPLIT only
-inline constexpr uint32_t ENTRY_C_SPLIT = 0x10;  // C is an on-plane split
-inline constexpr uint32_t ENTRY_BEHIND = 0x20;   // the entry is on the behind list
+inline constexpr uint32_t ENTRY_RISE = 0x04;    // the rise test
+inline constexpr uint32_t ENTRY_FRONT_C = 0x08; // with ENTRY_C_SPLIT only
+inline constexpr uint32_t ENTRY_C_SPLIT = 0x10; // C is an on-plane split
+inline constexpr uint32_t ENTRY_BEHIND = 0x20;  // the entry is on the behind list
 
 // Checks the circuit object's layout against the lap and makes it the one
 // drawn: the bucket table covers the lap, every section reached has its

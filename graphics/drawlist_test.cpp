@@ -1,9 +1,9 @@
 #include "graphics/drawlist.h"
 
 #include "graphics/detail.h"
-#include "sim/options.h"
 #include "graphics/dlbuild.h"
 #include "graphics/dlrender.h"
+#include "sim/options.h"
 #include "support/err.h"
 
 #include <gtest/gtest.h>
@@ -17,20 +17,31 @@ namespace {
 
 // Every drawable of the test circuit is a one-vertex-pair polygon whose
 // first vertex carries an id in u: section x 100 + piece x 10 + role.
-enum Role { ROLE_A = 1, ROLE_B = 2, ROLE_X = 3, ROLE_Y = 4, ROLE_OBJECT = 5, ROLE_C6 = 6, ROLE_C7 = 7, ROLE_C8 = 8 };
+enum Role {
+    ROLE_A = 1,
+    ROLE_B = 2,
+    ROLE_X = 3,
+    ROLE_Y = 4,
+    ROLE_OBJECT = 5,
+    ROLE_C6 = 6,
+    ROLE_C7 = 7,
+    ROLE_C8 = 8
+};
 constexpr int kSceneryX = 90, kSceneryY = 91, kShared = 99;
 // Pieces by their record word: quarters 0-3, halves 4-5, whole 6.
 constexpr int kPieceWords = 7;
 
 std::vector<int> drawn;
-void recordFlat(int32_t, ModelVertex* const* vertices) { drawn.push_back(vertices[0]->u); }
+void recordFlat(int32_t, ModelVertex* const* vertices) {
+    drawn.push_back(vertices[0]->u);
+}
 
 struct Options {
     int sections = 24;
-    int32_t length = 400000;  // not a multiple of the bucket size
+    int32_t length = 400000; // not a multiple of the bucket size
     int pads = 8;
-    int bucketsShort = 0;  // bucket entries left out at the end
-    std::set<int> emptyQuarters34;  // sections whose quarters 3 and 4 are empty
+    int bucketsShort = 0;          // bucket entries left out at the end
+    std::set<int> emptyQuarters34; // sections whose quarters 3 and 4 are empty
     std::set<int> behindA;         // sections whose A plane faces away from everything
     bool sharedTree = false;       // sections 1 and 2 share a tree through their X scenery
     bool groupObject = false;      // section 1's pieces stand a group object as their first
@@ -38,7 +49,7 @@ struct Options {
 };
 
 class DrawListTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         errClear();
         dlReset();
@@ -78,12 +89,17 @@ protected:
                 const int id = s * 100 + p * 10;
                 int32_t c = empty;
                 if (o.splitC)
-                    c = b.plane(DL_BSP_ONPLANE, {1, 0, 0, 0}, {poly(b, id + ROLE_C6), poly(b, id + ROLE_C7), poly(b, id + ROLE_C8)});
+                    c = b.plane(
+                        DL_BSP_ONPLANE, {1, 0, 0, 0},
+                        {poly(b, id + ROLE_C6), poly(b, id + ROLE_C7), poly(b, id + ROLE_C8)});
                 const int32_t pairY = b.group({poly(b, id + ROLE_Y), yScenery});
-                const int32_t nodeB = b.plane(DL_BSP_FRONTFACE, {0, 1, 0, 0}, {pairY, c, poly(b, id + ROLE_B)});
+                const int32_t nodeB =
+                    b.plane(DL_BSP_FRONTFACE, {0, 1, 0, 0}, {pairY, c, poly(b, id + ROLE_B)});
                 const int32_t pairX = b.group({poly(b, id + ROLE_X), xScenery});
-                const ViewPlane planeA = o.behindA.count(s) ? ViewPlane{0, 0, 0, -1} : ViewPlane{1, 0, 0, 0};
-                const int32_t nodeA = b.plane(DL_BSP_FRONTFACE, planeA, {nodeB, pairX, poly(b, id + ROLE_A)});
+                const ViewPlane planeA =
+                    o.behindA.count(s) ? ViewPlane{0, 0, 0, -1} : ViewPlane{1, 0, 0, 0};
+                const int32_t nodeA =
+                    b.plane(DL_BSP_FRONTFACE, planeA, {nodeB, pairX, poly(b, id + ROLE_A)});
                 std::vector<int32_t> children = {nodeA};
                 if (o.groupObject && s == 1) children.push_back(groupObject);
                 children.push_back(poly(b, id + ROLE_OBJECT));
@@ -98,7 +114,8 @@ protected:
             refs.push_back(previous);
             const int32_t at = b.group(refs);
             const int32_t start = s * o.length;
-            for (int32_t v : {start, start + o.length / 4, start + o.length / 2, start + 3 * o.length / 4})
+            for (int32_t v :
+                 {start, start + o.length / 4, start + o.length / 2, start + 3 * o.length / 4})
                 b.word(b.nop()) = v;
             previous = at;
             return at;
@@ -110,7 +127,7 @@ protected:
         std::vector<int32_t> buckets;
         for (int32_t d = 0; d < lap; d += 1 << kSectionBucketShift) {
             int s = 0;
-            while ((s + 1) * o.length <= d) ++s;  // the first section reaching into the bucket
+            while ((s + 1) * o.length <= d) ++s; // the first section reaching into the bucket
             buckets.push_back(recordOf[size_t(s)]);
         }
         buckets.resize(buckets.size() - size_t(o.bucketsShort));
@@ -168,7 +185,8 @@ std::vector<int> ids(std::vector<std::pair<int, int>> pairs) {
     for (auto [s, p] : pairs) out.push_back(s * 100 + p * 10);
     return out;
 }
-std::vector<std::pair<int, int>> plus(std::vector<std::pair<int, int>> a, std::vector<std::pair<int, int>> b) {
+std::vector<std::pair<int, int>> plus(std::vector<std::pair<int, int>> a,
+                                      std::vector<std::pair<int, int>> b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -186,12 +204,24 @@ TEST_F(DrawListTest, HeadingBandsChooseTheListsAcrossTheLapWrap) {
     // d in the last section, before boundary 1/2.
     const int32_t d23 = 23 * kLen + 10;
     const Case cases[] = {
-        {"ahead at the start", d0, 0x1FFFFFFF, plus(aheadOf(0, 24), {{0, kQ4}, {0, kQ3}, {0, kQ2}}), {}},
-        {"ahead, negative heading", d0, -0x1FFFFFFF, plus(aheadOf(0, 24), {{0, kQ4}, {0, kQ3}, {0, kQ2}}), {}},
+        {"ahead at the start",
+         d0,
+         0x1FFFFFFF,
+         plus(aheadOf(0, 24), {{0, kQ4}, {0, kQ3}, {0, kQ2}}),
+         {}},
+        {"ahead, negative heading",
+         d0,
+         -0x1FFFFFFF,
+         plus(aheadOf(0, 24), {{0, kQ4}, {0, kQ3}, {0, kQ2}}),
+         {}},
         {"sideways at the start", d0, 0x20000000, plus(aheadOf(0, 24), {{0, kQ4}, {0, kQ3}}),
          plus(behindOf(0, 24), {{0, kQ1}, {0, kQ2}})},
         {"back at the start", d0, 0x60000000, {}, plus(behindOf(0, 24), {{0, kQ1}, {0, kQ2}})},
-        {"ahead over the lap line", d23, 0, plus(aheadOf(23, 24), {{23, kQ4}, {23, kQ3}, {23, kQ2}, {23, kQ1}}), {}},
+        {"ahead over the lap line",
+         d23,
+         0,
+         plus(aheadOf(23, 24), {{23, kQ4}, {23, kQ3}, {23, kQ2}, {23, kQ1}}),
+         {}},
         {"straight back", d23, int32_t(0x80000000u), {}, plus(behindOf(23, 24), {{23, kQ1}})},
     };
     for (const Case& c : cases) {
@@ -199,7 +229,8 @@ TEST_F(DrawListTest, HeadingBandsChooseTheListsAcrossTheLapWrap) {
         drawListTrackSections(1, 1, 1, c.d, c.heading);
         EXPECT_EQ(listed(false), ids(c.ahead));
         EXPECT_EQ(listed(true), ids(c.behind));
-        for (int32_t i = 0; i < drawListCount(true); ++i) EXPECT_TRUE(drawListEntry(true, i).bits & ENTRY_BEHIND);
+        for (int32_t i = 0; i < drawListCount(true); ++i)
+            EXPECT_TRUE(drawListEntry(true, i).bits & ENTRY_BEHIND);
     }
 }
 
@@ -211,9 +242,10 @@ TEST_F(DrawListTest, ViewerOnTheLastBoundaryKeepsTheQuarterOnBothSides) {
     EXPECT_EQ(std::vector<int>(ahead.end() - 2, ahead.end()), ids({{5, kQ4}, {5, kQ3}}));
     drawListTrackSections(1, 1, 1, b34, 0x40000000);
     ahead = listed(false);
-    EXPECT_EQ(ahead.back(), ids({{6, kQ1}})[0]);  // nothing of section 5 ahead
+    EXPECT_EQ(ahead.back(), ids({{6, kQ1}})[0]); // nothing of section 5 ahead
     const std::vector<int> behind = listed(true);
-    EXPECT_EQ(std::vector<int>(behind.end() - 4, behind.end()), ids({{5, kQ1}, {5, kQ2}, {5, kQ3}, {5, kQ4}}));
+    EXPECT_EQ(std::vector<int>(behind.end() - 4, behind.end()),
+              ids({{5, kQ1}, {5, kQ2}, {5, kQ3}, {5, kQ4}}));
 }
 
 TEST_F(DrawListTest, EmptyFourthQuarterDrawsForwardAsQuartersTwoAndOne) {
@@ -245,18 +277,14 @@ TEST_F(DrawListTest, StepOrderFollowsTheKey) {
     struct Case {
         int key;
         int32_t x, y, z;
-        std::vector<int> roles;  // 30 / 40: X / Y scenery
+        std::vector<int> roles; // 30 / 40: X / Y scenery
     };
     const int A = ROLE_A, B = ROLE_B, X = ROLE_X, Y = ROLE_Y, O = ROLE_OBJECT, XS = 30, YS = 40;
     const Case cases[] = {
-        {0, -1, -1, 1, {Y, YS, B, O, A, X, XS}},
-        {1, 1, -1, 1, {Y, YS, X, XS, B, A, O}},
-        {2, -1, 1, 1, {O, B, A, Y, YS, X, XS}},
-        {3, 1, 1, 1, {X, XS, A, O, B, Y, YS}},
-        {4, -1, -1, -1, {Y, YS, B, O, A, X, XS}},
-        {5, 1, -1, -1, {Y, YS, X, XS, B, A, O}},
-        {6, -1, 1, -1, {O, B, A, Y, YS, X, XS}},
-        {7, 1, 1, -1, {X, XS, A, O, B, Y, YS}},
+        {0, -1, -1, 1, {Y, YS, B, O, A, X, XS}},  {1, 1, -1, 1, {Y, YS, X, XS, B, A, O}},
+        {2, -1, 1, 1, {O, B, A, Y, YS, X, XS}},   {3, 1, 1, 1, {X, XS, A, O, B, Y, YS}},
+        {4, -1, -1, -1, {Y, YS, B, O, A, X, XS}}, {5, 1, -1, -1, {Y, YS, X, XS, B, A, O}},
+        {6, -1, 1, -1, {O, B, A, Y, YS, X, XS}},  {7, 1, 1, -1, {X, XS, A, O, B, Y, YS}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -275,8 +303,12 @@ TEST_F(DrawListTest, RunsSplitWhereTheBitsChangeAndTheLastRunsMerge) {
     drawListTrackSections(1, 1, 1, 10 * kLen + 10, 0);
     // Ahead: sections 18..13 and 11..10 face A; section 12 does not. Runs:
     // [18 .. 13], [12], [11 .. 10]; each is drawn whole before the next.
-    const auto firstIndex = [](int id) { return std::find(drawn.begin(), drawn.end(), id) - drawn.begin(); };
-    const auto lastIndex = [](int id) { return std::find(drawn.rbegin(), drawn.rend(), id).base() - drawn.begin() - 1; };
+    const auto firstIndex = [](int id) {
+        return std::find(drawn.begin(), drawn.end(), id) - drawn.begin();
+    };
+    const auto lastIndex = [](int id) {
+        return std::find(drawn.rbegin(), drawn.rend(), id).base() - drawn.begin() - 1;
+    };
     EXPECT_LT(lastIndex(13 * 100 + kQ1 * 10 + ROLE_Y), firstIndex(12 * 100 + kQ4 * 10 + ROLE_X));
     EXPECT_LT(lastIndex(12 * 100 + kQ1 * 10 + ROLE_Y), firstIndex(11 * 100 + kQ4 * 10 + ROLE_X));
 
@@ -310,7 +342,8 @@ TEST_F(DrawListTest, ObjectsFlagOffLeavesSceneryAndDeferredGroupsButNotPieceObje
     install(o);
     const int groupObject = 100 + 50 + ROLE_OBJECT, pieceObject = 1 * 100 + kQ1 * 10 + ROLE_OBJECT;
     drawListTrackSections(1, 1, 1, 0 * kLen + 10, 0);
-    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), groupObject), 1);  // deferred once for all pieces
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), groupObject),
+              1); // deferred once for all pieces
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 1 * 100 + kSceneryX), 1);
 
     setOption(0, OPT_OBJECTS, 3);
@@ -329,9 +362,10 @@ TEST_F(DrawListTest, SplitCDrawsItsChildrenInThreePasses) {
     const int id = 10 * 100 + kQ1 * 10;
     struct Case {
         int32_t x;
-        std::vector<int> order;  // C's children for the nearest piece
+        std::vector<int> order; // C's children for the nearest piece
     };
-    for (const Case& c : {Case{1, {ROLE_C7, ROLE_C8, ROLE_C6}}, Case{-1, {ROLE_C6, ROLE_C8, ROLE_C7}}}) {
+    for (const Case& c :
+         {Case{1, {ROLE_C7, ROLE_C8, ROLE_C6}}, Case{-1, {ROLE_C6, ROLE_C8, ROLE_C7}}}) {
         SCOPED_TRACE(c.x);
         drawn.clear();
         drawListTrackSections(c.x, 1, 1, 10 * kLen + 10, 0);
@@ -350,14 +384,14 @@ TEST_F(DrawListTest, SpanOrdersTheWindowTowardTheCamera) {
     ASSERT_FALSE(ahead.empty());
     EXPECT_EQ(ahead.front(), ids({{18, kWhole}})[0]);
     EXPECT_EQ(behind.front(), ids({{2, kWhole}})[0]);
-    EXPECT_EQ(std::count(behind.begin(), behind.end(), ids({{8, kQ1}})[0]), 1);  // K's own quarter 1
+    EXPECT_EQ(std::count(behind.begin(), behind.end(), ids({{8, kQ1}})[0]), 1); // K's own quarter 1
     // Camera ahead of the target: the behind list is walked toward it first.
     drawListTrackSpan(1, 1, 1, 12 * kLen + 10, 10 * kLen + 10);
     ahead = listed(false), behind = listed(true);
     EXPECT_EQ(behind.front(), ids({{2, kWhole}})[0]);
     EXPECT_EQ(ahead.front(), ids({{18, kWhole}})[0]);
     EXPECT_EQ(std::count(behind.begin(), behind.end(), ids({{11, kQ4}})[0]), 1);
-    EXPECT_EQ(ahead.back(), ids({{12, kQ2}})[0]);  // the meeting record, split at b
+    EXPECT_EQ(ahead.back(), ids({{12, kQ2}})[0]); // the meeting record, split at b
     EXPECT_EQ(behind.back(), ids({{12, kQ1}})[0]);
     // Off the lap: nothing.
     drawListTrackSpan(1, 1, 1, 24 * kLen, 10);
@@ -397,4 +431,4 @@ TEST_F(DrawListTest, DamagedLayoutsAreRefused) {
     EXPECT_FALSE(drawListSetCircuit(nullptr, kLen));
 }
 
-}  // namespace
+} // namespace

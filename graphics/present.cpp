@@ -100,9 +100,13 @@ void openLog() {
     state.log = osCreate(path.c_str());
 }
 
-bool retryable(DdResult r) { return r == DDERR_WASSTILLDRAWING || r == DDERR_SURFACEBUSY; }
+bool retryable(DdResult r) {
+    return r == DDERR_WASSTILLDRAWING || r == DDERR_SURFACEBUSY;
+}
 
-DdSurface* drawingSurface() { return state.blitMode ? state.offscreen : state.backBuffer; }
+DdSurface* drawingSurface() {
+    return state.blitMode ? state.offscreen : state.backBuffer;
+}
 
 // Restores what a lost surface takes with it: the primary chain, and in
 // blit mode the off-screen surface.
@@ -146,8 +150,7 @@ DdResult lockDrawing(bool& restored) {
 
 // Repeats op while it reports a retryable result or a lost surface (which
 // is restored); returns its last result.
-template <typename Op>
-DdResult repeat(Op op, bool& restored) {
+template <typename Op> DdResult repeat(Op op, bool& restored) {
     DdResult r = DDERR_GENERIC;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         r = op();
@@ -334,9 +337,11 @@ bool openWindowed() {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-int32_t gfxGetDisplayMode() { return state.backEnd; }
+int32_t gfxGetDisplayMode() {
+    return state.backEnd;
+}
 
 int32_t gfxSetDisplayMode(int32_t value) {
     state.backEnd = value >= 0 && value <= 2 ? value : DISPLAY_WINDOW;
@@ -388,7 +393,8 @@ PresentResult gfxPresentFrame() {
 void gfxCloseRaceDisplay() {
     displayScreen().showWindow(false);
     if (state.device) {
-        if (gfxDisplay().savedPixels) gfxSetFramePixels(gfxDisplay().savedPixels, gfxDisplay().width);
+        if (gfxDisplay().savedPixels)
+            gfxSetFramePixels(gfxDisplay().savedPixels, gfxDisplay().width);
         gfxSetSavedPixels(nullptr);
         if (state.locked) drawingSurface()->unlock();
         state.locked = false;
@@ -407,19 +413,32 @@ void gfxCloseRaceDisplay() {
     state.haveColours = false;
 }
 
-int32_t gfxFullScreenActive() { return state.device ? 1 : 0; }
-int32_t gfxBlitMode() { return state.blitMode ? 1 : 0; }
-const char* gfxFrameRateText() { return state.rateText; }
-int32_t gfxDisplayBuffers() { return state.displayBuffers; }
-int32_t gfxStaticArtCount() { return state.staticArtCount; }
-void gfxSetStaticArtCount(int32_t count) { state.staticArtCount = count; }
+int32_t gfxFullScreenActive() {
+    return state.device ? 1 : 0;
+}
+int32_t gfxBlitMode() {
+    return state.blitMode ? 1 : 0;
+}
+const char* gfxFrameRateText() {
+    return state.rateText;
+}
+int32_t gfxDisplayBuffers() {
+    return state.displayBuffers;
+}
+int32_t gfxStaticArtCount() {
+    return state.staticArtCount;
+}
+void gfxSetStaticArtCount(int32_t count) {
+    state.staticArtCount = count;
+}
 
 void gfxSetRacePalette(const uint8_t* rgb6) {
     DdColour entries[256];
     for (int i = 0; i < 256; ++i) {
         // 6-bit components to 8 bits, with the top bits repeated below.
         const auto widen = [](uint8_t c) { return uint8_t((c & 63) << 2 | (c & 63) >> 4); };
-        const uint8_t r = widen(rgb6[3 * i]), g = widen(rgb6[3 * i + 1]), b = widen(rgb6[3 * i + 2]);
+        const uint8_t r = widen(rgb6[3 * i]), g = widen(rgb6[3 * i + 1]),
+                      b = widen(rgb6[3 * i + 2]);
         entries[i] = {r, g, b, 0};
         state.colours[i] = uint32_t{r} << 16 | uint32_t{g} << 8 | b;
     }
@@ -437,4 +456,6 @@ void gfxResetPresent() {
     state = Present{};
 }
 
-void gfxOpenDisplayLog() { openLog(); }
+void gfxOpenDisplayLog() {
+    openLog();
+}

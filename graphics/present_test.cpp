@@ -19,12 +19,14 @@
 namespace {
 
 uint32_t manualTime = 0;
-uint32_t manualClock() { return manualTime; }
+uint32_t manualClock() {
+    return manualTime;
+}
 
 // A race display on the headless screen, with "my.log" in a temporary home
 // tree and the application's own 640x480 buffer as the frame outside races.
 class PresentTest : public HomeTree {
-protected:
+  protected:
     void SetUp() override {
         HomeTree::SetUp();
         resetDisplay();
@@ -61,7 +63,8 @@ protected:
     // Fills the frame through its stride, as the renderer does.
     static void fillFrame(uint8_t value) {
         const DisplayGeometry& g = gfxDisplay();
-        for (int32_t y = 0; y < g.height; ++y) std::fill_n(g.framePixels + y * g.stride, g.width, value);
+        for (int32_t y = 0; y < g.height; ++y)
+            std::fill_n(g.framePixels + y * g.stride, g.width, value);
     }
 
     bool frameIsAppBuffer() const { return gfxDisplay().framePixels == appBuffer.data(); }
@@ -78,7 +81,7 @@ TEST_F(PresentTest, Geometry_FollowsTheModeAndUnknownModesKeepIt) {
         {RACE_MODE_LOW, 320, 200, 120, 1},
         {RACE_MODE_DOUBLED, 320, 200, 120, 2},
         {RACE_MODE_HIGH, 640, 480, 100, 1},
-        {7, 640, 480, 100, 1},  // keeps the previous geometry
+        {7, 640, 480, 100, 1}, // keeps the previous geometry
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -127,12 +130,12 @@ TEST_F(PresentTest, OpenFallsBackToTheWindowAtEverySetUpStep) {
     struct Case {
         const char* step;
         DdOp op;
-        int failAt;  // calls of op that succeed first
+        int failAt; // calls of op that succeed first
     };
     const Case cases[] = {
         {"cooperative level", DdOp::CooperativeLevel, 0},
         {"display mode", DdOp::DisplayMode, 0},
-        {"flipping surface", DdOp::CreateSurface, 1},  // after the plain primary
+        {"flipping surface", DdOp::CreateSurface, 1}, // after the plain primary
         {"back buffer", DdOp::GetBackBuffer, 0},
     };
     for (const Case& c : cases) {
@@ -141,14 +144,16 @@ TEST_F(PresentTest, OpenFallsBackToTheWindowAtEverySetUpStep) {
         gfxSetFramePixels(appBuffer.data(), 640);
         gfxInitDisplay(RACE_MODE_HIGH);
         gfxSetDisplayMode(DISPLAY_FULL_SCREEN);
-        if (c.failAt == 1) ddInjectFaults(c.op, {DD_OK, DDERR_GENERIC});
-        else ddInjectFaults(c.op, {DDERR_GENERIC});
+        if (c.failAt == 1)
+            ddInjectFaults(c.op, {DD_OK, DDERR_GENERIC});
+        else
+            ddInjectFaults(c.op, {DDERR_GENERIC});
         ASSERT_EQ(gfxOpenRaceDisplay(), 1);
         EXPECT_EQ(gfxFullScreenActive(), 0);
         EXPECT_EQ(ddLiveDevices(), 0);
         EXPECT_EQ(gfxGetDisplayMode(), DISPLAY_FULL_SCREEN);
         EXPECT_FALSE(screen().isFullScreen());
-        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);  // through the window
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN); // through the window
         gfxCloseRaceDisplay();
         EXPECT_TRUE(frameIsAppBuffer());
     }
@@ -190,7 +195,7 @@ TEST_F(PresentTest, FullScreen_FirstPresentOnlyLocksThenFramesAreShownThroughThe
     EXPECT_EQ(gfxDisplay().stride, 640);
     EXPECT_EQ(ddLiveDevices(), 0);
     EXPECT_FALSE(screen().isOpen());
-    EXPECT_EQ(appBuffer[0], 0xAB);  // the application's picture was never drawn over
+    EXPECT_EQ(appBuffer[0], 0xAB); // the application's picture was never drawn over
 }
 
 TEST_F(PresentTest, FullScreen_LostSurfacesAreRestoredAndOverlaysRedrawn) {
@@ -213,10 +218,10 @@ TEST_F(PresentTest, FullScreen_FailedLockIsLoggedAndNeverDrawnThrough) {
     fillFrame(5);
     ddInjectFaults(DdOp::Lock, {DDERR_WASSTILLDRAWING, DDERR_GENERIC});
     EXPECT_EQ(gfxPresentFrame(), PRESENT_FAILED);
-    EXPECT_EQ(screen().lastPicture().at(0, 0), 5);  // the finished frame was still shown
+    EXPECT_EQ(screen().lastPicture().at(0, 0), 5); // the finished frame was still shown
     const uint8_t* scratch = gfxDisplay().framePixels;
     EXPECT_FALSE(frameIsAppBuffer());
-    fillFrame(77);  // goes to the scratch frame
+    fillFrame(77); // goes to the scratch frame
     EXPECT_EQ(scratch[0], 77);
     EXPECT_EQ(appBuffer[0], 0xAB);
 
@@ -229,7 +234,7 @@ TEST_F(PresentTest, FullScreen_FailedLockIsLoggedAndNeverDrawnThrough) {
     EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
     EXPECT_EQ(screen().lastPicture().at(0, 0), 6);
 
-    gfxResetPresent();  // closes the log
+    gfxResetPresent(); // closes the log
     EXPECT_EQ(get("c/my.log"), "Second lock error = 1\n");
 }
 
@@ -297,7 +302,7 @@ TEST_F(PresentTest, FrameRate_IsFramesPerWholeSecondsOfTheWindow) {
         int32_t rate;
     };
     const Case cases[] = {
-        {DISPLAY_FULL_SCREEN, 1999, 5, "5", 5},  // 1999 ms count as one second
+        {DISPLAY_FULL_SCREEN, 1999, 5, "5", 5}, // 1999 ms count as one second
         {DISPLAY_WINDOW, 1999, 5, "05", 5},
         {DISPLAY_WINDOW, 2500, 60, "30", 30},
     };
@@ -369,4 +374,4 @@ TEST_F(PresentTest, Window_FailuresAreReportedNotShown) {
     EXPECT_EQ(gfxPresentFrame(), PRESENT_FAILED);
 }
 
-}  // namespace
+} // namespace

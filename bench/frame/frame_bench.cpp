@@ -41,18 +41,19 @@ struct Home {
 void BM_RaceFrame(benchmark::State& state) {
     static Home home;
     std::string error;
-    if (!home.ready || !raceviewLoad("LAKEVIEW", 12, &error) || !raceviewOpenDisplay(DISPLAY_FULL_SCREEN, &error)) {
+    if (!home.ready || !raceviewLoad("LAKEVIEW", 12, &error) ||
+        !raceviewOpenDisplay(DISPLAY_FULL_SCREEN, &error)) {
         state.SkipWithError(error.empty() ? "no home tree" : error.c_str());
         return;
     }
-    gfxPresentFrame();  // takes the first lock
+    gfxPresentFrame(); // takes the first lock
     const int32_t lap = raceviewLapLength();
     int32_t distance = 0;
     for (auto _ : state) {
         raceviewDrawFrame(distance, 0, 0);
         benchmark::DoNotOptimize(gfxPresentFrame());
         raceviewStepCars();
-        distance = (distance + 37 * 6000) % lap;  // round the lap, a new view each frame
+        distance = (distance + 37 * 6000) % lap; // round the lap, a new view each frame
     }
     state.SetItemsProcessed(state.iterations());
     raceviewCloseDisplay();
@@ -60,4 +61,4 @@ void BM_RaceFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

@@ -30,12 +30,12 @@ struct Fixtures {
         ObjectFile empty;
         empty.body = {int32_t(kDlUnbound)};
         objBind(empty, {}, {}, {}, sub);
-        dlSetRasteriser({[](int32_t, ModelVertex* const*) {}, [](int32_t, ModelVertex* const*, const MipTexture&) {},
-                         nullptr, nullptr});
+        dlSetRasteriser({[](int32_t, ModelVertex* const*) {},
+                         [](int32_t, ModelVertex* const*, const MipTexture&) {}, nullptr, nullptr});
     }
 };
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fixtures fixtures;
@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     viewPushCamera(0, 0, 0, 0, 0, 0);
     for (int i = 0; i < 8; ++i) {
         const int32_t d = int32_t(int64_t(lap) * i / 8);
-        for (int32_t heading : {0, 0x30000000, int32_t(0x80000000u)}) drawListTrackSections(1, 2, 3, d, heading);
+        for (int32_t heading : {0, 0x30000000, int32_t(0x80000000u)})
+            drawListTrackSections(1, 2, 3, d, heading);
         drawListTrackSpan(1, 2, 3, d, int32_t(int64_t(lap) * ((i + 3) % 8) / 8));
     }
     viewPop();

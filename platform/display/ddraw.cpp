@@ -35,7 +35,7 @@ DdResult nextFault(DdOp op) {
 
 constexpr std::array<std::array<int32_t, 2>, 3> kModes = {{{320, 200}, {640, 400}, {640, 480}}};
 
-}  // namespace
+} // namespace
 
 // --- palette ---------------------------------------------------------------
 
@@ -53,7 +53,8 @@ DdResult DdPalette::setEntries(int32_t first, int32_t count, const DdColour* in)
 ScreenColours DdPalette::colours() const {
     ScreenColours c{};
     for (int i = 0; i < 256; ++i)
-        c[i] = uint32_t{entries_[i].red} << 16 | uint32_t{entries_[i].green} << 8 | entries_[i].blue;
+        c[i] =
+            uint32_t{entries_[i].red} << 16 | uint32_t{entries_[i].green} << 8 | entries_[i].blue;
     return c;
 }
 
@@ -82,7 +83,9 @@ DdResult DdSurface::unlock() {
     return DD_OK;
 }
 
-DdResult DdSurface::isLost() const { return lost_ ? DDERR_SURFACELOST : DD_OK; }
+DdResult DdSurface::isLost() const {
+    return lost_ ? DDERR_SURFACELOST : DD_OK;
+}
 
 DdResult DdSurface::restore() {
     if (const DdResult fault = nextFault(DdOp::Restore)) return fault;
@@ -170,9 +173,8 @@ DdResult DdDevice::setCooperativeLevel(uint32_t flags) {
 DdResult DdDevice::setDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) {
     if (const DdResult fault = nextFault(DdOp::DisplayMode)) return fault;
     if (!exclusive()) return DDERR_NOEXCLUSIVEMODE;
-    const bool listed = std::any_of(kModes.begin(), kModes.end(), [&](const auto& m) {
-        return m[0] == width && m[1] == height;
-    });
+    const bool listed = std::any_of(kModes.begin(), kModes.end(),
+                                    [&](const auto& m) { return m[0] == width && m[1] == height; });
     if (!listed || bitsPerPixel != 8) return DDERR_INVALIDMODE;
     if (!windowOpen_ && !displayScreen().openWindow("", width, height, true)) return DDERR_GENERIC;
     displayScreen().showWindow(true);
@@ -203,8 +205,8 @@ DdResult DdDevice::createSurface(const DdSurfaceDesc& desc, DdSurface** out) {
     surfaces_.push_back(std::unique_ptr<DdSurface>(new DdSurface(this, desc.caps, width, height)));
     DdSurface* surface = surfaces_.back().get();
     if (desc.caps & DDSCAPS_FLIP) {
-        surfaces_.push_back(std::unique_ptr<DdSurface>(
-            new DdSurface(this, DDSCAPS_BACKBUFFER, width, height)));
+        surfaces_.push_back(
+            std::unique_ptr<DdSurface>(new DdSurface(this, DDSCAPS_BACKBUFFER, width, height)));
         surface->backBuffer_ = surfaces_.back().get();
     }
     *out = surface;
@@ -243,8 +245,12 @@ void DdDevice::showPrimary() {
 
 // --- the library -----------------------------------------------------------
 
-bool ddAvailable() { return settings.available; }
-void ddSetAvailable(bool available) { settings.available = available; }
+bool ddAvailable() {
+    return settings.available;
+}
+void ddSetAvailable(bool available) {
+    settings.available = available;
+}
 
 DdResult ddCreate(DdDevice** out) {
     *out = nullptr;
@@ -260,10 +266,16 @@ void ddRelease(DdDevice* device) {
     delete device;
 }
 
-int32_t ddLiveDevices() { return static_cast<int32_t>(liveDevices.size()); }
+int32_t ddLiveDevices() {
+    return static_cast<int32_t>(liveDevices.size());
+}
 
-void ddSetHardwareBlit(bool on) { settings.hardwareBlit = on; }
-void ddSetPitchExtra(int32_t bytes) { settings.pitchExtra = std::max(bytes, 0); }
+void ddSetHardwareBlit(bool on) {
+    settings.hardwareBlit = on;
+}
+void ddSetPitchExtra(int32_t bytes) {
+    settings.pitchExtra = std::max(bytes, 0);
+}
 
 void ddInjectFaults(DdOp op, std::initializer_list<DdResult> codes) {
     auto& queue = settings.faults[static_cast<size_t>(op)];
@@ -275,7 +287,9 @@ void ddLoseSurfaces() {
         for (auto& s : d->surfaces_) s->lost_ = true;
 }
 
-int32_t ddCallCount(DdOp op) { return settings.calls[static_cast<size_t>(op)]; }
+int32_t ddCallCount(DdOp op) {
+    return settings.calls[static_cast<size_t>(op)];
+}
 
 void ddReset() {
     while (!liveDevices.empty()) ddRelease(liveDevices.back());

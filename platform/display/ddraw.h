@@ -76,8 +76,8 @@ struct DdRect {
 
 struct DdSurfaceDesc {
     uint32_t caps = 0;
-    int32_t width = 0, height = 0;  // off-screen surfaces; primaries take the mode's
-    int32_t backBufferCount = 0;    // flipping primaries
+    int32_t width = 0, height = 0; // off-screen surfaces; primaries take the mode's
+    int32_t backBufferCount = 0;   // flipping primaries
 };
 
 // 8-bit components.
@@ -88,13 +88,13 @@ struct DdColour {
 class DdDevice;
 
 class DdPalette {
-public:
+  public:
     void getEntries(int32_t first, int32_t count, DdColour* out) const;
     // Changes entries; shown at once when attached to the visible primary.
     DdResult setEntries(int32_t first, int32_t count, const DdColour* in);
     ScreenColours colours() const;
 
-private:
+  private:
     friend class DdDevice;
     explicit DdPalette(DdDevice* device) : device_(device) {}
     DdDevice* device_;
@@ -102,7 +102,7 @@ private:
 };
 
 class DdSurface {
-public:
+  public:
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     uint32_t caps() const { return caps_; }
@@ -126,7 +126,7 @@ public:
     // Memory of the surface, for tests: row y starts at y x pitch.
     const uint8_t* memory() const { return memory_->data(); }
 
-private:
+  private:
     friend class DdDevice;
     friend void ddLoseSurfaces();
     DdSurface(DdDevice* device, uint32_t caps, int32_t width, int32_t height);
@@ -136,7 +136,7 @@ private:
     uint32_t caps_;
     int32_t width_, height_, pitch_;
     std::shared_ptr<std::vector<uint8_t>> memory_;
-    DdSurface* backBuffer_ = nullptr;  // flipping primary: its attached back buffer
+    DdSurface* backBuffer_ = nullptr; // flipping primary: its attached back buffer
     DdPalette* palette_ = nullptr;
     bool locked_ = false;
     bool lost_ = false;
@@ -144,12 +144,12 @@ private:
 };
 
 struct DdCaps {
-    uint32_t hardwareCaps;   // 0 when the blitter is emulated
+    uint32_t hardwareCaps; // 0 when the blitter is emulated
     uint32_t emulationCaps;
 };
 
 class DdDevice {
-public:
+  public:
     ~DdDevice();
     DdResult getCaps(DdCaps* hardware, DdCaps* emulation) const;
     DdResult setCooperativeLevel(uint32_t flags);
@@ -169,7 +169,7 @@ public:
     int32_t modeHeight() const { return modeHeight_; }
     int32_t surfaceCount() const { return static_cast<int32_t>(surfaces_.size()); }
 
-private:
+  private:
     friend class DdSurface;
     friend class DdPalette;
     friend DdResult ddCreate(DdDevice** out);

@@ -9,12 +9,14 @@
 namespace {
 int failWindows = 0;
 int failSections = 0;
-}  // namespace
+} // namespace
 
 DibSection::DibSection(int32_t width, int32_t height)
     : width_(width), height_(height), bits_(static_cast<size_t>(width) * height, 0) {}
 
-DibWindow::~DibWindow() { destroy(); }
+DibWindow::~DibWindow() {
+    destroy();
+}
 
 bool DibWindow::create(const std::string& title, int32_t clientWidth, int32_t clientHeight) {
     if (open_ || clientWidth <= 0 || clientHeight <= 0) return false;
@@ -42,7 +44,9 @@ void DibWindow::show(bool visible) {
     if (open_) displayScreen().showWindow(visible);
 }
 
-void DibWindow::setColours(const ScreenColours& colours) { client_.colours = colours; }
+void DibWindow::setColours(const ScreenColours& colours) {
+    client_.colours = colours;
+}
 
 bool DibWindow::drawSection(const DibSection& section, int32_t x, int32_t y, int32_t scale) {
     if (!open_ || (scale != 1 && scale != 2)) return false;
@@ -50,14 +54,17 @@ bool DibWindow::drawSection(const DibSection& section, int32_t x, int32_t y, int
     const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int32_t x1 = std::min(x + w, client_.width), y1 = std::min(y + h, client_.height);
     for (int32_t cy = y0; cy < y1; ++cy) {
-        const uint8_t* src = section.bits() + static_cast<size_t>((cy - y) / scale) * section.width();
+        const uint8_t* src =
+            section.bits() + static_cast<size_t>((cy - y) / scale) * section.width();
         uint8_t* dst = client_.pixels.data() + static_cast<size_t>(cy) * client_.width;
         for (int32_t cx = x0; cx < x1; ++cx) dst[cx] = src[(cx - x) / scale];
     }
     return true;
 }
 
-void DibWindow::textOut(int32_t, int32_t, const std::string& text) { text_ = text; }
+void DibWindow::textOut(int32_t, int32_t, const std::string& text) {
+    text_ = text;
+}
 
 void DibWindow::invalidateRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     left = std::max(left, 0);
@@ -76,8 +83,12 @@ void DibWindow::update() {
                                     client_.width, client_.colours);
 }
 
-void dibFailNextWindows(int count) { failWindows = count; }
-void dibFailNextSections(int count) { failSections = count; }
+void dibFailNextWindows(int count) {
+    failWindows = count;
+}
+void dibFailNextSections(int count) {
+    failSections = count;
+}
 
 DibSection* dibCreateSection(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return nullptr;
@@ -88,6 +99,10 @@ DibSection* dibCreateSection(int32_t width, int32_t height) {
     return new DibSection(width, height);
 }
 
-void dibDeleteSection(DibSection* section) { delete section; }
+void dibDeleteSection(DibSection* section) {
+    delete section;
+}
 
-void dibReset() { failWindows = failSections = 0; }
+void dibReset() {
+    failWindows = failSections = 0;
+}

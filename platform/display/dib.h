@@ -20,7 +20,7 @@
 #include <vector>
 
 class DibSection {
-public:
+  public:
     DibSection(int32_t width, int32_t height);
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
@@ -28,13 +28,13 @@ public:
     uint8_t* bits() { return bits_.data(); }
     const uint8_t* bits() const { return bits_.data(); }
 
-private:
+  private:
     int32_t width_, height_;
     std::vector<uint8_t> bits_;
 };
 
 class DibWindow {
-public:
+  public:
     DibWindow() = default;
     ~DibWindow();
     DibWindow(const DibWindow&) = delete;
@@ -63,7 +63,7 @@ public:
     const ScreenPicture& client() const { return client_; }
     const std::string& lastText() const { return text_; }
 
-private:
+  private:
     ScreenPicture client_;
     std::string text_;
     bool open_ = false;

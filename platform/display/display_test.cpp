@@ -17,7 +17,7 @@
 namespace {
 
 class DdrawTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ddReset();
         displaySetScreen(nullptr);
@@ -58,7 +58,8 @@ protected:
 
 TEST_F(DdrawTest, FullScreen_ExclusiveEightBitModesOnly) {
     EXPECT_EQ(dd->setDisplayMode(640, 480, 8), DDERR_NOEXCLUSIVEMODE);
-    ASSERT_EQ(dd->setCooperativeLevel(DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX), DD_OK);
+    ASSERT_EQ(dd->setCooperativeLevel(DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX),
+              DD_OK);
     EXPECT_EQ(dd->setDisplayMode(640, 480, 16), DDERR_INVALIDMODE);
     EXPECT_EQ(dd->setDisplayMode(800, 600, 8), DDERR_INVALIDMODE);
     EXPECT_EQ(dd->setDisplayMode(320, 200, 8), DD_OK);
@@ -73,7 +74,7 @@ TEST_F(DdrawTest, Lock_HandsOutPitchWiderThanWidth) {
     ASSERT_EQ(back->lock(&bits, &pitch), DD_OK);
     EXPECT_EQ(pitch, 640 + 24);
     EXPECT_EQ(back->lock(&bits, &pitch), DDERR_SURFACEBUSY);
-    bits[pitch] = 7;  // row 1, column 0
+    bits[pitch] = 7; // row 1, column 0
     ASSERT_EQ(back->unlock(), DD_OK);
     EXPECT_EQ(back->unlock(), DDERR_NOTLOCKED);
     ASSERT_EQ(primary->flip(), DD_OK);
@@ -89,7 +90,7 @@ TEST_F(DdrawTest, Flip_ShowsBackBufferAndKeepsThePreviousPictureBehind) {
     ASSERT_EQ(primary->flip(), DD_OK);
     const HeadlessScreen& screen = displayHeadlessScreen();
     EXPECT_EQ(screen.lastPicture().at(5, 5), 20);
-    EXPECT_EQ(back->memory()[0], 10);  // what was shown before is the new back buffer
+    EXPECT_EQ(back->memory()[0], 10); // what was shown before is the new back buffer
     // Flipping a locked chain is refused.
     uint8_t* bits;
     int32_t pitch;
@@ -128,7 +129,7 @@ TEST_F(DdrawTest, LostSurfaces_RefuseWorkUntilRestored) {
     EXPECT_EQ(back->unlock(), DDERR_SURFACELOST);
     EXPECT_EQ(primary->flip(), DDERR_SURFACELOST);
     EXPECT_EQ(back->lock(&bits, &pitch), DDERR_SURFACELOST);
-    ASSERT_EQ(primary->restore(), DD_OK);  // restores the chain; the lock ended with the loss
+    ASSERT_EQ(primary->restore(), DD_OK); // restores the chain; the lock ended with the loss
     EXPECT_EQ(back->isLost(), DD_OK);
     EXPECT_EQ(back->lock(&bits, &pitch), DD_OK);
 }
@@ -167,7 +168,7 @@ TEST_F(DdrawTest, Library_CanBeMissing) {
 }
 
 class DibTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dibReset();
         displaySetScreen(nullptr);
@@ -183,7 +184,7 @@ TEST_F(DibTest, DrawSection_PlacesAndScalesAndCutsAtTheClient) {
     EXPECT_EQ(window.client().at(1, 1), 1);
     EXPECT_EQ(window.client().at(3, 2), 6);
     EXPECT_EQ(window.client().at(0, 0), 0);
-    ASSERT_TRUE(window.drawSection(section, 4, 3, 2));  // 6 x 4, cut at 8 x 6
+    ASSERT_TRUE(window.drawSection(section, 4, 3, 2)); // 6 x 4, cut at 8 x 6
     EXPECT_EQ(window.client().at(4, 3), 1);
     EXPECT_EQ(window.client().at(5, 4), 1);
     EXPECT_EQ(window.client().at(6, 3), 2);
@@ -238,4 +239,4 @@ TEST(DisplayScreen, QtScreenShowsThePictureInAWindow) {
     screen->closeWindow();
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,7 @@ namespace {
 HeadlessScreen headless;
 DisplayScreen* installed = nullptr;
 DesktopInfo desktop;
-}  // namespace
+} // namespace
 
 bool HeadlessScreen::openWindow(const std::string& title, int32_t, int32_t, bool fullScreen) {
     if (failOpens_ > 0) {
@@ -31,7 +31,9 @@ bool HeadlessScreen::openWindow(const std::string& title, int32_t, int32_t, bool
     return true;
 }
 
-void HeadlessScreen::closeWindow() { open_ = visible_ = false; }
+void HeadlessScreen::closeWindow() {
+    open_ = visible_ = false;
+}
 
 void HeadlessScreen::showPicture(const uint8_t* pixels, int32_t width, int32_t height,
                                  int32_t pitch, const ScreenColours& colours) {
@@ -45,9 +47,15 @@ void HeadlessScreen::showPicture(const uint8_t* pixels, int32_t width, int32_t h
     ++shown_;
 }
 
-DisplayScreen& displayScreen() { return installed ? *installed : headless; }
-void displaySetScreen(DisplayScreen* screen) { installed = screen; }
-HeadlessScreen& displayHeadlessScreen() { return headless; }
+DisplayScreen& displayScreen() {
+    return installed ? *installed : headless;
+}
+void displaySetScreen(DisplayScreen* screen) {
+    installed = screen;
+}
+HeadlessScreen& displayHeadlessScreen() {
+    return headless;
+}
 
 bool displayWritePng(const ScreenPicture& picture, const std::string& path) {
     if (picture.width <= 0 || picture.height <= 0) return false;
@@ -60,7 +68,9 @@ bool displayWritePng(const ScreenPicture& picture, const std::string& path) {
     return image.save(QString::fromStdString(path), "PNG");
 }
 
-DesktopInfo& displayDesktop() { return desktop; }
+DesktopInfo& displayDesktop() {
+    return desktop;
+}
 
 const ScreenColours& displaySystemColours() {
     static const ScreenColours colours = [] {

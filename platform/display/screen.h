@@ -31,7 +31,7 @@ struct ScreenPicture {
 };
 
 class DisplayScreen {
-public:
+  public:
     virtual ~DisplayScreen() = default;
     // A window of the given client size (the whole screen when fullScreen),
     // hidden until showWindow.
@@ -45,7 +45,7 @@ public:
 };
 
 class HeadlessScreen : public DisplayScreen {
-public:
+  public:
     bool openWindow(const std::string& title, int32_t width, int32_t height,
                     bool fullScreen) override;
     void showWindow(bool visible) override { visible_ = visible; }
@@ -63,7 +63,7 @@ public:
     // Fails an openWindow call: the next `count` of them return false.
     void failNextOpens(int count) { failOpens_ = count; }
 
-private:
+  private:
     ScreenPicture last_;
     int32_t shown_ = 0;
     bool open_ = false, visible_ = false, fullScreen_ = false;

@@ -14,7 +14,7 @@
 namespace {
 
 class PictureWindow : public TWindow {
-public:
+  public:
     PictureWindow(const QString& title, int width, int height) : TWindow(nullptr, title) {
         resize(width, height);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -26,20 +26,22 @@ public:
     void Paint(QPainter& painter, bool, const QRect&) override {
         painter.fillRect(rect(), Qt::black);
         if (picture_.isNull()) return;
-        const int scale = std::max(1, std::min(width() / picture_.width(), height() / picture_.height()));
+        const int scale =
+            std::max(1, std::min(width() / picture_.width(), height() / picture_.height()));
         const QSize size = picture_.size() * scale;
-        const QRect target((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),
-                           size.height());
+        const QRect target((width() - size.width()) / 2, (height() - size.height()) / 2,
+                           size.width(), size.height());
         painter.drawImage(target, picture_);
     }
 
-private:
+  private:
     QImage picture_;
 };
 
 class QtScreen : public DisplayScreen {
-public:
-    bool openWindow(const std::string& title, int32_t width, int32_t height, bool fullScreen) override {
+  public:
+    bool openWindow(const std::string& title, int32_t width, int32_t height,
+                    bool fullScreen) override {
         uiQtApp();
         window_ = std::make_unique<PictureWindow>(QString::fromStdString(title), width, height);
         fullScreen_ = fullScreen;
@@ -49,9 +51,12 @@ public:
     }
     void showWindow(bool visible) override {
         if (!window_) return;
-        if (!visible) window_->hide();
-        else if (fullScreen_) window_->showFullScreen();
-        else window_->show();
+        if (!visible)
+            window_->hide();
+        else if (fullScreen_)
+            window_->showFullScreen();
+        else
+            window_->show();
     }
     void closeWindow() override {
         if (window_) window_->Destroy();
@@ -67,11 +72,13 @@ public:
         window_->setPicture(image.copy());
     }
 
-private:
+  private:
     std::unique_ptr<PictureWindow> window_;
     bool fullScreen_ = false;
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<DisplayScreen> displayMakeQtScreen() { return std::make_unique<QtScreen>(); }
+std::unique_ptr<DisplayScreen> displayMakeQtScreen() {
+    return std::make_unique<QtScreen>();
+}

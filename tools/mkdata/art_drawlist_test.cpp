@@ -1,8 +1,8 @@
 // The generated circuits as the draw list reads them: written by the
 // generator, loaded and bound by the object loader, accepted by the draw
 // list's layout check, and filled around the viewer anywhere on the lap.
-#include "graphics/drawlist.h"
 #include "graphics/dlrender.h"
+#include "graphics/drawlist.h"
 #include "graphics/objload.h"
 #include "sim/track.h"
 #include "support/hometree_testing.h"
@@ -14,7 +14,7 @@
 namespace {
 
 class ArtDrawList : public HomeTree {
-protected:
+  protected:
     void SetUp() override {
         HomeTree::SetUp();
         ASSERT_EQ(mkdataRun(host("c").string(), stderr), 0);
@@ -26,8 +26,8 @@ protected:
         objReset();
         dlReset();
         drawListReset();
-        dlSetRasteriser({[](int32_t, ModelVertex* const*) {}, [](int32_t, ModelVertex* const*, const MipTexture&) {},
-                         nullptr, nullptr});
+        dlSetRasteriser({[](int32_t, ModelVertex* const*) {},
+                         [](int32_t, ModelVertex* const*, const MipTexture&) {}, nullptr, nullptr});
     }
     void TearDown() override {
         drawListReset();
@@ -61,4 +61,4 @@ TEST_F(ArtDrawList, GeneratedCircuitsAreAcceptedAndFillEverywhere) {
     }
 }
 
-}  // namespace
+} // namespace

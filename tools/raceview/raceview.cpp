@@ -34,7 +34,7 @@ namespace {
 
 constexpr int32_t kFoot = 6000;
 constexpr int32_t kEyeHeight = 3 * kFoot;
-constexpr int32_t kGridStart = 60 * kFoot;  // the pole position, ahead of the line
+constexpr int32_t kGridStart = 60 * kFoot; // the pole position, ahead of the line
 constexpr int32_t kGridRow = 32 * kFoot;
 constexpr int32_t kGridLateral = 9 * kFoot;
 
@@ -51,25 +51,29 @@ Scene scene;
 std::array<uint8_t, 768> buildPalette() {
     std::array<uint8_t, 768> p{};
     const auto set = [&](int i, int r, int g, int b) {
-        p[size_t(3 * i)] = uint8_t(r), p[size_t(3 * i + 1)] = uint8_t(g), p[size_t(3 * i + 2)] = uint8_t(b);
+        p[size_t(3 * i)] = uint8_t(r), p[size_t(3 * i + 1)] = uint8_t(g),
+                     p[size_t(3 * i + 2)] = uint8_t(b);
     };
     const auto ramp = [&](int first, int count, std::array<int, 3> from, std::array<int, 3> to) {
         for (int i = 0; i < count; ++i) {
-            const auto mix = [&](int k) { return from[size_t(k)] + (to[size_t(k)] - from[size_t(k)]) * i / (count - 1); };
+            const auto mix = [&](int k) {
+                return from[size_t(k)] + (to[size_t(k)] - from[size_t(k)]) * i / (count - 1);
+            };
             set(first + i, mix(0), mix(1), mix(2));
         }
     };
     set(255, 63, 63, 63);
-    ramp(56, 16, {10, 10, 11}, {44, 44, 46});    // asphalt
-    ramp(72, 16, {6, 20, 4}, {24, 46, 14});      // grass
-    set(88, 52, 6, 6);                           // kerb red
-    set(89, 62, 62, 62);                         // white
-    const int boards[6][3] = {{10, 20, 52}, {56, 48, 8}, {50, 12, 12}, {12, 40, 16}, {40, 40, 40}, {20, 20, 20}};
+    ramp(56, 16, {10, 10, 11}, {44, 44, 46}); // asphalt
+    ramp(72, 16, {6, 20, 4}, {24, 46, 14});   // grass
+    set(88, 52, 6, 6);                        // kerb red
+    set(89, 62, 62, 62);                      // white
+    const int boards[6][3] = {{10, 20, 52}, {56, 48, 8},  {50, 12, 12},
+                              {12, 40, 16}, {40, 40, 40}, {20, 20, 20}};
     for (int i = 0; i < 6; ++i) set(90 + i, boards[i][0], boards[i][1], boards[i][2]);
-    ramp(96, 16, {44, 52, 62}, {14, 26, 52});    // sky, horizon to zenith
-    ramp(112, 8, {18, 28, 24}, {30, 38, 34});    // hills
-    ramp(128, 16, {24, 2, 2}, {63, 28, 20});     // car body
-    set(144, 6, 6, 6);                           // tyres
+    ramp(96, 16, {44, 52, 62}, {14, 26, 52}); // sky, horizon to zenith
+    ramp(112, 8, {18, 28, 24}, {30, 38, 34}); // hills
+    ramp(128, 16, {24, 2, 2}, {63, 28, 20});  // car body
+    set(144, 6, 6, 6);                        // tyres
     return p;
 }
 const std::array<uint8_t, 768> kPalette = buildPalette();
@@ -83,21 +87,23 @@ int32_t wrapLap(int64_t d) {
 int32_t eyeDistance = 0;
 void drawCarsInWindow(int32_t from, int32_t to, int32_t, int32_t) {
     if (!scene.car) return;
-    if (to <= from) to = trackLapLength();  // the window at the lap's end
+    if (to <= from) to = trackLapLength(); // the window at the lap's end
     std::array<const RaceViewCar*, 64> inside{};
     size_t count = 0;
     for (const RaceViewCar& car : scene.cars)
-        if (car.distance >= from && car.distance < to && count < inside.size()) inside[count++] = &car;
+        if (car.distance >= from && car.distance < to && count < inside.size())
+            inside[count++] = &car;
     const auto away = [](const RaceViewCar* c) {
         const int32_t ahead = wrapLap(int64_t{c->distance} - eyeDistance);
         return std::min(ahead, trackLapLength() - ahead);
     };
-    std::sort(inside.begin(), inside.begin() + long(count), [&](auto* a, auto* b) { return away(a) > away(b); });
+    std::sort(inside.begin(), inside.begin() + long(count),
+              [&](auto* a, auto* b) { return away(a) > away(b); });
     for (size_t i = 0; i < count; ++i) {
         WorldPose pose;
         trackToWorld(&pose, inside[i]->distance, inside[i]->lateral);
-        if (!viewPushObject(pose.x, pose.y, pose.z, BinaryAngle(pose.heading), BinaryAngle(pose.pitch),
-                            BinaryAngle(pose.bank)))
+        if (!viewPushObject(pose.x, pose.y, pose.z, BinaryAngle(pose.heading),
+                            BinaryAngle(pose.pitch), BinaryAngle(pose.bank)))
             return;
         dlDrawObject(scene.car);
         viewPop();
@@ -107,11 +113,12 @@ void drawCarsInWindow(int32_t from, int32_t to, int32_t, int32_t) {
 ObjectRecord* load(const char* name, std::string* error, const char* what) {
     errClear();
     ObjectRecord* object = objLoad(name);
-    if (!object && error) *error = std::string("the ") + what + " (" + name + ") could not be loaded";
+    if (!object && error)
+        *error = std::string("the ") + what + " (" + name + ") could not be loaded";
     return object;
 }
 
-}  // namespace
+} // namespace
 
 bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
     raceviewUnload();
@@ -124,17 +131,20 @@ bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
         *error = "the geometry " + track + ".trk could not be loaded";
         return false;
     }
-    if (!(scene.sky = load("sky", error, "sky")) || !(scene.horizon = load("horiz", error, "horizon")) ||
+    if (!(scene.sky = load("sky", error, "sky")) ||
+        !(scene.horizon = load("horiz", error, "horizon")) ||
         !(scene.circuit = load(track.c_str(), error, "circuit object"))) {
         raceviewUnload();
         return false;
     }
     if (!drawListSetCircuit(scene.circuit, trackLapLength())) {
-        *error = "the circuit object " + track + ".3DO does not have the layout the draw list reads";
+        *error =
+            "the circuit object " + track + ".3DO does not have the layout the draw list reads";
         raceviewUnload();
         return false;
     }
-    if (fileChdir(libHomeDir()) != 0 || fileChdir("CARS\\CARS95") != 0 || !(scene.car = load("roadcar", error, "car body"))) {
+    if (fileChdir(libHomeDir()) != 0 || fileChdir("CARS\\CARS95") != 0 ||
+        !(scene.car = load("roadcar", error, "car body"))) {
         if (error->empty()) *error = "no car set CARS\\CARS95 in the home tree";
         raceviewUnload();
         return false;
@@ -184,7 +194,8 @@ void raceviewCloseDisplay() {
 
 void raceviewDrawFrame(int32_t distance, int32_t lateral, int32_t heading) {
     const DisplayGeometry& g = gfxDisplay();
-    for (int32_t y = 0; y < g.height; ++y) std::memset(g.framePixels + y * g.stride, 0, size_t(g.width));
+    for (int32_t y = 0; y < g.height; ++y)
+        std::memset(g.framePixels + y * g.stride, 0, size_t(g.width));
     viewRefreshDrawTarget();
     distance = wrapLap(distance);
     WorldPose eye;
@@ -196,7 +207,8 @@ void raceviewDrawFrame(int32_t distance, int32_t lateral, int32_t heading) {
         if (scene.horizon) dlDrawObject(scene.horizon);
         viewPop();
     }
-    if (!viewPushCamera(eye.x, eye.y, eye.z, yaw, BinaryAngle(eye.pitch), BinaryAngle(eye.bank))) return;
+    if (!viewPushCamera(eye.x, eye.y, eye.z, yaw, BinaryAngle(eye.pitch), BinaryAngle(eye.bank)))
+        return;
     eyeDistance = distance;
     drawListTrackSections(eye.x, eye.y, eye.z, distance, heading);
     viewPop();
@@ -212,6 +224,12 @@ void raceviewStepCars() {
     for (RaceViewCar& car : scene.cars) car.distance = wrapLap(int64_t{car.distance} + car.speed);
 }
 
-std::vector<RaceViewCar>& raceviewCars() { return scene.cars; }
-int32_t raceviewLapLength() { return trackLapLength(); }
-const uint8_t* raceviewPalette() { return kPalette.data(); }
+std::vector<RaceViewCar>& raceviewCars() {
+    return scene.cars;
+}
+int32_t raceviewLapLength() {
+    return trackLapLength();
+}
+const uint8_t* raceviewPalette() {
+    return kPalette.data();
+}

@@ -8,9 +8,9 @@
 #include <vector>
 
 struct RaceViewCar {
-    int32_t distance;  // track units, wrapping at the lap
+    int32_t distance; // track units, wrapping at the lap
     int32_t lateral;
-    int32_t speed;     // track units per frame of live view
+    int32_t speed; // track units per frame of live view
 };
 
 // Loads TRACKS/<track>/ (geometry, circuit, sky and horizon objects) and the

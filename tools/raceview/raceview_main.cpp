@@ -16,11 +16,11 @@
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
 #include "sim/world.h"
-#include "support/file.h"
-#include "support/shellsvc.h"
 #include "support/err.h"
+#include "support/file.h"
 #include "support/lib.h"
 #include "support/os.h"
+#include "support/shellsvc.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int kHomeDrive = 2;  // C:
+constexpr int kHomeDrive = 2; // C:
 constexpr double kUnitsPerFoot = 6000.0;
 // The live field: single file behind the line, about 85 mph, the cars behind
 // a little faster.
@@ -44,21 +44,22 @@ constexpr int32_t kLiveSpeed = 50000;
 constexpr int32_t kLiveSpeedSpread = 300;
 
 void usage(FILE* out) {
-    std::fputs("usage: raceview [--home DIR] [--track NAME] [--out FILE.png | --live] [options]\n"
-               "  --home DIR       the game's home tree (default: the current folder)\n"
-               "  --track NAME     the circuit under TRACKS (default: LAKEVIEW)\n"
-               "  --out FILE.png   draw one frame and write it as a PNG file\n"
-               "  --live           run a session of plain-driven cars and show it in a window\n"
-               "  --distance FT    (--out) eye position along the lap in feet (default: the line)\n"
-               "  --lateral FT     (--out) eye position across the track in feet (default: 0)\n"
-               "  --heading DEG    look this many degrees left of the track direction\n"
-               "  --car N          the eye in the cockpit of car N (0 = pole; live: 0 = the leader,\n"
-               "                   default the last car)\n"
-               "  --cars N         cars in the field, 0-39 (default: 12)\n"
-               "  --seconds S      how long --live runs (default: until the window closes)\n"
-               "  --full-screen    --live in the full-screen display\n"
-               "  --help           show this text\n",
-               out);
+    std::fputs(
+        "usage: raceview [--home DIR] [--track NAME] [--out FILE.png | --live] [options]\n"
+        "  --home DIR       the game's home tree (default: the current folder)\n"
+        "  --track NAME     the circuit under TRACKS (default: LAKEVIEW)\n"
+        "  --out FILE.png   draw one frame and write it as a PNG file\n"
+        "  --live           run a session of plain-driven cars and show it in a window\n"
+        "  --distance FT    (--out) eye position along the lap in feet (default: the line)\n"
+        "  --lateral FT     (--out) eye position across the track in feet (default: 0)\n"
+        "  --heading DEG    look this many degrees left of the track direction\n"
+        "  --car N          the eye in the cockpit of car N (0 = pole; live: 0 = the leader,\n"
+        "                   default the last car)\n"
+        "  --cars N         cars in the field, 0-39 (default: 12)\n"
+        "  --seconds S      how long --live runs (default: until the window closes)\n"
+        "  --full-screen    --live in the full-screen display\n"
+        "  --help           show this text\n",
+        out);
 }
 
 struct Args {
@@ -101,15 +102,24 @@ int parse(int argc, char** argv, Args& a) {
         const char* value = argv[++i];
         double n = 0;
         const bool isNumber = number(value, &n);
-        if (arg == "--home") a.home = value;
-        else if (arg == "--track") a.track = value;
-        else if (arg == "--out") a.out = value;
-        else if (arg == "--distance" && isNumber) a.distanceFt = n;
-        else if (arg == "--lateral" && isNumber) a.lateralFt = n;
-        else if (arg == "--heading" && isNumber) a.headingDeg = n;
-        else if (arg == "--seconds" && isNumber && n >= 0) a.seconds = n;
-        else if (arg == "--car" && isNumber && n >= 0 && n < 39) a.car = int(n);
-        else if (arg == "--cars" && isNumber && n >= 0 && n <= 39) a.cars = int(n);
+        if (arg == "--home")
+            a.home = value;
+        else if (arg == "--track")
+            a.track = value;
+        else if (arg == "--out")
+            a.out = value;
+        else if (arg == "--distance" && isNumber)
+            a.distanceFt = n;
+        else if (arg == "--lateral" && isNumber)
+            a.lateralFt = n;
+        else if (arg == "--heading" && isNumber)
+            a.headingDeg = n;
+        else if (arg == "--seconds" && isNumber && n >= 0)
+            a.seconds = n;
+        else if (arg == "--car" && isNumber && n >= 0 && n < 39)
+            a.car = int(n);
+        else if (arg == "--cars" && isNumber && n >= 0 && n <= 39)
+            a.cars = int(n);
         else {
             std::fprintf(stderr, "raceview: bad option %s %s (see --help)\n", arg.c_str(), value);
             return 2;
@@ -126,7 +136,9 @@ int parse(int argc, char** argv, Args& a) {
     return 0;
 }
 
-int32_t feet(double f) { return int32_t(f * kUnitsPerFoot); }
+int32_t feet(double f) {
+    return int32_t(f * kUnitsPerFoot);
+}
 
 void eye(const Args& a, int32_t* distance, int32_t* lateral) {
     if (a.car >= 0) {
@@ -137,10 +149,12 @@ void eye(const Args& a, int32_t* distance, int32_t* lateral) {
     }
 }
 
-int32_t headingAngle(const Args& a) { return int32_t(int64_t(a.headingDeg / 360.0 * 4294967296.0)); }
+int32_t headingAngle(const Args& a) {
+    return int32_t(int64_t(a.headingDeg / 360.0 * 4294967296.0));
+}
 
 int writeFrame(const Args& a) {
-    displayDesktop() = {640, 480};  // the window shows the frame exactly
+    displayDesktop() = {640, 480}; // the window shows the frame exactly
     std::string error;
     if (!raceviewOpenDisplay(DISPLAY_WINDOW, &error)) {
         std::fprintf(stderr, "raceview: %s\n", error.c_str());
@@ -155,7 +169,8 @@ int writeFrame(const Args& a) {
         std::fprintf(stderr, "raceview: %s: the picture could not be written\n", a.out.c_str());
         return 1;
     }
-    std::printf("%s: 640x480, %s from %.0f ft\n", a.out.c_str(), a.track.c_str(), distance / kUnitsPerFoot);
+    std::printf("%s: 640x480, %s from %.0f ft\n", a.out.c_str(), a.track.c_str(),
+                distance / kUnitsPerFoot);
     return 0;
 }
 
@@ -164,7 +179,7 @@ int writeFrame(const Args& a) {
 // race line at its own speed). Each frame draws the view from the chosen
 // car's snapshot with the other cars where their snapshots stand.
 class LiveSession : public RaceSessionParts {
-public:
+  public:
     LiveSession(const Args& a, int32_t cars) : args_(a), cars_(cars), start_(winTimeGetTime()) {}
 
     void drawCockpitView(const ViewState&) override {
@@ -195,13 +210,14 @@ public:
         }
         bool open = false;
         for (QWidget* w : QApplication::topLevelWidgets()) open = open || w->isVisible();
-        if (!open || (args_.seconds > 0 && winTimeGetTime() - start_ >= uint32_t(args_.seconds * 1000)))
+        if (!open ||
+            (args_.seconds > 0 && winTimeGetTime() - start_ >= uint32_t(args_.seconds * 1000)))
             raceLoopRequestEnd(1);
     }
     void detailApplySettings() override { ::detailApplySettings(); }
     void detailAutoAdjust() override { ::detailAutoAdjust(); }
 
-private:
+  private:
     const Args& args_;
     int32_t cars_;
     uint32_t start_;
@@ -209,14 +225,16 @@ private:
 };
 
 class Racing : public ShellServices {
-public:
+  public:
     int isRacing() override { return 1; }
 };
 
 int runLive(const Args& a) {
     // Driving lines for the field, from the circuit's folder.
-    if (fileChdir(libHomeDir()) != 0 || fileChdir(("TRACKS\\" + a.track).c_str()) != 0 || lineLoadAll() != 0) {
-        std::fprintf(stderr, "raceview: the driving lines of %s could not be loaded\n", a.track.c_str());
+    if (fileChdir(libHomeDir()) != 0 || fileChdir(("TRACKS\\" + a.track).c_str()) != 0 ||
+        lineLoadAll() != 0) {
+        std::fprintf(stderr, "raceview: the driving lines of %s could not be loaded\n",
+                     a.track.c_str());
         return 1;
     }
     fileChdir(libHomeDir());
@@ -252,24 +270,26 @@ int runLive(const Args& a) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     Args args;
     if (int status = parse(argc, argv, args)) return status < 0 ? 0 : status;
     char real[PATH_MAX];
     if (!::realpath(args.home.c_str(), real)) {
-        std::fprintf(stderr, "raceview: home folder %s: %s\n", args.home.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "raceview: home folder %s: %s\n", args.home.c_str(),
+                     std::strerror(errno));
         return 1;
     }
     fsMapDrive(kHomeDrive, real);
     fsSetCurrentDrive(kHomeDrive);
     osResetDriveSlots();
     if (libInit() != 0) {
-        std::fprintf(stderr, "raceview: %s is not a home tree the support library can start on\n", real);
+        std::fprintf(stderr, "raceview: %s is not a home tree the support library can start on\n",
+                     real);
         return 1;
     }
-    optLoadFile();  // the defaults when there is none
+    optLoadFile(); // the defaults when there is none
     std::string error;
     if (!raceviewLoad(args.track, args.cars, &error)) {
         std::fprintf(stderr, "raceview: %s\n", error.c_str());

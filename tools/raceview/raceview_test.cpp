@@ -15,7 +15,7 @@
 namespace {
 
 class RaceView : public HomeTree {
-protected:
+  protected:
     void SetUp() override {
         HomeTree::SetUp();
         ASSERT_EQ(mkdataRun(host("c").string(), stderr), 0);
@@ -34,7 +34,8 @@ protected:
     }
 
     // How many pixels of the rectangle have a colour in [first, first + count).
-    static int countIn(const ScreenPicture& p, int x0, int y0, int x1, int y1, int first, int count) {
+    static int countIn(const ScreenPicture& p, int x0, int y0, int x1, int y1, int first,
+                       int count) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) n += p.at(x, y) >= first && p.at(x, y) < first + count;
@@ -53,7 +54,8 @@ TEST_F(RaceView, StartLineShowsSkyHorizonRoadAndTheCarsAhead) {
     ASSERT_EQ(p.height, 480);
     EXPECT_EQ(countIn(p, 0, 0, 640, 120, ART_SKY, 16), 640 * 120) << "sky across the top";
     EXPECT_GT(countIn(p, 0, 180, 640, 260, ART_HILLS, 8), 1000) << "hills on the horizon";
-    EXPECT_GT(countIn(p, 200, 400, 440, 480, ART_ASPHALT, 16), 240 * 80 * 9 / 10) << "road under the eye";
+    EXPECT_GT(countIn(p, 200, 400, 440, 480, ART_ASPHALT, 16), 240 * 80 * 9 / 10)
+        << "road under the eye";
     EXPECT_GT(countIn(p, 0, 200, 640, 300, ART_CAR, 16), 100) << "cars ahead";
     EXPECT_EQ(countIn(p, 0, 0, 640, 480, 0, 1), 0) << "nothing left undrawn";
     raceviewCloseDisplay();
@@ -82,4 +84,4 @@ TEST_F(RaceView, MissingCircuitIsNamed) {
     EXPECT_NE(error.find("TRACKS\\NOSUCH"), std::string::npos) << error;
 }
 
-}  // namespace
+} // namespace
