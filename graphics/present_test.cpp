@@ -9,6 +9,7 @@
 #include "platform/win/console.h"
 #include "sim/options.h"
 #include "support/hometree_testing.h"
+#include "support/shellsvc.h"
 
 #include <gtest/gtest.h>
 
@@ -357,6 +358,21 @@ TEST_F(PresentTest, Window_CentresTheFrameAtItsScale) {
         gfxCloseRaceDisplay();
         EXPECT_TRUE(frameIsAppBuffer());
     }
+}
+
+TEST_F(PresentTest, Window_RateTextIsShownWhileTheOptionIsOn) {
+    gfxInitDisplay(RACE_MODE_HIGH);
+    gfxSetDisplayMode(DISPLAY_WINDOW);
+    ASSERT_EQ(gfxOpenRaceDisplay(), 1);
+    for (int i = 0; i < 3; ++i, manualTime += 600) gfxPresentFrame();
+    EXPECT_EQ(screen().lastText(), ""); // option 43 is off by default
+    setOption(0, OPT_SHOW_FRAME_RATE, 1);
+    gfxPresentFrame();
+    EXPECT_EQ(screen().lastText(), "03");
+    shellSetScenePlaying(1);
+    gfxPresentFrame();
+    EXPECT_EQ(screen().lastText(), "");
+    shellSetScenePlaying(0);
 }
 
 TEST_F(PresentTest, Window_FailuresAreReportedNotShown) {

@@ -62,7 +62,9 @@ bool DibWindow::drawSection(const DibSection& section, int32_t x, int32_t y, int
     return true;
 }
 
-void DibWindow::textOut(int32_t, int32_t, const std::string& text) {
+void DibWindow::textOut(int32_t x, int32_t y, const std::string& text) {
+    textX_ = x;
+    textY_ = y;
     text_ = text;
 }
 
@@ -78,9 +80,11 @@ void DibWindow::invalidateRect(int32_t left, int32_t top, int32_t right, int32_t
 }
 
 void DibWindow::update() {
-    if (open_)
-        displayScreen().showPicture(client_.pixels.data(), client_.width, client_.height,
-                                    client_.width, client_.colours);
+    if (!open_) return;
+    displayScreen().showPicture(client_.pixels.data(), client_.width, client_.height, client_.width,
+                                client_.colours);
+    displayScreen().showText(textX_, textY_, text_);
+    text_.clear();
 }
 
 void dibFailNextWindows(int count) {

@@ -4,8 +4,9 @@
 //
 // The client area is a picture of its own (what the window shows); each
 // draw composes into it and hands it to the screen (displayScreen()). Text
-// drawn with textOut is kept beside the picture (the stand-in has no font),
-// and an invalidated rectangle is erased to colour 0. A DibSection is a
+// drawn with textOut goes to the screen with the next update only (the
+// picture is drawn anew each time, and the stand-in has no font of its
+// own), and an invalidated rectangle is erased to colour 0. A DibSection is a
 // top-down 8-bit frame whose pixels the renderer draws into directly.
 //
 // dibFailNext makes the next window or section creations fail, for tests.
@@ -61,11 +62,11 @@ class DibWindow {
     void update();
 
     const ScreenPicture& client() const { return client_; }
-    const std::string& lastText() const { return text_; }
 
   private:
     ScreenPicture client_;
     std::string text_;
+    int32_t textX_ = 0, textY_ = 0;
     bool open_ = false;
 };
 

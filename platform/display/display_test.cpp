@@ -194,6 +194,16 @@ TEST_F(DibTest, DrawSection_PlacesAndScalesAndCutsAtTheClient) {
     EXPECT_EQ(displayHeadlessScreen().lastPicture().at(7, 5), 5);
 }
 
+TEST_F(DibTest, TextGoesToTheScreenWithTheNextUpdateOnly) {
+    DibWindow window;
+    ASSERT_TRUE(window.create("race", 64, 64));
+    window.textOut(0, 16, "27");
+    window.update();
+    EXPECT_EQ(displayHeadlessScreen().lastText(), "27");
+    window.update();
+    EXPECT_EQ(displayHeadlessScreen().lastText(), "");
+}
+
 TEST_F(DibTest, Creation_FailsWhenAsked) {
     dibFailNextWindows(1);
     DibWindow window;

@@ -42,6 +42,9 @@ class DisplayScreen {
     // Shows the rows of pixels (pitch bytes apart) in the given colours.
     virtual void showPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
                              const ScreenColours& colours) = 0;
+    // A line of text over the picture last shown, its top-left at (x, y) in
+    // picture coordinates; an empty text shows none.
+    virtual void showText(int32_t x, int32_t y, const std::string& text) = 0;
 };
 
 class HeadlessScreen : public DisplayScreen {
@@ -52,10 +55,12 @@ class HeadlessScreen : public DisplayScreen {
     void closeWindow() override;
     void showPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
                      const ScreenColours& colours) override;
+    void showText(int32_t, int32_t, const std::string& text) override { text_ = text; }
 
     // Pictures shown since the window opened, and the last of them.
     int32_t shownCount() const { return shown_; }
     const ScreenPicture& lastPicture() const { return last_; }
+    const std::string& lastText() const { return text_; }
     bool isOpen() const { return open_; }
     bool isVisible() const { return visible_; }
     bool isFullScreen() const { return fullScreen_; }
@@ -69,6 +74,7 @@ class HeadlessScreen : public DisplayScreen {
     bool open_ = false, visible_ = false, fullScreen_ = false;
     int failOpens_ = 0;
     std::string title_;
+    std::string text_;
 };
 
 // The installed screen: a HeadlessScreen until another is installed.

@@ -23,6 +23,11 @@ class PictureWindow : public TWindow {
         picture_ = std::move(picture);
         update();
     }
+    void setText(QPoint at, QString text) {
+        textAt_ = at;
+        text_ = std::move(text);
+        update();
+    }
     void Paint(QPainter& painter, bool, const QRect&) override {
         painter.fillRect(rect(), Qt::black);
         if (picture_.isNull()) return;
@@ -32,10 +37,17 @@ class PictureWindow : public TWindow {
         const QRect target((width() - size.width()) / 2, (height() - size.height()) / 2,
                            size.width(), size.height());
         painter.drawImage(target, picture_);
+        if (!text_.isEmpty()) {
+            painter.setPen(Qt::white);
+            const QPoint at = target.topLeft() + textAt_ * scale;
+            painter.drawText(QRect(at, QSize(width(), 48)), Qt::AlignLeft | Qt::AlignTop, text_);
+        }
     }
 
   private:
     QImage picture_;
+    QPoint textAt_;
+    QString text_;
 };
 
 class QtScreen : public DisplayScreen {
@@ -70,6 +82,10 @@ class QtScreen : public DisplayScreen {
         for (int i = 0; i < 256; ++i) table[i] = 0xFF000000u | colours[i];
         image.setColorTable(table);
         window_->setPicture(image.copy());
+    }
+
+    void showText(int32_t x, int32_t y, const std::string& text) override {
+        if (window_) window_->setText(QPoint(x, y), QString::fromStdString(text));
     }
 
   private:
