@@ -273,8 +273,9 @@ void followerTick() {
     if (parts->standingStartCountdown() && player) {
         const int place = w.positionMap[static_cast<size_t>(player->index)];
         CarRecord* ahead = player->activeAhead;
-        const bool aheadMoving = ahead && ahead != player &&
-                                 (ahead->distStep > 0 || (ahead->activeAhead != player && ahead->activeAhead->distStep > 0));
+        const CarRecord* further = ahead ? ahead->activeAhead : nullptr;
+        const bool aheadMoving =
+            ahead && ahead != player && (ahead->distStep > 0 || (further != player && further->distStep > 0));
         if (carsOnTrack() < 3 || place < 2 || aheadMoving) parts->clearStandingStart();
     }
     parts->computerDynamics();
@@ -631,8 +632,9 @@ int32_t friction(int32_t e, int32_t value, int32_t g1) {
 }
 
 void slideWreck(CarRecord* car) {
-    if (magnitude(car->groundSpeed) < static_cast<uint32_t>(kRestGroundSpeed) && magnitude(car->yawStep) < kRestYawStep &&
-        car->stoppedTicks > kRestTicks)
+    const bool atRest = magnitude(car->groundSpeed) < static_cast<uint32_t>(kRestGroundSpeed) &&
+                        magnitude(car->yawStep) < kRestYawStep;
+    if (atRest && car->stoppedTicks > kRestTicks)
         carMarkOut(car);
     const int32_t g = car->groundSpeed;
     const int32_t g1 = wrapAdd(g, 1);

@@ -9,10 +9,8 @@
 #include "tools/mkdata/mkdata.h"
 
 #include "tools/mkdata/art.h"
-#include "tools/mkdata/circuit.h"
 
 #include <filesystem>
-#include <string>
 #include <system_error>
 
 namespace {
@@ -21,14 +19,6 @@ struct Part {
     const char* name;
     int (*write)(const std::string& home, std::FILE* err);
 };
-
-// The circuits of tools/circuits, each into TRACKS/<name>.
-int mkdataCircuits(const std::string& home, std::FILE* err) {
-    std::string error;
-    if (circuitWriteAll(circuitDescriptionDir(), home, &error)) return 0;
-    std::fprintf(err, "mkdata: %s\n", error.c_str());
-    return 1;
-}
 
 const Part kParts[] = {
     {"home tree", mkdataHome},

@@ -51,8 +51,8 @@ bool parseCount(const char* text, int32_t low, int32_t high, int32_t* value) {
 
 // A circuit folder name: 1-8 letters, digits or underscores.
 bool validTrackName(const std::string& name) {
-    return !name.empty() && name.size() <= 8 &&
-           std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    auto allowed = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    return !name.empty() && name.size() <= 8 && std::all_of(name.begin(), name.end(), allowed);
 }
 
 class Racing : public ShellServices {
