@@ -182,20 +182,27 @@ class LiveSession : public RaceSessionParts {
   public:
     LiveSession(const Args& a, int32_t cars) : args_(a), cars_(cars), start_(winTimeGetTime()) {}
 
+    // In the frame's held section: no step changes the snapshots meanwhile,
+    // and the frame draws this copy even while steps run inside it.
+    void effectSnapshot() override {
+        frameCars_.clear();
+        for (int32_t slot = 1; slot <= cars_; ++slot) {
+            const CarSnapshot& snap = snapBankB(slot);
+            if (snap.car) frameCars_.push_back({slot, snap.distance, snap.lateral});
+        }
+    }
     void drawCockpitView(const ViewState&) override {
         std::vector<RaceViewCar>& field = raceviewCars();
         field.clear();
         // By default the last car of the file, with the field ahead of it.
         const int32_t eyeSlot = args_.car >= 0 ? args_.car + 1 : cars_;
         int32_t distance = 0, lateral = 0;
-        for (int32_t slot = 1; slot <= cars_; ++slot) {
-            const CarSnapshot& snap = snapBankB(slot);
-            if (!snap.car) continue;
-            if (slot == eyeSlot) {
-                distance = snap.distance;
-                lateral = snap.lateral;
+        for (const FrameCar& car : frameCars_) {
+            if (car.slot == eyeSlot) {
+                distance = car.distance;
+                lateral = car.lateral;
             } else {
-                field.push_back({snap.distance, snap.lateral, 0});
+                field.push_back({car.distance, car.lateral, 0});
             }
         }
         raceviewDrawFrame(distance, lateral, headingAngle(args_));
@@ -218,8 +225,12 @@ class LiveSession : public RaceSessionParts {
     void detailAutoAdjust() override { ::detailAutoAdjust(); }
 
   private:
+    struct FrameCar {
+        int32_t slot, distance, lateral;
+    };
     const Args& args_;
     int32_t cars_;
+    std::vector<FrameCar> frameCars_;
     uint32_t start_;
     std::string lastRate_;
 };
