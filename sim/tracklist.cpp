@@ -504,7 +504,10 @@ int trackScanDirs() {
             break;
         }
         e.displayName = trackReadName(fileName);
-        if (e.displayName.empty()) failed = true;
+        if (e.displayName.empty()) {
+            failed = true;
+            break;
+        }
         e.availability = kTrackInstalled;
     }
     sortEntries();
