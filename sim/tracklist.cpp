@@ -385,6 +385,8 @@ const char* trackLineText() {
     return s.line;
 }
 
+// Every blank ends a number and the blanks after it are skipped, so a value
+// behind a tab is read as one behind a space is (none is passed over).
 int parseNumbers(const char* text, int count, int32_t* out) {
     int read = 0;
     const char* p = text;
