@@ -205,10 +205,16 @@ TEST_F(TrackGeometryTest, UnplaceablePointGivesZeroAndTheHint) {
         << "a hint outside the table becomes S / 2";
 }
 
+// Up to 499 units past its end a straight tried first keeps the point; from
+// 500 on the arc after it takes it.
 TEST_F(TrackGeometryTest, StraightTakesPointsJustPastItsEnd) {
     TrackPosition out;
     EXPECT_EQ(trackFromWorldHint(0, &out, kStraight + 499, 20000, 0), 0);
     EXPECT_EQ(out.distance, kStraight + 499);
+    EXPECT_EQ(out.lateral, 20000);
+    EXPECT_EQ(trackFromWorldHint(0, &out, kStraight + 500, 20000, 0), 1);
+    EXPECT_NEAR(out.distance, kStraight + 500, 20);
+    EXPECT_NEAR(out.lateral, 20000, 2);
 }
 
 TEST_F(TrackGeometryTest, NormalOfAFlatTrackPointsUp) {
