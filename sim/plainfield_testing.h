@@ -57,7 +57,7 @@ public:
 
 // Links every car of the session into the road ring in distance order.
 inline void plainLinkRoadRing(int count) {
-    CarRecord* sorted[kCarSlots];
+    CarRecord* sorted[kCarSlots] = {};
     for (int i = 0; i < count; ++i) {
         CarRecord* car = raceCar(i);
         int j = i;
