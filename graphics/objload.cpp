@@ -451,10 +451,12 @@ ObjectRecord* loadObject(const std::string& base) {
     }
     std::vector<ObjectRecord*> subObjects;
     for (const std::string& n : file.subObjects) {
+        // A sub-object loaded here is pushed last, after whatever its own
+        // load added; it counts once, and freeing it frees the rest.
         const size_t before = objectCache.size();
         ObjectRecord* sub = objLoad(n.c_str());
         if (!sub) return fail();
-        r.subObjectsAdded += static_cast<int32_t>(objectCache.size() - before);
+        r.subObjectsAdded += objectCache.size() > before;
         subObjects.push_back(sub);
     }
     if (!objBind(file, textures, patchmaps, subObjects, r)) return fail();

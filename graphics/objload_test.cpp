@@ -103,6 +103,31 @@ TEST_F(ObjLoad, SharedTexturesPatchmapsAndSubObjectsAreLoadedOnceAndFreedWithThe
     EXPECT_EQ(errFlag, 0);
 }
 
+// A sub-object that brings sub-objects of its own counts once for its
+// parent: freeing the parent, or a parent's failed load, frees that chain and
+// nothing loaded before it.
+TEST_F(ObjLoad, NestedSubObjectsAreFreedWithTheirChainOnly) {
+    writeObject("OLDER", object({}, {}, {}));
+    writeObject("LEAF", object({}, {}, {}));
+    writeObject("MIDDLE", object({}, {}, {"LEAF"}));
+    writeObject("TOP", object({}, {}, {"MIDDLE"}));
+    writeObject("BROKEN", object({}, {}, {"MIDDLE", "NOSUCH"}));
+    ObjectRecord* older = objLoad("OLDER");
+    ASSERT_NE(older, nullptr);
+
+    ObjectRecord* top = objLoad("TOP");
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->subObjectsAdded, 1);
+    EXPECT_EQ(objCachedObjects(), 4);
+    objFree(top);
+    EXPECT_EQ(objCachedObjects(), 1);
+    EXPECT_EQ(objLoad("OLDER"), older) << "still cached";
+
+    EXPECT_EQ(objLoad("BROKEN"), nullptr);
+    EXPECT_EQ(objCachedObjects(), 1);
+    EXPECT_EQ(objLoad("OLDER"), older) << "a failed load frees only what it added";
+}
+
 TEST_F(ObjLoad, EightCharacterNamesAndLongerFileNames) {
     writeTexture("ABCDEFGH");
     writeObject("LONGNAME", object({"ABCDEFGH"}, {}, {}));
