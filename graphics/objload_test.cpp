@@ -173,6 +173,33 @@ TEST_F(ObjLoad, BindingTurnsOffsetsIntoIndices) {
     EXPECT_EQ(w[textured / 4 + 1], 0);
 }
 
+// The texel scale is the larger viewport side x 3D distance / texel distance
+// of the first two vertices of the first textured polygon below the texture
+// node; a nested texture node's polygons belong to its own texture.
+TEST_F(ObjLoad, TexelScaleComesFromTheTexturesOwnFirstPolygon) {
+    writeTexture("OUTER");
+    writeTexture("INNER");
+    writeTexture("UNUSED");
+    DlBuilder b;
+    const int32_t v0 = b.vertex(0, 0, 0, 0, 0);
+    const int32_t v1 = b.vertex(30, 40, 0, 10, 0);
+    const int32_t v2 = b.vertex(0, 0, 100, 0, 25);
+    const int32_t inner = b.texture(1, 0, b.texPoly(1, -1, {v0, v1, v2}));
+    const int32_t outer = b.texture(0, 0, b.group({inner, b.poly(3, {v0, v1}), b.texPoly(1, -1, {v0, v2, v1})}));
+    const int32_t flatOnly = b.texture(2, 0, b.poly(3, {v0, v1}));
+    writeObject("SCALES", b.file(b.group({outer, flatOnly}), {"OUTER", "INNER", "UNUSED"}));
+
+    GuardedFrame frame{320, 200, 120};
+    ASSERT_EQ(viewInitViewports(), 0);
+    errClear();
+    ObjectRecord* record = objLoad("SCALES");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(errFlag, 0);
+    EXPECT_EQ(record->textures[0]->texelScale, 320 * 100 / 25);
+    EXPECT_EQ(record->textures[1]->texelScale, 320 * 50 / 10);
+    EXPECT_EQ(record->textures[2]->texelScale, 0) << "no textured polygon: left for a later object";
+}
+
 TEST_F(ObjLoad, ItemSlotsAndPlacementSetters) {
     DlBuilder b;
     const int32_t v0 = b.vertex(0, 0, 0);
@@ -267,8 +294,8 @@ TEST_F(ObjLoad, DamagedObjectsFailCleanlyAndLeaveTheCachesAsTheyWere) {
          [](Build& s) {
              return s.b.file(s.b.texture(0, 0, s.b.texPoly(1, 0, {s.v0, s.v1})), {"NOSUCH"});
          }},
-        {"a texture with no textured polygon below it",
-         [](Build& s) { return s.b.file(s.b.texture(0, 0, s.poly), {"T"}); }},
+        {"a texture whose item list holds no textured polygon",
+         [](Build& s) { return s.b.file(s.b.texture(0, 0, s.b.items(s.poly, {s.poly})), {"T"}); }},
         {"a patchmap whose diagonal is 0",
          [](Build& s) { return s.b.file(s.b.patchmap(DL_PATCHMAP, s.v0, 9, 0), {}, {"ZERO"}); }},
         {"an object naming itself",
