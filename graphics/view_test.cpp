@@ -2,8 +2,10 @@
 
 #include "graphics/testing_frame.h"
 #include "graphics/viewport.h"
+#include "platform/pacer/pacer.h"
 #include "platform/win/msgbox.h"
 #include "support/err.h"
+#include "support/timer.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,21 @@ TEST_F(ViewTest, CacheKeepsRecordsUntilTheirNodeIsPopped) {
     EXPECT_EQ(under.cache, nullptr);
     EXPECT_EQ(before.cache, kept);
     EXPECT_EQ(viewTransformPoint(&under)->depth, 50) << "transformed again under the parent";
+}
+
+TEST_F(ViewTest, EveryTransformRunsTheTicksThatFellDueEvenWhenCached) {
+    timerReset();
+    pacerReset();
+    pacerUseManualClock(true);
+    ASSERT_EQ(timerBegin(nullptr), 1);
+    ModelVertex v{nullptr, 100, 0, 0, 0, 0};
+    viewTransformPoint(&v);
+    pacerAdvance(2);
+    ASSERT_EQ(timerPendingTicks(), 2);
+    viewTransformPoint(&v);
+    EXPECT_EQ(timerPendingTicks(), 0) << "a cache hit still works off the owed ticks";
+    timerReset();
+    pacerReset();
 }
 
 TEST_F(ViewTest, CameraLooksAlongItsHeading) {
