@@ -235,6 +235,82 @@ TEST_F(FlatTest, StaleRowOutsideTheWindowStopsTheFill) {
     EXPECT_EQ(painted(3), 0) << "x = 5 lies on the display but left of the window";
 }
 
+// Convex outlines at one depth, most of them crossing the window's sides
+// and corners, against the exact outline: a painted pixel has the outline
+// within rounding of it, an unpainted window pixel has the outside within
+// rounding of it (two columns, and a row and a half, for the truncating
+// projection and the tracer). A wrong crossing, record or border piece shows
+// as a run of pixels far from the outline, painted or missing.
+TEST_F(FlatTest, ConvexOutlinesPaintTheirExactOutlineClippedToTheWindow) {
+    std::mt19937 rng(7);
+    const int32_t windows[][4] = {{0, 0, 320, 200}, {40, 30, 200, 120}, {250, 150, 70, 50}};
+    int drawn = 0, clipped = 0, badPixels = 0;
+    for (const auto& w : windows) {
+        useViewport(w[0], w[1], w[2], w[3]);
+        const ViewWindow& win = window();
+        for (int i = 0; i < 150; ++i) {
+            frame.clear();
+            errClear();
+            // Far away and large, so that a view unit is a small part of a
+            // pixel and clipping's rounding stays below the tracer's.
+            const int32_t depth = 2000 + static_cast<int32_t>(rng() % 6000);
+            const double unit = depth / 100.0;
+            const double cx = static_cast<int32_t>(rng() % 601) - 300, cy = static_cast<int32_t>(rng() % 601) - 300;
+            const double rx = 20 + rng() % 500, ry = 20 + rng() % 500;
+            const int n = 3 + static_cast<int>(rng() % 6);
+            std::vector<double> angles(n);
+            for (double& a : angles) a = (rng() % 10000) / 10000.0 * 6.283185307179586;
+            std::sort(angles.begin(), angles.end());
+            std::vector<ModelVertex> poly;
+            std::vector<std::pair<double, double>> screen;  // exact projections
+            bool allInside = true;
+            for (double a : angles) {
+                const int32_t x = static_cast<int32_t>((cx + rx * std::cos(a)) * unit);
+                const int32_t y = static_cast<int32_t>((cy + ry * std::sin(a)) * unit);
+                poly.push_back(at(depth, x, y));
+                allInside = allInside && viewOutcode(depth, x, y) == 0;
+                screen.emplace_back(win.centreX + double(x) * win.minusHalfWidth / depth,
+                                    win.centreY + double(y) * win.minusHalfHeight / depth);
+            }
+            draw(poly);
+            if (errFlag) continue;
+            ++drawn;
+            clipped += !allInside;
+            auto inside = [&](double px, double py) {
+                // The view volume ends a pixel past the right and bottom
+                // window columns (x = -depth projects onto right + 1).
+                if (px < win.left || px > win.right + 1 || py < win.top || py > win.bottom + 1) return false;
+                int sign = 0;
+                for (size_t k = 0; k < screen.size(); ++k) {
+                    const auto [x1, y1] = screen[k];
+                    const auto [x2, y2] = screen[(k + 1) % screen.size()];
+                    const double cross = (x2 - x1) * (py - y1) - (y2 - y1) * (px - x1);
+                    const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+                    if (s != 0 && sign != 0 && s != sign) return false;
+                    if (s != 0) sign = s;
+                }
+                return true;
+            };
+            for (int32_t row = win.top; row <= win.bottom; ++row)
+                for (int32_t x = win.left; x <= win.right; ++x) {
+                    const bool painted = frame.at(x, row) == 7;
+                    if (painted == inside(x, row)) continue;
+                    // Thin tips fall between the samples: a vertex close by
+                    // counts as the outline close by.
+                    bool near = painted && std::any_of(screen.begin(), screen.end(), [&](const auto& p) {
+                        return std::abs(p.first - x) <= 2 && std::abs(p.second - row) <= 1.5;
+                    });
+                    for (double dy = -1.5; dy <= 1.5 && !near; dy += 0.5)
+                        for (double dx = -2; dx <= 2 && !near; dx += 0.5) near = inside(x + dx, row + dy) == painted;
+                    badPixels += !near;
+                }
+        }
+    }
+    EXPECT_GT(drawn, 400);
+    EXPECT_GT(clipped, 200);
+    EXPECT_EQ(badPixels, 0);
+}
+
 // Random outlines, some vertices behind the eye, some far outside or
 // anywhere in the coordinate range, in several windows: nothing is written
 // outside the window, and the two windings of a convex polygon inside the
