@@ -2,6 +2,7 @@
 
 #include "graphics/dlbuild.h"
 #include "graphics/testing_frame.h"
+#include "platform/win/console.h"
 #include "support/err.h"
 #include "support/hometree_testing.h"
 
@@ -218,6 +219,24 @@ TEST_F(ObjLoad, ItemSlotsAndPlacementSetters) {
     EXPECT_EQ(record->body[size_t(placeA / 4 + 1)], 0);
     EXPECT_EQ(record->body[size_t(body / 4 + 1)], 1)
         << "a slot that is not a placement is left alone";
+}
+
+TEST_F(ObjLoad, PatchmapResizeTouchesPatchmapNodesOnly) {
+    writePatchmap("P");
+    DlBuilder b;
+    const int32_t v0 = b.vertex(0, 0, 0);
+    const int32_t patch = b.patchmap(DL_PATCHMAP2, v0, 50, 0);
+    const int32_t poly = b.poly(3, {v0, v0});
+    writeObject("PATCHED", b.file(b.group({patch, poly}), {}, {"P"}));
+    ObjectRecord* record = objLoad("PATCHED");
+    ASSERT_NE(record, nullptr);
+    objResizePatchmap({record, patch / 4}, 77);
+    EXPECT_EQ(record->body[size_t(patch / 4 + 2)], 77);
+    winResetConsole();
+    objResizePatchmap({record, poly / 4}, 77);
+    EXPECT_EQ(record->body[size_t(poly / 4 + 2)], 1) << "the polygon's vertex count is kept";
+    ASSERT_EQ(winConsoleRecent().size(), 1u);
+    EXPECT_EQ(winConsoleRecent()[0], "ERROR: patchmap resize called with type 1\n");
 }
 
 TEST_F(ObjLoad, DamagedObjectsFailCleanlyAndLeaveTheCachesAsTheyWere) {

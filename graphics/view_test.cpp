@@ -3,6 +3,7 @@
 #include "graphics/testing_frame.h"
 #include "graphics/viewport.h"
 #include "platform/pacer/pacer.h"
+#include "platform/win/console.h"
 #include "platform/win/msgbox.h"
 #include "support/err.h"
 #include "support/timer.h"
@@ -248,7 +249,10 @@ TEST_F(ViewTest, ClipOfEndsThatDoNotStraddleIsReportedOnceAndGivesNothing) {
     const int used = viewCacheUsed();
     EXPECT_EQ(clipLeft(&b, &a), nullptr) << "b is not beyond the left plane";
     EXPECT_EQ(errFlag, 1);
+    winResetConsole();
     EXPECT_EQ(clipLeft(&far, &a), nullptr) << "the inside end given second";
+    ASSERT_FALSE(winConsoleRecent().empty());
+    EXPECT_EQ(winConsoleRecent().back(), "Error in clipping\n");
     EXPECT_EQ(viewCacheUsed(), used);
     const auto& log = winMessageBoxLog();
     const auto boxes = std::count_if(log.begin(), log.end(), [](const WinMessageBox& box) {
