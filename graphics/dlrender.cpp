@@ -20,6 +20,7 @@
 // Main thread only.
 #include "graphics/dlrender.h"
 
+#include "graphics/detail.h"
 #include "graphics/flatpoly.h"
 #include "graphics/texpoly.h"
 #include "graphics/viewport.h"
@@ -27,7 +28,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdlib>
 #include <vector>
 
@@ -46,7 +46,6 @@ DrawState topLevelState() {
 }
 
 DrawState state = topLevelState();
-std::atomic<uint32_t> detailWord{0xFFFFFFFFu};
 DlRasteriser rasteriser = dlDefaultRasteriser();
 int walkDepth = 0;
 std::vector<ModelVertex*> vertexScratch;
@@ -273,15 +272,15 @@ uint8_t dlColourMap(int32_t index) {
     return state.colourMap[static_cast<size_t>(index & 0xFF)];
 }
 void dlSetDetailWord(uint32_t word) {
-    detailWord.store(word, std::memory_order_relaxed);
+    detailSetWord(word);
 }
 uint32_t dlDetailWord() {
-    return detailWord.load(std::memory_order_relaxed);
+    return detailWord();
 }
 
 void dlReset() {
     state = topLevelState();
-    detailWord.store(0xFFFFFFFFu, std::memory_order_relaxed);
+    detailOn(-1);
     rasteriser = dlDefaultRasteriser();
     walkDepth = 0;
     savedColours.clear();

@@ -33,7 +33,8 @@ void dlDrawNode(DlNode node);
 // Colour index -> palette index for polygons and family-A patchmaps;
 // the identity whenever no walk is running.
 uint8_t dlColourMap(int32_t index);
-// Detail word: a DL_TEXPOLY is textured only while one of its bits is set.
+// The detail word of the detail control (detail.h): a DL_TEXPOLY is
+// textured only while one of its bits is set.
 void dlSetDetailWord(uint32_t word);
 uint32_t dlDetailWord();
 

@@ -149,6 +149,11 @@ Viewport* viewCurrentViewport() { return currentViewport; }
 int32_t viewLargerSide() { return largerSide; }
 const ImageBuffer& viewDrawTarget() { return target; }
 
+void viewRefreshDrawTarget() {
+    target.pixels = gfxDisplay().framePixels;
+    target.stride = gfxDisplay().stride;
+}
+
 void spanBuildClipTables() {
     const int32_t displayWidth = gfxDisplay().width;
     const std::size_t size = static_cast<std::size_t>(displayWidth + 2 * kClampMargin);

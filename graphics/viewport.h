@@ -44,6 +44,9 @@ Viewport* viewCurrentViewport();
 // The larger of the current viewport's width and height.
 int32_t viewLargerSide();
 const ImageBuffer& viewDrawTarget();
+// Takes the display's frame pixels and stride into the drawing target (after
+// the presenter moved the frame to another surface).
+void viewRefreshDrawTarget();
 
 // Span clamp tables of the current window, indexed by x from -1024 to
 // display width + 1023.

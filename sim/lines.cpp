@@ -19,6 +19,7 @@
 #include "support/err.h"
 #include "support/file.h"
 #include "support/fxmath.h"
+#include "support/packing.h"
 
 const char* const kLineFileNames[kLineCount] = {
     "race.lp",    "pass1.lp",   "pass2.lp",    "pit.lp",      "pace.lp",
@@ -32,15 +33,9 @@ constexpr int32_t kPanicMargin = 50000;
 
 std::unique_ptr<DrivingLineTable> tables[kLineCount];
 
-int32_t getWord(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 |
-                                static_cast<uint32_t>(p[3]) << 24);
-}
-
 void putWord(std::vector<uint8_t>& out, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    out.resize(out.size() + 4);
+    packPutI32(out.data() + out.size() - 4, value);
 }
 
 // The sample index of a distance, kept where point i + 1 exists.
@@ -70,14 +65,14 @@ int32_t linePointCount(int32_t lapLength) {
 bool lineDecodeTable(const uint8_t* data, size_t size, int32_t count, DrivingLineTable* table) {
     if (size < 4) return false;
     table->points.assign(static_cast<size_t>(std::max(count, 2)), kLineDefaultPoint);
-    const int64_t n = getWord(data);
+    const int64_t n = packGetI32(data);
     // The points read stand only when they are exactly the file's count.
     const size_t bytesRead = std::min(size - 4, kPointBytes * table->points.size());
     if (n < 0 || static_cast<int64_t>(bytesRead) != n * kPointBytes) return true;
     const auto read = static_cast<size_t>(n);
     for (size_t i = 0; i < read; ++i) {
         const uint8_t* p = data + 4 + kPointBytes * i;
-        table->points[i] = {getWord(p), getWord(p + 4), getWord(p + 8)};
+        table->points[i] = {packGetI32(p), packGetI32(p + 4), packGetI32(p + 8)};
     }
     return true;
 }

@@ -167,6 +167,10 @@ int32_t optDetailRank(int32_t item) {
     return item >= 0 && item < OPT_DETAIL_ITEMS ? block.detailRank[item] : 0;
 }
 
+void optSetDetailRanks(const int32_t* ranks) {
+    std::memcpy(block.detailRank, ranks, sizeof block.detailRank);
+}
+
 int32_t optReplayMemoryKb() {
     return block.replayMemoryKb;
 }
@@ -185,8 +189,10 @@ int32_t optLoadFile() {
     sanitize(staged);
     block = staged;
     if (hooks.setDetailPriority) {
-        for (int32_t i = 0; i < OPT_DETAIL_ITEMS; ++i)
-            hooks.setDetailPriority(i, block.detailRank[i]);
+        // The hook may store ranks as it goes: hand it the loaded ones.
+        int32_t ranks[OPT_DETAIL_ITEMS];
+        std::memcpy(ranks, block.detailRank, sizeof ranks);
+        for (int32_t i = 0; i < OPT_DETAIL_ITEMS; ++i) hooks.setDetailPriority(i, ranks[i]);
     }
     memSetAvail(block.replayMemoryKb * 1024);
     return 0;

@@ -94,6 +94,8 @@ const char* getOptionText(int32_t carSlot, int32_t id);
 int32_t setOptionText(int32_t carSlot, int32_t id, const char* text);
 
 int32_t optDetailRank(int32_t item);
+// Stores the ten ranks of the automatic-detail priority.
+void optSetDetailRanks(const int32_t* ranks);
 int32_t optReplayMemoryKb();
 
 // Read and write "gameopts.cfg" in the home folder; both return errFlag. A

@@ -200,6 +200,8 @@ uint8_t raceLoopTickCounter() { return rl.tickCounter.load(); }
 
 void raceLoopAdvanceTick() { rl.tickCounter.fetch_add(1); }
 
+void raceLoopSetTickCounter(uint8_t value) { rl.tickCounter.store(value); }
+
 void raceLoopAccelerateStart() {
     parts->raceRetirePlayer();
     rl.endFlag.store(0);

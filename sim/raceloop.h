@@ -76,6 +76,8 @@ void raceLoopRequestEnd(int value);
 // interpolation tick. The race tick advances it.
 uint8_t raceLoopTickCounter();
 void raceLoopAdvanceTick();
+// The tick phase agreed at a session's set-up.
+void raceLoopSetTickCounter(uint8_t value);
 
 // "Accelerate Time" of the live standings window.
 void raceLoopAccelerateStart();

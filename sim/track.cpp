@@ -28,6 +28,7 @@
 #include "support/err.h"
 #include "support/file.h"
 #include "support/fxmath.h"
+#include "support/packing.h"
 #include "support/wrap.h"
 
 namespace {
@@ -49,16 +50,9 @@ uint32_t uabs(int32_t a) {
     return a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
 }
 
-// Little-endian words at a byte offset; the caller has checked the bounds.
-int32_t getWord(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 |
-                                static_cast<uint32_t>(p[3]) << 24);
-}
-
 void putWord(std::vector<uint8_t>& out, int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    out.resize(out.size() + 4);
+    packPutI32(out.data() + out.size() - 4, value);
 }
 
 // Height and slope of a band's inner edge at the section fraction t (2.30).
@@ -177,7 +171,7 @@ bool decodeSection(const uint8_t* block, int64_t blockBytes, int32_t offset, int
         offset + static_cast<int64_t>(kSectionFixedBytes) > blockBytes)
         return false;
     const uint8_t* p = block + offset;
-    const auto word = [p](int at) { return getWord(p + at); };
+    const auto word = [p](int at) { return packGetI32(p + at); };
     s->kind = word(0);
     s->start = word(4);
     s->length = word(8);
@@ -234,13 +228,13 @@ bool slopeFits(const TrackBand& b, int32_t length) {
 
 bool decodeAll(const uint8_t* data, size_t size, TrackGeometry* out) {
     if (size < kHeaderBytes) return false;
-    if (static_cast<uint32_t>(getWord(data)) != kMagic || getWord(data + 4) != kVersion)
+    if (static_cast<uint32_t>(packGetI32(data)) != kMagic || packGetI32(data + 4) != kVersion)
         return false;
-    const int32_t lap = getWord(data + 8);
-    const int32_t n = getWord(data + 12);
-    const int32_t sectionCount = getWord(data + 16);
-    const int32_t stripBytes = getWord(data + 20);
-    const int32_t blockBytes = getWord(data + 24);
+    const int32_t lap = packGetI32(data + 8);
+    const int32_t n = packGetI32(data + 12);
+    const int32_t sectionCount = packGetI32(data + 16);
+    const int32_t stripBytes = packGetI32(data + 20);
+    const int32_t blockBytes = packGetI32(data + 24);
     if (lap <= 0 || n < 1 || n > kTrackMaxBands || sectionCount < 1) return false;
     if (stripBytes < 12 || stripBytes % 12 != 0 || blockBytes < 0 || blockBytes % 4 != 0)
         return false;
@@ -254,7 +248,7 @@ bool decodeAll(const uint8_t* data, size_t size, TrackGeometry* out) {
     out->halfLap = lap / 2;
     out->negHalfLap = -(lap / 2);
     out->bandCount = n;
-    for (int k = 0; k < kTrackMaxBands; ++k) out->boundaries[k] = getWord(data + 28 + 4 * k);
+    for (int k = 0; k < kTrackMaxBands; ++k) out->boundaries[k] = packGetI32(data + 28 + 4 * k);
     for (int k = 0; k + 1 < n; ++k) {
         const int64_t width = static_cast<int64_t>(out->boundaries[k + 1]) - out->boundaries[k];
         if (width <= 0 || width > INT32_MAX) return false;
@@ -264,16 +258,16 @@ bool decodeAll(const uint8_t* data, size_t size, TrackGeometry* out) {
     out->bands.resize(static_cast<size_t>(bandTotal));
     for (int32_t i = 0; i < bandTotal; ++i) {
         const uint8_t* p = data + bandsAt + 32 * static_cast<int64_t>(i);
-        out->bands[static_cast<size_t>(i)] = {getWord(p),      getWord(p + 4),  getWord(p + 8),
-                                              getWord(p + 12), getWord(p + 16), getWord(p + 20),
-                                              getWord(p + 24), getWord(p + 28)};
+        out->bands[static_cast<size_t>(i)] = {
+            packGetI32(p),      packGetI32(p + 4),  packGetI32(p + 8),  packGetI32(p + 12),
+            packGetI32(p + 16), packGetI32(p + 20), packGetI32(p + 24), packGetI32(p + 28)};
     }
     const int32_t stripTotal = stripBytes / 12;
     out->strips.resize(static_cast<size_t>(stripTotal));
     for (int32_t i = 0; i < stripTotal; ++i) {
         const uint8_t* p = data + stripsAt + 12 * static_cast<int64_t>(i);
         TrackStrip& strip = out->strips[static_cast<size_t>(i)];
-        strip = {getWord(p), getWord(p + 4), getWord(p + 8)};
+        strip = {packGetI32(p), packGetI32(p + 4), packGetI32(p + 8)};
         if (strip.surface < 0 || (strip.surface >> 1) > kTrackMaxSurfaceKind) return false;
     }
 
@@ -281,7 +275,7 @@ bool decodeAll(const uint8_t* data, size_t size, TrackGeometry* out) {
     int64_t expectedStart = 0;
     for (int32_t i = 0; i < sectionCount; ++i) {
         TrackSection& s = out->sections[static_cast<size_t>(i)];
-        if (!decodeSection(data + blockAt, blockBytes, getWord(data + offsetsAt + 4 * i),
+        if (!decodeSection(data + blockAt, blockBytes, packGetI32(data + offsetsAt + 4 * i),
                            stripTotal, &s))
             return false;
         if (s.bandIndex < 0 || static_cast<int64_t>(s.bandIndex) + n > bandTotal) return false;

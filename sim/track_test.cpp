@@ -128,6 +128,39 @@ TEST_F(TrackGeometryTest, SurfaceStripsAcrossTheTrack) {
                  {99999, 20},  {100000, 4},  {400000, 4}};
     for (const auto& c : cases)
         EXPECT_EQ(trackSurfaceAt(kStraight / 2, c.lateral), c.kind) << c.lateral;
+
+    // A boundary that moves along the section: halfway along the front
+    // straight the road's edge has moved from -100000 to -75000.
+    TrackGeometry g = fixture::oval();
+    g.strips[1].endLateral = -50000;
+    trackInstallGeometry(g);
+    EXPECT_EQ(trackSurfaceAt(kStraight / 2, -75001), 4);
+    EXPECT_EQ(trackSurfaceAt(kStraight / 2, -75000), 20);
+    EXPECT_EQ(trackSurfaceAt(0, -99999), 20);
+}
+
+// The pitch follows the slope of the height profile: asin of the grade up to
+// a grade of 1, and past that 90 degrees less the asin of its inverse.
+TEST_F(TrackGeometryTest, PitchFromTheSlopeOfTheHeightProfile) {
+    const struct {
+        int32_t rise; // over the front straight, every band alike
+        double degrees;
+    } cases[] = {
+        {0, 0.0},
+        {kStraight / 10, 5.7378},
+        {-kStraight / 10, -5.7378},
+        {2 * kStraight, 60.0},
+    };
+    for (const auto& c : cases) {
+        TrackGeometry g = fixture::oval();
+        for (int k = 0; k < 3; ++k) g.bands[static_cast<size_t>(k)].c2 = c.rise;
+        trackInstallGeometry(g);
+        WorldPose pose;
+        trackToWorld(&pose, kStraight / 2, 20000);
+        EXPECT_NEAR(pose.pitch * 360.0 / 4294967296.0, c.degrees, 0.01) << c.rise;
+        EXPECT_NEAR(pose.z, c.rise / 2, 1) << c.rise;
+        EXPECT_EQ(pose.bank, 0) << c.rise;
+    }
 }
 
 TEST_F(TrackGeometryTest, WorldPointsMapBackToTrackPositions) {
@@ -172,10 +205,16 @@ TEST_F(TrackGeometryTest, UnplaceablePointGivesZeroAndTheHint) {
         << "a hint outside the table becomes S / 2";
 }
 
+// Up to 499 units past its end a straight tried first keeps the point; from
+// 500 on the arc after it takes it.
 TEST_F(TrackGeometryTest, StraightTakesPointsJustPastItsEnd) {
     TrackPosition out;
     EXPECT_EQ(trackFromWorldHint(0, &out, kStraight + 499, 20000, 0), 0);
     EXPECT_EQ(out.distance, kStraight + 499);
+    EXPECT_EQ(out.lateral, 20000);
+    EXPECT_EQ(trackFromWorldHint(0, &out, kStraight + 500, 20000, 0), 1);
+    EXPECT_NEAR(out.distance, kStraight + 500, 20);
+    EXPECT_NEAR(out.lateral, 20000, 2);
 }
 
 TEST_F(TrackGeometryTest, NormalOfAFlatTrackPointsUp) {

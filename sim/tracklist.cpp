@@ -32,6 +32,7 @@
 #include "support/file.h"
 #include "support/fxmath.h"
 #include "support/lib.h"
+#include "support/packing.h"
 
 const char* const kTrackKeywords[kKeyCount] = {
     "PIT  ", "SPDWY", "TTYPE", "TNAME", "SNAME", "LENGT", "LAPS ", "FNAME", "CITYN",
@@ -384,6 +385,8 @@ const char* trackLineText() {
     return s.line;
 }
 
+// Every blank ends a number and the blanks after it are skipped, so a value
+// behind a tab is read as one behind a space is (none is passed over).
 int parseNumbers(const char* text, int count, int32_t* out) {
     int read = 0;
     const char* p = text;
@@ -504,7 +507,10 @@ int trackScanDirs() {
             break;
         }
         e.displayName = trackReadName(fileName);
-        if (e.displayName.empty()) failed = true;
+        if (e.displayName.empty()) {
+            failed = true;
+            break;
+        }
         e.availability = kTrackInstalled;
     }
     sortEntries();
@@ -533,17 +539,14 @@ int trackListPack(uint8_t* buffer, int limit) {
         buffer[4 + count] = kTrackPeerHasIt;
         ++count;
     }
-    for (int i = 0; i < 4; ++i)
-        buffer[i] = static_cast<uint8_t>(static_cast<uint32_t>(count) >> (8 * i));
+    packPutI32(buffer, count);
     return length;
 }
 
 int trackListMerge(const uint8_t* buffer, size_t size) {
     constexpr size_t kNamesAt = 4 + kTrackListMax;
     if (size < kNamesAt) return 1;
-    const int32_t count = static_cast<int32_t>(
-        static_cast<uint32_t>(buffer[0]) | static_cast<uint32_t>(buffer[1]) << 8 |
-        static_cast<uint32_t>(buffer[2]) << 16 | static_cast<uint32_t>(buffer[3]) << 24);
+    const int32_t count = packGetI32(buffer);
     if (count < 0 || count > kTrackListMax) return 1;
     // Check the whole body before any entry changes.
     struct Received {

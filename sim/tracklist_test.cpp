@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/win/msgbox.h"
 #include "sim/car.h"
 #include "support/err.h"
 #include "support/hometree_testing.h"
@@ -210,15 +211,28 @@ TEST_F(TrackCatalogueTest, ThirtyFirstCircuitFailsTheScan) {
     EXPECT_EQ(trackCount(), 30);
 }
 
+// Each failure shows its text in the error box; a circuit whose name cannot
+// be read is never offered.
 TEST_F(TrackCatalogueTest, FailuresOfTheScan) {
+    const auto lastBox = [] {
+        return winMessageBoxLog().empty() ? std::string() : winMessageBoxLog().back().text;
+    };
+    winResetMessageBoxes();
     EXPECT_EQ(trackScanDirs(), 1) << "no TRACKS folder";
+    EXPECT_EQ(lastBox(), "Couldn't change into TRACKS directory.");
     errClear();
     std::filesystem::create_directories(host("c/TRACKS"));
     EXPECT_EQ(trackScanDirs(), 1) << "no circuit";
+    EXPECT_EQ(lastBox(), "Problem reading tracks.");
     errClear();
     put("c/TRACKS/NONAME/NONAME.txt", "RELS  5\r\n");
+    circuit("ZZZ", "Good");
     EXPECT_EQ(trackScanDirs(), 1) << "a circuit without TNAME";
     EXPECT_EQ(errFlag, 1);
+    EXPECT_EQ(lastBox(), "Problem reading tracks.");
+    EXPECT_EQ(trackIsUsable(trackFindDir("NONAME")), 0);
+    EXPECT_EQ(trackFindUsable("NONAME"), trackCount());
+    winResetMessageBoxes();
 }
 
 TEST_F(TrackCatalogueTest, PeerListPackAndMerge) {

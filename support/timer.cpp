@@ -46,6 +46,7 @@
 namespace {
 
 constexpr int32_t kTicksPerDispatch = 3;
+constexpr int32_t kOwedAtRest = -2;
 // The coroutine's own stack. Larger than the 32 KB the task needs natively,
 // so that sanitizer builds have room too.
 constexpr size_t kTaskStackBytes = 256 * 1024;
@@ -53,7 +54,10 @@ constexpr size_t kTaskStackBytes = 256 * 1024;
 struct TimerState {
     std::atomic<int32_t> running{0};
     std::atomic<int32_t> depth{-1};
-    std::atomic<int32_t> owedSteps{-1};
+    // Rests at -2 between held sections: a section adds 1 for itself and its
+    // last test takes 1 more. Starting at the same value keeps the first
+    // section from running a step that no tick owed.
+    std::atomic<int32_t> owedSteps{kOwedAtRest};
     std::atomic<int32_t> taskLevel{-1};
     std::atomic<int32_t> timerID{0};
     std::atomic<int32_t> NumTimerLoaded{0};
@@ -290,7 +294,7 @@ void timerReset() {
     freeLibrary();
     ts.running.store(0);
     ts.depth.store(-1);
-    ts.owedSteps.store(-1);
+    ts.owedSteps.store(kOwedAtRest);
     ts.taskLevel.store(-1);
     ts.timerID.store(0);
     ts.NumTimerLoaded.store(0);

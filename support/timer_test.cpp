@@ -116,15 +116,15 @@ TEST_F(Timer, HeldSectionOwesItsStepsUntilItEnds) {
     CountingPhysics physics;
     ASSERT_EQ(timerBegin(nullptr), 1);
 
-    // The first section of the program's life runs one step more than it held.
+    // One step per tick dispatched inside the section, the first section of
+    // the program's life included.
     timerHoldSteps();
     pacerAdvance(2);
     timerDispatch();
     EXPECT_EQ(physics.steps(), 0u);
     timerRunHeldSteps();
-    EXPECT_EQ(physics.steps(), 3u);
+    EXPECT_EQ(physics.steps(), 2u);
 
-    // From then on, one step per tick dispatched inside the section.
     for (int ticks : {4, 1, 0}) {
         const uint64_t before = physics.steps();
         timerHoldSteps();
@@ -140,7 +140,7 @@ TEST_F(Timer, HeldSectionOwesItsStepsUntilItEnds) {
     // Outside a section, steps run again as ticks are dispatched.
     pacerAdvance(1);
     timerDispatch();
-    EXPECT_EQ(physics.steps(), 9u);
+    EXPECT_EQ(physics.steps(), 8u);
 }
 
 namespace {

@@ -1,6 +1,7 @@
-// The keyword text readers on arbitrary bytes: the information file, its
-// TNAME and the records file. Reading never fails; the records' written form
-// reads back to the same form.
+// The circuit readers of text and peer input on arbitrary bytes: the
+// information file, its TNAME, the records file and the peer's track-list
+// message. Reading never fails on the text files; the records' written form
+// reads back to the same form; a track-list body is taken whole or refused.
 #include <cstdlib>
 #include <string>
 
@@ -17,5 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string written = trackRecordsToText();
     trackRecordsFromText(reinterpret_cast<const uint8_t*>(written.data()), written.size());
     if (trackRecordsToText() != written) std::abort();
+
+    const int merged = trackListMerge(data, size);
+    if (merged != 0 && merged != 1) std::abort();
+    if (trackCount() != 0) std::abort();
     return 0;
 }

@@ -37,9 +37,10 @@ struct NamedTexture {
 };
 
 // The circuit object's layout: section records of 14 words (a group of the
-// eight pieces, then the start distance and the three boundaries) with
-// kArtPadRecords copies of the neighbouring sections before and after the
-// lap, and a bucket list of one section per 2^18 units of the lap.
+// seven pieces and the previous record, then the start distance and the
+// three boundaries) with kArtPadRecords copies of the neighbouring sections
+// before and after the lap, and a bucket list of one section per 2^18 units
+// of the lap followed by the last record.
 constexpr int32_t kArtPadRecords = 8;
 constexpr int32_t kArtBucketShift = 18;
 constexpr int32_t kArtRecordWords = 14;

@@ -81,14 +81,17 @@ class CircuitBuilder {
             pieces.push_back(section(k, art.sectionCount));
 
         // Section records, with copies of the neighbours either side of the lap.
+        // Each record's last child is the record before it, and the bucket
+        // list ends with the last record, so the binder reaches every one.
         const int32_t n = art.sectionCount;
         std::vector<int32_t> records;
         for (int32_t i = -kArtPadRecords; i < n + kArtPadRecords; ++i) {
             const int32_t k = (i + n) % n;
+            const int32_t previous = records.empty() ? empty_ : records.back();
             const int32_t at =
                 b_.group({pieces[size_t(k)][0], pieces[size_t(k)][1], pieces[size_t(k)][2],
                           pieces[size_t(k)][3], pieces[size_t(k)][4], pieces[size_t(k)][5],
-                          pieces[size_t(k)][6], empty_});
+                          pieces[size_t(k)][6], previous});
             const int32_t start = sectionStart(k, n), end = sectionStart(k + 1, n);
             b_.raw(start);
             for (int q = 1; q < 4; ++q) b_.raw(start + int32_t(int64_t(end - start) * q / 4));
@@ -102,6 +105,7 @@ class CircuitBuilder {
             while (k + 1 < n && sectionStart(k + 1, n) <= d) ++k;
             buckets.push_back(records[size_t(kArtPadRecords + k)]);
         }
+        buckets.push_back(records.back());
         const int32_t root = b_.items(b_.items(empty_, buckets), {});
         art.track = b_.file(root, {"ASPHALT", "GRASS"});
         art.textures = {{"ASPHALT", artTexture(64, ART_ASPHALT + 4, 6, 1)},

@@ -132,9 +132,10 @@ TEST_F(Art, CircuitRecordsCoverTheLapWithNeighboursAcrossTheWrap) {
     // Root = item list; its default list holds the buckets from word 3 on.
     const int32_t root = art.track.rootOffset / 4;
     const int32_t list = w[size_t(root + 1)] / 4;
-    const int32_t buckets = w[size_t(list + 2)];
+    const int32_t buckets = w[size_t(list + 2)] - 1;
     const int32_t lap = c.geometry.lapLength;
     EXPECT_EQ(buckets, (lap + (1 << kArtBucketShift) - 1) >> kArtBucketShift);
+    EXPECT_EQ(w[size_t(list + 3 + buckets)] / 4, recordAt(n + kArtPadRecords - 1)) << "then the last record";
     for (int32_t b = 0; b < buckets; ++b) {
         const int32_t at = w[size_t(list + 3 + b)] / 4;
         const int32_t start = w[size_t(at + 10)];

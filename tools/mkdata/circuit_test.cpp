@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "sim/lines.h"
@@ -113,6 +114,56 @@ TEST_P(GeneratedCircuit, SurfaceChangesSmoothlyRoundTheLap) {
     } else {
         EXPECT_LT(degrees, 1.0);
     }
+}
+
+// Banked turns lean into the turn: the outside of every arc lies at least as
+// high as its inside, and the oval's turns are banked.
+TEST_P(GeneratedCircuit, TurnsAreBankedTowardsTheirInside) {
+    const int32_t half = circuit.roadHalfWidth / 2;
+    int banked = 0;
+    for (int i = 0; i < trackSectionCount(); ++i) {
+        const TrackSection& s = trackSection(i);
+        if (s.kind != kTrackArc) continue;
+        const int32_t mid = s.start + s.length / 2;
+        // A left turn (positive half turn) has its inside at positive laterals.
+        const int32_t inside = s.halfTurn > 0 ? half : -half;
+        WorldPose in, out;
+        trackToWorld(&in, mid, inside);
+        trackToWorld(&out, mid, -inside);
+        ASSERT_GE(out.z, in.z) << "section " << i;
+        banked += out.z > in.z;
+    }
+    if (circuit.folder == "OVAL") {
+        EXPECT_GT(banked, 0);
+    }
+}
+
+// Walls enclose the road, and every line a car follows keeps clear of them
+// by more than half a car's width, the pit line too as it enters and leaves
+// the pit lane past the end of the pit wall.
+TEST_P(GeneratedCircuit, FollowedLinesKeepClearOfTheWalls) {
+    for (int i = 0; i < kLineCount; ++i) {
+        auto table = std::make_unique<DrivingLineTable>();
+        table->points = circuit.lines[i];
+        lineInstall(i, std::move(table));
+    }
+    const int32_t clearance = 3 * 6000;
+    const int32_t w = circuit.roadHalfWidth;
+    for (int32_t d = 0; d < trackLapLength(); d += 8192) {
+        const TrackSection& s = trackSection(trackSectionAt(d));
+        ASSERT_GE(s.walls.size(), 2u);
+        ASSERT_LT(s.walls.front().startLateral, -w) << "at " << d;
+        ASSERT_GT(s.walls.back().startLateral, w) << "at " << d;
+        for (int line : {kLineRace, kLinePass1, kLinePass2, kLinePit, kLinePace}) {
+            const int32_t lateral = lineLateralAt(line, d);
+            for (const TrackWall& wall : s.walls) {
+                ASSERT_EQ(wall.startLateral, wall.endLateral);
+                ASSERT_GT(std::abs(lateral - wall.startLateral), clearance)
+                    << kLineFileNames[line] << " at " << d;
+            }
+        }
+    }
+    lineFreeAll();
 }
 
 // The nine lines hold exactly the points the game's table holds, read back

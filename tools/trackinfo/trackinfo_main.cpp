@@ -3,6 +3,8 @@
 // the sections and bands, the driving lines, the information values and the
 // records. For people who build circuits, and for tests. Exit status 1 when
 // any part fails to load.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>

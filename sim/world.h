@@ -1,0 +1,184 @@
+// WORLD - the world tick: every car's controller and motion, the road ring in
+// running order, the race and timing orders, the drawing snapshots of the
+// cars and the race state of a saved game (see world.cpp).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "sim/car.h"
+
+// One car as the drawing side sees it. `listNext` is the node of the
+// depth-sorted object list the frame builds.
+struct CarSnapshot {
+    CarRecord* car;
+    CarSnapshot* listNext;
+    int32_t model;
+    int32_t distance;
+    int32_t lateral;
+    int32_t bodyHeight;
+    int32_t heading;
+    int32_t wheelRate;
+    uint32_t wheelAngle;
+    int32_t steerAngle;
+    uint32_t damage;
+};
+
+enum class WreckDebris { Sparks, Smoke, Dust };
+
+// A place and motion of a car's collision body: the distance step, the
+// lateral position, heading and yaw step, and the speed after a contact.
+struct WorldMotion {
+    int32_t distStep;
+    int32_t distance;
+    int32_t lateral;
+    int32_t heading;
+    int32_t yawStep;
+    int32_t speed;
+};
+
+// What the world tick calls of race control, the computer drivers, the
+// player's physics, collisions, lap accounting and the object list. The
+// owners install their implementation with worldSetParts; the defaults are
+// a field with no caution, no collisions and no lap accounting, whose
+// computer cars travel their speed each tick. All calls come from the
+// physics task, except effectListAddCar (the frame's drawing).
+class WorldParts {
+public:
+    virtual ~WorldParts() = default;
+
+    // Flags, caution and the pace car.
+    virtual bool cautionInForce() { return false; }
+    virtual int32_t cautionLapAllowance() { return 0; }
+    virtual void setCautionLapAllowance(int32_t value) { (void)value; }
+    virtual bool paceCarLeadsField() { return false; }
+    virtual void keepPaceCarOut() {}
+    virtual void showGreenFlag() {}
+    virtual int32_t cautionCountdown() { return 0; }
+    virtual void setCautionCountdown(int32_t value) { (void)value; }
+    // Yellow to everyone; one more caution.
+    virtual void showYellowFlag() {}
+    virtual void throwCaution() {}
+    virtual int32_t standingStartCountdown() { return 0; }
+    virtual void clearStandingStart() {}
+
+    // Damage and the pit lane.
+    virtual bool carDisabled(const CarRecord& car) { (void)car; return false; }
+    virtual bool carInPitLane(const CarRecord& car) { (void)car; return false; }
+
+    // Computer cars: the field's dynamics, and the distance step a car makes
+    // at a speed.
+    virtual void computerDynamics() {}
+    virtual int32_t distanceStepAt(const CarRecord& car, int32_t speed) { (void)car; return speed; }
+    // The track distance the player's physics reached this tick.
+    virtual int32_t playerTrackDistance(const CarRecord& player) { return player.distance; }
+
+    virtual void carCollisions() {}
+
+    // A wrecked computer car: whether the collision code still holds it
+    // wrecked; the debris a point of its body throws; its body moved to a
+    // new place and resolved against the walls (false: no wall touched).
+    virtual bool carStillWrecked(const CarRecord& car) { (void)car; return false; }
+    virtual void placeBodyPoints(const CarRecord& car) { (void)car; }
+    virtual void throwDebris(const CarRecord& car, int point, WreckDebris kind) { (void)car; (void)point; (void)kind; }
+    virtual bool resolveAgainstWalls(const CarRecord& car, const WorldMotion& to, WorldMotion* resolved) {
+        (void)car; (void)to; (void)resolved;
+        return false;
+    }
+    // The wrecked car back under control: repairs, and the caution queue.
+    virtual bool carNeedsRepairs(const CarRecord& car) { (void)car; return false; }
+    virtual void joinCautionQueue(CarRecord& car) { (void)car; }
+
+    // Lap accounting. The distance has already been brought back into the
+    // lap; `time` is the race-clock time of a forward crossing.
+    virtual void lineCrossedForward(CarRecord& car, int32_t time) { (void)car; (void)time; }
+    virtual void lineCrossedBackward(CarRecord& car) { (void)car; }
+    virtual void lineCrossedFollower(CarRecord& car) { (void)car; }
+
+    // The timing order is rebuilt and the field re-formed after a restore.
+    virtual void rebuildTimingOrder() {}
+    virtual void reformField() {}
+    virtual void restorePlayerPhysics() {}
+
+    // The visible-car limits (options 24 and 25).
+    virtual int32_t carsAheadLimit();
+    virtual int32_t carsBehindLimit();
+    // A car handed to the depth-sorted object list.
+    virtual void effectListAddCar(CarSnapshot& snap, const WorldPose& place, const WorldPose& orientation) {
+        (void)snap; (void)place; (void)orientation;
+    }
+};
+
+// nullptr puts the defaults back. Install before a session starts.
+void worldSetParts(WorldParts* parts);
+WorldParts& worldParts();
+
+// The world tick.
+void raceWorldTick();
+void raceCarPlace(CarRecord* car, int32_t distance, int32_t lateral);
+void carUpdatePose(CarRecord* car);
+
+// The road ring and the orders.
+void raceSwapRoad(CarRecord* behind, CarRecord* car);
+void raceMoveBehind(CarRecord* anchor, CarRecord* car);
+void raceSwapOrder(CarRecord* car, CarRecord* ahead);
+void raceSendToBack(CarRecord* car);
+// Links the cars on the track; with none left there is no active anchor.
+void raceRebuildActiveRing();
+void raceRecordOrder();
+void raceBuildOrderMap();
+// The running order (slot numbers, 0 after the last when shorter than 40)
+// and each slot's zero-based place.
+const std::array<int32_t, kCarSlots>& raceRunningOrder();
+const std::array<int32_t, kCarSlots>& racePositionMap();
+
+// Snapshots: bank A after the last world step, bank B being drawn.
+void snapFill(CarSnapshot* snap, CarRecord* car);
+void snapAll();
+void snapHalfway();
+void snapDrawnAll();
+void snapInitDrawn();
+void snapReset();
+const CarSnapshot& snapBankA(int slot);
+const CarSnapshot& snapBankB(int slot);
+
+// The cars near the viewer, for the frame.
+void raceGatherVisibleCars(int32_t viewerDistance, int32_t viewHeading, int32_t range, int external);
+void raceListVisibleCars();
+int raceVisibleCount();
+const CarSnapshot& raceVisibleCar(int index);
+
+// Wrecks: the list's head is the player car's `wreckNext`.
+void raceAddWreck(CarRecord* car, int32_t delay);
+void raceClearWrecks();
+bool raceIsWreck(const CarRecord* car);
+// The update handler of a wrecked computer car (state 2, sub-state 7);
+// worldRegisterHandlers enters it into the car state table.
+void wreckUpdate(CarRecord* car);
+void worldRegisterHandlers();
+
+// Saved-game module 11 (the race state), version 100. Saving fills the
+// bytes; restoring checks every count, slot number and value before any
+// state changes and returns errFlag (1 when the bytes are refused).
+constexpr size_t kRaceStateBytes = 3625;
+constexpr int32_t kSaveVersion = 100;
+int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateBytes]);
+
+// The race-control counters and player-physics words the saved race state
+// carries besides the clock, the session and the cars; their owners read and
+// write them here.
+struct RaceStateWords {
+    int32_t finishUp;
+    int32_t playerEndStage;
+    int32_t cautions;
+    int32_t paceHalfLaps;
+    int32_t leadChanges;
+    int32_t raceLaps;
+    int32_t physWord[2];
+    int32_t physWheel[4];
+};
+RaceStateWords& raceStateWords();
+
+// Back to the start-up state (tests).
+void worldReset();

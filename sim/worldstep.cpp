@@ -1,0 +1,226 @@
+// WORLDSTEP - the world step driver, the race clock and the view-state copies.
+//
+// raceFrameStep is one world step (the odd ticks of the race tick): it times
+// the step, places the sound listener, runs the player's physics and the
+// player's pit-stop start, then the world tick of every car, and moves the
+// race clock on. Steps last 67, 67 and 66 ms in turn, so 15 steps are exactly
+// one second of race clock and 30 ticks of the scheduler.
+//
+// The player's view pose is kept in four copies: live (written by the
+// physics), previous (the last step's), drawn (halfway between the two after
+// a step's tick, the live pose after the interpolation tick) and frame (the
+// frame's copy). The car snapshots of the world module follow the same
+// rhythm. Live, previous and drawn are written by the physics task only; the
+// frame copy is taken on the main thread inside the frame's held section, so
+// it never sees a half-written drawn pose.
+//
+// What the step calls of the player's physics, pit stops, sound, replay and
+// the overlays goes through WorldStepParts. Saved-game module 4 carries the
+// clock, the step length and the countdown; a restore checks the countdown
+// and step length, since a value outside the cycle would never reach 66 ms
+// again and the clock would drift.
+#include "sim/worldstep.h"
+
+#include "sim/car.h"
+#include "sim/track.h"
+#include "sim/world.h"
+#include "support/err.h"
+#include "support/netsvc.h"
+#include "support/packing.h"
+#include "support/wrap.h"
+
+namespace {
+
+constexpr int32_t kLongStep = 67;
+constexpr int32_t kShortStep = 66;
+constexpr int32_t kStepsPerCycle = 3;
+constexpr int32_t kBrakeForPitStop = 500;
+constexpr uint32_t kPitHeadingWindow = 0x20000000u;
+constexpr int32_t kVisibleRange = 7800000;
+constexpr uint32_t kPitSpeeding = 1u;
+constexpr uint32_t kPassPenalties = 16u | 32u;
+
+struct StepState {
+    ViewState live{}, previous{}, drawn{}, frame{};
+    int32_t raceClock = 0;
+    int32_t stepLength = kLongStep;
+    int32_t countdown = kStepsPerCycle;
+    int32_t pitRearmed = 0;
+};
+
+StepState st;
+WorldStepParts defaultParts;
+WorldStepParts* parts = &defaultParts;
+
+int32_t half(int32_t from, int32_t to) { return wrapAdd(from, wrapSub(to, from) / 2); }
+
+uint32_t magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
+
+void pitStopStart(CarRecord* player) {
+    parts->pitRearmCheck(st.pitRearmed);
+    const bool sessionOpen = netSvc().netRole() != NetRole::Joiner || !netSvc().mpSessionOver();
+    if (st.pitRearmed && !player->finished && sessionOpen && parts->brakeInput() > kBrakeForPitStop &&
+        player->distStep == 0 && parts->pitInBoxWindow(st.live) &&
+        magnitude(st.live.trackHeading) <= kPitHeadingWindow && !parts->pitRequested()) {
+        parts->pitSetRequest(1);
+        st.pitRearmed = 0;
+    }
+    if (parts->pitRequested()) {
+        parts->pitSetRequest(parts->stepPitStop());
+        if (parts->cockpitView()) st.live.height = parts->pitCrewHeight();
+    }
+}
+
+// The host clears the joiner's penalties at the joiner's pit stop: the pass
+// penalties only once every place has been given back.
+void peerPitPenalties() {
+    NetServices& net = netSvc();
+    if (net.netRole() != NetRole::Host) return;
+    const int32_t peer = net.mpPeerCarSlot();
+    if (!net.mpCarPitFlag(peer)) return;
+    const uint32_t bits = parts->penaltyBits(peer);
+    if (bits & kPassPenalties) {
+        if (!parts->paceQueueAllPassedBack(peer)) return;
+        parts->setPenaltyBits(peer, bits & ~kPassPenalties);
+        net.mpSendPenaltiesCleared(peer);
+    } else if (bits & kPitSpeeding) {
+        parts->setPenaltyBits(peer, bits & ~kPitSpeeding);
+        net.mpSendPenaltiesCleared(peer);
+    }
+}
+
+}  // namespace
+
+void worldStepSetParts(WorldStepParts* p) { parts = p ? p : &defaultParts; }
+WorldStepParts& worldStepParts() { return *parts; }
+
+ViewState& viewLive() { return st.live; }
+const ViewState& viewPrevious() { return st.previous; }
+const ViewState& viewDrawn() { return st.drawn; }
+const ViewState& viewFrame() { return st.frame; }
+ViewState& viewFrameMutable() { return st.frame; }
+
+int32_t raceClockMs() { return st.raceClock; }
+int32_t raceStepLength() { return st.stepLength; }
+int32_t raceStepCountdown() { return st.countdown; }
+void raceSetClock(int32_t ms) { st.raceClock = ms; }
+
+void raceClockReset() {
+    st.raceClock = 0;
+    st.stepLength = kLongStep;
+    st.countdown = kStepsPerCycle;
+}
+
+int32_t raceFrameStep(int) {
+    st.stepLength = kLongStep;
+    if (st.countdown-- == 1) {
+        st.countdown = kStepsPerCycle;
+        st.stepLength = kShortStep;
+    }
+    parts->sndSetListener(st.live.distance, st.live.lateral, st.live.heading);
+    CarRecord* player = raceRoots().player;
+    if (player && !player->physFlags) parts->physPlayerStep();
+    parts->pitTimerAutoOff();
+    if (player) pitStopStart(player);
+    peerPitPenalties();
+    raceWorldTick();
+    st.raceClock = wrapAdd(st.raceClock, st.stepLength);
+    return st.stepLength;
+}
+
+ViewState viewHalfway(const ViewState& previous, const ViewState& live, int32_t lapLength) {
+    ViewState out = previous;
+    out.x = half(previous.x, live.x);
+    out.y = half(previous.y, live.y);
+    out.z = half(previous.z, live.z);
+    out.heading = half(previous.heading, live.heading);
+    out.pitch = half(previous.pitch, live.pitch);
+    out.bank = half(previous.bank, live.bank);
+    out.lateral = half(previous.lateral, live.lateral);
+    int32_t d = wrapAdd(previous.distance, trackDistDiff(previous.distance, live.distance) / 2);
+    if (lapLength > 0) {
+        if (d < 0) d = wrapAdd(d, lapLength);
+        if (d >= lapLength) d = wrapSub(d, lapLength);
+    }
+    out.distance = d;
+    return out;
+}
+
+void raceCopyViewState(int) {
+    st.previous = st.live;
+    snapAll();
+    parts->replayRecord();
+}
+
+void raceHalfwayPose(int) {
+    const ViewState mid = viewHalfway(st.previous, st.live, trackLapLength());
+    // The fields the halfway pose does not form keep the drawn pose's values.
+    st.drawn.x = mid.x;
+    st.drawn.y = mid.y;
+    st.drawn.z = mid.z;
+    st.drawn.heading = mid.heading;
+    st.drawn.pitch = mid.pitch;
+    st.drawn.bank = mid.bank;
+    st.drawn.distance = mid.distance;
+    st.drawn.lateral = mid.lateral;
+    snapHalfway();
+}
+
+void raceDrawnPoseUpdate(int) {
+    st.drawn = st.live;
+    snapDrawnAll();
+}
+
+void raceFrameCopy(int, bool chaseView) {
+    st.frame = st.drawn;
+    raceGatherVisibleCars(st.frame.distance, st.frame.trackHeading, kVisibleRange, chaseView ? 1 : 0);
+}
+
+void raceResetCarsForTrack() { raceResetAllCars(); }
+
+void raceSessionReset(int) {
+    st.pitRearmed = 0;
+    parts->replayReset();
+    st.previous = st.live;
+    st.drawn = st.live;
+    snapAll();
+    snapDrawnAll();
+    parts->replayRecord();
+    parts->pitTimerReset();
+    parts->pitBoardResetInstructions();
+    parts->hudResetFlagState();
+    parts->raceClearPause();
+}
+
+void raceSessionInit(int) {
+    parts->physInit();
+    raceSessionReset(0);
+}
+
+void raceSessionResume(int) {}
+
+int32_t saveModuleRaceClock(int mode, int32_t version, uint8_t bytes[kRaceClockBytes]) {
+    if (version != kSaveVersion) return errFlag;
+    if (mode == 0) {
+        packPutI32(bytes, st.raceClock);
+        packPutI32(bytes + 4, st.stepLength);
+        packPutI32(bytes + 8, st.countdown);
+        return errFlag;
+    }
+    const int32_t clock = packGetI32(bytes);
+    const int32_t length = packGetI32(bytes + 4);
+    const int32_t countdown = packGetI32(bytes + 8);
+    if ((length != kLongStep && length != kShortStep) || countdown < 1 || countdown > kStepsPerCycle) {
+        errFlag = 1;
+        return errFlag;
+    }
+    st.raceClock = clock;
+    st.stepLength = length;
+    st.countdown = countdown;
+    return errFlag;
+}
+
+void worldStepReset() {
+    st = StepState{};
+    parts = &defaultParts;
+}

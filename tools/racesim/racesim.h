@@ -1,0 +1,23 @@
+// racesim - a headless driving session on a generated circuit (see
+// racesim.cpp).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct RaceSimOptions {
+    std::string home;
+    std::string track;
+    int32_t cars = 10;
+    int32_t ticks = 900;
+};
+
+// Reads the command line; false with a message on err for anything it does
+// not accept (help is not an error: `help` is set).
+bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options, bool* help, std::FILE* err);
+void racesimUsage(std::FILE* out);
+
+// Runs the session and prints the race clock, each car's laps and the
+// running order on out. 0, or 1 after reporting on err.
+int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err);

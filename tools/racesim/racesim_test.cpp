@@ -1,0 +1,117 @@
+#include "tools/racesim/racesim.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/fs/dosfs.h"
+#include "platform/pacer/pacer.h"
+#include "sim/car.h"
+#include "sim/raceloop.h"
+#include "sim/racetick.h"
+#include "sim/world.h"
+#include "sim/worldstep.h"
+#include "support/err.h"
+#include "support/file.h"
+#include "support/lib.h"
+#include "support/os.h"
+#include "support/timer.h"
+#include "tools/mkdata/mkdata.h"
+
+namespace {
+
+// The text a run printed.
+std::string capture(const RaceSimOptions& options, int* rc) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    *rc = racesimRun(options, out, err);
+    std::string text;
+    for (std::FILE* f : {out, err}) {
+        std::rewind(f);
+        for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+        std::fclose(f);
+    }
+    return text;
+}
+
+class RaceSim : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/torva-racesim-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        home = pattern;
+        std::FILE* sink = std::tmpfile();
+        ASSERT_EQ(mkdataRun(home, sink), 0);
+        std::fclose(sink);
+        resetAll();
+    }
+    void TearDown() override {
+        resetAll();
+        std::filesystem::remove_all(home);
+    }
+    static void resetAll() {
+        raceLoopReset();
+        timerReset();
+        pacerReset();
+        raceTickReset();
+        carResetModule();
+        worldReset();
+        worldStepReset();
+        trackFreeGeometry();
+        fileReset();
+        libReset();
+        osReset();
+        fsReset();
+        errClear();
+    }
+    std::string home;
+};
+
+TEST_F(RaceSim, NineHundredTicksOnLakeviewAreThirtySecondsOfRaceClock) {
+    int rc = 1;
+    const std::string text = capture({home, "LAKEVIEW", 10, 900}, &rc);
+    EXPECT_EQ(rc, 0) << text;
+    EXPECT_NE(text.find("race clock: 30000 ms\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("running order: 1 2 3 4 5 6 7 8 9 10\n"), std::string::npos) << text;
+}
+
+TEST_F(RaceSim, MissingCircuitIsReported) {
+    int rc = 0;
+    const std::string text = capture({home, "NOWHERE", 3, 30}, &rc);
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(text.find("no circuit NOWHERE"), std::string::npos) << text;
+}
+
+TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
+    struct Row {
+        std::vector<const char*> args;
+        bool ok;
+    };
+    const Row rows[] = {
+        {{"racesim", "--home", "h", "--track", "OVAL"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--cars", "39", "--ticks", "0"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--cars", "40"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--cars", "0"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--ticks", "-1"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--ticks", "12x"}, false},
+        {{"racesim", "--home", "h", "--track", "..\\OVAL"}, false},
+        {{"racesim", "--home", "h", "--track", "TOOLONGNAME"}, false},
+        {{"racesim", "--home", "h"}, false},
+        {{"racesim", "--home", "h", "--track"}, false},
+        {{"racesim", "--speed", "3"}, false},
+    };
+    for (const Row& row : rows) {
+        RaceSimOptions options;
+        bool help = false;
+        std::FILE* err = std::tmpfile();
+        EXPECT_EQ(racesimParseArgs(static_cast<int>(row.args.size()), row.args.data(), &options, &help, err), row.ok)
+            << row.args.back();
+        std::fclose(err);
+    }
+}
+
+}  // namespace

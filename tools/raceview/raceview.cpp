@@ -1,0 +1,235 @@
+// RACEVIEW - the race view of one circuit for the raceview tool and the frame
+// benchmark.
+//
+// A frame: the frame is cleared, the sky and horizon objects are drawn from a
+// camera at the origin with the eye's angles (they surround the eye), then a
+// camera at the eye draws the circuit through the draw list. Each piece's
+// moving-object window draws the cars inside its distance range, farthest
+// first, in the middle of the painter's order of the track, so the road
+// ahead of a car never covers it.
+//
+// The palette gives the generated art's colour ranges their colours (see
+// docs/art.md). State: the loaded objects and the field, in this file; main
+// thread only.
+#include "tools/raceview/raceview.h"
+
+#include "graphics/display.h"
+#include "graphics/dlrender.h"
+#include "graphics/drawlist.h"
+#include "graphics/objload.h"
+#include "graphics/present.h"
+#include "graphics/view.h"
+#include "graphics/viewport.h"
+#include "sim/track.h"
+#include "support/err.h"
+#include "support/file.h"
+#include "support/lib.h"
+#include "support/wrap.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kFoot = 6000;
+constexpr int32_t kEyeHeight = 3 * kFoot;
+constexpr int32_t kGridStart = 60 * kFoot; // the pole position, ahead of the line
+constexpr int32_t kGridRow = 32 * kFoot;
+constexpr int32_t kGridLateral = 9 * kFoot;
+
+struct Scene {
+    ObjectRecord* sky = nullptr;
+    ObjectRecord* horizon = nullptr;
+    ObjectRecord* circuit = nullptr;
+    ObjectRecord* car = nullptr;
+    std::vector<RaceViewCar> cars;
+    std::vector<uint8_t> appBuffer = std::vector<uint8_t>(640 * 480);
+};
+Scene scene;
+
+std::array<uint8_t, 768> buildPalette() {
+    std::array<uint8_t, 768> p{};
+    const auto set = [&](int i, int r, int g, int b) {
+        p[size_t(3 * i)] = uint8_t(r), p[size_t(3 * i + 1)] = uint8_t(g),
+                     p[size_t(3 * i + 2)] = uint8_t(b);
+    };
+    const auto ramp = [&](int first, int count, std::array<int, 3> from, std::array<int, 3> to) {
+        for (int i = 0; i < count; ++i) {
+            const auto mix = [&](int k) {
+                return from[size_t(k)] + (to[size_t(k)] - from[size_t(k)]) * i / (count - 1);
+            };
+            set(first + i, mix(0), mix(1), mix(2));
+        }
+    };
+    set(255, 63, 63, 63);
+    ramp(56, 16, {10, 10, 11}, {44, 44, 46}); // asphalt
+    ramp(72, 16, {6, 20, 4}, {24, 46, 14});   // grass
+    set(88, 52, 6, 6);                        // kerb red
+    set(89, 62, 62, 62);                      // white
+    const int boards[6][3] = {{10, 20, 52}, {56, 48, 8},  {50, 12, 12},
+                              {12, 40, 16}, {40, 40, 40}, {20, 20, 20}};
+    for (int i = 0; i < 6; ++i) set(90 + i, boards[i][0], boards[i][1], boards[i][2]);
+    ramp(96, 16, {44, 52, 62}, {14, 26, 52}); // sky, horizon to zenith
+    ramp(112, 8, {18, 28, 24}, {30, 38, 34}); // hills
+    ramp(128, 16, {24, 2, 2}, {63, 28, 20});  // car body
+    set(144, 6, 6, 6);                        // tyres
+    return p;
+}
+const std::array<uint8_t, 768> kPalette = buildPalette();
+
+int32_t wrapLap(int64_t d) {
+    const int64_t lap = trackLapLength();
+    return static_cast<int32_t>(((d % lap) + lap) % lap);
+}
+
+// The cars whose distance lies in [from, to), farthest from the eye first.
+int32_t eyeDistance = 0;
+void drawCarsInWindow(int32_t from, int32_t to, int32_t, int32_t) {
+    if (!scene.car) return;
+    if (to <= from) to = trackLapLength(); // the window at the lap's end
+    std::array<const RaceViewCar*, 64> inside{};
+    size_t count = 0;
+    for (const RaceViewCar& car : scene.cars)
+        if (car.distance >= from && car.distance < to && count < inside.size())
+            inside[count++] = &car;
+    const auto away = [](const RaceViewCar* c) {
+        const int32_t ahead = wrapLap(int64_t{c->distance} - eyeDistance);
+        return std::min(ahead, trackLapLength() - ahead);
+    };
+    std::sort(inside.begin(), inside.begin() + long(count),
+              [&](auto* a, auto* b) { return away(a) > away(b); });
+    for (size_t i = 0; i < count; ++i) {
+        WorldPose pose;
+        trackToWorld(&pose, inside[i]->distance, inside[i]->lateral);
+        if (!viewPushObject(pose.x, pose.y, pose.z, BinaryAngle(pose.heading),
+                            BinaryAngle(pose.pitch), BinaryAngle(pose.bank)))
+            return;
+        dlDrawObject(scene.car);
+        viewPop();
+    }
+}
+
+ObjectRecord* load(const char* name, std::string* error, const char* what) {
+    errClear();
+    ObjectRecord* object = objLoad(name);
+    if (!object && error)
+        *error = std::string("the ") + what + " (" + name + ") could not be loaded";
+    return object;
+}
+
+} // namespace
+
+bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
+    raceviewUnload();
+    const std::string folder = "TRACKS\\" + track;
+    if (fileChdir(libHomeDir()) != 0 || fileChdir(folder.c_str()) != 0) {
+        *error = "no circuit folder " + folder + " in the home tree";
+        return false;
+    }
+    if (trackLoadGeometry((track + ".trk").c_str()) != 0) {
+        *error = "the geometry " + track + ".trk could not be loaded";
+        return false;
+    }
+    if (!(scene.sky = load("sky", error, "sky")) ||
+        !(scene.horizon = load("horiz", error, "horizon")) ||
+        !(scene.circuit = load(track.c_str(), error, "circuit object"))) {
+        raceviewUnload();
+        return false;
+    }
+    if (!drawListSetCircuit(scene.circuit, trackLapLength())) {
+        *error =
+            "the circuit object " + track + ".3DO does not have the layout the draw list reads";
+        raceviewUnload();
+        return false;
+    }
+    if (fileChdir(libHomeDir()) != 0 || fileChdir("CARS\\CARS95") != 0 ||
+        !(scene.car = load("roadcar", error, "car body"))) {
+        if (error->empty()) *error = "no car set CARS\\CARS95 in the home tree";
+        raceviewUnload();
+        return false;
+    }
+    fileChdir(libHomeDir());
+    // Pole first, two abreast, each row further ahead of the line than the one behind it.
+    for (int32_t i = 0; i < cars; ++i) {
+        const int32_t row = cars / 2 - i / 2;
+        scene.cars.push_back({wrapLap(int64_t{kGridStart} + int64_t{kGridRow} * row),
+                              i % 2 ? -kGridLateral : kGridLateral, 2 * kFoot + 200 * (i % 5)});
+    }
+    DlRasteriser rasteriser = dlDefaultRasteriser();
+    rasteriser.objects = drawCarsInWindow;
+    dlSetRasteriser(rasteriser);
+    return true;
+}
+
+void raceviewUnload() {
+    drawListClearCircuit();
+    objReset();
+    dlReset();
+    trackFreeGeometry();
+    scene.sky = scene.horizon = scene.circuit = scene.car = nullptr;
+    scene.cars.clear();
+}
+
+bool raceviewOpenDisplay(int32_t backEnd, std::string* error) {
+    gfxSetFramePixels(scene.appBuffer.data(), 640);
+    if (gfxInitDisplay(RACE_MODE_HIGH) != 0) {
+        *error = "The video system could not be initialized.";
+        return false;
+    }
+    gfxSetDisplayMode(backEnd);
+    if (gfxOpenRaceDisplay() != 1) {
+        *error = "The driving window could not be created.";
+        return false;
+    }
+    gfxSetRacePalette(kPalette.data());
+    gfxShowRaceWindow();
+    return true;
+}
+
+void raceviewCloseDisplay() {
+    gfxCloseRaceDisplay();
+    gfxShutdownDisplay();
+}
+
+void raceviewDrawFrame(int32_t distance, int32_t lateral, int32_t heading) {
+    const DisplayGeometry& g = gfxDisplay();
+    for (int32_t y = 0; y < g.height; ++y)
+        std::memset(g.framePixels + y * g.stride, 0, size_t(g.width));
+    viewRefreshDrawTarget();
+    distance = wrapLap(distance);
+    WorldPose eye;
+    trackToWorldAbove(&eye, distance, lateral, kEyeHeight);
+    const BinaryAngle yaw = BinaryAngle(wrapAdd(eye.heading, heading));
+    // The road's slope and banking tilt the eye with it.
+    if (viewPushCamera(0, 0, 0, yaw, BinaryAngle(eye.pitch), BinaryAngle(eye.bank))) {
+        if (scene.sky) dlDrawObject(scene.sky);
+        if (scene.horizon) dlDrawObject(scene.horizon);
+        viewPop();
+    }
+    if (!viewPushCamera(eye.x, eye.y, eye.z, yaw, BinaryAngle(eye.pitch), BinaryAngle(eye.bank)))
+        return;
+    eyeDistance = distance;
+    drawListTrackSections(eye.x, eye.y, eye.z, distance, heading);
+    viewPop();
+}
+
+void raceviewCarEye(int32_t car, int32_t* distance, int32_t* lateral) {
+    const RaceViewCar& c = scene.cars.at(size_t(car));
+    *distance = c.distance;
+    *lateral = c.lateral;
+}
+
+void raceviewStepCars() {
+    for (RaceViewCar& car : scene.cars) car.distance = wrapLap(int64_t{car.distance} + car.speed);
+}
+
+std::vector<RaceViewCar>& raceviewCars() {
+    return scene.cars;
+}
+int32_t raceviewLapLength() {
+    return trackLapLength();
+}
+const uint8_t* raceviewPalette() {
+    return kPalette.data();
+}

@@ -1,0 +1,40 @@
+// RACEVIEW - one circuit with a field of cars, drawn as the race view: sky
+// and horizon around the eye, then the track through the draw list with the
+// cars in the moving-object windows of its pieces (see raceview.cpp).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RaceViewCar {
+    int32_t distance; // track units, wrapping at the lap
+    int32_t lateral;
+    int32_t speed; // track units per frame of live view
+};
+
+// Loads TRACKS/<track>/ (geometry, circuit, sky and horizon objects) and the
+// car body from CARS/CARS95 of the home tree the file layers are set on, and
+// places `cars` cars on a two-abreast grid ahead of the start line. false,
+// with the reason, when something is missing or refused.
+bool raceviewLoad(const std::string& track, int32_t cars, std::string* error);
+void raceviewUnload();
+
+// Sets up the 640x480 display with the art palette on the given back end;
+// the first present after this takes the frame buffer.
+bool raceviewOpenDisplay(int32_t backEnd, std::string* error);
+void raceviewCloseDisplay();
+
+// Draws the view from track position (distance, lateral) at eye height above
+// the road, looking along the track (heading relative to it), into the
+// current frame buffer.
+void raceviewDrawFrame(int32_t distance, int32_t lateral, int32_t heading);
+// The cockpit position of a car.
+void raceviewCarEye(int32_t car, int32_t* distance, int32_t* lateral);
+// Moves every car on by its speed.
+void raceviewStepCars();
+
+std::vector<RaceViewCar>& raceviewCars();
+int32_t raceviewLapLength();
+// The art palette: 768 bytes of 6-bit components.
+const uint8_t* raceviewPalette();
