@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -66,6 +67,44 @@ protected:
 };
 
 ModelVertex at(int32_t depth, int32_t x, int32_t y) { return ModelVertex{nullptr, depth, x, y, 0, 0}; }
+
+// Window pixels that disagree with an exact convex outline (screen
+// coordinates) by more than rounding: painted with the outline not within two
+// columns and a row and a half, or unpainted with the outside not within that
+// (for the truncating projection and the tracer). The view volume ends a
+// pixel past the right and bottom window columns: x = -depth projects onto
+// right + 1.
+int offOutlinePixels(const GuardedFrame& frame, const ViewWindow& win,
+                     const std::vector<std::pair<double, double>>& screen) {
+    auto inside = [&](double px, double py) {
+        if (px < win.left || px > win.right + 1 || py < win.top || py > win.bottom + 1) return false;
+        int sign = 0;
+        for (size_t k = 0; k < screen.size(); ++k) {
+            const auto [x1, y1] = screen[k];
+            const auto [x2, y2] = screen[(k + 1) % screen.size()];
+            const double cross = (x2 - x1) * (py - y1) - (y2 - y1) * (px - x1);
+            const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+            if (s != 0 && sign != 0 && s != sign) return false;
+            if (s != 0) sign = s;
+        }
+        return true;
+    };
+    int bad = 0;
+    for (int32_t row = win.top; row <= win.bottom; ++row)
+        for (int32_t x = win.left; x <= win.right; ++x) {
+            const bool painted = frame.at(x, row) == 7;
+            if (painted == inside(x, row)) continue;
+            // Thin tips fall between the samples: a vertex close by counts
+            // as the outline close by.
+            bool near = painted && std::any_of(screen.begin(), screen.end(), [&](const auto& p) {
+                return std::abs(p.first - x) <= 2 && std::abs(p.second - row) <= 1.5;
+            });
+            for (double dy = -1.5; dy <= 1.5 && !near; dy += 0.5)
+                for (double dx = -2; dx <= 2 && !near; dx += 0.5) near = inside(x + dx, row + dy) == painted;
+            bad += !near;
+        }
+    return bad;
+}
 
 std::vector<ModelVertex> reversed(std::vector<ModelVertex> v) {
     std::reverse(v.begin(), v.end());
@@ -236,11 +275,8 @@ TEST_F(FlatTest, StaleRowOutsideTheWindowStopsTheFill) {
 }
 
 // Convex outlines at one depth, most of them crossing the window's sides
-// and corners, against the exact outline: a painted pixel has the outline
-// within rounding of it, an unpainted window pixel has the outside within
-// rounding of it (two columns, and a row and a half, for the truncating
-// projection and the tracer). A wrong crossing, record or border piece shows
-// as a run of pixels far from the outline, painted or missing.
+// and corners, against the exact outline. A wrong crossing, record or border
+// piece shows as a run of pixels far from the outline, painted or missing.
 TEST_F(FlatTest, ConvexOutlinesPaintTheirExactOutlineClippedToTheWindow) {
     std::mt19937 rng(7);
     const int32_t windows[][4] = {{0, 0, 320, 200}, {40, 30, 200, 120}, {250, 150, 70, 50}};
@@ -276,39 +312,73 @@ TEST_F(FlatTest, ConvexOutlinesPaintTheirExactOutlineClippedToTheWindow) {
             if (errFlag) continue;
             ++drawn;
             clipped += !allInside;
-            auto inside = [&](double px, double py) {
-                // The view volume ends a pixel past the right and bottom
-                // window columns (x = -depth projects onto right + 1).
-                if (px < win.left || px > win.right + 1 || py < win.top || py > win.bottom + 1) return false;
-                int sign = 0;
-                for (size_t k = 0; k < screen.size(); ++k) {
-                    const auto [x1, y1] = screen[k];
-                    const auto [x2, y2] = screen[(k + 1) % screen.size()];
-                    const double cross = (x2 - x1) * (py - y1) - (y2 - y1) * (px - x1);
-                    const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
-                    if (s != 0 && sign != 0 && s != sign) return false;
-                    if (s != 0) sign = s;
-                }
-                return true;
-            };
-            for (int32_t row = win.top; row <= win.bottom; ++row)
-                for (int32_t x = win.left; x <= win.right; ++x) {
-                    const bool painted = frame.at(x, row) == 7;
-                    if (painted == inside(x, row)) continue;
-                    // Thin tips fall between the samples: a vertex close by
-                    // counts as the outline close by.
-                    bool near = painted && std::any_of(screen.begin(), screen.end(), [&](const auto& p) {
-                        return std::abs(p.first - x) <= 2 && std::abs(p.second - row) <= 1.5;
-                    });
-                    for (double dy = -1.5; dy <= 1.5 && !near; dy += 0.5)
-                        for (double dx = -2; dx <= 2 && !near; dx += 0.5) near = inside(x + dx, row + dy) == painted;
-                    badPixels += !near;
-                }
+            badPixels += offOutlinePixels(frame, win, screen);
         }
     }
     EXPECT_GT(drawn, 400);
     EXPECT_GT(clipped, 200);
     EXPECT_EQ(badPixels, 0);
+}
+
+// Convex outlines in planes through view space, most of them reaching behind
+// the eye: what is painted is the part in front of the eye, projected.
+TEST_F(FlatTest, OutlinesCutByTheNearPlanePaintTheirPartInFront) {
+    std::mt19937 rng(11);
+    useViewport(40, 30, 200, 120);
+    const ViewWindow& win = window();
+    auto coord = [&](int32_t range) { return double(static_cast<int32_t>(rng() % (2 * range + 1)) - range); };
+    int drawn = 0, cut = 0, offOutlines = 0;
+    for (int i = 0; i < 300; ++i) {
+        frame.clear();
+        errClear();
+        using Point = std::array<double, 3>;  // depth, x, y
+        const Point c = {coord(3000), coord(6000), coord(6000)};
+        const Point u = {coord(6000), coord(6000), coord(6000)}, v = {coord(6000), coord(6000), coord(6000)};
+        const int n = 3 + static_cast<int>(rng() % 6);
+        std::vector<double> angles(n);
+        for (double& a : angles) a = (rng() % 10000) / 10000.0 * 6.283185307179586;
+        std::sort(angles.begin(), angles.end());
+        std::vector<ModelVertex> poly;
+        std::vector<Point> outline;
+        for (double a : angles) {
+            Point p;
+            for (int k = 0; k < 3; ++k) p[k] = std::trunc(c[k] + u[k] * std::cos(a) + v[k] * std::sin(a));
+            poly.push_back(at(int32_t(p[0]), int32_t(p[1]), int32_t(p[2])));
+            outline.push_back(p);
+        }
+        draw(poly);
+        if (errFlag) continue;
+        ++drawn;
+        // The part with depth >= 0.01, projected.
+        std::vector<std::pair<double, double>> screen;
+        bool behind = false;
+        for (size_t k = 0; k < outline.size(); ++k) {
+            const Point& p = outline[k];
+            const Point& q = outline[(k + 1) % outline.size()];
+            auto project = [&](const Point& r) {
+                screen.emplace_back(win.centreX + r[1] * win.minusHalfWidth / r[0],
+                                    win.centreY + r[2] * win.minusHalfHeight / r[0]);
+            };
+            constexpr double kNear = 0.01;
+            behind = behind || p[0] < 0;
+            if (p[0] >= kNear) project(p);
+            if ((p[0] >= kNear) != (q[0] >= kNear)) {
+                const double t = (kNear - p[0]) / (q[0] - p[0]);
+                project({kNear, p[1] + t * (q[1] - p[1]), p[2] + t * (q[2] - p[2])});
+            }
+        }
+        cut += behind;
+        if (screen.size() < 3) {
+            offOutlines += painted(7) > 0;
+            continue;
+        }
+        // Slivers thinner than a pixel may lose or gain a few pixels to
+        // rounding; a wrong near-plane join loses or adds whole runs.
+        offOutlines += offOutlinePixels(frame, win, screen) > 12;
+    }
+    EXPECT_GT(drawn, 250);
+    EXPECT_GT(cut, 100);
+    EXPECT_EQ(offOutlines, 0);
 }
 
 // Random outlines, some vertices behind the eye, some far outside or
