@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <tuple>
 
 int32_t polyColour = 0;
 
@@ -363,27 +362,12 @@ void polyFillFlat() {
 }
 
 void polyDrawFlat(int32_t n, ModelVertex* const* vertices) {
-    // Where two edges of one side meet, the later trace decides the shared
-    // row, so the walk order matters by a pixel. Walking the outline or its
-    // reverse, whichever comes first in vertex order, makes both windings of
-    // a polygon paint the same pixels.
-    bool reverse = false;
-    for (int32_t i = 0, j = n; i < j; ++i, --j) {
-        const ModelVertex* p = vertices[i];
-        const ModelVertex* q = vertices[j];
-        if (p->x != q->x || p->y != q->y || p->z != q->z) {
-            reverse = std::tie(q->x, q->y, q->z) < std::tie(p->x, p->y, p->z);
-            break;
-        }
-    }
-    auto vertex = [&](int32_t k) { return vertices[reverse ? n - k : k]; };
-
     polyResetScan();
-    ViewVertex* first = viewTransformPoint(vertex(0));
+    ViewVertex* first = viewTransformPoint(vertices[0]);
     if (!first) return;
     ViewVertex* previous = first;
     for (int32_t i = 1; i <= n; ++i) {
-        ViewVertex* v = viewTransformPoint(vertex(i));
+        ViewVertex* v = viewTransformPoint(vertices[i]);
         if (!v || !flatEdge(previous, v)) return;
         previous = v;
     }

@@ -22,7 +22,8 @@ const PolyScanState& polyScan();
 // Resets the bounds and the corner-tracking fields for a new polygon.
 void polyResetScan();
 
-// Draws a polygon of n + 1 model vertices, both windings alike. A polygon
+// Draws a polygon of n + 1 model vertices in outline order; there is no
+// back-face test, both windings are filled. A polygon
 // the view transform cannot finish (vertex cache full, a failed clip) is
 // dropped with the soft error flag raised.
 void polyDrawFlat(int32_t n, ModelVertex* const* vertices);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -66,6 +67,44 @@ protected:
 };
 
 ModelVertex at(int32_t depth, int32_t x, int32_t y) { return ModelVertex{nullptr, depth, x, y, 0, 0}; }
+
+// Window pixels that disagree with an exact convex outline (screen
+// coordinates) by more than rounding: painted with the outline not within two
+// columns and a row and a half, or unpainted with the outside not within that
+// (for the truncating projection and the tracer). The view volume ends a
+// pixel past the right and bottom window columns: x = -depth projects onto
+// right + 1.
+int offOutlinePixels(const GuardedFrame& frame, const ViewWindow& win,
+                     const std::vector<std::pair<double, double>>& screen) {
+    auto inside = [&](double px, double py) {
+        if (px < win.left || px > win.right + 1 || py < win.top || py > win.bottom + 1) return false;
+        int sign = 0;
+        for (size_t k = 0; k < screen.size(); ++k) {
+            const auto [x1, y1] = screen[k];
+            const auto [x2, y2] = screen[(k + 1) % screen.size()];
+            const double cross = (x2 - x1) * (py - y1) - (y2 - y1) * (px - x1);
+            const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+            if (s != 0 && sign != 0 && s != sign) return false;
+            if (s != 0) sign = s;
+        }
+        return true;
+    };
+    int bad = 0;
+    for (int32_t row = win.top; row <= win.bottom; ++row)
+        for (int32_t x = win.left; x <= win.right; ++x) {
+            const bool painted = frame.at(x, row) == 7;
+            if (painted == inside(x, row)) continue;
+            // Thin tips fall between the samples: a vertex close by counts
+            // as the outline close by.
+            bool near = painted && std::any_of(screen.begin(), screen.end(), [&](const auto& p) {
+                return std::abs(p.first - x) <= 2 && std::abs(p.second - row) <= 1.5;
+            });
+            for (double dy = -1.5; dy <= 1.5 && !near; dy += 0.5)
+                for (double dx = -2; dx <= 2 && !near; dx += 0.5) near = inside(x + dx, row + dy) == painted;
+            bad += !near;
+        }
+    return bad;
+}
 
 std::vector<ModelVertex> reversed(std::vector<ModelVertex> v) {
     std::reverse(v.begin(), v.end());
@@ -139,14 +178,32 @@ TEST_F(FlatTest, SquareAroundTheWindowFillsItInEitherWinding) {
     }
 }
 
-TEST_F(FlatTest, InsidePolygonCoversTheSamePixelsInBothWindings) {
-    const std::vector<ModelVertex> quad = {at(100, 40, 30), at(100, -10, 45), at(100, -45, -20), at(100, 30, -40)};
+// Where two edges of one side meet, the later trace decides the shared row:
+// a steep edge ends one pixel short of its lower end, the next edge starts
+// on it. So the walk order shows by a pixel.
+TEST_F(FlatTest, WalkOrderDecidesTheRowWhereTwoEdgesOfOneSideMeet) {
+    // Screen (sx, sy) at depth 300 in the 200 x 120 window at (40, 30).
+    auto screen = [](int32_t sx, int32_t sy) { return at(300, 3 * (140 - sx), 5 * (90 - sy)); };
+    const std::vector<ModelVertex> quad = {screen(100, 40), screen(104, 44), screen(108, 48), screen(90, 48)};
+    auto span = [&](int32_t row) {
+        int32_t lo = -1, hi = -1;
+        for (int32_t x = 0; x < frame.width; ++x)
+            if (frame.at(x, row) == 7) {
+                if (lo < 0) lo = x;
+                hi = x;
+            }
+        return std::pair{lo, hi};
+    };
     draw(quad);
-    const auto forward = pixels();
+    EXPECT_EQ(span(40), std::pair(100, 100));
+    EXPECT_EQ(span(44), std::pair(96, 104)) << "the second steep edge starts on its vertex";
+    EXPECT_EQ(span(45), std::pair(94, 104));
+    EXPECT_EQ(span(48), std::pair(90, 107)) << "a steep edge ends one short";
     frame.clear();
     draw(reversed(quad));
-    EXPECT_EQ(pixels(), forward);
-    EXPECT_GT(painted(7), 1000);
+    EXPECT_EQ(span(44), std::pair(96, 103)) << "reversed, the edge ending one short is traced last";
+    EXPECT_EQ(span(45), std::pair(94, 104));
+    EXPECT_EQ(errFlag, 0);
 }
 
 TEST_F(FlatTest, TriangleWithAVertexBehindTheEyeIsCutAtTheNearPlane) {
@@ -154,10 +211,7 @@ TEST_F(FlatTest, TriangleWithAVertexBehindTheEyeIsCutAtTheNearPlane) {
     draw(tri);
     EXPECT_EQ(outsideWindow(), 0);
     EXPECT_GT(painted(7), 0);
-    const auto forward = pixels();
-    frame.clear();
-    draw(reversed(tri));
-    EXPECT_EQ(pixels(), forward);
+    EXPECT_EQ(errFlag, 0);
 }
 
 TEST_F(FlatTest, ZigZagAcrossTheLeftPlaneRaisesTheErrorAndStillFills) {
@@ -220,14 +274,124 @@ TEST_F(FlatTest, StaleRowOutsideTheWindowStopsTheFill) {
     EXPECT_EQ(painted(3), 0) << "x = 5 lies on the display but left of the window";
 }
 
+// Convex outlines at one depth, most of them crossing the window's sides
+// and corners, against the exact outline. A wrong crossing, record or border
+// piece shows as a run of pixels far from the outline, painted or missing.
+TEST_F(FlatTest, ConvexOutlinesPaintTheirExactOutlineClippedToTheWindow) {
+    std::mt19937 rng(7);
+    const int32_t windows[][4] = {{0, 0, 320, 200}, {40, 30, 200, 120}, {250, 150, 70, 50}};
+    int drawn = 0, clipped = 0, badPixels = 0;
+    for (const auto& w : windows) {
+        useViewport(w[0], w[1], w[2], w[3]);
+        const ViewWindow& win = window();
+        for (int i = 0; i < 150; ++i) {
+            frame.clear();
+            errClear();
+            // Far away and large, so that a view unit is a small part of a
+            // pixel and clipping's rounding stays below the tracer's.
+            const int32_t depth = 2000 + static_cast<int32_t>(rng() % 6000);
+            const double unit = depth / 100.0;
+            const double cx = static_cast<int32_t>(rng() % 601) - 300, cy = static_cast<int32_t>(rng() % 601) - 300;
+            const double rx = 20 + rng() % 500, ry = 20 + rng() % 500;
+            const int n = 3 + static_cast<int>(rng() % 6);
+            std::vector<double> angles(n);
+            for (double& a : angles) a = (rng() % 10000) / 10000.0 * 6.283185307179586;
+            std::sort(angles.begin(), angles.end());
+            std::vector<ModelVertex> poly;
+            std::vector<std::pair<double, double>> screen;  // exact projections
+            bool allInside = true;
+            for (double a : angles) {
+                const int32_t x = static_cast<int32_t>((cx + rx * std::cos(a)) * unit);
+                const int32_t y = static_cast<int32_t>((cy + ry * std::sin(a)) * unit);
+                poly.push_back(at(depth, x, y));
+                allInside = allInside && viewOutcode(depth, x, y) == 0;
+                screen.emplace_back(win.centreX + double(x) * win.minusHalfWidth / depth,
+                                    win.centreY + double(y) * win.minusHalfHeight / depth);
+            }
+            draw(poly);
+            if (errFlag) continue;
+            ++drawn;
+            clipped += !allInside;
+            badPixels += offOutlinePixels(frame, win, screen);
+        }
+    }
+    EXPECT_GT(drawn, 400);
+    EXPECT_GT(clipped, 200);
+    EXPECT_EQ(badPixels, 0);
+}
+
+// Convex outlines in planes through view space, most of them reaching behind
+// the eye: what is painted is the part in front of the eye, projected.
+TEST_F(FlatTest, OutlinesCutByTheNearPlanePaintTheirPartInFront) {
+    std::mt19937 rng(11);
+    useViewport(40, 30, 200, 120);
+    const ViewWindow& win = window();
+    auto coord = [&](int32_t range) { return double(static_cast<int32_t>(rng() % (2 * range + 1)) - range); };
+    int drawn = 0, cut = 0, offOutlines = 0;
+    for (int i = 0; i < 300; ++i) {
+        frame.clear();
+        errClear();
+        using Point = std::array<double, 3>;  // depth, x, y
+        const Point c = {coord(3000), coord(6000), coord(6000)};
+        const Point u = {coord(6000), coord(6000), coord(6000)}, v = {coord(6000), coord(6000), coord(6000)};
+        const int n = 3 + static_cast<int>(rng() % 6);
+        std::vector<double> angles(n);
+        for (double& a : angles) a = (rng() % 10000) / 10000.0 * 6.283185307179586;
+        std::sort(angles.begin(), angles.end());
+        std::vector<ModelVertex> poly;
+        std::vector<Point> outline;
+        for (double a : angles) {
+            Point p;
+            for (int k = 0; k < 3; ++k) p[k] = std::trunc(c[k] + u[k] * std::cos(a) + v[k] * std::sin(a));
+            poly.push_back(at(int32_t(p[0]), int32_t(p[1]), int32_t(p[2])));
+            outline.push_back(p);
+        }
+        draw(poly);
+        if (errFlag) continue;
+        ++drawn;
+        // The part with depth >= 0.01, projected.
+        std::vector<std::pair<double, double>> screen;
+        bool behind = false;
+        for (size_t k = 0; k < outline.size(); ++k) {
+            const Point& p = outline[k];
+            const Point& q = outline[(k + 1) % outline.size()];
+            auto project = [&](const Point& r) {
+                screen.emplace_back(win.centreX + r[1] * win.minusHalfWidth / r[0],
+                                    win.centreY + r[2] * win.minusHalfHeight / r[0]);
+            };
+            constexpr double kNear = 0.01;
+            behind = behind || p[0] < 0;
+            if (p[0] >= kNear) project(p);
+            if ((p[0] >= kNear) != (q[0] >= kNear)) {
+                const double t = (kNear - p[0]) / (q[0] - p[0]);
+                project({kNear, p[1] + t * (q[1] - p[1]), p[2] + t * (q[2] - p[2])});
+            }
+        }
+        cut += behind;
+        if (screen.size() < 3) {
+            offOutlines += painted(7) > 0;
+            continue;
+        }
+        // Slivers thinner than a pixel may lose or gain a few pixels to
+        // rounding; a wrong near-plane join loses or adds whole runs.
+        offOutlines += offOutlinePixels(frame, win, screen) > 12;
+    }
+    EXPECT_GT(drawn, 250);
+    EXPECT_GT(cut, 100);
+    EXPECT_EQ(offOutlines, 0);
+}
+
 // Random outlines, some vertices behind the eye, some far outside or
-// anywhere in the coordinate range, in several windows: nothing is written outside the window, and a convex
-// polygon paints the same pixels in both windings.
+// anywhere in the coordinate range, in several windows: nothing is written
+// outside the window, and the two windings of a convex polygon inside the
+// window differ only where two edges of one side meet, by a pixel each.
+// (Clipped ones may differ more: each crossing is computed from the edge's
+// inside end, which the winding changes.)
 TEST_F(FlatTest, RandomPolygonsStayInsideTheWindowInBothWindings) {
     std::mt19937 rng(20240601);
     auto coord = [&](int32_t range) { return static_cast<int32_t>(rng() % (2 * range + 1)) - range; };
     const int32_t windows[][4] = {{0, 0, 320, 200}, {40, 30, 200, 120}, {1, 1, 3, 2}, {250, 150, 70, 50}};
-    int mismatches = 0, convexCount = 0;
+    int mismatches = 0, convexCount = 0, insideCount = 0;
     for (const auto& w : windows) {
         useViewport(w[0], w[1], w[2], w[3]);
         for (int i = 0; i < 400; ++i) {
@@ -259,12 +423,22 @@ TEST_F(FlatTest, RandomPolygonsStayInsideTheWindowInBothWindings) {
             ASSERT_EQ(outsideWindow(), 0) << "window " << w[0] << "," << w[1] << " polygon " << i;
             if (!convex || errFlag) continue;
             ++convexCount;
+            // Inside the window at one depth, so convex on screen too.
+            const bool inside = std::all_of(poly.begin(), poly.end(), [&](const ModelVertex& v) {
+                return viewOutcode(v.x, v.y, v.z) == 0 && v.x == poly[0].x;
+            });
+            if (!inside) continue;
+            ++insideCount;
             const auto forward = pixels();
             frame.clear();
             draw(reversed(poly));
-            mismatches += pixels() != forward;
+            const auto backward = pixels();
+            int differ = 0;
+            for (size_t k = 0; k < forward.size(); ++k) differ += forward[k] != backward[k];
+            mismatches += differ > n;
         }
     }
     EXPECT_GT(convexCount, 700) << "convex polygons drawn without an error";
-    EXPECT_EQ(mismatches, 0) << "of " << convexCount << " convex polygons";
+    EXPECT_GT(insideCount, 20) << "convex polygons inside the window";
+    EXPECT_EQ(mismatches, 0) << "of " << insideCount << " convex polygons inside the window";
 }

@@ -24,10 +24,10 @@
 #include "graphics/viewport.h"
 #include "support/err.h"
 #include "support/fxmath.h"
+#include "support/wrap.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -324,14 +324,23 @@ class Binder {
     }
 
     // The texel scale of a texture node's texture comes from the first
-    // textured polygon below it (depth first): screen size over texel span.
+    // textured polygon below it (depth first, not into nested texture nodes,
+    // which have textures of their own): screen size over texel span. An
+    // item list below it without such a polygon refuses the object; a
+    // texture node without any leaves the scale to a later object.
     bool setTexelScale(int32_t textureNode) {
-        std::vector<DlNode> todo{
-            objResolve(&out_, out_.body[static_cast<size_t>(textureNode + 3)])};
+        struct Step {
+            DlNode node;
+            bool itemsDone; // the marker behind an item list's children
+        };
+        std::vector<Step> todo{
+            {objResolve(&out_, out_.body[static_cast<size_t>(textureNode + 3)]), false}};
         std::set<std::pair<const ObjectRecord*, int32_t>> seen;
         while (!todo.empty()) {
-            const DlNode node = todo.back();
+            const Step step = todo.back();
             todo.pop_back();
+            if (step.itemsDone) return false;
+            const DlNode node = step.node;
             if (!seen.insert({node.object, node.word}).second) continue;
             const int32_t* w = node.object->body.data() + node.word;
             const int32_t kind = w[0] & static_cast<int32_t>(kDlKindMask);
@@ -344,19 +353,17 @@ class Binder {
                                    node.object->vertices[static_cast<size_t>(w[5])]);
                 return true;
             }
+            if (kind == DL_ITEMS) todo.push_back({node, true});
             std::vector<int32_t> children;
             childWords(kind, w, children);
             for (auto it = children.rbegin(); it != children.rend(); ++it)
-                todo.push_back(objResolve(node.object, w[*it]));
+                todo.push_back({objResolve(node.object, w[*it]), false});
         }
-        return false;
+        return true;
     }
 
     static void childWords(int32_t kind, const int32_t* w, std::vector<int32_t>& out) {
         switch (kind) {
-        case DL_TEXTURE:
-            out = {3};
-            break;
         case DL_FRONT_ONLY:
             out = {6};
             break;
@@ -395,13 +402,13 @@ class Binder {
         }
     }
 
+    // Larger viewport side x 3D distance of the two vertices / distance of
+    // their texture coordinates (1 when that is 0).
     static int32_t texelScale(const ModelVertex& a, const ModelVertex& b) {
-        const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
-        const double du = double(a.u) - b.u, dv = double(a.v) - b.v;
-        const double span = std::max(1.0, std::floor(std::sqrt(du * du + dv * dv)));
-        const double scale = std::floor(double(viewLargerSide()) *
-                                        std::floor(std::sqrt(dx * dx + dy * dy + dz * dz)) / span);
-        return static_cast<int32_t>(std::min(scale, double(INT32_MAX)));
+        const int32_t d[3] = {wrapSub(a.x, b.x), wrapSub(a.y, b.y), wrapSub(a.z, b.z)};
+        const int32_t span = std::max(fxHypot(a.u - b.u, a.v - b.v), 1);
+        const int64_t scale = int64_t(viewLargerSide()) * fxVecLength3(d) / span;
+        return static_cast<int32_t>(std::min<int64_t>(scale, INT32_MAX));
     }
 
     const ObjectFile& file_;
@@ -451,10 +458,12 @@ ObjectRecord* loadObject(const std::string& base) {
     }
     std::vector<ObjectRecord*> subObjects;
     for (const std::string& n : file.subObjects) {
+        // A sub-object loaded here is pushed last, after whatever its own
+        // load added; it counts once, and freeing it frees the rest.
         const size_t before = objectCache.size();
         ObjectRecord* sub = objLoad(n.c_str());
         if (!sub) return fail();
-        r.subObjectsAdded += static_cast<int32_t>(objectCache.size() - before);
+        r.subObjectsAdded += objectCache.size() > before;
         subObjects.push_back(sub);
     }
     if (!objBind(file, textures, patchmaps, subObjects, r)) return fail();

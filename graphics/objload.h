@@ -105,7 +105,8 @@ void objResizePatchmap(DlNode node, int32_t size);
 // Binds a parsed object against already loaded textures, patchmaps and
 // sub-objects (one per name of the file, in order). false with the soft
 // error flag when any operand is out of range, a node is malformed or
-// overlaps another, or the references do not form an acyclic graph.
+// overlaps another, the references do not form an acyclic graph, or an item
+// list below a texture node holds no textured polygon.
 bool objBind(const ObjectFile& file, const std::vector<MipTexture*>& textures,
              const std::vector<Patchmap*>& patchmaps, const std::vector<ObjectRecord*>& subObjects,
              ObjectRecord& out);

@@ -2,6 +2,7 @@
 
 #include "graphics/dlbuild.h"
 #include "graphics/testing_frame.h"
+#include "platform/win/console.h"
 #include "support/err.h"
 #include "support/hometree_testing.h"
 
@@ -103,6 +104,31 @@ TEST_F(ObjLoad, SharedTexturesPatchmapsAndSubObjectsAreLoadedOnceAndFreedWithThe
     EXPECT_EQ(errFlag, 0);
 }
 
+// A sub-object that brings sub-objects of its own counts once for its
+// parent: freeing the parent, or a parent's failed load, frees that chain and
+// nothing loaded before it.
+TEST_F(ObjLoad, NestedSubObjectsAreFreedWithTheirChainOnly) {
+    writeObject("OLDER", object({}, {}, {}));
+    writeObject("LEAF", object({}, {}, {}));
+    writeObject("MIDDLE", object({}, {}, {"LEAF"}));
+    writeObject("TOP", object({}, {}, {"MIDDLE"}));
+    writeObject("BROKEN", object({}, {}, {"MIDDLE", "NOSUCH"}));
+    ObjectRecord* older = objLoad("OLDER");
+    ASSERT_NE(older, nullptr);
+
+    ObjectRecord* top = objLoad("TOP");
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->subObjectsAdded, 1);
+    EXPECT_EQ(objCachedObjects(), 4);
+    objFree(top);
+    EXPECT_EQ(objCachedObjects(), 1);
+    EXPECT_EQ(objLoad("OLDER"), older) << "still cached";
+
+    EXPECT_EQ(objLoad("BROKEN"), nullptr);
+    EXPECT_EQ(objCachedObjects(), 1);
+    EXPECT_EQ(objLoad("OLDER"), older) << "a failed load frees only what it added";
+}
+
 TEST_F(ObjLoad, EightCharacterNamesAndLongerFileNames) {
     writeTexture("ABCDEFGH");
     writeObject("LONGNAME", object({"ABCDEFGH"}, {}, {}));
@@ -148,6 +174,33 @@ TEST_F(ObjLoad, BindingTurnsOffsetsIntoIndices) {
     EXPECT_EQ(w[textured / 4 + 1], 0);
 }
 
+// The texel scale is the larger viewport side x 3D distance / texel distance
+// of the first two vertices of the first textured polygon below the texture
+// node; a nested texture node's polygons belong to its own texture.
+TEST_F(ObjLoad, TexelScaleComesFromTheTexturesOwnFirstPolygon) {
+    writeTexture("OUTER");
+    writeTexture("INNER");
+    writeTexture("UNUSED");
+    DlBuilder b;
+    const int32_t v0 = b.vertex(0, 0, 0, 0, 0);
+    const int32_t v1 = b.vertex(30, 40, 0, 10, 0);
+    const int32_t v2 = b.vertex(0, 0, 100, 0, 25);
+    const int32_t inner = b.texture(1, 0, b.texPoly(1, -1, {v0, v1, v2}));
+    const int32_t outer = b.texture(0, 0, b.group({inner, b.poly(3, {v0, v1}), b.texPoly(1, -1, {v0, v2, v1})}));
+    const int32_t flatOnly = b.texture(2, 0, b.poly(3, {v0, v1}));
+    writeObject("SCALES", b.file(b.group({outer, flatOnly}), {"OUTER", "INNER", "UNUSED"}));
+
+    GuardedFrame frame{320, 200, 120};
+    ASSERT_EQ(viewInitViewports(), 0);
+    errClear();
+    ObjectRecord* record = objLoad("SCALES");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(errFlag, 0);
+    EXPECT_EQ(record->textures[0]->texelScale, 320 * 100 / 25);
+    EXPECT_EQ(record->textures[1]->texelScale, 320 * 50 / 10);
+    EXPECT_EQ(record->textures[2]->texelScale, 0) << "no textured polygon: left for a later object";
+}
+
 TEST_F(ObjLoad, ItemSlotsAndPlacementSetters) {
     DlBuilder b;
     const int32_t v0 = b.vertex(0, 0, 0);
@@ -166,6 +219,24 @@ TEST_F(ObjLoad, ItemSlotsAndPlacementSetters) {
     EXPECT_EQ(record->body[size_t(placeA / 4 + 1)], 0);
     EXPECT_EQ(record->body[size_t(body / 4 + 1)], 1)
         << "a slot that is not a placement is left alone";
+}
+
+TEST_F(ObjLoad, PatchmapResizeTouchesPatchmapNodesOnly) {
+    writePatchmap("P");
+    DlBuilder b;
+    const int32_t v0 = b.vertex(0, 0, 0);
+    const int32_t patch = b.patchmap(DL_PATCHMAP2, v0, 50, 0);
+    const int32_t poly = b.poly(3, {v0, v0});
+    writeObject("PATCHED", b.file(b.group({patch, poly}), {}, {"P"}));
+    ObjectRecord* record = objLoad("PATCHED");
+    ASSERT_NE(record, nullptr);
+    objResizePatchmap({record, patch / 4}, 77);
+    EXPECT_EQ(record->body[size_t(patch / 4 + 2)], 77);
+    winResetConsole();
+    objResizePatchmap({record, poly / 4}, 77);
+    EXPECT_EQ(record->body[size_t(poly / 4 + 2)], 1) << "the polygon's vertex count is kept";
+    ASSERT_EQ(winConsoleRecent().size(), 1u);
+    EXPECT_EQ(winConsoleRecent()[0], "ERROR: patchmap resize called with type 1\n");
 }
 
 TEST_F(ObjLoad, DamagedObjectsFailCleanlyAndLeaveTheCachesAsTheyWere) {
@@ -242,8 +313,8 @@ TEST_F(ObjLoad, DamagedObjectsFailCleanlyAndLeaveTheCachesAsTheyWere) {
          [](Build& s) {
              return s.b.file(s.b.texture(0, 0, s.b.texPoly(1, 0, {s.v0, s.v1})), {"NOSUCH"});
          }},
-        {"a texture with no textured polygon below it",
-         [](Build& s) { return s.b.file(s.b.texture(0, 0, s.poly), {"T"}); }},
+        {"a texture whose item list holds no textured polygon",
+         [](Build& s) { return s.b.file(s.b.texture(0, 0, s.b.items(s.poly, {s.poly})), {"T"}); }},
         {"a patchmap whose diagonal is 0",
          [](Build& s) { return s.b.file(s.b.patchmap(DL_PATCHMAP, s.v0, 9, 0), {}, {"ZERO"}); }},
         {"an object naming itself",

@@ -16,9 +16,15 @@
 // Threads: main thread only. The tick service runs from inside the vertex
 // transform, so simulation steps happen between two vertices of a frame;
 // they never draw.
+//
+// A clip whose ends do not straddle its plane means an edge case and the
+// clips disagree: the first shows "Error in clipping" in a box, later ones go
+// to the debug console (a box per polygon per frame would stop the game), and
+// the caller drops the polygon.
 #include "graphics/view.h"
 
 #include "graphics/viewport.h"
+#include "platform/win/msgbox.h"
 #include "support/err.h"
 #include "support/timer.h"
 #include "support/wrap.h"
@@ -32,6 +38,20 @@ ViewNode current{};
 
 ViewVertex cache[kViewCacheSize];
 int cacheTop = 0;
+
+bool clipErrorShown = false;
+
+void clipError() {
+    errFlag = 1;
+    if (clipErrorShown) {
+        dbgPrintf("Error in clipping\n");
+        return;
+    }
+    clipErrorShown = true;
+    WinMessageBox box;
+    box.text = "Error in clipping";
+    winMessageBox(box);
+}
 
 ViewVertex* takeRecord() {
     if (cacheTop == kViewCacheSize) {
@@ -88,13 +108,13 @@ ViewVertex* clipPlane(Plane plane, const ViewVertex* a, const ViewVertex* b) {
     // the fraction dist(A) / D lies in 0..1.
     const int32_t signedA = planeDistance(plane, a), signedB = planeDistance(plane, b);
     if (signedA < 0 || signedB > 0) {
-        errReport("Error in clipping", "VIEW", __LINE__, 1);
+        clipError();
         return nullptr;
     }
-    ViewVertex* c = takeRecord();
-    if (!c) return nullptr;
     const uint32_t distA = static_cast<uint32_t>(signedA);
     const uint32_t d = distA - static_cast<uint32_t>(signedB);
+    ViewVertex* c = takeRecord();
+    if (!c) return nullptr;
     const uint32_t t = d == distA ? 0xFFFFFFFFu : static_cast<uint32_t>((static_cast<uint64_t>(distA) << 32) / d);
     const uint32_t h = t >> 1;
 

@@ -92,7 +92,8 @@ uint32_t viewPlaneSide(const ViewPlane& plane);
 
 // Edge clips: a new record on the plane between a (inside) and b (outside),
 // projected when inside the volume. Null when the ends do not straddle the
-// plane ("Error in clipping" goes to the error layer) or the cache is full.
+// plane (reported as "Error in clipping", with the soft error flag) or the
+// cache is full.
 ViewVertex* clipLeft(const ViewVertex* a, const ViewVertex* b);
 ViewVertex* clipRight(const ViewVertex* a, const ViewVertex* b);
 ViewVertex* clipTop(const ViewVertex* a, const ViewVertex* b);

@@ -2,9 +2,16 @@
 
 #include "graphics/testing_frame.h"
 #include "graphics/viewport.h"
+#include "platform/pacer/pacer.h"
+#include "platform/win/console.h"
+#include "platform/win/msgbox.h"
 #include "support/err.h"
+#include "support/timer.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -92,6 +99,21 @@ TEST_F(ViewTest, CacheKeepsRecordsUntilTheirNodeIsPopped) {
     EXPECT_EQ(viewTransformPoint(&under)->depth, 50) << "transformed again under the parent";
 }
 
+TEST_F(ViewTest, EveryTransformRunsTheTicksThatFellDueEvenWhenCached) {
+    timerReset();
+    pacerReset();
+    pacerUseManualClock(true);
+    ASSERT_EQ(timerBegin(nullptr), 1);
+    ModelVertex v{nullptr, 100, 0, 0, 0, 0};
+    viewTransformPoint(&v);
+    pacerAdvance(2);
+    ASSERT_EQ(timerPendingTicks(), 2);
+    viewTransformPoint(&v);
+    EXPECT_EQ(timerPendingTicks(), 0) << "a cache hit still works off the owed ticks";
+    timerReset();
+    pacerReset();
+}
+
 TEST_F(ViewTest, CameraLooksAlongItsHeading) {
     // A quarter turn of heading looks along +y: a point ahead of the camera
     // is on the view axis at its distance.
@@ -101,6 +123,34 @@ TEST_F(ViewTest, CameraLooksAlongItsHeading) {
     EXPECT_NEAR(v->depth, 500, 1);
     EXPECT_NEAR(v->x, 0, 1);
     EXPECT_NEAR(v->y, 0, 1);
+    viewPop();
+}
+
+// An object placed at P with a heading: its origin lands where P does under
+// the parent, its local x axis along the heading, and its eye is the
+// parent's eye in the object's own coordinates.
+TEST_F(ViewTest, ObjectNodeComposesWithTheCamera) {
+    ASSERT_TRUE(viewPushCamera(10, 20, 30, 0x10000000u, 0, 0));
+    ModelVertex p{nullptr, 4, 8, 0, 0, 0};
+    ModelVertex ahead{nullptr, 4, 1008, 0, 0, 0};  // P + 1000 along a quarter turn
+    const ViewVertex expectOrigin = *viewTransformPoint(&p);
+    const ViewVertex expectAhead = *viewTransformPoint(&ahead);
+
+    ASSERT_TRUE(viewPushObject(4, 8, 0, 1u << 30, 0, 0));
+    const ViewNode& node = viewCurrentNode();
+    EXPECT_NEAR(node.eye[0], 20 - 8, 1) << "row 0 of a quarter turn reads the parent's y";
+    EXPECT_NEAR(std::hypot(node.eye[1], node.eye[2]), std::hypot(10 - 4, 30), 1.5);
+    ModelVertex origin{nullptr, 0, 0, 0, 0, 0};
+    ModelVertex localX{nullptr, 1000, 0, 0, 0, 0};
+    const ViewVertex* o = viewTransformPoint(&origin);
+    const ViewVertex* l = viewTransformPoint(&localX);
+    EXPECT_EQ(o->depth, expectOrigin.depth);
+    EXPECT_EQ(o->x, expectOrigin.x);
+    EXPECT_EQ(o->y, expectOrigin.y);
+    EXPECT_NEAR(l->depth, expectAhead.depth, 2);
+    EXPECT_NEAR(l->x, expectAhead.x, 2);
+    EXPECT_NEAR(l->y, expectAhead.y, 2);
+    viewPop();
     viewPop();
 }
 
@@ -156,13 +206,59 @@ TEST_F(ViewTest, ClipsLandOnTheirPlaneInsideTheVolume) {
     EXPECT_EQ(viewRegionClass(n->outcode), 6) << "x > 0 = depth is left, y = 0 is on the bottom boundary";
 }
 
-TEST_F(ViewTest, ClipOfEndsThatDoNotStraddleIsReportedAndGivesNothing) {
-    ViewVertex a = record(100, 0, 0), b = record(100, 50, 0);
+// C = A + ((B - A) x h) >> 31 with h = t / 2 and t = dist(A) x 2^32 / D:
+// the shift rounds toward minus infinity, u and v wrap at 16 bits.
+TEST_F(ViewTest, ClipInterpolationRoundsAsTheFixedPointFormula) {
+    struct Case {
+        const char* what;
+        ViewVertex* (*clip)(const ViewVertex*, const ViewVertex*);
+        int32_t a[5], b[5];  // depth, x, y, u, v
+        int32_t c[5];
+    };
+    const Case cases[] = {
+        // dist 100 and -300: t = 2^30, a quarter of the way.
+        {"a quarter: positive pieces truncate", clipLeft, {100, 0, 0, 0, 0}, {400, 700, 30, 0, 0}, {175, 175, 7, 0, 0}},
+        {"a quarter: negative pieces round down", clipLeft, {100, 0, 0, 0, 0}, {400, 700, -30, -10, 6},
+         {175, 175, -8, -3, 1}},
+        {"u and v wrap at 16 bits", clipLeft, {100, 0, 0, 32000, -32000}, {400, 700, 0, -32000, 32000},
+         {175, 175, 0, 32384, -32384}},
+        // dist 100 and -200: t = 2^32 / 3 rounded down.
+        {"a third", clipTop, {100, 30, 0, 0, 0}, {100, -60, 300, 0, 0}, {100, 0, 100, 0, 0}},
+        {"near plane: x and y, depth 0", clipNear, {100, 30, 9, 0, 0}, {-200, -60, -3, 0, 0}, {0, 0, 5, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        ViewVertex a = record(k.a[0], k.a[1], k.a[2]), b = record(k.b[0], k.b[1], k.b[2]);
+        a.u = static_cast<int16_t>(k.a[3]);
+        a.v = static_cast<int16_t>(k.a[4]);
+        b.u = static_cast<int16_t>(k.b[3]);
+        b.v = static_cast<int16_t>(k.b[4]);
+        const ViewVertex* c = k.clip(&a, &b);
+        ASSERT_NE(c, nullptr) << k.what;
+        EXPECT_EQ(c->depth, k.c[0]) << k.what;
+        EXPECT_EQ(c->x, k.c[1]) << k.what;
+        EXPECT_EQ(c->y, k.c[2]) << k.what;
+        EXPECT_EQ(c->u, k.c[3]) << k.what;
+        EXPECT_EQ(c->v, k.c[4]) << k.what;
+        EXPECT_EQ(c->source, nullptr) << k.what;
+    }
+}
+
+TEST_F(ViewTest, ClipOfEndsThatDoNotStraddleIsReportedOnceAndGivesNothing) {
+    ViewVertex a = record(100, 0, 0), b = record(100, 50, 0), far = record(100, 300, 0);
     errClear();
     const int used = viewCacheUsed();
     EXPECT_EQ(clipLeft(&b, &a), nullptr) << "b is not beyond the left plane";
     EXPECT_EQ(errFlag, 1);
+    winResetConsole();
+    EXPECT_EQ(clipLeft(&far, &a), nullptr) << "the inside end given second";
+    ASSERT_FALSE(winConsoleRecent().empty());
+    EXPECT_EQ(winConsoleRecent().back(), "Error in clipping\n");
     EXPECT_EQ(viewCacheUsed(), used);
+    const auto& log = winMessageBoxLog();
+    const auto boxes = std::count_if(log.begin(), log.end(), [](const WinMessageBox& box) {
+        return box.text == "Error in clipping" && box.caption.empty() && box.buttons == WinButtons::ok;
+    });
+    EXPECT_EQ(boxes, 1) << "one box, repeats go to the debug console";
 }
 
 TEST_F(ViewTest, CornerSnapsSitJustInside) {

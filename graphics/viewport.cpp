@@ -123,10 +123,12 @@ void viewSelectViewport(Viewport* vp) {
     target.pixels = gfxDisplay().framePixels;
 }
 
+// Popping a viewport below the top frees the ones pushed after it as well,
+// with their nodes, so none of the pool is lost.
 void viewPopViewport() {
     if (!currentViewport) return;
-    viewFreeNode(currentViewport->node);
     const int index = static_cast<int>(currentViewport - stack);
+    for (int i = stackTop - 1; i >= index; --i) viewFreeNode(stack[i].node);
     stackTop = index;
     currentViewport = nullptr;
     if (index > 0) viewSelectViewport(&stack[index - 1]);

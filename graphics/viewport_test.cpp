@@ -112,4 +112,7 @@ TEST(Viewport, PopSelectsTheOneBelowButNotBelowTheFullScreen) {
     EXPECT_EQ(viewCurrentViewport(), nullptr) << "popping the full-screen viewport selects nothing";
     EXPECT_EQ(viewDrawTarget().width, 320) << "the drawing target keeps the last selection";
     EXPECT_NE(viewPushViewport(0, 0, 320, 200), nullptr) << "the whole stack is free again";
+    int nodes = 0;
+    while (viewPushCamera(0, 0, 0, 0, 0, 0)) ++nodes;
+    EXPECT_EQ(nodes, kViewNodeCount - 1) << "and the popped viewports gave their nodes back";
 }
