@@ -18,13 +18,12 @@
 // they never draw.
 //
 // A clip whose ends do not straddle its plane means an edge case and the
-// clips disagree: the first shows "Error in clipping" in a box, later ones go
-// to the debug console (a box per polygon per frame would stop the game), and
-// the caller drops the polygon.
+// clips disagree: "Error in clipping" is reported through the error layer
+// (soft error flag and debug console, never a box in the middle of a frame)
+// and the caller drops the polygon.
 #include "graphics/view.h"
 
 #include "graphics/viewport.h"
-#include "platform/win/msgbox.h"
 #include "support/err.h"
 #include "support/timer.h"
 #include "support/wrap.h"
@@ -39,18 +38,9 @@ ViewNode current{};
 ViewVertex cache[kViewCacheSize];
 int cacheTop = 0;
 
-bool clipErrorShown = false;
-
 void clipError() {
-    errFlag = 1;
-    if (clipErrorShown) {
-        dbgPrintf("Error in clipping\n");
-        return;
-    }
-    clipErrorShown = true;
-    WinMessageBox box;
-    box.text = "Error in clipping";
-    winMessageBox(box);
+    errReport("Error in clipping", "VIEW", __LINE__, 1);
+    dbgPrintf("Error in clipping\n");
 }
 
 ViewVertex* takeRecord() {

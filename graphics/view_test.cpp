@@ -243,9 +243,10 @@ TEST_F(ViewTest, ClipInterpolationRoundsAsTheFixedPointFormula) {
     }
 }
 
-TEST_F(ViewTest, ClipOfEndsThatDoNotStraddleIsReportedOnceAndGivesNothing) {
+TEST_F(ViewTest, ClipOfEndsThatDoNotStraddleIsReportedWithoutABoxAndGivesNothing) {
     ViewVertex a = record(100, 0, 0), b = record(100, 50, 0), far = record(100, 300, 0);
     errClear();
+    winResetMessageBoxes();
     const int used = viewCacheUsed();
     EXPECT_EQ(clipLeft(&b, &a), nullptr) << "b is not beyond the left plane";
     EXPECT_EQ(errFlag, 1);
@@ -254,11 +255,7 @@ TEST_F(ViewTest, ClipOfEndsThatDoNotStraddleIsReportedOnceAndGivesNothing) {
     ASSERT_FALSE(winConsoleRecent().empty());
     EXPECT_EQ(winConsoleRecent().back(), "Error in clipping\n");
     EXPECT_EQ(viewCacheUsed(), used);
-    const auto& log = winMessageBoxLog();
-    const auto boxes = std::count_if(log.begin(), log.end(), [](const WinMessageBox& box) {
-        return box.text == "Error in clipping" && box.caption.empty() && box.buttons == WinButtons::ok;
-    });
-    EXPECT_EQ(boxes, 1) << "one box, repeats go to the debug console";
+    EXPECT_TRUE(winMessageBoxLog().empty()) << "no box in the middle of a frame";
 }
 
 TEST_F(ViewTest, CornerSnapsSitJustInside) {
