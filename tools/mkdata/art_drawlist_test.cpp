@@ -5,24 +5,18 @@
 #include "graphics/drawlist.h"
 #include "graphics/objload.h"
 #include "sim/track.h"
-#include "support/hometree_testing.h"
 #include "tools/mkdata/circuit.h"
-#include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/mkdata_testing.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ArtDrawList : public HomeTree {
+class ArtDrawList : public GeneratedHome {
   protected:
     void SetUp() override {
-        HomeTree::SetUp();
-        ASSERT_EQ(mkdataRun(host("c").string(), stderr), 0);
-        // The generator uses the file layers itself: start them afresh on its output.
-        resetModules();
-        fsMapDrive(kDriveC, host("c").string());
-        ASSERT_TRUE(fsSetCurrentDrive(kDriveC));
-        ASSERT_EQ(libInit(), 0);
+        GeneratedHome::SetUp();
+        if (HasFatalFailure()) return;
         objReset();
         dlReset();
         drawListReset();
@@ -34,7 +28,7 @@ class ArtDrawList : public HomeTree {
         dlReset();
         objReset();
         trackFreeGeometry();
-        HomeTree::TearDown();
+        GeneratedHome::TearDown();
     }
 };
 

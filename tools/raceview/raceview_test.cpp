@@ -6,23 +6,18 @@
 #include "graphics/present.h"
 #include "platform/display/screen.h"
 #include "sim/track.h"
-#include "support/hometree_testing.h"
 #include "tools/mkdata/art.h"
-#include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/mkdata_testing.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class RaceView : public HomeTree {
+class RaceView : public GeneratedHome {
   protected:
     void SetUp() override {
-        HomeTree::SetUp();
-        ASSERT_EQ(mkdataRun(host("c").string(), stderr), 0);
-        resetModules();
-        fsMapDrive(kDriveC, host("c").string());
-        ASSERT_TRUE(fsSetCurrentDrive(kDriveC));
-        ASSERT_EQ(libInit(), 0);
+        GeneratedHome::SetUp();
+        if (HasFatalFailure()) return;
         displaySetScreen(nullptr);
         displayDesktop() = {640, 480};
     }
@@ -30,7 +25,7 @@ class RaceView : public HomeTree {
         raceviewUnload();
         gfxResetPresent();
         displayDesktop() = DesktopInfo{};
-        HomeTree::TearDown();
+        GeneratedHome::TearDown();
     }
 
     // How many pixels of the rectangle have a colour in [first, first + count).
