@@ -9,8 +9,9 @@
 // length (raceLoopStartTickSource) and the session only draws.
 //
 // State: the end and running flags (written by either thread, so atomic),
-// the tick counter and failure countdown (physics task only), the chat
-// overlay's state word, and the physics thread with its hand-over. A failure
+// the tick counter and failure countdown (physics task only) and the physics
+// thread with its hand-over. The chat overlay's state word is the race
+// frame's redraw counter, reached through RaceLoopParts. A failure
 // to start the timer or the thread is shown to the user and the session is
 // reported as not run, so the shell does not move the weekend on.
 #include "sim/raceloop.h"
@@ -44,7 +45,6 @@ struct RaceLoopState {
     std::atomic<int> running{0};
     std::atomic<uint8_t> tickCounter{0};
     uint8_t failureCountdown = kFailureEvery;
-    int32_t overlayState = 0;
     std::unique_ptr<PhysicsThread> physics;
     bool failThreadStart = false;
 };
@@ -99,7 +99,7 @@ void RaceLoopParts::raceOverlayReset() { raceLoopSetRunning(1); }
 void raceLoopSetParts(RaceLoopParts* p) { parts = p ? p : &defaultParts; }
 
 int RunDrivingSession() {
-    rl.overlayState = 0;
+    parts->chatOverlayReset();
     rl.failureCountdown = kFailureEvery;
     rl.endFlag.store(0);
     rl.running.store(0);
@@ -178,7 +178,7 @@ void SimulationTick() {
         }
     }
     parts->raceTick(true);
-    netSvc().chatOverlayTick(rl.overlayState);
+    parts->chatOverlayTick();
     parts->copyCockpitWheels();
     if (rl.tickCounter.load() & 1) parts->sndUpdateCarEngines();
     if (!paused) parts->dashGather();
@@ -224,7 +224,6 @@ void raceLoopReset() {
     rl.running.store(0);
     rl.tickCounter.store(0);
     rl.failureCountdown = kFailureEvery;
-    rl.overlayState = 0;
     rl.failThreadStart = false;
 }
 

@@ -15,6 +15,10 @@ public:
 
     // Session start and end (main).
     virtual void raceOverlayReset();
+    // The chat overlay's state word back to 0 (main), and its per-tick
+    // timers (physics).
+    virtual void chatOverlayReset() {}
+    virtual void chatOverlayTick() {}
     // Option 44 from the steering binding (mouse axis or not).
     virtual void applySteeringOption() {}
     virtual void musicPause() {}
