@@ -170,8 +170,7 @@ void raceLoopEndSimulationThread() {
 
 void SimulationTick() {
     if (!parts->hasPlayerCar()) return;
-    const bool paused = parts->gamePaused();
-    if (!paused && parts->breakdownsApply() && (rl.tickCounter.load() & 1)) {
+    if (!parts->gamePaused() && parts->breakdownsApply() && (rl.tickCounter.load() & 1)) {
         if (rl.failureCountdown-- == 1) {
             rl.failureCountdown = kFailureEvery;
             parts->rollMechanicalFailure();
@@ -181,7 +180,7 @@ void SimulationTick() {
     parts->chatOverlayTick();
     parts->copyCockpitWheels();
     if (rl.tickCounter.load() & 1) parts->sndUpdateCarEngines();
-    if (!paused) parts->dashGather();
+    if (!parts->gamePaused()) parts->dashGather();  // the tick's keys may have paused the game
     parts->pitBoardGather();
     parts->detailAutoAdjust();
 }

@@ -31,6 +31,7 @@ public:
     bool breakdowns = false;
     std::atomic<bool> paused{false};
     bool sessionOver = false;
+    bool pauseInTick = false;  // the tick's keys pause the game
 
     void drawRaceFrame() override {
         const int frame = ++frames;
@@ -44,6 +45,7 @@ public:
     }
     int raceTick(bool withKeys) override {
         ++raceTicks;
+        if (pauseInTick) paused = true;
         if (!withKeys) ++keylessTicks;
         raceLoopAdvanceTick();
         return 0;
@@ -180,6 +182,10 @@ TEST_F(RaceLoop, SimulationTickServicesEnginesOnWorldStepsAndGathersUnlessPaused
     parts.paused = true;
     SimulationTick();
     EXPECT_EQ(parts.dashGathers, 10);
+    parts.paused = false;
+    parts.pauseInTick = true;
+    SimulationTick();
+    EXPECT_EQ(parts.dashGathers, 10) << "a tick that pauses gathers nothing";
 }
 
 TEST_F(RaceLoop, BetweenRacesTheConnectionsThreadRunsTheMessageService) {
