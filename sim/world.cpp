@@ -63,6 +63,9 @@ struct WorldState {
     int32_t wreckRemovalDelay = 0;
     int32_t wreckDelay = 0;
     RaceStateWords words{};
+    // Each car's ground speed before the tick's dynamics recompute it (the
+    // wreck slide brakes with it).
+    std::array<int32_t, kCarSlots> groundSpeedBefore{};
     // Crossing marks of the tick being integrated.
     CarRecord* lastForward = nullptr;
     CarRecord* firstBackward = nullptr;
@@ -306,6 +309,7 @@ void raceWorldTick() {
     }
     RaceRoots& roots = raceRoots();
     raceControlChecks();
+    for (int i = 0; i < carCount(); ++i) w.groundSpeedBefore[static_cast<size_t>(i)] = raceCar(i)->groundSpeed;
     parts->computerDynamics();
     forEachBehind(roots.leader ? roots.leader : roots.roadHead, [](CarRecord* car) {
         car->update(car);
@@ -636,7 +640,7 @@ void slideWreck(CarRecord* car) {
                         magnitude(car->yawStep) < kRestYawStep;
     if (atRest && car->stoppedTicks > kRestTicks)
         carMarkOut(car);
-    const int32_t g = car->groundSpeed;
+    const int32_t g = w.groundSpeedBefore[static_cast<size_t>(car->index)];
     const int32_t g1 = wrapAdd(g, 1);
     const int surface = trackSurfaceAt(car->distance, car->lateral);
     const int32_t e = fxMulDiv(surface > kHardSurface ? 742 : 426, car->grip, 853);

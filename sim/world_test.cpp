@@ -301,6 +301,24 @@ TEST_F(World, WreckInPracticeSlidesToRestAndStaysUntilItIsTakenOff) {
     EXPECT_EQ(wreck->outOfRace, 1);
 }
 
+// The slide brakes with the ground speed of the tick before: here a slow
+// one, so the spin stops by the fixed step, not by the fast recomputed one.
+TEST_F(World, WreckSlideUsesTheGroundSpeedBeforeTheDynamics) {
+    struct Fast : Sliding {
+        void computerDynamics() override { raceCar(2)->groundSpeed = 100000; }
+    } fast;
+    worldSetParts(&fast);
+    place({{5000, 0}, {400000, 0}});
+    worldRegisterHandlers();
+    CarRecord* wreck = raceCar(2);
+    setCarState(wreck, kStateComputer, kSubWrecked);
+    raceAddWreck(wreck, 100);
+    wreck->groundSpeed = 1000;
+    wreck->yawStep = 100000000;
+    raceWorldTick();
+    EXPECT_EQ(wreck->yawStep, 100000000 - 16000000);
+}
+
 TEST_F(World, WreckBackUnderControlInARaceChoosesPitsQueueOrRacing) {
     struct Row {
         const char* why;
