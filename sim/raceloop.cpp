@@ -143,7 +143,9 @@ int RunDrivingSession() {
 int raceLoopStartTickSource() {
     if (timerIsWin32s()) return timerBegin(SimulationThreadProc);
     if (!timerBegin(nullptr)) return 0;
-    return StartSimulationThread();
+    if (StartSimulationThread()) return 1;
+    timerStop();  // a failed start leaves nothing running
+    return 0;
 }
 
 int StartSimulationThread() {

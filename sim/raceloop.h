@@ -61,7 +61,7 @@ void raceLoopSetParts(RaceLoopParts* parts);
 int RunDrivingSession();
 
 // Two-player connection start: the timer and the physics task for the whole
-// connection. 1 success, 0 failure.
+// connection. 1 success, 0 failure (then neither runs).
 int raceLoopStartTickSource();
 // The physics thread: nonzero when it runs.
 int StartSimulationThread();

@@ -139,6 +139,11 @@ TEST_F(RaceLoop, FailureToStartTimerOrThreadRunsNoFrameAndReportsFailure) {
         EXPECT_EQ(winMessageBoxLog()[0].text, row.box);
         EXPECT_EQ(winMessageBoxLog()[0].caption, "Error");
     }
+    // The connection's start fails the same way and leaves no timer behind.
+    raceLoopForceThreadFailure(true);
+    EXPECT_EQ(raceLoopStartTickSource(), 0);
+    EXPECT_EQ(pacerActiveSources(), 0);
+    EXPECT_EQ(timerLoadedCount(), 0);
     winResetMessageBoxes();
 }
 
