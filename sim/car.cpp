@@ -225,7 +225,7 @@ bool carRecordDecode(const uint8_t in[kCarRecordBytes], CarRecord* car) {
     const int state = (copy.stateWord >> 4) & 7;
     const int sub = copy.stateWord & 15;
     if (!r.ok() || copy.stateWord < 0 || copy.stateWord > 0x7F || state >= kStateCount ||
-        sub >= kSubStateCount)
+        sub >= kSubStateCount || copy.reasonOut >= kReasonCount)
         return false;
     copy.update = m.table[state][sub].update;
     *car = copy;

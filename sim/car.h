@@ -176,7 +176,8 @@ constexpr size_t kCarSavedBlockBytes = 81;
 
 // The stored forms. Links and handles are slot numbers (-1 for none) and the
 // update handler follows from stateWord. Decoding refuses links outside the
-// car array and states outside the table, leaving the record untouched.
+// car array, states outside the table and an unknown ReasonOut, leaving the
+// record untouched.
 void carRecordEncode(const CarRecord& car, uint8_t out[kCarRecordBytes]);
 bool carRecordDecode(const uint8_t in[kCarRecordBytes], CarRecord* car);
 // The saved-game block of one car (`finished` through `pitInterval`). Decoding

@@ -342,7 +342,8 @@ TEST_F(CarTest, RecordWithBadLinksOrStateIsRefused) {
     } cases[] = {{"link to slot 40", 8, 40},
                  {"link to slot -2", 12, 0xFE},
                  {"state 6", 216, 0x60},
-                 {"sub-state 9", 216, 0x29}};
+                 {"sub-state 9", 216, 0x29},
+                 {"unknown reason out", 148, kReasonCount}};
     for (const auto& c : cases) {
         uint8_t bytes[kCarRecordBytes];
         std::memcpy(bytes, good, sizeof bytes);

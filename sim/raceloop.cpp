@@ -9,8 +9,9 @@
 // length (raceLoopStartTickSource) and the session only draws.
 //
 // State: the end and running flags (written by either thread, so atomic),
-// the tick counter and failure countdown (physics task only), the chat
-// overlay's state word, and the physics thread with its hand-over. A failure
+// the tick counter and failure countdown (physics task only) and the physics
+// thread with its hand-over. The chat overlay's state word is the race
+// frame's redraw counter, reached through RaceLoopParts. A failure
 // to start the timer or the thread is shown to the user and the session is
 // reported as not run, so the shell does not move the weekend on.
 #include "sim/raceloop.h"
@@ -44,7 +45,6 @@ struct RaceLoopState {
     std::atomic<int> running{0};
     std::atomic<uint8_t> tickCounter{0};
     uint8_t failureCountdown = kFailureEvery;
-    int32_t overlayState = 0;
     std::unique_ptr<PhysicsThread> physics;
     bool failThreadStart = false;
 };
@@ -99,7 +99,7 @@ void RaceLoopParts::raceOverlayReset() { raceLoopSetRunning(1); }
 void raceLoopSetParts(RaceLoopParts* p) { parts = p ? p : &defaultParts; }
 
 int RunDrivingSession() {
-    rl.overlayState = 0;
+    parts->chatOverlayReset();
     rl.failureCountdown = kFailureEvery;
     rl.endFlag.store(0);
     rl.running.store(0);
@@ -143,7 +143,9 @@ int RunDrivingSession() {
 int raceLoopStartTickSource() {
     if (timerIsWin32s()) return timerBegin(SimulationThreadProc);
     if (!timerBegin(nullptr)) return 0;
-    return StartSimulationThread();
+    if (StartSimulationThread()) return 1;
+    timerStop();  // a failed start leaves nothing running
+    return 0;
 }
 
 int StartSimulationThread() {
@@ -170,18 +172,17 @@ void raceLoopEndSimulationThread() {
 
 void SimulationTick() {
     if (!parts->hasPlayerCar()) return;
-    const bool paused = parts->gamePaused();
-    if (!paused && parts->breakdownsApply() && (rl.tickCounter.load() & 1)) {
+    if (!parts->gamePaused() && parts->breakdownsApply() && (rl.tickCounter.load() & 1)) {
         if (rl.failureCountdown-- == 1) {
             rl.failureCountdown = kFailureEvery;
             parts->rollMechanicalFailure();
         }
     }
     parts->raceTick(true);
-    netSvc().chatOverlayTick(rl.overlayState);
+    parts->chatOverlayTick();
     parts->copyCockpitWheels();
     if (rl.tickCounter.load() & 1) parts->sndUpdateCarEngines();
-    if (!paused) parts->dashGather();
+    if (!parts->gamePaused()) parts->dashGather();  // the tick's keys may have paused the game
     parts->pitBoardGather();
     parts->detailAutoAdjust();
 }
@@ -224,7 +225,6 @@ void raceLoopReset() {
     rl.running.store(0);
     rl.tickCounter.store(0);
     rl.failureCountdown = kFailureEvery;
-    rl.overlayState = 0;
     rl.failThreadStart = false;
 }
 

@@ -15,6 +15,10 @@ public:
 
     // Session start and end (main).
     virtual void raceOverlayReset();
+    // The chat overlay's state word back to 0 (main), and its per-tick
+    // timers (physics).
+    virtual void chatOverlayReset() {}
+    virtual void chatOverlayTick() {}
     // Option 44 from the steering binding (mouse axis or not).
     virtual void applySteeringOption() {}
     virtual void musicPause() {}
@@ -57,7 +61,7 @@ void raceLoopSetParts(RaceLoopParts* parts);
 int RunDrivingSession();
 
 // Two-player connection start: the timer and the physics task for the whole
-// connection. 1 success, 0 failure.
+// connection. 1 success, 0 failure (then neither runs).
 int raceLoopStartTickSource();
 // The physics thread: nonzero when it runs.
 int StartSimulationThread();

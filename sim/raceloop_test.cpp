@@ -31,6 +31,7 @@ public:
     bool breakdowns = false;
     std::atomic<bool> paused{false};
     bool sessionOver = false;
+    bool pauseInTick = false;  // the tick's keys pause the game
 
     void drawRaceFrame() override {
         const int frame = ++frames;
@@ -44,6 +45,7 @@ public:
     }
     int raceTick(bool withKeys) override {
         ++raceTicks;
+        if (pauseInTick) paused = true;
         if (!withKeys) ++keylessTicks;
         raceLoopAdvanceTick();
         return 0;
@@ -137,6 +139,11 @@ TEST_F(RaceLoop, FailureToStartTimerOrThreadRunsNoFrameAndReportsFailure) {
         EXPECT_EQ(winMessageBoxLog()[0].text, row.box);
         EXPECT_EQ(winMessageBoxLog()[0].caption, "Error");
     }
+    // The connection's start fails the same way and leaves no timer behind.
+    raceLoopForceThreadFailure(true);
+    EXPECT_EQ(raceLoopStartTickSource(), 0);
+    EXPECT_EQ(pacerActiveSources(), 0);
+    EXPECT_EQ(timerLoadedCount(), 0);
     winResetMessageBoxes();
 }
 
@@ -180,6 +187,10 @@ TEST_F(RaceLoop, SimulationTickServicesEnginesOnWorldStepsAndGathersUnlessPaused
     parts.paused = true;
     SimulationTick();
     EXPECT_EQ(parts.dashGathers, 10);
+    parts.paused = false;
+    parts.pauseInTick = true;
+    SimulationTick();
+    EXPECT_EQ(parts.dashGathers, 10) << "a tick that pauses gathers nothing";
 }
 
 TEST_F(RaceLoop, BetweenRacesTheConnectionsThreadRunsTheMessageService) {

@@ -14,8 +14,9 @@
 // the static parts of the screen were last drawn whole; -1 marks a frame in
 // progress, 0 forces a full redraw.
 //
-// State: the pause block, the redraw counter, the view mode of the last
-// frame, the frame and world-step counters, the held pose of the smoothing,
+// State: the pause block, the redraw counter (also the state word that the
+// chat overlay works on, so an overlay can force a full redraw), the view
+// mode of the last frame, the frame and world-step counters, the held pose of the smoothing,
 // the start wait of a two-player race. The tick counter is the race loop's.
 // What the tick and frame call of other parts goes through RaceSessionParts;
 // raceTickInstall puts the tick and the frame into the race loop.
@@ -53,7 +54,6 @@ struct TickState {
     std::atomic<int32_t> frameCounter{0};
     std::atomic<int32_t> worldSteps{0};
     int32_t startWait = 0;
-    int32_t chatState = 0;
     ViewState held{};
     bool heldValid = false;
     // The tick's copy of the cockpit wheels and the frame's.
@@ -124,7 +124,7 @@ void frameCopy() {
     parts->cockpitCopyGauges();
     parts->pitBoardSnapshot();
     parts->pitStopSnapshot();
-    netSvc().chatEntrySnapshot(t.chatState);
+    netSvc().chatEntrySnapshot(t.redraw);
     t.frameCounter.fetch_add(1);
     parts->detailCountFrame();
 }
@@ -148,7 +148,7 @@ void drawChase(int32_t previous) {
     if (previous == 0) parts->spanBuildClipTables();
     parts->drawChaseView(smoothedFramePose());
     parts->hudDrawDriverInfo();
-    netSvc().chatOverlayDraw(t.chatState);
+    netSvc().chatOverlayDraw(t.redraw);
     pauseText();
     parts->pitBoardDraw();
     parts->pitStopDraw();
@@ -169,7 +169,7 @@ void drawCockpit(int32_t previous) {
     parts->cockpitDraw();
     parts->pitBoardDraw();
     parts->pitStopDraw();
-    netSvc().chatOverlayDraw(t.chatState);
+    netSvc().chatOverlayDraw(t.redraw);
     parts->hudDrawFlagLightCockpit();
     parts->hudDrawLapInfoCockpit();
     parts->dashDrawEdgePieces();
@@ -179,6 +179,8 @@ void drawCockpit(int32_t previous) {
 class RaceTickLoop final : public RaceLoopParts {
 public:
     void raceOverlayReset() override { ::raceOverlayReset(0); }
+    void chatOverlayReset() override { t.redraw = 0; }
+    void chatOverlayTick() override { netSvc().chatOverlayTick(t.redraw); }
     void applySteeringOption() override { parts->applySteeringOption(); }
     void musicPause() override { parts->musicPause(); }
     void musicUnpause() override { parts->musicUnpause(); }
@@ -249,7 +251,7 @@ int raceTick(int, int withKeys) {
 void handleRaceKeys(int, int readControls) {
     NetServices& net = netSvc();
     const bool linked = twoPlayer();
-    net.chatEntryKeys(t.chatState);
+    net.chatEntryKeys(t.redraw);
     if (parts->keyPressed(kKeyEscape)) raceLoopRequestEnd(1);
     if (parts->keyHeld(kKeyAlt)) {
         if (parts->keyPressed(kKeyB) && parts->keyHeld(kKeyB))
@@ -279,7 +281,7 @@ void handleRaceKeys(int, int readControls) {
     if (t.paused.load()) return;
     if (parts->keyPressed(kKeyR) && (parts->keyHeld(kKeyLeftShift) || parts->keyHeld(kKeyRightShift)) && !linked)
         restartSession(0);
-    net.chatRaceInput(t.chatState, parts->currentView());
+    net.chatRaceInput(t.redraw, parts->currentView());
     if (net.mpPollMessages(6) == 0) raceLoopRequestEnd(1);
     if (!readControls) {
         parts->ctrlNeutralInputs();
@@ -433,7 +435,6 @@ void raceTickReset() {
     t.frameCounter.store(0);
     t.worldSteps.store(0);
     t.startWait = 0;
-    t.chatState = 0;
     t.held = ViewState{};
     t.heldValid = false;
     t.tickWheels = t.frameWheels = CockpitWheels{};

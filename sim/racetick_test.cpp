@@ -12,6 +12,7 @@
 #include "sim/racetick.h"
 #include "sim/worldstep.h"
 #include "support/err.h"
+#include "support/netsvc.h"
 #include "support/shellsvc_fake.h"
 #include "support/timer.h"
 
@@ -230,6 +231,35 @@ TEST_F(RaceTick, CockpitBitmapIsDrawnOnTheFirstFramesAfterAViewChangeAndPauseTex
     for (int frame = 8; frame <= 15; ++frame) expected.push_back(frame);
     expected.push_back(24);
     EXPECT_EQ(shown, expected);
+}
+
+// The chat overlay works on the redraw counter: setting it to 0 while it
+// draws makes the next frame redraw the cockpit bitmap, and its per-tick
+// timers see the same word.
+TEST_F(RaceTick, ChatOverlayCanForceAFullRedraw) {
+    struct Overlay : NetServices {
+        bool forceRedraw = false;
+        std::vector<int32_t> tickSaw;
+        void chatOverlayDraw(int32_t& state) override {
+            if (forceRedraw) state = 0;
+        }
+        void chatOverlayTick(int32_t& state) override { tickSaw.push_back(state); }
+    } overlay;
+    netSetServices(&overlay);
+    raceTickInstall();
+    auto bitmaps = [&](int frames) {
+        rec.calls.clear();
+        for (int i = 0; i < frames; ++i) drawRaceFrame(0);
+        return std::count(rec.calls.begin(), rec.calls.end(), std::string("cockpitBitmap"));
+    };
+    EXPECT_EQ(bitmaps(4), 2);
+    overlay.forceRedraw = true;
+    EXPECT_EQ(bitmaps(1), 0) << "the overlay draws after the bitmap";
+    overlay.forceRedraw = false;
+    EXPECT_EQ(bitmaps(3), 2) << "the next two frames";
+    SimulationTick();
+    EXPECT_EQ(overlay.tickSaw, (std::vector<int32_t>{raceRedrawCounter()}));
+    netSetServices(nullptr);
 }
 
 TEST_F(RaceTick, LinkPortParametersComeFromTheSettingsIndices) {

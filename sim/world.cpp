@@ -63,6 +63,9 @@ struct WorldState {
     int32_t wreckRemovalDelay = 0;
     int32_t wreckDelay = 0;
     RaceStateWords words{};
+    // Each car's ground speed before the tick's dynamics recompute it (the
+    // wreck slide brakes with it).
+    std::array<int32_t, kCarSlots> groundSpeedBefore{};
     // Crossing marks of the tick being integrated.
     CarRecord* lastForward = nullptr;
     CarRecord* firstBackward = nullptr;
@@ -306,6 +309,7 @@ void raceWorldTick() {
     }
     RaceRoots& roots = raceRoots();
     raceControlChecks();
+    for (int i = 0; i < carCount(); ++i) w.groundSpeedBefore[static_cast<size_t>(i)] = raceCar(i)->groundSpeed;
     parts->computerDynamics();
     forEachBehind(roots.leader ? roots.leader : roots.roadHead, [](CarRecord* car) {
         car->update(car);
@@ -517,7 +521,7 @@ void raceGatherVisibleCars(int32_t a, int32_t h, int32_t range, int external) {
         append(first);
     } else if (first != player) {
         append(first);
-        if (aheadCountsAll || !isAccidentWreck(first)) ++aheadCount;
+        if (!isAccidentWreck(first)) ++aheadCount;
     }
 
     auto walk = [&](bool ahead, int32_t limit, bool countsAll, int32_t count) {
@@ -636,7 +640,7 @@ void slideWreck(CarRecord* car) {
                         magnitude(car->yawStep) < kRestYawStep;
     if (atRest && car->stoppedTicks > kRestTicks)
         carMarkOut(car);
-    const int32_t g = car->groundSpeed;
+    const int32_t g = w.groundSpeedBefore[static_cast<size_t>(car->index)];
     const int32_t g1 = wrapAdd(g, 1);
     const int surface = trackSurfaceAt(car->distance, car->lateral);
     const int32_t e = fxMulDiv(surface > kHardSurface ? 742 : 426, car->grip, 853);
@@ -770,6 +774,7 @@ struct StagedRaceState {
 bool decodeRaceState(const uint8_t* p, int count, StagedRaceState* st) {
     for (int i = 0; i < 10; ++i) st->head[i] = packGetI32(p + 4 * i);
     if (st->head[1] != count) return false;
+    if (st->head[4] < 0 || st->head[4] > kSessionRace) return false;
     RaceStateWords& v = st->words;
     v.finishUp = st->head[0];
     v.playerEndStage = st->head[3];
@@ -788,11 +793,17 @@ bool decodeRaceState(const uint8_t* p, int count, StagedRaceState* st) {
         if (st->order[i] < 0 || st->order[i] >= slotLimit) return false;
         if (st->map[i] < 0 || st->map[i] >= kCarSlots) return false;
     }
+    const int32_t lap = trackLapLength();
     for (int i = 0; i < kCarSlots; ++i) {
-        st->cars[i] = *raceCar(i);
-        if (!carSavedBlockDecode(p + kCarsOffset + kCarSavedBlockBytes * i, count, &st->cars[i])) return false;
-        const bool computerInField = i > kPaceCarSlot && i < count && raceRole(i) == kRoleComputer;
-        if (computerInField && st->cars[i].pitInterval <= 0) return false;
+        CarRecord& car = st->cars[i];
+        car = *raceCar(i);
+        // Slots outside the field keep whatever an earlier, larger session
+        // left in them; only their links must stay inside the car array.
+        const int linkLimit = i < count ? count : kCarSlots;
+        if (!carSavedBlockDecode(p + kCarsOffset + kCarSavedBlockBytes * i, linkLimit, &car)) return false;
+        if (i >= count) continue;
+        if (car.distance < 0 || (lap > 0 && car.distance >= lap)) return false;
+        if (i > kPaceCarSlot && raceRole(i) == kRoleComputer && car.pitInterval <= 0) return false;
     }
     return true;
 }
@@ -833,7 +844,7 @@ int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateByt
     s.qualifyingBegun = 0;
     raceInitCars();
     if (CarRecord* player = raceRoots().player) raceCarPlace(player, 0, 0);
-    if (carHooks().resetPlayerPhysics) carHooks().resetPlayerPhysics();
+    worldStepParts().physInit();
     if (CarRecord* player = raceRoots().player) player->physFlags = staged->physFlags;
 
     s.qualifyingBegun = staged->head[2];
@@ -848,7 +859,7 @@ int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateByt
     if (inRace()) {
         parts->reformField();
         parts->restorePlayerPhysics();
-        raceSessionReset(0);
+        raceResetViewCopies();
     }
     return errFlag;
 }

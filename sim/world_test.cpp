@@ -225,6 +225,12 @@ TEST_F(World, VisibleCarsLeaveThePlayerOutOfTheCockpitAndKeepTheLimits) {
     EXPECT_EQ(visible(), (std::vector<int>{2, 3, 4}));
     raceGatherVisibleCars(eye, 0, 15000, 0);  // the range ends the walks
     EXPECT_EQ(visible(), (std::vector<int>{2, 4}));
+    // Looking back from just behind a wreck: the wreck is entry 0 but does not
+    // use up the rear limit, which the car ahead of it then takes.
+    raceCar(2)->reasonOut = kReasonAccident;
+    limits.behind = 1;
+    raceGatherVisibleCars(55000, static_cast<int32_t>(0x80000000u), 7800000, 0);
+    EXPECT_EQ(visible(), (std::vector<int>{2, 3, 4}));
     raceListVisibleCars();
     EXPECT_EQ(raceVisibleCount(), 0);
 }
@@ -293,6 +299,24 @@ TEST_F(World, WreckInPracticeSlidesToRestAndStaysUntilItIsTakenOff) {
     for (int i = 0; i < 100; ++i) raceWorldTick();
     EXPECT_EQ(wreck->distance, last);
     EXPECT_EQ(wreck->outOfRace, 1);
+}
+
+// The slide brakes with the ground speed of the tick before: here a slow
+// one, so the spin stops by the fixed step, not by the fast recomputed one.
+TEST_F(World, WreckSlideUsesTheGroundSpeedBeforeTheDynamics) {
+    struct Fast : Sliding {
+        void computerDynamics() override { raceCar(2)->groundSpeed = 100000; }
+    } fast;
+    worldSetParts(&fast);
+    place({{5000, 0}, {400000, 0}});
+    worldRegisterHandlers();
+    CarRecord* wreck = raceCar(2);
+    setCarState(wreck, kStateComputer, kSubWrecked);
+    raceAddWreck(wreck, 100);
+    wreck->groundSpeed = 1000;
+    wreck->yawStep = 100000000;
+    raceWorldTick();
+    EXPECT_EQ(wreck->yawStep, 100000000 - 16000000);
 }
 
 TEST_F(World, WreckBackUnderControlInARaceChoosesPitsQueueOrRacing) {
@@ -372,6 +396,9 @@ TEST_F(World, RaceStateWithABadValueIsRefusedAndChangesNothing) {
         {"a caution-queue link beyond the field", carAt(2, 33), 4},
         {"an unknown reason out", carAt(3, 25), 19},
         {"a computer car with no pit interval", carAt(2, 77), 0},
+        {"a distance at the lap length", carAt(1, 1), kLap},
+        {"a negative distance", carAt(3, 1), -1},
+        {"a session type beyond the race", 16, 6},
     };
     for (const Row& row : rows) {
         std::vector<uint8_t> bad = good;
@@ -382,6 +409,49 @@ TEST_F(World, RaceStateWithABadValueIsRefusedAndChangesNothing) {
         raceSaveRaceState(0, 100, after.data());
         EXPECT_EQ(after, good) << row.why;
     }
+}
+
+TEST_F(World, RaceStateKeepsStaleLinksOfSlotsOutsideTheField) {
+    place({{5000, 30000}, {4000, 31000}});
+    raceCar(20)->queueAhead = raceCar(30);  // left by an earlier, larger session
+    raceCar(20)->distance = 5 * kLap;
+    std::vector<uint8_t> saved(kRaceStateBytes), again(kRaceStateBytes);
+    raceSaveRaceState(0, 100, saved.data());
+    EXPECT_EQ(raceSaveRaceState(1, 100, saved.data()), 0);
+    raceSaveRaceState(0, 100, again.data());
+    EXPECT_EQ(saved, again);
+}
+
+// A restored race re-forms the field, initialises the player's physics in
+// full and starts the view poses afresh, but leaves alone the pit-stop,
+// pit-board, flag and replay state that the modules before it restored.
+TEST_F(World, RestoredRaceResetsOnlyTheViewPoses) {
+    struct Step : WorldStepParts {
+        int physInits = 0, otherResets = 0;
+        void physInit() override { ++physInits; }
+        void pitTimerReset() override { ++otherResets; }
+        void pitBoardResetInstructions() override { ++otherResets; }
+        void hudResetFlagState() override { ++otherResets; }
+        void replayReset() override { ++otherResets; }
+        void raceClearPause() override { ++otherResets; }
+    } step;
+    struct Reform : PlainField {
+        int reformed = 0;
+        void reformField() override { ++reformed; }
+    } reform;
+    worldSetParts(&reform);
+    place({{5000, 30000}, {4000, 31000}});
+    worldStepSetParts(&step);
+    for (int i = 0; i < 3; ++i) raceFrameStep(0);
+    std::vector<uint8_t> saved(kRaceStateBytes);
+    raceSaveRaceState(0, 100, saved.data());
+    viewLive().distance = 1234;
+    EXPECT_EQ(raceSaveRaceState(1, 100, saved.data()), 0);
+    EXPECT_EQ(step.physInits, 1);
+    EXPECT_EQ(step.otherResets, 0);
+    EXPECT_EQ(reform.reformed, 1);
+    EXPECT_EQ(viewPrevious().distance, 1234);
+    EXPECT_EQ(viewDrawn().distance, 1234);
 }
 
 }  // namespace

@@ -178,13 +178,17 @@ void raceFrameCopy(int, bool chaseView) {
 
 void raceResetCarsForTrack() { raceResetAllCars(); }
 
-void raceSessionReset(int) {
-    st.pitRearmed = 0;
-    parts->replayReset();
+void raceResetViewCopies() {
     st.previous = st.live;
     st.drawn = st.live;
     snapAll();
     snapDrawnAll();
+}
+
+void raceSessionReset(int) {
+    st.pitRearmed = 0;
+    parts->replayReset();
+    raceResetViewCopies();
     parts->replayRecord();
     parts->pitTimerReset();
     parts->pitBoardResetInstructions();

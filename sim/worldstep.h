@@ -87,6 +87,8 @@ void raceHalfwayPose(int ignored);
 void raceDrawnPoseUpdate(int ignored);
 void raceFrameCopy(int ignored, bool chaseView);
 void raceResetCarsForTrack();
+// Previous and drawn := live, with the car snapshots of both banks.
+void raceResetViewCopies();
 void raceSessionReset(int ignored);
 void raceSessionInit(int ignored);
 void raceSessionResume(int ignored);
