@@ -27,6 +27,7 @@
 #include "sim/tracklist.h"
 #include "support/err.h"
 #include "support/fxmath.h"
+#include "support/packing.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ class Writer {
 
   private:
     void put(uint32_t v) {
-        for (int i = 0; i < 4; ++i) *p_++ = static_cast<uint8_t>(v >> (8 * i));
+        packPutI32(p_, static_cast<int32_t>(v));
+        p_ += 4;
     }
     uint8_t* p_;
 };
@@ -99,8 +101,7 @@ class Reader {
 
   private:
     uint32_t get() {
-        const uint32_t v = static_cast<uint32_t>(p_[0]) | static_cast<uint32_t>(p_[1]) << 8 |
-                           static_cast<uint32_t>(p_[2]) << 16 | static_cast<uint32_t>(p_[3]) << 24;
+        const auto v = static_cast<uint32_t>(packGetI32(p_));
         p_ += 4;
         return v;
     }
