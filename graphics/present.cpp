@@ -194,20 +194,19 @@ PresentResult presentFullScreen() {
         restoreSurfaces();
         restored = true;
     }
-    DdResult r;
+    // A lost surface gives up its lock when it is restored. The off-screen
+    // surface must be unlocked as surely as the back buffer: while it stays
+    // locked no blit and no later lock of it can work.
+    DdResult r = repeat([] { return drawingSurface()->unlock(); }, restored);
+    if (r != DD_OK && r != DDERR_NOTLOCKED) logf("Unlock error = %d\n", r);
+    state.locked = false;
     if (state.blitMode) {
-        state.offscreen->unlock();
         const DisplayGeometry& g = gfxDisplay();
         const DdRect dest{0, 0, g.width * g.pixelScale, g.height * g.pixelScale};
         const DdRect source{0, 0, g.width, g.height};
         r = repeat([&] { return state.backBuffer->blt(dest, state.offscreen, source); }, restored);
         if (r != DD_OK) logf("Blit error = %d\n", r);
-    } else {
-        // A lost back buffer gives up its lock when it is restored.
-        r = repeat([] { return state.backBuffer->unlock(); }, restored);
-        if (r != DD_OK && r != DDERR_NOTLOCKED) logf("Unlock error = %d\n", r);
     }
-    state.locked = false;
     if (anyLost()) {
         restoreSurfaces();
         restored = true;

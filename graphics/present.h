@@ -36,7 +36,9 @@ void gfxCloseRaceDisplay();
 enum PresentResult : int32_t {
     PRESENT_SHOWN = 0,  // the frame is on the screen, the next one has a surface
     PRESENT_LOCKED = 1, // a surface was locked, nothing shown (first present)
-    PRESENT_FAILED = 2, // no surface could be locked: the next frame goes nowhere
+    // The frame was not shown (the flip or the window's copy failed), or no
+    // surface could be locked and the next frame goes to the scratch frame.
+    PRESENT_FAILED = 2,
 };
 // Shows the finished frame and hands out the next frame buffer. While no
 // surface is locked the frame pixels are a private scratch frame, so a

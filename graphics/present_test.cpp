@@ -239,6 +239,31 @@ TEST_F(PresentTest, FullScreen_FailedLockIsLoggedAndNeverDrawnThrough) {
     EXPECT_EQ(get("c/my.log"), "Second lock error = 1\n");
 }
 
+TEST_F(PresentTest, FullScreen_UnlockStillDrawingIsRetriedInBothWaysOfPresenting) {
+    struct Case {
+        const char* way;
+        int32_t mode;
+        int32_t blitMode;
+    };
+    const Case cases[] = {
+        {"page flipping", RACE_MODE_HIGH, 0},
+        {"off-screen surface and blit", RACE_MODE_DOUBLED, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        resetDisplay();
+        gfxSetFramePixels(appBuffer.data(), 640);
+        openFullScreen(c.mode);
+        ASSERT_EQ(gfxBlitMode(), c.blitMode);
+        for (uint8_t value : {7, 8}) {
+            ddInjectFaults(DdOp::Unlock, {DDERR_WASSTILLDRAWING});
+            fillFrame(value);
+            EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+            EXPECT_EQ(screen().lastPicture().at(0, 0), value);
+        }
+    }
+}
+
 TEST_F(PresentTest, FullScreen_RetriesAreBounded) {
     openFullScreen(RACE_MODE_HIGH);
     // A surface that stays busy: the present gives up instead of spinning.
