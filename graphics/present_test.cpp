@@ -400,6 +400,40 @@ TEST_F(PresentTest, Window_RateTextIsShownWhileTheOptionIsOn) {
     shellSetScenePlaying(0);
 }
 
+TEST_F(PresentTest, Window_RateAreaIsErasedEveryFrameOnATallDesktopWhileNoRateIsShown) {
+    struct Case {
+        const char* what;
+        DesktopInfo desktop;
+        int32_t showRate;
+        uint8_t rateArea; // what is left at the rate text's place
+    };
+    const Case cases[] = {
+        {"tall desktop, rate off", {640, 500}, 0, 0},
+        {"tall desktop, rate on", {640, 500}, 1, 4},
+        {"desktop of the frame's height", {640, 480}, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDisplay();
+        gfxSetFramePixels(appBuffer.data(), 640);
+        displayDesktop() = c.desktop;
+        setOption(0, OPT_SHOW_FRAME_RATE, c.showRate);
+        gfxInitDisplay(RACE_MODE_HIGH);
+        gfxSetDisplayMode(DISPLAY_WINDOW);
+        ASSERT_EQ(gfxOpenRaceDisplay(), 1);
+        const int32_t rateTop = c.desktop.height - 48;
+        for (int frame = 0; frame < 2; ++frame) {
+            fillFrame(4);
+            ASSERT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+            const ScreenPicture& shown = screen().lastPicture();
+            EXPECT_EQ(shown.at(0, rateTop), c.rateArea);
+            EXPECT_EQ(shown.at(15, rateTop + 15), c.rateArea);
+            EXPECT_EQ(shown.at(16, rateTop), 4);     // two characters wide
+            EXPECT_EQ(shown.at(0, rateTop + 16), 4); // one line high
+        }
+    }
+}
+
 TEST_F(PresentTest, Window_FailuresAreReportedNotShown) {
     gfxInitDisplay(RACE_MODE_HIGH);
     gfxSetDisplayMode(DISPLAY_WINDOW);
