@@ -104,6 +104,23 @@ TEST_F(DetailTest, AutoAdjust_RaisesOnlyWhatIsAutomaticAndOff) {
     EXPECT_EQ(detailWord(), 0xFFu);
 }
 
+TEST_F(DetailTest, AutoAdjust_RaisesFromTheFirstRankOneItemAtATime) {
+    allModes(2);
+    detailSetFrameRate(10);
+    adjust(3 * 20); // ranks 9, 8, 7 off: asphalt, grass, skids/paint
+    ASSERT_EQ(detailIsOn(0) + detailIsOn(1), 0);
+    ASSERT_FALSE(detailSkidsPaintOn());
+    detailSetFrameRate(40);
+    adjust(20);
+    EXPECT_TRUE(detailSkidsPaintOn()); // rank 7 is the first one off
+    EXPECT_EQ(detailIsOn(1), 0);
+    adjust(20);
+    EXPECT_EQ(detailIsOn(1), 1);
+    EXPECT_EQ(detailIsOn(0), 0);
+    adjust(20);
+    EXPECT_EQ(detailIsOn(0), 1);
+}
+
 TEST_F(DetailTest, AutoAdjust_AsphaltNeedsHalfTheRateAboveTheLowerThreshold) {
     struct Case {
         int32_t fps;
