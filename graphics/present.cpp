@@ -23,7 +23,9 @@
 // in the home folder by gfxInitDisplay.
 //
 // Frame rate: frames counted over windows of more than a second of the
-// multimedia clock; the rate goes to detailSetFrameRate and to the rate text.
+// multimedia clock; the rate goes to detailSetFrameRate and to the rate text,
+// which is shown at the bottom left while option 43 is on and no scene plays
+// (the window draws it; full screen it goes over the shown picture).
 //
 // State: the back-end word, the device and its surfaces, the window, the
 // scratch frame, the lock state, the rate counters and the log, in this
@@ -54,7 +56,8 @@ namespace {
 
 constexpr int kAttempts = 64;
 constexpr const char* kWindowTitle = "ZOLT Zaruzu for Windows";
-// The window's font for the rate text: 8 x 16 cells.
+// The font of the rate text (the window's, and the full screen's overlay):
+// 8 x 16 cells.
 constexpr int32_t kFontWidth = 8, kFontHeight = 16;
 
 struct Present {
@@ -164,6 +167,10 @@ template <typename Op> DdResult repeat(Op op, bool& restored) {
     return r;
 }
 
+bool rateShown() {
+    return getOption(0, OPT_SHOW_FRAME_RATE) == 1 && !shellScenePlaying();
+}
+
 void countFrame() {
     const uint32_t now = winTimeGetTime();
     if (state.frameCounter == 0) state.windowStart = now;
@@ -219,6 +226,10 @@ PresentResult presentFullScreen() {
     if (r != DD_OK) logf("Second lock error = %d\n", r);
     if (restored) state.staticArtCount = 0;
     countFrame();
+    // The rate goes over the bottom-left corner of the shown picture; an
+    // empty text takes an old one away.
+    displayScreen().showText(0, gfxDisplay().height - kFontHeight,
+                             rateShown() ? state.rateText : "");
     if (r != DD_OK) return PRESENT_FAILED;
     return shown ? PRESENT_SHOWN : PRESENT_FAILED;
 }
@@ -232,7 +243,7 @@ PresentResult presentWindow() {
     const bool drawn = state.window->drawSection(*state.section, x, y, g.pixelScale);
     if (!drawn) dbgPrintf("SetDIBitsToDevice failed!");
     countFrame();
-    if (getOption(0, OPT_SHOW_FRAME_RATE) == 1 && !shellScenePlaying()) {
+    if (rateShown()) {
         state.window->textOut(0, g.clientHeight - 48, state.rateText);
     } else if (g.tallDesktop) {
         state.window->invalidateRect(0, g.clientHeight - 48, 2 * kFontWidth,

@@ -385,19 +385,32 @@ TEST_F(PresentTest, Window_CentresTheFrameAtItsScale) {
     }
 }
 
-TEST_F(PresentTest, Window_RateTextIsShownWhileTheOptionIsOn) {
-    gfxInitDisplay(RACE_MODE_HIGH);
-    gfxSetDisplayMode(DISPLAY_WINDOW);
-    ASSERT_EQ(gfxOpenRaceDisplay(), 1);
-    for (int i = 0; i < 3; ++i, manualTime += 600) gfxPresentFrame();
-    EXPECT_EQ(screen().lastText(), ""); // option 43 is off by default
-    setOption(0, OPT_SHOW_FRAME_RATE, 1);
-    gfxPresentFrame();
-    EXPECT_EQ(screen().lastText(), "03");
-    shellSetScenePlaying(1);
-    gfxPresentFrame();
-    EXPECT_EQ(screen().lastText(), "");
-    shellSetScenePlaying(0);
+TEST_F(PresentTest, RateTextIsShownWhileTheOptionIsOnAndNoScenePlays) {
+    struct Case {
+        int32_t backEnd;
+        const char* text;
+    };
+    for (const Case& c : {Case{DISPLAY_WINDOW, "03"}, Case{DISPLAY_FULL_SCREEN, "3"}}) {
+        SCOPED_TRACE(c.text);
+        resetDisplay();
+        optReset();
+        gfxSetFramePixels(appBuffer.data(), 640);
+        gfxInitDisplay(RACE_MODE_HIGH);
+        gfxSetDisplayMode(c.backEnd);
+        ASSERT_EQ(gfxOpenRaceDisplay(), 1);
+        if (c.backEnd == DISPLAY_FULL_SCREEN) {
+            ASSERT_EQ(gfxPresentFrame(), PRESENT_LOCKED);
+        }
+        for (int i = 0; i < 3; ++i, manualTime += 600) gfxPresentFrame();
+        EXPECT_EQ(screen().lastText(), ""); // option 43 is off by default
+        setOption(0, OPT_SHOW_FRAME_RATE, 1);
+        gfxPresentFrame();
+        EXPECT_EQ(screen().lastText(), c.text);
+        shellSetScenePlaying(1);
+        gfxPresentFrame();
+        EXPECT_EQ(screen().lastText(), "");
+        shellSetScenePlaying(0);
+    }
 }
 
 TEST_F(PresentTest, Window_RateAreaIsErasedEveryFrameOnATallDesktopWhileNoRateIsShown) {
