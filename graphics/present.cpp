@@ -228,7 +228,8 @@ PresentResult presentFullScreen() {
     countFrame();
     // The rate goes over the bottom-left corner of the shown picture; an
     // empty text takes an old one away.
-    displayScreen().showText(0, gfxDisplay().height - kFontHeight,
+    const DisplayGeometry& g = gfxDisplay();
+    displayScreen().showText(0, g.height * g.pixelScale - kFontHeight,
                              rateShown() ? state.rateText : "");
     if (r != DD_OK) return PRESENT_FAILED;
     return shown ? PRESENT_SHOWN : PRESENT_FAILED;
