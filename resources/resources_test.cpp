@@ -5,6 +5,7 @@
 #include "resources/dialogs.h"
 #include "resources/menus.h"
 #include "resources/rcdata.h"
+#include "resources/strings.h"
 #include "resources/version.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,19 @@ TEST(Resources, DataResourcesAreLittleEndianInt32Tables) {
     EXPECT_EQ(heights[1] | heights[2] | heights[3], 0);
     EXPECT_EQ(resRcData(7996).size(), 58u * 4);
     EXPECT_TRUE(resRcData(1).empty());
+}
+
+TEST(Resources, StringTableGivesTheTextsByIdAndNullForOthers) {
+    struct Case {
+        int id;
+        const char* text;
+    } cases[] = {
+        {idsGameTitle, "ZOLT Zaruzu"}, // caption of the fatal boxes and start of the title
+        {idsLibraryInitFailed, "The library system could not be initialized."},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(resStringLookup(c.id), c.text) << c.id;
+    EXPECT_EQ(resStringLookup(1001), nullptr);
+    EXPECT_EQ(resStringLookup(0), nullptr);
 }
 
 TEST(Resources, VersionStringsAreFoundByName) {

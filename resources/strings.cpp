@@ -1,4 +1,5 @@
-// RESOURCES - the game's string table as data.
+// The game's string table as data: texts by id, looked up by the message boxes
+// and window titles.
 #include "resources/strings.h"
 
 namespace {
@@ -9,7 +10,7 @@ struct Entry {
 };
 
 constexpr Entry table[] = {
-    {idsGameTitle, "Torva"},
+    {idsGameTitle, "ZOLT Zaruzu"},
     {idsLibraryInitFailed, "The library system could not be initialized."},
 };
 

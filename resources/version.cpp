@@ -1,3 +1,4 @@
+// Version information of the game's program file: numeric versions and named strings.
 #include "resources/version.h"
 
 #include <cstring>

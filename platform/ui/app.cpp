@@ -1,6 +1,8 @@
 // Application object and message loop; see app.h.
 #include "platform/ui/app.h"
 
+#include "platform/win/process.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
@@ -79,11 +81,16 @@ TApplication::TApplication(const QString& name) : name_(name) {
                          if (running_) waker_->AboutToBlock();
                      });
     QCoreApplication::instance()->installEventFilter(waker_);
+    // A posted quit message (a fatal error box, say) ends this loop.
+    winSetQuitHandler([this](int code) { Quit(code); });
 }
 
 TApplication::~TApplication() {
     delete waker_;
-    if (current == this) current = nullptr;
+    if (current == this) {
+        current = nullptr;
+        winSetQuitHandler({});
+    }
 }
 
 TApplication* TApplication::Current() {
@@ -99,18 +106,20 @@ bool TApplication::IdleAction(long idleCount) {
 }
 
 int TApplication::Run() {
-    exitCode_ = 0;
-    quitRequested_ = false;
     InitMainWindow();
     if (main_) main_->Create();
     running_ = true;
     QEventLoop loop;
     quit_ = [&loop] { loop.quit(); };
-    // A quit asked for during start-up ends the loop at once.
+    // A quit asked for before the loop (in the constructor or during
+    // start-up) ends it at once.
     if (!quitRequested_) loop.exec();
     quit_ = nullptr;
     running_ = false;
-    return exitCode_;
+    int code = exitCode_;
+    exitCode_ = 0;
+    quitRequested_ = false;
+    return code;
 }
 
 void TApplication::Quit(int exitCode) {

@@ -48,7 +48,8 @@ class TApplication {
     // InitMainWindow, create and show the main window, run the loop; returns
     // the exit code given to Quit (0 when the main window closed).
     int Run();
-    // Ends Run with the code once the current event is handled.
+    // Ends Run with the code once the current event is handled; asked for
+    // before Run, it makes Run return at once. winPostQuitMessage calls it.
     void Quit(int exitCode);
     // The main window's closing: CanClose, then destroy and quit with 0.
     void CloseMainWindow();

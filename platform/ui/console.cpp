@@ -24,12 +24,12 @@ class ConsoleWindow : public TWindow {
     }
 
     void Write(const QString& text) {
-        QPainter p(&screen_);
         // Scroll up by two lines, then draw into the freed bottom two lines.
         int shift = 2 * lineHeight_;
         QImage kept =
             screen_.copy(0, shift, screen_.width(), std::max(0, screen_.height() - shift));
         screen_.fill(Qt::white);
+        QPainter p(&screen_);
         p.drawImage(0, 0, kept);
         QRect textRect(0, screen_.height() - shift, screen_.width(), shift);
         p.setFont(font_);

@@ -159,7 +159,8 @@ class TEdit : public TControl {
     QLineEdit* edit_;
 };
 
-// Shared by list and combo boxes: strings by index, one selection (-1 none).
+// A list of strings by index with one selection (-1 none); the combo box
+// below offers the same calls.
 class TListBox : public TControl {
     Q_OBJECT
   public:

@@ -4,7 +4,9 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 
@@ -174,5 +176,52 @@ TEST_F(DialogTest, Controls_ReportUserChangesButNotTheProgramsOwn) {
     QTest::keyClicks(dlg.edit->Inner(), "ab");
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(dlg.edit->GetText(), "quietab");
+    dlg.Destroy();
+}
+
+TEST_F(DialogTest, Controls_RadioGroupsEndAtTheNextGroupItemAndListsNotifyUserChoices) {
+    static constexpr DialogItem items[] = {
+        {301, kClassButton, "A", WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON, 4, 4, 40, 10},
+        {302, kClassButton, "B", WS_VISIBLE | BS_AUTORADIOBUTTON, 4, 16, 40, 10},
+        {303, kClassButton, "C", WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON, 50, 4, 40, 10},
+        {304, kClassButton, "D", WS_VISIBLE | BS_AUTORADIOBUTTON, 50, 16, 40, 10},
+        {305, kClassComboBox, "", WS_VISIBLE | CBS_DROPDOWNLIST, 4, 30, 60, 40},
+        {306, kClassSlider, "", WS_VISIBLE, 4, 46, 80, 12},
+    };
+    static constexpr DialogTemplate tmpl{902, "Groups", WS_VISIBLE, 0, 0, 100, 64, items};
+    uiSetDialogBaseUnits({8, 16});
+    TDialog dlg(nullptr, tmpl);
+    std::vector<std::pair<int, int>> notes; // {id, code}
+    for (int id : {302, 305, 306}) {
+        for (int code : {kNotifyClicked, kNotifySelChange, kNotifyScroll}) {
+            dlg.BindNotify(id, code, [&notes, id, code] { notes.push_back({id, code}); });
+        }
+    }
+    dlg.Create();
+    auto radio = [&](int id) { return qobject_cast<TRadioButton*>(dlg.ChildWithId(id)); };
+    ASSERT_NE(radio(301), nullptr);
+    radio(301)->SetCheck(true);
+    radio(303)->SetCheck(true);
+    qobject_cast<QAbstractButton*>(radio(302)->Inner())->click();
+    EXPECT_TRUE(radio(302)->GetCheck());
+    EXPECT_FALSE(radio(301)->GetCheck());
+    EXPECT_TRUE(radio(303)->GetCheck()) << "the next group is left alone";
+
+    auto* combo = qobject_cast<TComboBox*>(dlg.ChildWithId(305));
+    auto* slider = qobject_cast<TSlider*>(dlg.ChildWithId(306));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(slider, nullptr);
+    combo->AddString("None");
+    combo->AddString("Realistic");
+    combo->SetSelIndex(0);
+    slider->SetRange(0, 10);
+    slider->SetPosition(5);
+    QTest::keyClick(combo->Inner(), Qt::Key_Down);
+    QTest::keyClick(slider->Slider(), Qt::Key_Right);
+    EXPECT_EQ(combo->GetSelIndex(), 1);
+    EXPECT_EQ(slider->GetPosition(), 6);
+    const std::vector<std::pair<int, int>> want = {
+        {302, kNotifyClicked}, {305, kNotifySelChange}, {306, kNotifyScroll}};
+    EXPECT_EQ(notes, want);
     dlg.Destroy();
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/grab.h"
 #include "platform/ui/palette.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -27,9 +28,13 @@ class PictureWindow : public TWindow {
         resize(dib.Width(), dib.Height());
     }
     void SetupWindow() override { pal_.Realize(this); }
-    void Paint(QPainter& p, bool, const QRect&) override { dib_.Draw(p, {0, 0}, &pal_); }
+    void Paint(QPainter& p, bool, const QRect&) override {
+        ++paints;
+        dib_.Draw(p, {0, 0}, &pal_);
+    }
     void EvPaletteChanged(TWindow* cause) override { causes.push_back(cause); }
     std::vector<TWindow*> causes;
+    int paints = 0;
 
   private:
     TDib& dib_;
@@ -76,7 +81,11 @@ TEST_F(PaletteTest, Picture_GrabbedToPngShowsItsColoursAndFollowsAnimation) {
     expectStripes(grabbed("before.png"), entries);
 
     std::vector<PaletteEntry> next = {{1, 2, 3}, {250, 250, 0}, {0, 250, 250}, {255, 255, 255}};
+    // The window shows the animated colours without being invalidated by its code.
+    int paints = window.paints;
     ASSERT_TRUE(pal.AnimatePalette(0, next));
+    QCoreApplication::processEvents();
+    EXPECT_GT(window.paints, paints);
     expectStripes(grabbed("after.png"), next);
     window.Destroy();
 }

@@ -15,13 +15,13 @@ inline constexpr int IDCANCEL = 2;
 namespace ui {
 
 // Window and control style bits. The values are those the resource tables
-// are written with; only the bits the window classes read are named.
+// are written with; only the bits the tables and the window classes use are
+// named.
 enum : uint32_t {
     WS_VISIBLE = 0x10000000u,
     WS_DISABLED = 0x08000000u,
     WS_GROUP = 0x00020000u,
     WS_TABSTOP = 0x00010000u,
-    WS_BORDER = 0x00800000u,
     WS_VSCROLL = 0x00200000u,
 
     BS_PUSHBUTTON = 0x0u,
@@ -29,7 +29,6 @@ enum : uint32_t {
     BS_AUTOCHECKBOX = 0x3u,
     BS_AUTORADIOBUTTON = 0x9u,
     BS_GROUPBOX = 0x7u,
-    BS_OWNERDRAW = 0xBu,
     BS_TYPEMASK = 0xFu,
 
     SS_LEFT = 0x0u,

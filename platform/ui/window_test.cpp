@@ -4,6 +4,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
+#include "platform/win/process.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -149,6 +150,34 @@ TEST_F(WindowTest, IdleAction_RunsWhenTheQueueIsEmptyAndCountsUpWhileAskedFor) {
     EXPECT_EQ(app.Run(), 7);
     EXPECT_TRUE(commandFirst);
     EXPECT_EQ(app.frame.idleCounts.front(), 0);
+}
+
+TEST_F(WindowTest, QuitMessage_EndsTheLoopWithItsCodeWhenPostedBeforeOrDuringIt) {
+    // Before: a start-up step inside the application's constructor gave up.
+    // During: a handler posted it while the loop ran.
+    for (bool beforeRun : {true, false}) {
+        SCOPED_TRACE(beforeRun);
+        class App : public TApplication {
+          public:
+            explicit App(bool early) : TApplication("test") {
+                if (early) winPostQuitMessage(3);
+            }
+            void InitMainWindow() override { SetMainWindow(&frame); }
+            Frame frame;
+        } app(beforeRun);
+        int code = 3;
+        app.frame.Bind(500, [&code] { winPostQuitMessage(code); });
+        // A loop that missed its quit ends the test instead of hanging it.
+        QTimer::singleShot(5000, &app.frame, [&app] { app.Quit(-1); });
+        if (!beforeRun) app.frame.PostCommand(500);
+        EXPECT_EQ(app.Run(), 3);
+        // The request was for that run only: the next one runs until its own.
+        app.frame.Destroy();
+        code = 5;
+        app.frame.PostCommand(500);
+        EXPECT_EQ(app.Run(), 5);
+    }
+    winResetProcess();
 }
 
 TEST_F(WindowTest, ProcessOneEvent_HandlesWhatIsPendingWithoutWaiting) {
