@@ -87,8 +87,8 @@ HeadlessScreen& displayHeadlessScreen();
 // application, uiQtApp()).
 std::unique_ptr<DisplayScreen> displayMakeQtScreen();
 
-// Writes an 8-bit picture as an RGB PNG file; false when it cannot.
-bool displayWritePng(const ScreenPicture& picture, const std::string& path);
+// An 8-bit picture as the bytes of an RGB PNG file; false when it cannot.
+bool displayEncodePng(const ScreenPicture& picture, std::vector<uint8_t>* png);
 
 // Desktop the stand-ins report: its full-screen size and its 256 system
 // colours (the static colours at both ends). Tests change the size.

@@ -3,6 +3,7 @@
 // TRACKS/<folder>/, and the car body in CARS/CARS95/.
 #include "tools/mkdata/art.h"
 
+#include "support/outfile.h"
 #include "tools/mkdata/circuit.h"
 
 #include <algorithm>
@@ -17,10 +18,9 @@ namespace fs = std::filesystem;
 bool writeFile(const fs::path& path, const std::vector<uint8_t>& bytes, std::FILE* err) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (out.flush()) return true;
-    std::fprintf(err, "mkdata: %s: not written\n", path.c_str());
+    std::string why;
+    if (outFileSave(path.string(), bytes, &why)) return true;
+    std::fprintf(err, "mkdata: %s: %s\n", path.c_str(), why.c_str());
     return false;
 }
 

@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <string>
 
-// Writes every part of the data set into outDir, created when missing; files
-// already there are replaced, others are left alone. 0, or 1 after reporting
-// on err what failed.
-int mkdataRun(const std::string& outDir, std::FILE* err);
+// Writes the data set as the folder outDir: built beside it and renamed into
+// place when complete. An existing outDir must hold only what an earlier run
+// made there, unchanged, unless force. 0, or 1 after reporting on err what
+// failed (outDir is then as it was).
+int mkdataRun(const std::string& outDir, std::FILE* err, bool force = false);
 
 // The parts of the data set. Each writes into the home tree at home (a host
 // folder that exists) and returns 0, or 1 after reporting on err.

@@ -12,9 +12,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/fs/dosfs.h"
 #include "platform/pacer/pacer.h"
@@ -25,6 +22,7 @@
 #include "sim/track.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
+#include "support/cmdline.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/lib.h"
@@ -39,15 +37,6 @@ constexpr int32_t kGridSpacing = 240000;
 constexpr int32_t kBaseSpeed = 50000;  // about 85 mph
 constexpr int32_t kSpeedSpread = 300;
 constexpr int32_t kRaceLaps = 1000;
-
-bool parseCount(const char* text, int32_t low, int32_t high, int32_t* value) {
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (errno || end == text || *end || v < low || v > high) return false;
-    *value = static_cast<int32_t>(v);
-    return true;
-}
 
 // A circuit folder name: 1-8 letters, digits or underscores.
 bool validTrackName(const std::string& name) {
@@ -80,7 +69,11 @@ private:
 };
 
 bool loadCircuit(const RaceSimOptions& options, std::FILE* err) {
-    fsMapDrive(kDriveC, options.home);
+    std::string why;
+    if (!fsMapUserFolder(kDriveC, options.home, &why)) {
+        std::fprintf(err, "racesim: home tree %s: %s\n", options.home.c_str(), why.c_str());
+        return false;
+    }
     fsSetCurrentDrive(kDriveC);
     if (libInit() != 0) {
         std::fprintf(err, "racesim: %s: the home tree cannot be used\n", options.home.c_str());
@@ -93,7 +86,8 @@ bool loadCircuit(const RaceSimOptions& options, std::FILE* err) {
     }
     errClear();
     if (trackLoadGeometry((options.track + ".trk").c_str()) != 0) {
-        std::fprintf(err, "racesim: %s.trk cannot be read\n", options.track.c_str());
+        std::fprintf(err, "racesim: %s/TRACKS/%s/%s.trk cannot be read\n", options.home.c_str(),
+                     options.track.c_str(), options.track.c_str());
         return false;
     }
     lineLoadAll();
@@ -127,43 +121,22 @@ void racesimUsage(std::FILE* out) {
 }
 
 bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options, bool* help, std::FILE* err) {
-    *help = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") {
-            *help = true;
-            return true;
-        }
-        if (i + 1 >= argc) {
-            std::fprintf(err, "racesim: %s needs a value (try --help)\n", arg.c_str());
-            return false;
-        }
-        const char* value = argv[++i];
-        if (arg == "--home") {
-            options->home = value;
-        } else if (arg == "--track") {
-            options->track = value;
-        } else if (arg == "--cars") {
-            if (!parseCount(value, 1, kCarSlots - 1, &options->cars)) {
-                std::fprintf(err, "racesim: --cars takes 1 to %d, not %s\n", kCarSlots - 1, value);
-                return false;
-            }
-        } else if (arg == "--ticks") {
-            if (!parseCount(value, 0, kMaxTicks, &options->ticks)) {
-                std::fprintf(err, "racesim: --ticks takes 0 to %d, not %s\n", kMaxTicks, value);
-                return false;
-            }
-        } else {
-            std::fprintf(err, "racesim: unknown argument %s (try --help)\n", arg.c_str());
-            return false;
-        }
-    }
+    const CmdOption table[] = {
+        cmdText("--home", &options->home),
+        cmdText("--track", &options->track),
+        cmdWhole("--cars", &options->cars, 1, kCarSlots - 1),
+        cmdWhole("--ticks", &options->ticks, 0, kMaxTicks),
+    };
+    const CmdResult parsed = cmdParse("racesim", argc, argv, table, nullptr, err);
+    *help = parsed == CmdResult::Help;
+    if (parsed != CmdResult::Go) return *help;
     if (options->home.empty() || options->track.empty()) {
         std::fprintf(err, "racesim: --home and --track are needed (try --help)\n");
         return false;
     }
     if (!validTrackName(options->track)) {
-        std::fprintf(err, "racesim: %s is not a circuit folder name\n", options->track.c_str());
+        std::fprintf(err, "racesim: --track %s is not a circuit folder name\n",
+                     cmdPrintable(options->track).c_str());
         return false;
     }
     return true;
