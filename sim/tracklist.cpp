@@ -474,7 +474,7 @@ namespace {
 // trackScanProblem.
 void scanRefused(const std::string& where, const char* rule) {
     s.scanProblem = where + ": " + rule;
-    dbgPrintf("TRACKLIST: %s\n", s.scanProblem.c_str());
+    dbgPrintf("TRACKLIST: %s", s.scanProblem.c_str());
 }
 } // namespace
 

@@ -101,7 +101,7 @@ std::string driveText(int32_t drive) {
 // Names what was refused, for libProblem and the debug console.
 void refused(const std::string& what) {
     lib.problem = what;
-    dbgPrintf("LIB: %s\n", what.c_str());
+    dbgPrintf("LIB: %s", what.c_str());
 }
 
 int32_t memberEnd() {

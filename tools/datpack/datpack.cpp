@@ -62,15 +62,18 @@ int32_t fdWrite(int32_t fd, const void* buffer, int32_t count) {
     return 0;
 }
 
+enum class Copy { Done, ReadFailed, WriteFailed };
+
 // Copies exactly size bytes from in to out.
-bool copyBytes(int in, int out, int64_t size) {
+Copy copyBytes(int in, int out, int64_t size) {
     static uint8_t block[kCopyBlock];
     while (size > 0) {
         const int32_t want = int32_t(size < int64_t(kCopyBlock) ? size : int64_t(kCopyBlock));
-        if (fdRead(in, block, want) != want || fdWrite(out, block, want) != 0) return false;
+        if (fdRead(in, block, want) != want) return Copy::ReadFailed;
+        if (fdWrite(out, block, want) != 0) return Copy::WriteFailed;
         size -= want;
     }
-    return true;
+    return Copy::Done;
 }
 
 std::string baseName(const std::string& path) {
@@ -194,9 +197,14 @@ int datpackExtract(const std::string& archivePath, const std::string& name, std:
         return fail(err, archivePath + ": " + e->name, std::strerror(errno));
     }
     errno = 0;
-    if (!copyBytes(fd.fd, fileno(out), e->size)) {
+    switch (copyBytes(fd.fd, fileno(out), e->size)) {
+    case Copy::Done:
+        return 0;
+    case Copy::ReadFailed:
         return fail(err, archivePath + ": " + e->name,
                     errno ? std::strerror(errno) : "the archive ends inside the member");
+    case Copy::WriteFailed:
+        break;
     }
-    return 0;
+    return fail(err, "standard output", errno ? std::strerror(errno) : "could not be written");
 }

@@ -76,7 +76,8 @@ bool loadCircuit(const RaceSimOptions& options, std::FILE* err) {
     }
     fsSetCurrentDrive(kDriveC);
     if (libInit() != 0) {
-        std::fprintf(err, "racesim: %s: the home tree cannot be used\n", options.home.c_str());
+        std::fprintf(err, "racesim: %s: the home tree cannot be used%s%s\n", options.home.c_str(),
+                     libProblem().empty() ? "" : ": ", cmdPrintable(libProblem()).c_str());
         return false;
     }
     const std::string folder = "TRACKS\\" + options.track;

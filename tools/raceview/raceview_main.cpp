@@ -275,8 +275,9 @@ int main(int argc, char** argv) {
     fsSetCurrentDrive(kHomeDrive);
     osResetDriveSlots();
     if (libInit() != 0) {
-        std::fprintf(stderr, "raceview: %s is not a home tree the support library can start on\n",
-                     args.home.c_str());
+        std::fprintf(stderr, "raceview: %s is not a home tree the support library can start on%s%s\n",
+                     args.home.c_str(), libProblem().empty() ? "" : ": ",
+                     cmdPrintable(libProblem()).c_str());
         return 1;
     }
     // A missing or refused gameopts.cfg is a first start: the defaults, and
