@@ -207,5 +207,5 @@ int mkdataRun(const std::string& outDir, std::FILE* err, bool force) {
     const int result = writeTree(fresh, err);
     if (result == 0 && putInPlace(fresh, target, exists, err) == 0) return 0;
     fs::remove_all(fresh, ec);
-    return 1;
+    return refuse(err, target.string(), exists ? "not replaced; it is as it was" : "not made");
 }

@@ -88,7 +88,10 @@ int run(const std::string& given) {
     std::string why;
     if (!fsMapUserFolder(kHomeDrive, home.string(), &why)) return failure(home.string(), why.c_str());
     fsSetCurrentDrive(kHomeDrive);
-    if (libInit() != 0) return failure(home.string(), "cannot set up the home folder");
+    if (libInit() != 0) {
+        const std::string problem = "cannot set up the home folder: " + libProblem();
+        return failure(home.string(), problem.c_str());
+    }
 
     errClear();
     if (trackScanDirs() != 0) {
