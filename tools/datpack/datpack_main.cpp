@@ -32,13 +32,18 @@ int main(int argc, char** argv) {
     if (parsed == CmdResult::Bad) return 2;
     const int modes = !pack.empty() + !list.empty() + !extract.empty();
     const size_t wanted = !list.empty() ? 0 : !extract.empty() ? 1 : words.size();
-    if (modes != 1 || words.size() != wanted) {
-        if (modes == 1) {
-            std::fprintf(stderr, "datpack: %s\n",
-                         words.size() > wanted ? ("stray word \"" + cmdPrintable(words[wanted]) + "\"").c_str()
-                                               : "-x needs the member's NAME");
-        }
+    if (modes != 1) {
+        std::fprintf(stderr, "datpack: give one of -o, -l and -x\n");
         usage(stderr);
+        return 2;
+    }
+    if (words.size() > wanted) {
+        std::fprintf(stderr, "datpack: stray word \"%s\" (see --help)\n",
+                     cmdPrintable(words[wanted]).c_str());
+        return 2;
+    }
+    if (words.size() < wanted) {
+        std::fprintf(stderr, "datpack: -x needs the member's NAME (see --help)\n");
         return 2;
     }
     int status;
