@@ -18,12 +18,13 @@
 #include "sim/track.h"
 #include "sim/tracklist.h"
 #include "support/wrap.h"
+#include "tools/mkdata/circuits_testing.h"
 #include "tools/mkdata/mkdata.h"
 
 namespace {
 
 std::string readDescription(const std::string& name) {
-    std::ifstream in(std::string(circuitDescriptionDir()) + "/" + name + ".txt");
+    std::ifstream in(std::string(kCircuitSourceDir) + "/" + name + ".txt");
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -270,7 +271,7 @@ TEST(CircuitFiles, EveryCircuitIsWrittenWithAllItsFiles) {
     char pattern[] = "/tmp/torva-circuits-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::filesystem::path root = pattern;
-    ASSERT_EQ(mkdataCircuits(root.string(), stderr), 0);
+    ASSERT_EQ(mkdataCircuits(mkdataSamplePaths(root.string()), stderr), 0);
     for (const char* folder : {"LAKEVIEW", "OVAL"}) {
         const std::filesystem::path dir = root / "TRACKS" / folder;
         std::ifstream trk(dir / (std::string(folder) + ".trk"), std::ios::binary);

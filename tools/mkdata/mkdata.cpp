@@ -17,7 +17,7 @@ namespace {
 
 struct Part {
     const char* name;
-    int (*write)(const std::string& home, std::FILE* err);
+    int (*write)(const MkdataPaths& paths, std::FILE* err);
 };
 
 const Part kParts[] = {
@@ -28,16 +28,16 @@ const Part kParts[] = {
 
 } // namespace
 
-int mkdataRun(const std::string& outDir, std::FILE* err) {
+int mkdataRun(const MkdataPaths& paths, std::FILE* err) {
     std::error_code ec;
-    std::filesystem::create_directories(outDir, ec);
-    if (ec || !std::filesystem::is_directory(outDir)) {
-        std::fprintf(err, "mkdata: %s: cannot make the folder\n", outDir.c_str());
+    std::filesystem::create_directories(paths.home, ec);
+    if (ec || !std::filesystem::is_directory(paths.home)) {
+        std::fprintf(err, "mkdata: %s: cannot make the folder\n", paths.home.c_str());
         return 1;
     }
-    const std::string home = std::filesystem::canonical(outDir, ec).string();
+    const MkdataPaths run{std::filesystem::canonical(paths.home, ec).string(), paths.circuits};
     for (const Part& part : kParts) {
-        if (part.write(home, err) != 0) {
+        if (part.write(run, err) != 0) {
             std::fprintf(err, "mkdata: the %s was not written\n", part.name);
             return 1;
         }

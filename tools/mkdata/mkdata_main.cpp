@@ -6,7 +6,10 @@
 namespace {
 
 void usage(std::FILE* out) {
-    std::fputs("usage: mkdata --out DIR   write the sample data set (the game's home tree) in DIR\n"
+    std::fputs("usage: mkdata --out DIR --circuits DIR\n"
+               "                          write the sample data set (the game's home tree) in\n"
+               "                          DIR, with a circuit for each description (*.txt) of\n"
+               "                          the circuits DIR (tools/circuits in the source tree)\n"
                "       mkdata --help      show this text\n",
                out);
 }
@@ -18,7 +21,18 @@ int main(int argc, char** argv) {
         usage(stdout);
         return 0;
     }
-    if (argc == 3 && std::strcmp(argv[1], "--out") == 0) return mkdataRun(argv[2], stderr);
+    MkdataPaths paths;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--out") == 0) {
+            paths.home = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--circuits") == 0) {
+            paths.circuits = argv[i + 1];
+        } else {
+            paths = {};
+            break;
+        }
+    }
+    if (argc == 5 && !paths.home.empty() && !paths.circuits.empty()) return mkdataRun(paths, stderr);
     usage(stderr);
     return 2;
 }

@@ -1,3 +1,4 @@
+#include "tools/mkdata/circuits_testing.h"
 #include "tools/mkdata/mkdata.h"
 
 #include "platform/fs/dosfs.h"
@@ -47,7 +48,7 @@ class Mkdata : public testing::Test {
 
 TEST_F(Mkdata, HomeTreeHoldsTheDefaultOptionsAndTheHomeArchive) {
     const fs::path home = top / "new" / "data";
-    ASSERT_EQ(mkdataRun(home.string(), stderr), 0);
+    ASSERT_EQ(mkdataRun(mkdataSamplePaths(home.string()), stderr), 0);
     EXPECT_EQ(fs::file_size(home / "gameopts.cfg"), uintmax_t(OPT_FILE_SIZE));
     EXPECT_FALSE(fs::exists(home / "LIB.CFG")) << "the game runs from the home tree alone";
 
@@ -74,14 +75,14 @@ TEST_F(Mkdata, HomeTreeHoldsTheDefaultOptionsAndTheHomeArchive) {
 }
 
 TEST_F(Mkdata, RunningAgainReplacesTheFilesAndKeepsOthers) {
-    ASSERT_EQ(mkdataRun(top.string(), stderr), 0);
+    ASSERT_EQ(mkdataRun(mkdataSamplePaths(top.string()), stderr), 0);
     {
         std::FILE* f = std::fopen((top / "gameopts.cfg").c_str(), "wb");
         std::fputs("damaged", f);
         std::fclose(f);
         std::fclose(std::fopen((top / "MINE.TXT").c_str(), "wb"));
     }
-    ASSERT_EQ(mkdataRun(top.string() + "/", stderr), 0);
+    ASSERT_EQ(mkdataRun(mkdataSamplePaths(top.string() + "/"), stderr), 0);
     EXPECT_EQ(fs::file_size(top / "gameopts.cfg"), uintmax_t(OPT_FILE_SIZE));
     EXPECT_TRUE(fs::exists(top / "MINE.TXT"));
 }
@@ -89,9 +90,19 @@ TEST_F(Mkdata, RunningAgainReplacesTheFilesAndKeepsOthers) {
 TEST_F(Mkdata, AnOutputThatIsNoFolderFails) {
     std::fclose(std::fopen((top / "FILE").c_str(), "wb"));
     std::FILE* err = std::tmpfile();
-    EXPECT_EQ(mkdataRun((top / "FILE").string(), err), 1);
+    EXPECT_EQ(mkdataRun(mkdataSamplePaths((top / "FILE").string()), err), 1);
     EXPECT_GT(std::ftell(err), 0) << "the reason is reported";
     std::fclose(err);
+}
+
+TEST_F(Mkdata, ACircuitsFolderWithoutDescriptionsFails) {
+    fs::create_directory(top / "empty");
+    for (const fs::path& circuits : {top / "empty", top / "missing"}) {
+        std::FILE* err = std::tmpfile();
+        EXPECT_EQ(mkdataRun({(top / "home").string(), circuits.string()}, err), 1) << circuits;
+        EXPECT_GT(std::ftell(err), 0) << "the reason is reported";
+        std::fclose(err);
+    }
 }
 
 } // namespace
