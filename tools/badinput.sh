@@ -10,13 +10,21 @@
 # a file-size limit of one block (a full disc; the limit's signal ignored, so
 # writes fail as they would on a full disc), full sends its standard output
 # to /dev/full, nodisplay takes the display away. work is the row's folder
-# (made by the sourcing script), bin the folder of the programs.
+# (made by the sourcing script), bin the folder of the programs; makehome DIR writes
+# the sample home tree.
 set -u
 bin=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 rows=0
+# The circuit descriptions of the source tree the sourcing script sits in.
+circuits=$(cd "$(dirname "$0")" && while [ ! -d tools/circuits ] && [ "$PWD" != / ]; do cd ..; done && pwd)/tools/circuits
+
+# The sample home tree in the folder $1.
+makehome() {
+    "$bin/mkdata" --circuits "$circuits" --out "$1"
+}
 
 snapshot() {
     (cd "$work" && find . -printf '%y %m %p\n' | LC_ALL=C sort &&

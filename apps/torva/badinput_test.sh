@@ -4,7 +4,7 @@
 . "$(dirname "$0")/../../tools/badinput.sh"
 tv=$bin/torva
 w=$work
-"$bin/mkdata" --out "$w/home"
+makehome "$w/home"
 for kind in fifo short cfgfifo cfgdir cfgbad; do cp -r "$w/home" "$w/$kind"; done
 rm "$w/fifo/MAIN.DAT" && mkfifo "$w/fifo/MAIN.DAT"
 head -c 10 "$w/home/MAIN.DAT" >"$w/short/MAIN.DAT"

@@ -55,12 +55,19 @@ class HeadlessScreen : public DisplayScreen {
     void closeWindow() override;
     void showPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
                      const ScreenColours& colours) override;
-    void showText(int32_t, int32_t, const std::string& text) override { text_ = text; }
+    void showText(int32_t x, int32_t y, const std::string& text) override {
+        textX_ = x;
+        textY_ = y;
+        text_ = text;
+    }
 
     // Pictures shown since the window opened, and the last of them.
     int32_t shownCount() const { return shown_; }
     const ScreenPicture& lastPicture() const { return last_; }
+    // The last text shown and the picture point of its top-left corner.
     const std::string& lastText() const { return text_; }
+    int32_t lastTextX() const { return textX_; }
+    int32_t lastTextY() const { return textY_; }
     bool isOpen() const { return open_; }
     bool isVisible() const { return visible_; }
     bool isFullScreen() const { return fullScreen_; }
@@ -73,6 +80,7 @@ class HeadlessScreen : public DisplayScreen {
     int32_t shown_ = 0;
     bool open_ = false, visible_ = false, fullScreen_ = false;
     int failOpens_ = 0;
+    int32_t textX_ = 0, textY_ = 0;
     std::string title_;
     std::string text_;
 };

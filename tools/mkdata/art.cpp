@@ -1,5 +1,5 @@
 // Writes the generated art into the home tree: for every circuit described
-// in the source tree its object, sky, horizon and textures in
+// in the descriptions folder its object, sky, horizon and textures in
 // TRACKS/<folder>/, and the car body in CARS/CARS95/.
 #include "tools/mkdata/art.h"
 
@@ -36,10 +36,11 @@ bool writeCircuitArt(const CircuitArt& art, const fs::path& home, std::FILE* err
 
 } // namespace
 
-int mkdataArt(const std::string& home, std::FILE* err) {
+int mkdataArt(const MkdataPaths& paths, std::FILE* err) {
+    const std::string& home = paths.home;
     std::vector<fs::path> descriptions;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(circuitDescriptionDir(), ec))
+    for (const auto& entry : fs::directory_iterator(paths.circuits, ec))
         if (entry.is_regular_file() && entry.path().extension() == ".txt")
             descriptions.push_back(entry.path());
     std::sort(descriptions.begin(), descriptions.end());

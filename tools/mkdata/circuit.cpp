@@ -764,13 +764,9 @@ bool circuitWriteAll(const std::string& descriptions, const std::string& root, s
     return true;
 }
 
-const char* circuitDescriptionDir() {
-    return TORVA_CIRCUITS_DIR;
-}
-
-int mkdataCircuits(const std::string& home, std::FILE* err) {
+int mkdataCircuits(const MkdataPaths& paths, std::FILE* err) {
     std::string error;
-    if (circuitWriteAll(circuitDescriptionDir(), home, &error)) return 0;
+    if (circuitWriteAll(paths.circuits, paths.home, &error)) return 0;
     std::fprintf(err, "mkdata: %s\n", error.c_str());
     return 1;
 }

@@ -53,7 +53,8 @@ int writeOptions(const std::string& home, std::FILE* err) {
 
 } // namespace
 
-int mkdataHome(const std::string& home, std::FILE* err) {
+int mkdataHome(const MkdataPaths& paths, std::FILE* err) {
+    const std::string& home = paths.home;
     if (writeOptions(home, err) != 0) return 1;
     const std::vector<DatMember> members = {
         {"DATASET.TXT", std::vector<uint8_t>(kDataSetNote.begin(), kDataSetNote.end())},

@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 
 struct Part {
     const char* name;
-    int (*write)(const std::string& home, std::FILE* err);
+    int (*write)(const MkdataPaths& paths, std::FILE* err);
 };
 
 const Part kParts[] = {
@@ -140,9 +140,10 @@ fs::path newFolderBeside(const fs::path& parent, const std::string& base) {
 }
 
 // Writes the parts and the marker into the empty folder dir.
-int writeTree(const fs::path& dir, std::FILE* err) {
+int writeTree(const fs::path& dir, const std::string& circuits, std::FILE* err) {
+    const MkdataPaths paths{dir.string(), circuits};
     for (const Part& part : kParts) {
-        if (part.write(dir.string(), err) != 0) {
+        if (part.write(paths, err) != 0) {
             std::fprintf(err, "mkdata: the %s was not written\n", part.name);
             return 1;
         }
@@ -182,7 +183,8 @@ int putInPlace(const fs::path& fresh, const fs::path& target, bool exists, std::
 
 } // namespace
 
-int mkdataRun(const std::string& outDir, std::FILE* err, bool force) {
+int mkdataRun(const MkdataPaths& paths, std::FILE* err, bool force) {
+    const std::string& outDir = paths.home;
     std::error_code ec;
     fs::path target = fs::absolute(outDir, ec).lexically_normal();
     if (!ec && target.filename().empty()) target = target.parent_path();
@@ -204,7 +206,7 @@ int mkdataRun(const std::string& outDir, std::FILE* err, bool force) {
         ::umask(mask);
         return mask;
     }());
-    const int result = writeTree(fresh, err);
+    const int result = writeTree(fresh, paths.circuits, err);
     if (result == 0 && putInPlace(fresh, target, exists, err) == 0) return 0;
     fs::remove_all(fresh, ec);
     return refuse(err, target.string(), exists ? "not replaced; it is as it was" : "not made");

@@ -6,9 +6,10 @@
 namespace {
 
 void usage(std::FILE* out) {
-    std::fputs("usage: mkdata --out DIR [--force]   write the sample data set (the game's home tree)\n"
-               "                                    as the folder DIR\n"
-               "  --force  replace DIR even when it holds files mkdata did not make, or changed ones\n"
+    std::fputs("usage: mkdata --out DIR --circuits DIR [--force]\n"
+               "  write the sample data set (the game's home tree) as the folder --out, with a\n"
+               "  circuit for each description (*.txt) in --circuits (tools/circuits in the source tree)\n"
+               "  --force  replace the folder even when it holds files mkdata did not make, or changed ones\n"
                "  --help   show this text\n",
                out);
 }
@@ -16,10 +17,11 @@ void usage(std::FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string out;
+    MkdataPaths paths;
     bool force = false;
     const CmdOption options[] = {
-        cmdText("--out", &out),
+        cmdText("--out", &paths.home),
+        cmdText("--circuits", &paths.circuits),
         cmdFlag("--force", &force),
     };
     const CmdResult parsed = cmdParse("mkdata", argc, argv, options, nullptr, stderr);
@@ -28,9 +30,9 @@ int main(int argc, char** argv) {
         return cmdFinish("mkdata", 0);
     }
     if (parsed == CmdResult::Bad) return 2;
-    if (out.empty()) {
-        std::fprintf(stderr, "mkdata: --out DIR is needed (see --help)\n");
+    if (paths.home.empty() || paths.circuits.empty()) {
+        std::fprintf(stderr, "mkdata: --out DIR and --circuits DIR are needed (see --help)\n");
         return 2;
     }
-    return mkdataRun(out, stderr, force);
+    return mkdataRun(paths, stderr, force);
 }

@@ -1,3 +1,4 @@
+#include "tools/mkdata/circuits_testing.h"
 #include "tools/mkdata/mkdata.h"
 
 #include "platform/fs/dosfs.h"
@@ -50,7 +51,7 @@ class Mkdata : public testing::Test {
 
 TEST_F(Mkdata, HomeTreeHoldsTheDefaultOptionsAndTheHomeArchive) {
     const fs::path home = top / "new" / "data";
-    ASSERT_EQ(mkdataRun(home.string(), stderr), 0);
+    ASSERT_EQ(mkdataRun(mkdataSamplePaths(home.string()), stderr), 0);
     EXPECT_EQ(fs::file_size(home / "gameopts.cfg"), uintmax_t(OPT_FILE_SIZE));
     EXPECT_FALSE(fs::exists(home / "LIB.CFG")) << "the game runs from the home tree alone";
 
@@ -84,8 +85,8 @@ void putText(const fs::path& path, const char* text) {
 
 TEST_F(Mkdata, RunningAgainReplacesOnlyAnUntouchedTree) {
     const fs::path home = top / "data";
-    ASSERT_EQ(mkdataRun(home.string(), stderr), 0);
-    ASSERT_EQ(mkdataRun(home.string() + "/", stderr), 0) << "the tree is as it was made";
+    ASSERT_EQ(mkdataRun(mkdataSamplePaths(home.string()), stderr), 0);
+    ASSERT_EQ(mkdataRun(mkdataSamplePaths(home.string() + "/"), stderr), 0) << "the tree is as it was made";
 
     // A user's file, or a user's edit, stops the run; the tree is untouched.
     const struct {
@@ -99,7 +100,7 @@ TEST_F(Mkdata, RunningAgainReplacesOnlyAnUntouchedTree) {
     for (const auto& row : rows) {
         putText(row.file, row.text);
         std::FILE* err = std::tmpfile();
-        EXPECT_EQ(mkdataRun(home.string(), err), 1) << row.file;
+        EXPECT_EQ(mkdataRun(mkdataSamplePaths(home.string()), err), 1) << row.file;
         std::rewind(err);
         char message[512] = {};
         std::fread(message, 1, sizeof message - 1, err);
@@ -108,7 +109,7 @@ TEST_F(Mkdata, RunningAgainReplacesOnlyAnUntouchedTree) {
         EXPECT_EQ(fs::file_size(row.file), std::strlen(row.text)) << row.file;
 
         // Forced, the tree is made anew.
-        ASSERT_EQ(mkdataRun(home.string(), stderr, true), 0);
+        ASSERT_EQ(mkdataRun(mkdataSamplePaths(home.string()), stderr, true), 0);
         EXPECT_EQ(fs::exists(row.file), row.file.filename() == "gameopts.cfg");
     }
     EXPECT_EQ(fs::file_size(home / "gameopts.cfg"), uintmax_t(OPT_FILE_SIZE));
@@ -119,19 +120,29 @@ TEST_F(Mkdata, RunningAgainReplacesOnlyAnUntouchedTree) {
 TEST_F(Mkdata, AFolderOfOtherFilesIsRefused) {
     putText(top / "MINE.TXT", "mine");
     std::FILE* err = std::tmpfile();
-    EXPECT_EQ(mkdataRun(top.string(), err), 1);
+    EXPECT_EQ(mkdataRun(mkdataSamplePaths(top.string()), err), 1);
     std::fclose(err);
     EXPECT_FALSE(fs::exists(top / "gameopts.cfg"));
-    EXPECT_EQ(mkdataRun("/", err = std::tmpfile(), true), 1) << "never the root folder";
+    EXPECT_EQ(mkdataRun(mkdataSamplePaths("/"), err = std::tmpfile(), true), 1) << "never the root folder";
     std::fclose(err);
 }
 
 TEST_F(Mkdata, AnOutputThatIsNoFolderFails) {
     std::fclose(std::fopen((top / "FILE").c_str(), "wb"));
     std::FILE* err = std::tmpfile();
-    EXPECT_EQ(mkdataRun((top / "FILE").string(), err), 1);
+    EXPECT_EQ(mkdataRun(mkdataSamplePaths((top / "FILE").string()), err), 1);
     EXPECT_GT(std::ftell(err), 0) << "the reason is reported";
     std::fclose(err);
+}
+
+TEST_F(Mkdata, ACircuitsFolderWithoutDescriptionsFails) {
+    fs::create_directory(top / "empty");
+    for (const fs::path& circuits : {top / "empty", top / "missing"}) {
+        std::FILE* err = std::tmpfile();
+        EXPECT_EQ(mkdataRun({(top / "home").string(), circuits.string()}, err), 1) << circuits;
+        EXPECT_GT(std::ftell(err), 0) << "the reason is reported";
+        std::fclose(err);
+    }
 }
 
 } // namespace

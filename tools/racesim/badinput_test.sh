@@ -4,7 +4,7 @@
 . "$(dirname "$0")/../badinput.sh"
 rs=$bin/racesim
 w=$work
-"$bin/mkdata" --out "$w/home" 2>/dev/null
+makehome "$w/home" 2>/dev/null
 for kind in fifo dir short; do cp -r "$w/home" "$w/$kind"; done
 rm "$w/fifo/TRACKS/OVAL/OVAL.trk" "$w/dir/TRACKS/OVAL/OVAL.trk"
 mkfifo "$w/fifo/TRACKS/OVAL/OVAL.trk"

@@ -20,6 +20,7 @@
 #include "support/lib.h"
 #include "support/os.h"
 #include "support/timer.h"
+#include "tools/mkdata/circuits_testing.h"
 #include "tools/mkdata/mkdata.h"
 
 namespace {
@@ -45,7 +46,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         home = pattern;
         std::FILE* sink = std::tmpfile();
-        ASSERT_EQ(mkdataRun(home, sink), 0);
+        ASSERT_EQ(mkdataRun(mkdataSamplePaths(home), sink), 0);
         std::fclose(sink);
         resetAll();
     }

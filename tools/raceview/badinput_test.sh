@@ -5,7 +5,7 @@
 . "$(dirname "$0")/../badinput.sh"
 rv=$bin/raceview
 w=$work
-"$bin/mkdata" --out "$w/home" 2>/dev/null
+makehome "$w/home" 2>/dev/null
 rm "$w/home/gameopts.cfg"
 "$rv" --home "$w/home" --out "$w/start.png" >/dev/null &&
     [ "$(head -c 4 "$w/start.png" | od -An -c | tr -d ' ')" = '211PNG' ] ||

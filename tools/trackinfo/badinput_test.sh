@@ -4,7 +4,7 @@
 . "$(dirname "$0")/../badinput.sh"
 ti=$bin/trackinfo
 w=$work
-"$bin/mkdata" --out "$w/home" 2>/dev/null
+makehome "$w/home" 2>/dev/null
 cp -r "$w/home" "$w/bad" && mkdir "$w/bad/TRACKS/BAD"
 cp -r "$w/home" "$w/fifo" && rm "$w/fifo/TRACKS/OVAL/OVAL.trk" && mkfifo "$w/fifo/TRACKS/OVAL/OVAL.trk"
 cp -r "$w/home" "$w/cfg" && printf '\r\n \r\nDATA\r\n' >"$w/cfg/LIB.CFG"
