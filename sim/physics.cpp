@@ -102,7 +102,7 @@ void steering(const DriverInputs& in) {
 
 // A pedal from an analog input, or ramped while its key is held.
 int32_t pedal(int32_t current, int32_t input, bool fromKey) {
-    if (!fromKey) return std::clamp(input * 64 * 53544 / 65536, 0, kPedalMax);
+    if (!fromKey) return clamp32(std::clamp<int64_t>(int64_t{input} * 64 * 53544 / 65536, 0, kPedalMax));
     int32_t v = current;
     if (input >= 500) v = std::min(v + 8192, kPedalMax);
     return std::max(0, v - 4096);
@@ -268,7 +268,7 @@ void wheelContacts() {
         WorldPose pose{};
         trackToWorldHint(p.sectionHint, &pose, pos.distance, pos.lateral);
         w.z = pose.z;
-        const int kind = trackSurfaceAt(pos.distance, pos.lateral) >> 1;
+        const int kind = trackSurfaceAt(pos.distance, pos.lateral);
         int32_t gripMul = 65535, extra = 0, bump = 0;
         w.offTrack = 0;
         if (kind <= 11) {
