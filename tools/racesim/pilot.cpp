@@ -1,6 +1,7 @@
 // PILOT - aims the car at the race line some way ahead (the farther the
 // faster it goes), counter-steers its yaw, and lifts or brakes when the
-// line's target speed a little further on is below the car's speed. Shifting
+// line's target speed a little further on, scaled to the car's grip, is
+// below the car's speed. Shifting
 // is left to the automatic box; steering is linear, so the input maps to the
 // wheel angle in proportion.
 #include "tools/racesim/pilot.h"
@@ -16,6 +17,11 @@
 namespace {
 
 constexpr int32_t kMinLook = 150000;
+// The lines' speeds are the computer cars'; the player's car corners at
+// about half of them.
+constexpr int32_t kLineShare = 50;
+// Speed the car may carry above a slow point per unit of distance to it.
+constexpr int32_t kBrakeSlack = 40;
 
 int32_t angle16(int32_t a) { return static_cast<int16_t>(static_cast<uint16_t>(a & 0xFFFF)); }
 int32_t ahead(int32_t d, int32_t by) {
@@ -48,7 +54,7 @@ DriverInputs pilotInputs() {
 
     int32_t limit = INT32_MAX;
     for (int32_t d = 0; d <= 3 * look; d += look / 2)
-        limit = std::min(limit, lineSpeedAt(kLineRace, ahead(p.distance, d)) + d / 40);
+        limit = std::min(limit, lineSpeedAt(kLineRace, ahead(p.distance, d)) * kLineShare / 100 + d / kBrakeSlack);
     if (speed > limit + 600) {
         in.brake = 1024;
     } else if (speed < limit - 300) {

@@ -93,8 +93,11 @@ class PilotField : public PlainField {
 public:
     RaceSimPlayer player;
     int32_t lastCrossing = -1;
+    bool active = false;
 
-    int32_t playerTrackDistance(const CarRecord&) override { return physCar().distance; }
+    int32_t playerTrackDistance(const CarRecord& car) override {
+        return active ? physCar().distance : PlainField::playerTrackDistance(car);
+    }
     void lineCrossedForward(CarRecord& car, int32_t time) override {
         const bool counted = car.armed;
         PlainField::lineCrossedForward(car, time);
@@ -122,8 +125,6 @@ void pilotCarUpdate(CarRecord* car) {
     const int32_t heading = static_cast<int32_t>(static_cast<uint32_t>(p.heading - p.roadHeading) << 16);
     car->yawStep = heading - car->heading;
     car->prevYawStep = car->yawStep;
-    static int dbg = 0;
-    if (getenv("PILOTDBG") && ++dbg % 50 == 0) fprintf(stderr, "d %d lat %d speed %d rpm %d gear %d thr %d brk %d steer %d head %d road %d off %d%d%d%d yaw %d\n", p.distance, p.lateral, speed/586, p.rpm, p.gear, p.throttle, p.brake, p.steer, p.heading, p.roadHeading, p.wheel[0].offTrack, p.wheel[1].offTrack, p.wheel[2].offTrack, p.wheel[3].offTrack, p.yaw);
     if (pilotField) {
         RaceSimPlayer& r = pilotField->player;
         r.topMph = std::max(r.topMph, speed / 586);
@@ -256,6 +257,7 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
     pacerUseManualClock(true);
     if (options.pilot) {
         frames.pilot_ = &pilot;
+        field.active = true;
         pilotField = &field;
         physSetDriverInputs(&pilot);
     }
