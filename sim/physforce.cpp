@@ -102,7 +102,9 @@ int physFindBand(int32_t v, const int32_t table[21]) {
 }
 
 int32_t physLoadGrip(int32_t load) {
-    const int64_t l = load;
+    // Far beyond any load the curve is at its floor; clamping keeps the
+    // square inside 64 bits.
+    const int64_t l = std::clamp<int64_t>(load, 0, 1000000);
     const int64_t g = 64554 - 2950 * l / 1000 - 4915 * l * l / 10000000;
     return static_cast<int32_t>(std::max<int64_t>(5000, g));
 }
