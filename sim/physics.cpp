@@ -178,7 +178,6 @@ void bodyLoads(const CarRecord* player) {
     p.wheel[kWheelLF].staticLoad = clamp32(p.wheel[kWheelLF].staticLoad + downFront / 2);
     p.wheel[kWheelRF].staticLoad = clamp32(p.wheel[kWheelRF].staticLoad + downFront / 2);
     p.totalLoad = clamp32(std::max<int64_t>(1, total));
-    p.totalLoad16 = static_cast<int32_t>(std::clamp<int64_t>(total, 0, 32767));
 
     p.drag = static_cast<int32_t>(std::min<int64_t>(drag, 65535));
     p.yaw = clamp32(p.yaw + divOr(-int64_t{p.drag} * sin16(alpha) / 16384 * 120, p.mass, 0));
@@ -768,13 +767,8 @@ int physPlayerStep(CarRecord* player) {
     const DriverInputs& in = *inputs;
     if (in.brakeGain) p.brakeGain = in.brakeGain;
     if (in.throttleGain) p.driveGain = in.throttleGain;
-    if (!p.controlsDisabled) {
-        steering(in);
-        pedals(in);
-    } else {
-        p.brake = kPedalMax;
-        p.throttle = 0;
-    }
+    steering(in);
+    pedals(in);
     p.reverse = 0;
     if (p.throttle + p.brake < 12000 && in.reverse >= 500 && !(p.status & kPhysEngineStopped)) {
         p.reverse = 1;

@@ -57,7 +57,7 @@ struct PhysWheelState {
     int32_t slip;             // 16-bit angle
     int32_t rollDemand;       // the force that stops the rolling
     int32_t lateral;          // lateral tyre force of the step
-    int32_t brakeDemand, drive, longDemand;
+    int32_t brakeDemand, drive;
     int32_t workFactor;
     int32_t latForce, longForce;
     int32_t bump, bumpChange;
@@ -71,7 +71,6 @@ struct PlayerCarPhysics {
     // Inputs and driver controls.
     int32_t steer, throttle, brake;
     int32_t reverse, reverseForce;
-    int32_t controlsDisabled;
     int32_t selfCentreRate, steerRate;
     int32_t steerLock;
     int32_t mouseTarget, mouseLow, mouseHigh, prevLateral;
@@ -91,7 +90,7 @@ struct PlayerCarPhysics {
     int32_t speedReading;
     int32_t airSpeed;
     int32_t drag;
-    int32_t totalLoad, totalLoad16;
+    int32_t totalLoad;
     PhysWheelState wheel[kWheelCount];
     // Axles and suspension.
     int32_t latTransfer, longTransfer;
@@ -114,8 +113,6 @@ struct PlayerCarPhysics {
     int32_t rearRolling;
     int32_t frontBrake;
     uint8_t status;
-    // The step counter of the 15-step engine checks.
-    int32_t engineCountdown;
     int32_t delayedSound;
 };
 
