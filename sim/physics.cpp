@@ -186,8 +186,8 @@ void bodyLoads(const CarRecord* player) {
     // Drag never reverses the car's motion.
     if (std::llabs(dx) > std::llabs(p.vx) && (int64_t{dx} * p.vx) > 0) dx = p.vx;
     if (std::llabs(dy) > std::llabs(p.vy) && (int64_t{dy} * p.vy) > 0) dy = p.vy;
-    p.vx -= dx;
-    p.vy -= dy;
+    p.vx = clamp32(int64_t{p.vx} - dx);
+    p.vy = clamp32(int64_t{p.vy} - dy);
 
     for (int w = 0; w < kWheelCount; ++w)
         p.wheel[w].grip = physFrontWheel(w) ? physLoadGripFront(p.wheel[w].load) : physLoadGrip(p.wheel[w].load);

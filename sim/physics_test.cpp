@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "sim/car.h"
@@ -42,6 +43,8 @@ class Messages : public PhysicsParts {
 public:
     std::vector<int32_t> posted;
     std::vector<int32_t> crashes;
+    std::vector<std::pair<int32_t, int32_t>> effects;
+    void sndPlayEffect(int32_t sample, int32_t volume) override { effects.emplace_back(sample, volume); }
     void msgLinePost(int32_t id) override { posted.push_back(id); }
     void sndCrashAtCar(int32_t volume) override { crashes.push_back(volume); }
     int count(int32_t id) const { return static_cast<int>(std::count(posted.begin(), posted.end(), id)); }
@@ -211,6 +214,27 @@ TEST_F(Physics, AnOverRevAtTheEngineCheckBlowsTheEngineOnceAndTheStrandedCarIsTo
     EXPECT_EQ(messages.crashes, std::vector<int32_t>{127});
     EXPECT_EQ(physCar().rpm, 0) << "a blown engine holds no idle";
     EXPECT_GE(messages.count(kMsgPressEsc), 1);
+}
+
+TEST_F(Physics, AWornOutTyreBlowsOnceAndPostsOnce) {
+    in.throttle = 1024;
+    run(30);
+    physCar().wheel[kWheelLR].life = 1;
+    run(30);
+    EXPECT_EQ(messages.count(kMsgBlownTire), 1);
+    EXPECT_TRUE(physCar().status & (1u << kWheelLR));
+    EXPECT_EQ(physSound().blownTyre, 127);
+    physCar().wheel[kWheelLR].life = 1;
+    run(30);
+    EXPECT_EQ(messages.count(kMsgBlownTire), 1) << "a blown tyre cannot blow again";
+    EXPECT_EQ(physTyreTemps(kCornerLR).inner, 0);
+}
+
+TEST_F(Physics, TheDelayedSoundPlaysOnItsThirtyFifthStep) {
+    physArmDelayedSound();
+    for (int step = 1; step <= 40; ++step)
+        EXPECT_EQ(physPlayerStep(player), step == 35 ? 1 : 0) << "step " << step;
+    EXPECT_EQ(messages.effects, (std::vector<std::pair<int32_t, int32_t>>{{kDelayedSample, 120}}));
 }
 
 TEST_F(Physics, InitialisationAtAStandstillGivesFirstGearAndIdle) {
