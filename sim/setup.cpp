@@ -18,22 +18,8 @@ constexpr int32_t kColdPressureHigh = 20480;
 constexpr int32_t kOne30 = 1 << 30;
 
 CarSetup current = setupDefaults();
-int32_t weightShare[kWheelCount] = {};
 
 int cornerIndex(int corner) { return corner >= 0 && corner < 4 ? corner : kCornerLR; }
-
-// The four static shares from the cross weight: rear fraction 0.6, left 0.5.
-void computeWeightShares() {
-    const int64_t f = int64_t{kRearWeight} * kOne30 / kWeightUnits;
-    const int64_t l = int64_t{kLeftWeight} * kOne30 / kWeightUnits;
-    const int64_t x = int64_t{current.crossWeight + kLeftWeight} * kOne30 / kWeightUnits;
-    weightShare[kWheelRF] = static_cast<int32_t>((x - l - f + kOne30) / 2);
-    weightShare[kWheelRR] = static_cast<int32_t>((f - x - l + kOne30) / 2);
-    weightShare[kWheelLR] = static_cast<int32_t>((x + l + f - kOne30) / 2);
-    // The last share takes what the halving and the fractions rounded off,
-    // so the car's whole weight is always carried.
-    weightShare[kWheelLF] = kOne30 - weightShare[kWheelRF] - weightShare[kWheelRR] - weightShare[kWheelLR];
-}
 
 }  // namespace
 
@@ -215,14 +201,26 @@ int32_t setupGetSteerLock() { return current.steerLock; }
 
 int32_t setupSetCrossWeight(int32_t x) {
     current.crossWeight = std::clamp(x, -150, 150);
-    computeWeightShares();
     return current.crossWeight;
 }
 int32_t setupGetCrossWeight() { return current.crossWeight; }
 
+// The four static shares from the cross weight, with the rear fraction 0.6
+// and the left fraction 0.5. The left front takes what the halving and the
+// fractions rounded off, so the car's whole weight is always carried.
 int32_t setupWeightShare(int wheel) {
-    if (weightShare[kWheelLR] == 0) computeWeightShares();
-    return weightShare[wheel >= 0 && wheel < kWheelCount ? wheel : 0];
+    const int64_t f = int64_t{kRearWeight} * kOne30 / kWeightUnits;
+    const int64_t l = int64_t{kLeftWeight} * kOne30 / kWeightUnits;
+    const int64_t x = int64_t{current.crossWeight + kLeftWeight} * kOne30 / kWeightUnits;
+    const auto rf = static_cast<int32_t>((x - l - f + kOne30) / 2);
+    const auto rr = static_cast<int32_t>((f - x - l + kOne30) / 2);
+    const auto lr = static_cast<int32_t>((x + l + f - kOne30) / 2);
+    switch (wheel) {
+    case kWheelRF: return rf;
+    case kWheelRR: return rr;
+    case kWheelLF: return kOne30 - rf - rr - lr;
+    default: return lr;
+    }
 }
 
 int32_t physGearNumber() { return physCar().gear + 1; }
@@ -242,7 +240,4 @@ TyreTemps physTyreTemps(int corner) {
     return {t.inner / 32 - 459, t.middle / 32 - 459, t.outer / 32 - 459};
 }
 
-void setupReset() {
-    current = setupDefaults();
-    computeWeightShares();
-}
+void setupReset() { current = setupDefaults(); }
