@@ -81,11 +81,13 @@ void steering(const DriverInputs& in) {
         static constexpr int32_t gains[3][2] = {{53, 80}, {47, 85}, {40, 90}};
         const int32_t* g = gains[std::clamp(getOption(0, OPT_MOUSE_GAIN), 0, 2)];
         const bool backwards = std::abs(angle16(p.heading - p.roadHeading)) > 0x4000;
+        // The lateral grows to the left: a move to the right lowers the
+        // target, and a car left of its target steers right (negative).
         const int64_t move = input * 300000 / 1024;
-        p.mouseTarget = clamp32(std::clamp<int64_t>(p.mouseTarget + (backwards ? -move : move),
+        p.mouseTarget = clamp32(std::clamp<int64_t>(p.mouseTarget + (backwards ? move : -move),
                                                     int64_t{p.mouseLow} - 30000, int64_t{p.mouseHigh} + 30000));
         const int64_t e = ((int64_t{p.lateral} - p.mouseTarget) + 26 * (int64_t{p.lateral} - p.prevLateral)) / 1000;
-        const int64_t a = e * (g[1] + int64_t{g[0]} * p.throttle / 65536) / (p.speed / 256 + 50);
+        const int64_t a = -e * (g[1] + int64_t{g[0]} * p.throttle / 65536) / (p.speed / 256 + 50);
         p.steer = clamp32(std::clamp<int64_t>(a, -lock, lock));
         return;
     }

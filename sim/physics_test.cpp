@@ -171,6 +171,21 @@ TEST_F(Physics, ReleasedKeySteeringCentresItselfToZero) {
     EXPECT_EQ(physCar().steer, 0);
 }
 
+// Mouse steering moves a target lateral; the lateral grows to the left, so
+// moving the mouse right puts the target right of the car and steers right.
+TEST_F(Physics, MouseSteeringFollowsItsTargetLateral) {
+    setOption(0, OPT_MOUSE_STEERING, 1);
+    in.steerByPosition = 1;
+    in.steering = 1024;
+    physPlayerStep(player);
+    EXPECT_EQ(physCar().mouseTarget, -300000);
+    EXPECT_LT(physCar().steer, 0);
+    in.steering = -1024 * 30;  // far to the left: held at the widened limit
+    physPlayerStep(player);
+    EXPECT_EQ(physCar().mouseTarget, 3030000);
+    EXPECT_GT(physCar().steer, 0);
+}
+
 TEST_F(Physics, SpinRecoveryTurnsACarAcrossTheTrackBackWithoutDamageOrTheOption) {
     setOption(0, OPT_SPIN_RECOVERY, 1);
     setOption(0, OPT_CAR_DAMAGE, 1);
