@@ -235,7 +235,8 @@ void tyreHeat() {
             }
         }
         const int64_t d = (int64_t{w.life} - w.referenceLife) / 65536;
-        const int64_t wear = w.wearDivisor > 0 ? std::max<int64_t>(0, 65536 - d * d * 65536 / w.wearDivisor) : 65536;
+        // A worn-out tyre loses up to 7000 / 65536 of its grip.
+        const int64_t wear = w.wearDivisor > 0 ? std::max<int64_t>(0, 65536 - d * d / w.wearDivisor) : 65536;
         w.grip = clamp32(int64_t{w.grip} * w.tempGrip / 65536 * wear / 65536);
     }
 }
