@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "sim/physics.h"
 #include "sim/plainfield_testing.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
@@ -444,8 +445,7 @@ TEST_F(World, RaceStateKeepsStaleLinksOfSlotsOutsideTheField) {
 // pit-board, flag and replay state that the modules before it restored.
 TEST_F(World, RestoredRaceResetsOnlyTheViewPoses) {
     struct Step : WorldStepParts {
-        int physInits = 0, otherResets = 0;
-        void physInit() override { ++physInits; }
+        int otherResets = 0;
         void pitTimerReset() override { ++otherResets; }
         void pitBoardResetInstructions() override { ++otherResets; }
         void hudResetFlagState() override { ++otherResets; }
@@ -463,12 +463,14 @@ TEST_F(World, RestoredRaceResetsOnlyTheViewPoses) {
     std::vector<uint8_t> saved(kRaceStateBytes);
     raceSaveRaceState(0, 100, saved.data());
     viewLive().distance = 1234;
+    physCar().gear = 4;
     EXPECT_EQ(raceSaveRaceState(1, 100, saved.data()), 0);
-    EXPECT_EQ(step.physInits, 1);
+    EXPECT_EQ(physCar().gear, 0) << "the physics starts afresh in first gear";
     EXPECT_EQ(step.otherResets, 0);
     EXPECT_EQ(reform.reformed, 1);
-    EXPECT_EQ(viewPrevious().distance, 1234);
-    EXPECT_EQ(viewDrawn().distance, 1234);
+    EXPECT_NE(viewLive().distance, 1234) << "the physics placed the car afresh";
+    EXPECT_EQ(viewPrevious().distance, viewLive().distance);
+    EXPECT_EQ(viewDrawn().distance, viewLive().distance);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/fs/dosfs.h"
 #include "platform/pacer/pacer.h"
 #include "sim/lines.h"
+#include "sim/physics.h"
 #include "sim/plainfield_testing.h"
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
@@ -28,6 +29,7 @@
 #include "support/lib.h"
 #include "support/shellsvc.h"
 #include "support/timer.h"
+#include "tools/racesim/pilot.h"
 
 namespace {
 
@@ -64,9 +66,74 @@ public:
         if (toIssue_ == 0 && timerPendingTicks() == 0) raceLoopRequestEnd(1);
     }
 
+    // The pilot's inputs for the coming step.
+    void ctrlReadDriverInputs() override {
+        if (pilot_) *pilot_ = pilotInputs();
+    }
+    DriverInputs* pilot_ = nullptr;
+
 private:
     int32_t toIssue_;
 };
+
+// The plain field with the player's car moved by its physics: its lap
+// times, top speed and the steps a wheel ran off the road are kept.
+class PilotField : public PlainField {
+public:
+    RaceSimPlayer player;
+    int32_t lastCrossing = -1;
+    bool active = false;
+
+    int32_t playerTrackDistance(const CarRecord& car) override {
+        return active ? physCar().distance : PlainField::playerTrackDistance(car);
+    }
+    void lineCrossedForward(CarRecord& car, int32_t time) override {
+        const bool counted = car.armed;
+        PlainField::lineCrossedForward(car, time);
+        if (&car != raceRoots().player) return;
+        if (counted && lastCrossing >= 0) {
+            const int32_t lapMs = time - lastCrossing;
+            if (player.bestMs == 0 || lapMs < player.bestMs) player.bestMs = lapMs;
+            ++player.laps;
+        }
+        lastCrossing = time;
+    }
+};
+PilotField* pilotField = nullptr;
+
+// The player's car record follows its physics each world tick.
+void pilotCarUpdate(CarRecord* car) {
+    const PlayerCarPhysics& p = physCar();
+    const int32_t speed = static_cast<int32_t>(int64_t{p.speed} * 500 / 64);
+    car->speedStep = speed - car->speed;
+    car->speed = speed;
+    car->prevSpeed = speed;
+    car->lateralStep = p.lateral - car->lateral;
+    car->lateralAccel = 0;
+    car->prevLateralStep = car->lateralStep;
+    const int32_t heading = static_cast<int32_t>(static_cast<uint32_t>(p.heading - p.roadHeading) << 16);
+    car->yawStep = heading - car->heading;
+    car->prevYawStep = car->yawStep;
+    if (pilotField) {
+        RaceSimPlayer& r = pilotField->player;
+        r.topMph = std::max(r.topMph, speed / 586);
+        for (const PhysWheelState& w : p.wheel)
+            if (w.offTrack) {
+                ++r.offRoadSteps;
+                break;
+            }
+    }
+}
+
+void reportPlayer(const RaceSimPlayer& r, std::FILE* out) {
+    std::fprintf(out, "player: laps %d best ", static_cast<int>(r.laps));
+    if (r.bestMs > 0)
+        std::fprintf(out, "%d:%02d.%03d", static_cast<int>(r.bestMs / 60000), static_cast<int>(r.bestMs / 1000 % 60),
+                     static_cast<int>(r.bestMs % 1000));
+    else
+        std::fprintf(out, "-");
+    std::fprintf(out, " top %d mph\n", static_cast<int>(r.topMph));
+}
 
 bool loadCircuit(const RaceSimOptions& options, std::FILE* err) {
     std::string why;
@@ -112,25 +179,33 @@ void report(const PlainField& field, int cars, std::FILE* out) {
 }  // namespace
 
 void racesimUsage(std::FILE* out) {
-    std::fputs("usage: racesim --home DIR --track NAME [--cars N] [--ticks T]\n"
+    std::fputs("usage: racesim --home DIR --track NAME [--cars N] [--ticks T] [--player auto]\n"
                "  --home DIR    the game's home tree (as written by mkdata)\n"
                "  --track NAME  the circuit folder under TRACKS, e.g. LAKEVIEW\n"
                "  --cars N      cars in the field, 1-39 (default 10)\n"
                "  --ticks T     scheduler ticks to run, 30 a second (default 900)\n"
+               "  --player auto the pilot drives the player's car\n"
                "  --help        show this text\n",
                out);
 }
 
 bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options, bool* help, std::FILE* err) {
+    std::string player;
     const CmdOption table[] = {
         cmdText("--home", &options->home),
         cmdText("--track", &options->track),
         cmdWhole("--cars", &options->cars, 1, kCarSlots - 1),
         cmdWhole("--ticks", &options->ticks, 0, kMaxTicks),
+        cmdText("--player", &player),
     };
     const CmdResult parsed = cmdParse("racesim", argc, argv, table, nullptr, err);
     *help = parsed == CmdResult::Help;
     if (parsed != CmdResult::Go) return *help;
+    if (!player.empty() && player != "auto") {
+        std::fprintf(err, "racesim: --player takes auto, not %s\n", cmdPrintable(player).c_str());
+        return false;
+    }
+    options->pilot = !player.empty();
     if (options->home.empty() || options->track.empty()) {
         std::fprintf(err, "racesim: --home and --track are needed (try --help)\n");
         return false;
@@ -143,19 +218,30 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
     return true;
 }
 
-int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err) {
+int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player) {
     if (!loadCircuit(options, err)) return 1;
 
-    PlainField field;
+    PilotField field;
     ManualFrames frames(options.ticks > 0 ? options.ticks - 1 : 0);  // the session's first tick runs at once
+    DriverInputs pilot;
     Racing shell;
     worldSetParts(&field);
     raceTickSetParts(&frames);
     raceTickInstall();
     shellSetServices(&shell);
     pacerUseManualClock(true);
+    if (options.pilot) {
+        frames.pilot_ = &pilot;
+        field.active = true;
+        pilotField = &field;
+        physSetDriverInputs(&pilot);
+    }
 
     plainPlaceField(options.cars, kRaceLaps, kGridSpacing, kBaseSpeed, kSpeedSpread);
+    if (options.pilot) {
+        carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, pilotCarUpdate, nullptr});
+        setCarState(raceRoots().player, kStatePlayer, kSubGreen);
+    }
     raceLoopSyncTickPhase(0);
     const int failed = options.ticks > 0 ? RunDrivingSession() : 0;
 
@@ -163,10 +249,16 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err) {
     raceLoopSetParts(nullptr);
     raceTickSetParts(nullptr);
     worldSetParts(nullptr);
+    physSetDriverInputs(nullptr);
+    pilotField = nullptr;
     if (failed) {
         std::fprintf(err, "racesim: the session could not be started\n");
         return 1;
     }
     report(field, options.cars, out);
+    if (options.pilot) {
+        reportPlayer(field.player, out);
+        if (player) *player = field.player;
+    }
     return 0;
 }
