@@ -1,0 +1,35 @@
+// SNDCARS - the engines of up to seven other cars: the nearest cars chosen
+// every second world tick, each kept on the sound slot it had, with pitch,
+// loudness and pan handed to the sound manager as per-tick steps (see
+// sndcars.cpp).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "input_sound/sndmgr.h"
+#include "sim/car.h"
+
+// The state of one slot; the pitch, volume and pan it produces are the
+// manager's voice of the same slot (sndCarVoice).
+struct CarEngineSlot {
+    CarRecord* car = nullptr; // none: the slot is empty
+    int32_t gearRow = -3;     // -3: no gear yet
+    int32_t speedFilter = -1; // four times the running mean speed; -1 not started
+};
+using CarEngineSlots = std::array<CarEngineSlot, kSndCarSlots>;
+
+// Each car's engine number from the roster (0..2; higher ones sound as 2),
+// by car index.
+void sndSetCarEngine(int32_t carIndex, int32_t engine);
+
+// Every slot emptied: at each session start and when the cars are reset.
+void sndResetCarEngines();
+// The live update with the player's view pose and the player car's speed
+// and lateral speed; the cars come from the active ring round the player.
+void sndUpdateCarEngines(int32_t distance, int32_t lateral, int32_t height, int32_t heading, int32_t speed,
+                         int32_t lateralSpeed);
+const CarEngineSlots& sndCarEngineSlots();
+
+// The pitch of a speed on a slot's gear row for an engine (updates the row).
+int32_t sndGearPitch(int32_t speed, int32_t engine, int32_t* gearRow);
