@@ -44,6 +44,7 @@ const Part kParts[] = {
     {"home tree", mkdataHome},
     {"circuits", mkdataCircuits},
     {"art", mkdataArt},
+    {"sounds", mkdataSounds},
 };
 
 constexpr char kMarker[] = ".mkdata-made";

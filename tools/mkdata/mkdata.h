@@ -23,3 +23,5 @@ int mkdataRun(const MkdataPaths& paths, std::FILE* err, bool force = false);
 int mkdataHome(const MkdataPaths& paths, std::FILE* err);
 // The circuits under TRACKS, one for each description in paths.circuits.
 int mkdataCircuits(const MkdataPaths& paths, std::FILE* err);
+// The SOUND folder: the loops, the effects and the voice clips.
+int mkdataSounds(const MkdataPaths& paths, std::FILE* err);
