@@ -9,6 +9,7 @@
 #include "tools/mkdata/mkdata.h"
 
 #include "tools/mkdata/art.h"
+#include "tools/mkdata/art2d.h"
 
 #include <filesystem>
 #include <system_error>
@@ -24,6 +25,7 @@ const Part kParts[] = {
     {"home tree", mkdataHome},
     {"circuits", mkdataCircuits},
     {"art", mkdataArt},
+    {"2D art", mkdataArt2d},
 };
 
 } // namespace
