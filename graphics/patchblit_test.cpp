@@ -107,3 +107,24 @@ TEST_F(PatchBlit, NothingIsDrawnOutsideTheWindowAtAnyScale) {
                 }
     EXPECT_EQ(frame.writtenOutside(0, 0, 319, 199), 0);
 }
+
+TEST_F(PatchBlit, TopClippingOfTheMiddleRangeDrawsThePartlyHiddenRow) {
+    // Rows 124..131 in colours 24..31; both anchors put the top 3 rows above
+    // the window, source row 124 wholly and row 125 partly hidden.
+    std::vector<std::array<uint8_t, 4>> runs;
+    for (uint8_t r = 124; r < 132; ++r) runs.push_back({r, 120, 136, static_cast<uint8_t>(r - 100)});
+    const Patchmap p = patchmap(132, runs);
+
+    gfxDrawPatchmap('B', 2, 160, 3, p, 150);
+    EXPECT_EQ(frame.at(160, 0), 25) << "slot 1: the partly hidden row is drawn from the top";
+    EXPECT_EQ(frame.at(160, 1), 25);
+    EXPECT_EQ(frame.at(160, 2), 26);
+
+    frame.clear();
+    gfxDrawPatchmap('B', 3, 160, 9, p, 300);
+    EXPECT_EQ(frame.at(160, 0), GuardedFrame::kCanary) << "slot 2: that window row stays undrawn";
+    EXPECT_EQ(frame.at(160, 1), 25);
+    EXPECT_EQ(frame.at(160, 3), 25);
+    EXPECT_EQ(frame.at(160, 4), 26);
+    EXPECT_EQ(frame.writtenOutside(0, 0, 319, 199), 0);
+}

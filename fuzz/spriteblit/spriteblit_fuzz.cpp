@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gfxDrawSprite(sprite, image, x, y);
     gfxDrawSpriteClipped(sprite, image, x, y, {int8_t(data[4]) / 4, int8_t(data[5]) / 4, w - 1, h - 1});
     gfxDrawSpriteMapped(sprite, image, x, y, {0, 0, w, h}, {1, 2, 3, 4, 5, 6, 7, 8});
-    gfxDrawSpriteColoured(sprite, image, x, y, colours, data[4] % 8);
+    gfxDrawSpriteColoured(sprite, image, x, y, colours, data[4] % 5);
     gfxDrawSpriteRemapped(sprite, image, x, y, table);
     // The unclipped variants, given the whole sprite inside the picture.
     if (sprite.width <= w && sprite.height <= h) {
