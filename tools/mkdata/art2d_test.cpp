@@ -3,11 +3,14 @@
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/objload.h"
+#include "graphics/palette.h"
 #include "graphics/pcx.h"
 #include "graphics/spriteblit.h"
 #include "graphics/viewport.h"
 #include "tools/mkdata/mkdata_testing.h"
 #include "tools/mkdata/palette.h"
+#include "platform/ui/palette.h"
+#include "sim/tracklist.h"
 
 #include <gtest/gtest.h>
 
@@ -92,4 +95,19 @@ TEST_F(Art2dOnGeneratedData, EveryCircuitCarriesTheRacePaletteAndAPicture) {
     EXPECT_FALSE(pcxLoadDib("OBJS/gdalloff.pcx").empty());
     for (const char* name : {"OBJS/gdgrass.stp", "OBJS/gdsmoke.stp", "OBJS/gdskids.stp", "OBJS/gdcar.stp"})
         EXPECT_TRUE(rollLoadSprite(name)) << name;
+}
+
+TEST_F(Art2dOnGeneratedData, TheTrackPaletteBecomesTheRacePalette) {
+    trackListReset();
+    uint8_t palette[768];
+    EXPECT_EQ(palLoadTrackPalette(palette), 1017) << "no circuit chosen";
+    ASSERT_GT(trackScanDirs(), 0);
+    trackSetCurrent(trackFindDir("LAKEVIEW"));
+    ASSERT_EQ(palLoadTrackPalette(palette), 0);
+    const RacePalette& race = mkdataRacePalette();
+    const DdColour* entries = palRaceEntries();
+    EXPECT_EQ(entries[100].red, race[300] * 4);
+    EXPECT_EQ(entries[100].flags, PC_RESERVED);
+    EXPECT_EQ(entries[5].flags, 0) << "static colours keep their system values";
+    trackListReset();
 }
