@@ -8,8 +8,8 @@
 // first, in the middle of the painter's order of the track, so the road
 // ahead of a car never covers it.
 //
-// The palette gives the generated art's colour ranges their colours (see
-// docs/art.md). State: the loaded objects and the field, in this file; main
+// The palette is the circuit's own, read from its "sunny.pcx" as the game
+// reads it. State: the loaded objects and the field, in this file; main
 // thread only.
 #include "tools/raceview/raceview.h"
 
@@ -17,6 +17,7 @@
 #include "graphics/dlrender.h"
 #include "graphics/drawlist.h"
 #include "graphics/objload.h"
+#include "graphics/pcx.h"
 #include "graphics/present.h"
 #include "graphics/view.h"
 #include "graphics/viewport.h"
@@ -46,38 +47,10 @@ struct Scene {
     ObjectRecord* car = nullptr;
     std::vector<RaceViewCar> cars;
     std::vector<uint8_t> appBuffer = std::vector<uint8_t>(640 * 480);
+    std::array<uint8_t, 768> palette{}; // the circuit's, from its "sunny.pcx"
 };
 Scene scene;
 
-std::array<uint8_t, 768> buildPalette() {
-    std::array<uint8_t, 768> p{};
-    const auto set = [&](int i, int r, int g, int b) {
-        p[size_t(3 * i)] = uint8_t(r), p[size_t(3 * i + 1)] = uint8_t(g),
-                     p[size_t(3 * i + 2)] = uint8_t(b);
-    };
-    const auto ramp = [&](int first, int count, std::array<int, 3> from, std::array<int, 3> to) {
-        for (int i = 0; i < count; ++i) {
-            const auto mix = [&](int k) {
-                return from[size_t(k)] + (to[size_t(k)] - from[size_t(k)]) * i / (count - 1);
-            };
-            set(first + i, mix(0), mix(1), mix(2));
-        }
-    };
-    set(255, 63, 63, 63);
-    ramp(56, 16, {10, 10, 11}, {44, 44, 46}); // asphalt
-    ramp(72, 16, {6, 20, 4}, {24, 46, 14});   // grass
-    set(88, 52, 6, 6);                        // kerb red
-    set(89, 62, 62, 62);                      // white
-    const int boards[6][3] = {{10, 20, 52}, {56, 48, 8},  {50, 12, 12},
-                              {12, 40, 16}, {40, 40, 40}, {20, 20, 20}};
-    for (int i = 0; i < 6; ++i) set(90 + i, boards[i][0], boards[i][1], boards[i][2]);
-    ramp(96, 16, {44, 52, 62}, {14, 26, 52}); // sky, horizon to zenith
-    ramp(112, 8, {18, 28, 24}, {30, 38, 34}); // hills
-    ramp(128, 16, {24, 2, 2}, {63, 28, 20});  // car body
-    set(144, 6, 6, 6);                        // tyres
-    return p;
-}
-const std::array<uint8_t, 768> kPalette = buildPalette();
 
 int32_t wrapLap(int64_t d) {
     const int64_t lap = trackLapLength();
@@ -131,6 +104,12 @@ bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
     const std::string folder = "TRACKS\\" + track;
     if (fileChdir(libHomeDir()) != 0 || fileChdir(folder.c_str()) != 0) {
         *error = "no circuit folder " + folder + " in the home tree";
+        return false;
+    }
+    ImageBuffer paletteSize{};
+    errClear();
+    if (pcxLoad("sunny.pcx", paletteSize, scene.palette.data()) != 0) {
+        *error = "the circuit palette sunny.pcx could not be read";
         return false;
     }
     if (trackLoadGeometry((track + ".trk").c_str()) != 0) {
@@ -188,7 +167,7 @@ bool raceviewOpenDisplay(int32_t backEnd, std::string* error) {
         *error = "The driving window could not be created.";
         return false;
     }
-    gfxSetRacePalette(kPalette.data());
+    gfxSetRacePalette(scene.palette.data());
     gfxShowRaceWindow();
     return true;
 }
@@ -237,5 +216,5 @@ int32_t raceviewLapLength() {
     return trackLapLength();
 }
 const uint8_t* raceviewPalette() {
-    return kPalette.data();
+    return scene.palette.data();
 }

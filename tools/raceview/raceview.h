@@ -36,5 +36,5 @@ void raceviewStepCars();
 
 std::vector<RaceViewCar>& raceviewCars();
 int32_t raceviewLapLength();
-// The art palette: 768 bytes of 6-bit components.
+// The circuit's palette (its "sunny.pcx"): 768 bytes of 6-bit components.
 const uint8_t* raceviewPalette();
