@@ -266,6 +266,8 @@ bool polyWalkEdge(const PolyEdgeSink& sink, ViewVertex* a, ViewVertex* b) {
 
 const PolyScanState& polyScan() { return scan; }
 
+void polyWidenRows(int32_t row) { widenRows(row); }
+
 void polyResetScan() {
     resetBounds();
     fillLo = viewWindow().left;

@@ -19,6 +19,8 @@ struct PolyScanState {
 };
 
 const PolyScanState& polyScan();
+// Widens the scan state's row bounds to take `row`.
+void polyWidenRows(int32_t row);
 // Resets the bounds and the corner-tracking fields for a new polygon.
 void polyResetScan();
 
