@@ -15,6 +15,7 @@
 
 #include "graphics/display.h"
 #include "graphics/flatpoly.h"
+#include "graphics/texstep.h"
 
 #include <cstdlib>
 
@@ -71,7 +72,8 @@ void walkLinear(SpanRecord* table, const End& near, const End& far) {
     put(table, far);
 }
 
-// The perspective walk: the texel and screen steppers and the decision.
+// The perspective walk: the texel and screen steps for the decision of
+// texstep.h.
 class PerspectiveWalk {
   public:
     PerspectiveWalk(SpanRecord* table, const End& near, const End& far)
@@ -101,18 +103,16 @@ class PerspectiveWalk {
     }
 
     void run(int64_t zn, int64_t zf) {
-        const int64_t A = int64_t{M_} * zn, B = zf * N_, D = zn - zf;
-        if (B > A) {
-            magnified(A, B, D);
-        } else {
-            const int64_t e1 = (2 * D + 4 * B) >> 2;
-            minified(e1, 2 * D + e1 - A, (2 * e1 - A) >> 1, D);
-        }
+        texPerspectiveWalk(*this, int64_t{M_} * zn, zf * N_, zn - zf);
     }
 
-  private:
+    // The steps the decision takes.
+    bool done() const { return screenLeft_ == 0; }
+    // Only outlines of degenerate depth reach the far texel early.
+    TexelAlone texelAlone(int) const { return texels_ < M_ ? TexelAlone::Take : TexelAlone::Screen; }
+
     // Never past the far end's texel.
-    void texelStep() {
+    void texel() {
         if (texels_ == M_) return;
         tex_[texMajor_] += texStep_[texMajor_];
         texTerm_ -= m_;
@@ -129,7 +129,7 @@ class PerspectiveWalk {
         ++texels_;
     }
 
-    void screenStep() {
+    void screen() {
         bool newRow = !xMajor_;
         if (xMajor_)
             x_ += xStep_;
@@ -149,52 +149,7 @@ class PerspectiveWalk {
         --screenLeft_;
     }
 
-    void magnified(int64_t A, int64_t B, int64_t D) {
-        int64_t f1 = (2 * D - 4 * A) >> 2, f2 = B + f1, d = B >> 1;
-        for (;;) { // the test
-            f2 += D;
-            if (f2 < 0) break;
-            d += f1;
-            for (;;) { // the choice
-                if (screenLeft_ == 0) return;
-                if (d >= 0) {
-                    screenStep();
-                    break; // to the test
-                }
-                texelStep();
-                screenStep();
-                f1 += D;
-                d += D;
-                f2 += 2 * D;
-                if (f2 < 0) {
-                    d += f2 - f1;
-                    minified(f2 - f1, f2 + D, (2 * (f2 + 2 * d) - D) >> 2, D);
-                    return;
-                }
-                d += f2;
-            }
-        }
-        minified(f2 - f1, f2 + D, (2 * (f2 + 2 * d) - D) >> 2, D);
-    }
-
-    void minified(int64_t e1, int64_t e2, int64_t d, int64_t D) {
-        while (screenLeft_ > 0) {
-            if (d >= 0) {
-                texelStep();
-                screenStep();
-                e1 += D;
-                e2 += 2 * D;
-                d += e2;
-            } else if (texels_ < M_) {
-                texelStep();
-                e2 += D;
-                d += e1;
-            } else { // only outlines of degenerate depth get here
-                screenStep();
-            }
-        }
-    }
-
+  private:
     SpanRecord* table_;
     int32_t x_, row_, depth_;
     int32_t tex_[2];
