@@ -16,6 +16,7 @@
 #include "graphics/display.h"
 #include "graphics/flatpoly.h"
 #include "graphics/texstep.h"
+#include "support/err.h"
 
 #include <cstdlib>
 
@@ -167,6 +168,10 @@ class PerspectiveWalk {
 
 void texEdgeWalk(const ViewVertex* a, const ViewVertex* b) {
     const End ea = endOf(a), eb = endOf(b);
+    if (ea.row >= spanTableRows() || eb.row >= spanTableRows()) {
+        errFlag = 1;
+        return;
+    }
     if (ea.row == eb.row) {
         polyTraceEdge(ea.x, ea.row, eb.x, eb.row);
         return;
