@@ -122,6 +122,10 @@ ObjectRecord* load(const char* name, std::string* error, const char* what) {
 
 bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
     raceviewUnload();
+    // Textures take their texel scale from the viewport they are bound for:
+    // the race view's 640x480.
+    gfxSetFrame(scene.appBuffer.data(), 640, 480, 640, 100);
+    viewInitViewports();
     const std::string folder = "TRACKS\\" + track;
     if (fileChdir(libHomeDir()) != 0 || fileChdir(folder.c_str()) != 0) {
         *error = "no circuit folder " + folder + " in the home tree";

@@ -162,6 +162,8 @@ int writeFrame(const Args& a) {
     }
     int32_t distance, lateral;
     eye(a, &distance, &lateral);
+    // From the cockpit the car's own body is not drawn: the eye sits in it.
+    if (a.car >= 0) raceviewCars().erase(raceviewCars().begin() + a.car);
     raceviewDrawFrame(distance, lateral, headingAngle(a));
     const PresentResult shown = gfxPresentFrame();
     raceviewCloseDisplay();
