@@ -77,8 +77,34 @@ class Span {
 
     void screen() {
         pixel_ += direction_;
-        *pixel_ = levels_[level_].pixels[offset_ & levels_[level_].mask];
+        *pixel_ = texels_[offset_ & mask_];
         --left_;
+    }
+
+    // A magnified span at one depth (D = 0, the common case of a level
+    // camera over the road): the decision reduces to a line, per pixel a
+    // texel step first when d < 0 (then d += B), the pixel step, d -= A.
+    // The same pixels as the general walk, in a tighter loop.
+    void magnifiedAtOneDepth(int64_t A, int64_t B) {
+        int64_t d = (B >> 1) - A;
+        uint8_t* p = pixel_;
+        uint32_t offset = offset_;
+        int32_t term = term_;
+        for (int32_t i = left_; i > 0; --i) {
+            if (d < 0) {
+                offset += majorStep_;
+                term -= m_;
+                if (term < 0) {
+                    offset += minorStep_;
+                    term += M_;
+                }
+                d += B;
+            }
+            p += direction_;
+            *p = texels_[offset & mask_];
+            d -= A;
+        }
+        left_ = 0;
     }
 
     TexelAlone texelAlone(int run) {
@@ -97,12 +123,16 @@ class Span {
 
   private:
     void setSteps() {
+        texels_ = levels_[level_].pixels;
+        mask_ = levels_[level_].mask;
         const uint32_t u = uint32_t(uStep_), v = uint32_t(vSign_ * levels_[level_].width);
         majorStep_ = uMajor_ ? u : v;
         minorStep_ = uMajor_ ? v : u;
     }
 
     const Level* levels_;
+    const uint8_t* texels_ = nullptr; // the current level's
+    uint32_t mask_ = 0;
     int32_t level_, remaining_;
     uint8_t flat_;
     uint8_t* pixel_;
@@ -180,6 +210,10 @@ void texSpanFill(const MipTexture& texture, const PolyScanState& scan) {
         if (N == 1) continue;
         Span span(levels.data(), level, remaining, flat, pixel, far.x > near.x ? 1 : -1, N - 1,
                   offset, uf - un, vf - vn);
-        texPerspectiveWalk(span, int64_t{span.M()} * zn, zf * N, zn - zf);
+        const int64_t A = int64_t{span.M()} * zn, B = zf * N;
+        if (zn == zf && B > A)
+            span.magnifiedAtOneDepth(A, B);
+        else
+            texPerspectiveWalk(span, A, B, zn - zf);
     }
 }
