@@ -162,9 +162,10 @@ int writeFrame(const Args& a) {
     }
     int32_t distance, lateral;
     eye(a, &distance, &lateral);
-    // From the cockpit the car's own body is not drawn: the eye sits in it.
-    if (a.car >= 0) raceviewCars().erase(raceviewCars().begin() + a.car);
-    raceviewDrawFrame(distance, lateral, headingAngle(a));
+    if (a.car >= 0)
+        raceviewDrawCockpit(a.car, headingAngle(a));
+    else
+        raceviewDrawFrame(distance, lateral, headingAngle(a));
     const PresentResult shown = gfxPresentFrame();
     raceviewCloseDisplay();
     if (shown != PRESENT_SHOWN || !displayWritePng(displayHeadlessScreen().lastPicture(), a.out)) {
@@ -204,7 +205,7 @@ class LiveSession : public RaceSessionParts {
                 distance = car.distance;
                 lateral = car.lateral;
             } else {
-                field.push_back({car.distance, car.lateral, 0});
+                field.push_back({car.distance, car.lateral, 0, car.slot - 1});
             }
         }
         raceviewDrawFrame(distance, lateral, headingAngle(args_));
