@@ -451,14 +451,16 @@ class CircuitBuilder {
         return p;
     }
 
-    // A dome of textured bands around the eye, v from the horizon (63) to
-    // the zenith (0), u round it repeating every two steps, closed by a
-    // flat cap.
+    // A dome of bands around the eye: the lower ones textured with the
+    // clouds (v from 63 at the horizon, u round it repeating every two
+    // steps), clear blue bands above and a flat cap.
     static ObjectFile sky() {
         DlBuilder b;
         constexpr int kSteps = 16;
         constexpr double kRadius = double(1 << 24);
         const double elevations[] = {-0.05, 0.12, 0.3, 0.55, 0.9};
+        // The clouds lie in the lowest bands, v from the horizon (63) up.
+        constexpr int kCloudBands = 2;
         const auto vOf = [&](int e) { return int16_t(std::lround(63.0 * (4 - e) / 4.0)); };
         std::vector<int32_t> bands;
         const auto at = [&](int step, double elevation, int16_t u, int16_t v) {
@@ -469,6 +471,13 @@ class CircuitBuilder {
         };
         for (int e = 0; e + 1 < 5; ++e) {
             for (int i = 0; i < kSteps; ++i) {
+                const int32_t a0 = at(i, elevations[e], 0, 0), a1 = at(i + 1, elevations[e], 0, 0);
+                const int32_t b1 = at(i + 1, elevations[e + 1], 0, 0),
+                              b0 = at(i, elevations[e + 1], 0, 0);
+                if (e >= kCloudBands) { // clear sky above the clouds
+                    bands.push_back(b.poly(ART_SKY + 8 + 3 * (e - kCloudBands), {a0, a1, b1, b0}));
+                    continue;
+                }
                 const int16_t u0 = int16_t(32 * (i % 2)), u1 = int16_t(u0 + 32);
                 const int32_t quad = b.texPoly(
                     kDetailHorizon, -1,
