@@ -109,6 +109,10 @@ class PerspectiveWalk {
 
     // The steps the decision takes.
     bool done() const { return screenLeft_ == 0; }
+    int32_t screenStepsLeft() const { return screenLeft_; }
+    void screenRun(int32_t n) {
+        for (int32_t i = 0; i < n; ++i) screen();
+    }
     // Only outlines of degenerate depth reach the far texel early.
     TexelAlone texelAlone(int) const { return texels_ < M_ ? TexelAlone::Take : TexelAlone::Screen; }
 

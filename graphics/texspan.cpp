@@ -65,6 +65,15 @@ class Span {
     int32_t M() const { return M_; }
 
     bool done() const { return left_ == 0; }
+    int32_t screenStepsLeft() const { return left_; }
+
+    // n pixels of the current texel.
+    void screenRun(int32_t n) {
+        const uint8_t texel = texels_[offset_ & mask_];
+        std::memset(direction_ > 0 ? pixel_ + 1 : pixel_ - n, texel, size_t(n));
+        pixel_ += direction_ * n;
+        left_ -= n;
+    }
 
     void texel() {
         offset_ += majorStep_;

@@ -13,6 +13,7 @@
 // 64-bit.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 // What the minified regime does where it would take a texel step alone.
@@ -23,9 +24,13 @@ enum class TexelAlone {
     Stop,    // the piece is finished otherwise
 };
 
-// Steps provides: bool done() (all screen steps taken), void texel(),
-// void screen(), and TexelAlone texelAlone(int run), asked before every
-// texel step alone with the number taken in a row so far.
+// Steps provides: bool done() (all screen steps taken), int32_t
+// screenStepsLeft(), void texel(), void screen(), void screenRun(n) (n
+// screen steps alone), and TexelAlone texelAlone(int run), asked before
+// every texel step alone with the number taken in a row so far.
+
+// Runs of screen steps alone at least this long are taken at once.
+constexpr int64_t kLongRun = 4;
 template <class Steps>
 void texPerspectiveWalk(Steps& s, int64_t A, int64_t B, int64_t D) {
     int64_t e1, e2, d;
@@ -40,8 +45,28 @@ void texPerspectiveWalk(Steps& s, int64_t A, int64_t B, int64_t D) {
             for (;;) { // the choice
                 if (s.done()) return;
                 if (d >= 0) {
-                    s.screen();
-                    break; // to the test
+                    // A long run of screen steps alone at once: d loses -f1 a
+                    // step and the run ends when it turns negative, or at the
+                    // test that turns f2 negative, or at the end.
+                    if (d < kLongRun * -f1) {
+                        s.screen();
+                        break; // to the test
+                    }
+                    const int64_t left = s.screenStepsLeft();
+                    const int64_t whileD = f1 < 0 ? std::min(d / -f1 + 1, left) : left;
+                    // The test that turns f2 negative, when it comes this soon.
+                    const int64_t untilTest =
+                        f2 + whileD * D >= 0 ? INT64_MAX : f2 / -D + 1;
+                    const int64_t run = std::min(whileD, untilTest);
+                    s.screenRun(int32_t(run));
+                    f2 += run * D;
+                    if (run == untilTest) {
+                        d += (run - 1) * f1;
+                        minify = true;
+                        break;
+                    }
+                    d += run * f1;
+                    continue; // the choice
                 }
                 s.texel();
                 s.screen();

@@ -451,16 +451,15 @@ class CircuitBuilder {
         return p;
     }
 
-    // A dome of bands around the eye: the lower ones textured with the
-    // clouds (v from 63 at the horizon, u round it repeating every two
+    // A dome of bands around the eye: the lowest textured with the clouds (v from 63 at the horizon, u round it repeating every two
     // steps), clear blue bands above and a flat cap.
     static ObjectFile sky() {
         DlBuilder b;
         constexpr int kSteps = 16;
         constexpr double kRadius = double(1 << 24);
         const double elevations[] = {-0.05, 0.12, 0.3, 0.55, 0.9};
-        // The clouds lie in the lowest bands, v from the horizon (63) up.
-        constexpr int kCloudBands = 2;
+        // The clouds lie in the lowest band, v from the horizon (63) up.
+        constexpr int kCloudBands = 1;
         const auto vOf = [&](int e) { return int16_t(std::lround(63.0 * (4 - e) / 4.0)); };
         std::vector<int32_t> bands;
         const auto at = [&](int step, double elevation, int16_t u, int16_t v) {
@@ -475,7 +474,7 @@ class CircuitBuilder {
                 const int32_t b1 = at(i + 1, elevations[e + 1], 0, 0),
                               b0 = at(i, elevations[e + 1], 0, 0);
                 if (e >= kCloudBands) { // clear sky above the clouds
-                    bands.push_back(b.poly(ART_SKY + 8 + 3 * (e - kCloudBands), {a0, a1, b1, b0}));
+                    bands.push_back(b.poly(ART_SKY + 4 + 4 * (e - kCloudBands), {a0, a1, b1, b0}));
                     continue;
                 }
                 const int16_t u0 = int16_t(32 * (i % 2)), u1 = int16_t(u0 + 32);
