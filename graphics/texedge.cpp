@@ -31,9 +31,13 @@ End endOf(const ViewVertex* p) {
             static_cast<uint16_t>(p->v), p->depth};
 }
 
-void put(SpanRecord* table, const End& e) { table[e.row] = {e.x, e.u, e.v, e.depth}; }
+void put(SpanRecord* table, const End& e) {
+    table[e.row] = {e.x, e.u, e.v, e.depth};
+}
 
-int32_t sign(int32_t value) { return value < 0 ? -1 : 1; }
+int32_t sign(int32_t value) {
+    return value < 0 ? -1 : 1;
+}
 
 // Depth changes by at most a sixteenth: every value steps linearly, the
 // rest of each row's share carried by an error term.
@@ -114,7 +118,9 @@ class PerspectiveWalk {
         for (int32_t i = 0; i < n; ++i) screen();
     }
     // Only outlines of degenerate depth reach the far texel early.
-    TexelAlone texelAlone(int) const { return texels_ < M_ ? TexelAlone::Take : TexelAlone::Screen; }
+    TexelAlone texelAlone(int) const {
+        return texels_ < M_ ? TexelAlone::Take : TexelAlone::Screen;
+    }
 
     // Never past the far end's texel.
     void texel() {

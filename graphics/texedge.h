@@ -10,4 +10,6 @@
 // texture coordinates are perspective-correct; a piece whose depth changes
 // by at most a sixteenth is interpolated linearly. A horizontal piece writes
 // nothing and widens the scan state's x bounds; every piece widens its rows.
+// A piece reaching past the span tables' rows writes nothing and raises the
+// soft error flag.
 void texEdgeWalk(const ViewVertex* a, const ViewVertex* b);

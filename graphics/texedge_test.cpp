@@ -111,7 +111,8 @@ TEST_F(TexEdgeTest, ShallowAndDistantEdgesStayOnTheirRowsAndTexels) {
     for (const Case& c : cases) {
         polyResetScan();
         texEdgeWalk(&c.a, &c.b);
-        const int32_t lo = std::min(c.a.screenY, c.b.screenY), hi = std::max(c.a.screenY, c.b.screenY);
+        const int32_t lo = std::min(c.a.screenY, c.b.screenY),
+                      hi = std::max(c.a.screenY, c.b.screenY);
         const SpanRecord* t = c.a.screenY < c.b.screenY ? spanTable1() : spanTable2();
         for (int32_t row = lo; row <= hi; ++row) {
             EXPECT_GE(t[row].x, std::min(c.a.screenX, c.b.screenX)) << row;

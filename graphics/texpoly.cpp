@@ -36,9 +36,7 @@ void walk(const ViewVertex* a, const ViewVertex* b) {
 // The border piece from p to q on the left (right) plane, cut to the
 // window rows. false when a clip failed.
 bool border(bool left, ViewVertex* p, ViewVertex* q) {
-    const auto vertical = [](const ViewVertex* v) {
-        return v->outcode & (OUT_TOP | OUT_BOTTOM);
-    };
+    const auto vertical = [](const ViewVertex* v) { return v->outcode & (OUT_TOP | OUT_BOTTOM); };
     const auto toRow = [&](uint8_t bit, ViewVertex* inside, ViewVertex* outside) {
         ViewVertex* d = bit == OUT_TOP ? clipTop(inside, outside) : clipBottom(inside, outside);
         if (!d) return d;

@@ -87,9 +87,11 @@ class TexPolyTest : public testing::Test {
 TEST_F(TexPolyTest, AQuadLargerThanTheWindowFillsEveryWindowPixelAndNothingElse) {
     // All four vertices outside, at one depth and tilted through depth.
     const std::vector<ModelVertex> square = {at(100, 300, 300, 0, 0), at(100, -300, 300, 63, 0),
-                                             at(100, -300, -300, 63, 63), at(100, 300, -300, 0, 63)};
+                                             at(100, -300, -300, 63, 63),
+                                             at(100, 300, -300, 0, 63)};
     const std::vector<ModelVertex> tilted = {at(60, 400, 300, 0, 0), at(60, -400, 300, 63, 0),
-                                             at(900, -2000, -2000, 63, 63), at(900, 2000, -2000, 0, 63)};
+                                             at(900, -2000, -2000, 63, 63),
+                                             at(900, 2000, -2000, 0, 63)};
     for (const auto& quad : {square, tilted}) {
         for (const auto& outline : {quad, reversed(quad)}) {
             frame.clear();
@@ -119,7 +121,8 @@ TEST_F(TexPolyTest, AQuadInsideTheWindowCoversTheFlatOutlineWithItsTexels) {
     int differ = 0;
     for (int32_t y = 0; y < 200; ++y)
         for (int32_t x = 0; x < 320; ++x)
-            differ += (flat[size_t(y * 320 + x)] == 200) != (frame.at(x, y) != GuardedFrame::kCanary);
+            differ +=
+                (flat[size_t(y * 320 + x)] == 200) != (frame.at(x, y) != GuardedFrame::kCanary);
     EXPECT_LE(differ, 2 * 60) << "a pixel per row and side at most";
     for (int32_t x = 82; x < 142; ++x) EXPECT_NEAR(frame.at(x, 70), x - 80, 1) << x;
 }
@@ -136,8 +139,11 @@ TEST_F(TexPolyTest, ATriangleWithAVertexBehindTheEyeIsCutAtTheNearPlane) {
 // outside the window.
 TEST_F(TexPolyTest, RandomQuadsAndTrianglesNeverWriteOutsideTheWindow) {
     std::mt19937 rng(25);
-    auto coord = [&](int32_t range) { return static_cast<int32_t>(rng() % (2 * range + 1)) - range; };
-    const int32_t windows[][4] = {{0, 0, 320, 200}, {40, 30, 200, 120}, {1, 1, 3, 2}, {250, 150, 70, 50}};
+    auto coord = [&](int32_t range) {
+        return static_cast<int32_t>(rng() % (2 * range + 1)) - range;
+    };
+    const int32_t windows[][4] = {
+        {0, 0, 320, 200}, {40, 30, 200, 120}, {1, 1, 3, 2}, {250, 150, 70, 50}};
     int painted = 0;
     for (const auto& w : windows) {
         useViewport(w[0], w[1], w[2], w[3]);

@@ -44,7 +44,9 @@ uint32_t texelMask(int32_t width, int32_t height) {
     return size - 1;
 }
 
-int32_t sign(int32_t value) { return value < 0 ? -1 : 1; }
+int32_t sign(int32_t value) {
+    return value < 0 ? -1 : 1;
+}
 
 // One span in flight: the pixel and texel steps for the decision.
 class Span {

@@ -31,8 +31,7 @@ enum class TexelAlone {
 
 // Runs of screen steps alone at least this long are taken at once.
 constexpr int64_t kLongRun = 4;
-template <class Steps>
-void texPerspectiveWalk(Steps& s, int64_t A, int64_t B, int64_t D) {
+template <class Steps> void texPerspectiveWalk(Steps& s, int64_t A, int64_t B, int64_t D) {
     int64_t e1, e2, d;
     if (B > A) {
         int64_t f1 = (2 * D - 4 * A) >> 2, f2 = B + f1;
@@ -55,8 +54,7 @@ void texPerspectiveWalk(Steps& s, int64_t A, int64_t B, int64_t D) {
                     const int64_t left = s.screenStepsLeft();
                     const int64_t whileD = f1 < 0 ? std::min(d / -f1 + 1, left) : left;
                     // The test that turns f2 negative, when it comes this soon.
-                    const int64_t untilTest =
-                        f2 + whileD * D >= 0 ? INT64_MAX : f2 / -D + 1;
+                    const int64_t untilTest = f2 + whileD * D >= 0 ? INT64_MAX : f2 / -D + 1;
                     const int64_t run = std::min(whileD, untilTest);
                     s.screenRun(int32_t(run));
                     f2 += run * D;

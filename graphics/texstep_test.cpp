@@ -96,10 +96,10 @@ TEST(TexStep, TheWalkTakesTheStepsOfThePlainDecision) {
         const int64_t zn = 1 + int64_t(rng() % (i % 3 == 0 ? 2000000000u : 100000u));
         // Near-constant depths, a few times deeper, or far deeper (an outline
         // from the near plane): the regime turns inside long runs there.
-        const int64_t zf = std::min<int64_t>(
-            INT32_MAX, i % 4 == 0   ? zn + rng() % 8
-                       : i % 4 == 1 ? zn * int64_t(1 + rng() % 1000)
-                                    : zn + int64_t(rng() % uint32_t(zn * 2 + 1)));
+        const int64_t zf =
+            std::min<int64_t>(INT32_MAX, i % 4 == 0   ? zn + rng() % 8
+                                         : i % 4 == 1 ? zn * int64_t(1 + rng() % 1000)
+                                                      : zn + int64_t(rng() % uint32_t(zn * 2 + 1)));
         const int64_t M = rng() % (i % 2 ? 16 : 700), N = 2 + rng() % 700;
         Recorder r{{}, int32_t(N - 1)};
         texPerspectiveWalk(r, M * zn, zf * N, zn - zf);

@@ -27,11 +27,11 @@ enum ArtColour : int32_t {
     ART_GRASS = 72,   // 16 greens, dark to light
     ART_KERB_RED = 88,
     ART_WHITE = 89,
-    ART_BOARD = 90,    // 6 board colours
-    ART_SKY = 96,      // 16 blues, horizon to zenith
-    ART_HILLS = 112,   // 8 hill shades
-    ART_GRAVEL = 120,  // 8 sand and gravel shades, dark to light
-    ART_CAR = 128,     // teams 0-3, 4 shades each, dark to light
+    ART_BOARD = 90,   // 6 board colours
+    ART_SKY = 96,     // 16 blues, horizon to zenith
+    ART_HILLS = 112,  // 8 hill shades
+    ART_GRAVEL = 120, // 8 sand and gravel shades, dark to light
+    ART_CAR = 128,    // teams 0-3, 4 shades each, dark to light
     ART_TYRE = 144,
     ART_CONCRETE = 145, // 7 greys, dark to light
     ART_CAR_MORE = 152, // teams 4-9, 4 shades each
@@ -55,18 +55,18 @@ MipTexture artMipTexture(int32_t side, const std::vector<uint8_t>& level0);
 // The circuit textures: the level-0 u axis runs across the road (or along a
 // wall), v along the lap (or down the wall). Every texture repeats: its
 // polygons run their coordinates on along the lap.
-MipTexture artAsphalt(); // 128 texels square: grain, the rubbered groove, white edge lines
-MipTexture artStartLine();      // the chequered start and finish line
-MipTexture artKerb();           // red and white blocks along v
-MipTexture artGrass();          // mown stripes
-MipTexture artGravel();         // the gravel traps
-MipTexture artPitLane();        // darker asphalt, edge line and lane marks
-MipTexture artPitWall();        // concrete with a red and white top
-MipTexture artGarage();         // the pit garages' doors
+MipTexture artAsphalt();          // 128 texels square: grain, the rubbered groove, white edge lines
+MipTexture artStartLine();        // the chequered start and finish line
+MipTexture artKerb();             // red and white blocks along v
+MipTexture artGrass();            // mown stripes
+MipTexture artGravel();           // the gravel traps
+MipTexture artPitLane();          // darker asphalt, edge line and lane marks
+MipTexture artPitWall();          // concrete with a red and white top
+MipTexture artGarage();           // the pit garages' doors
 MipTexture artAdPanel(int32_t n); // advertising panels 0-3
-MipTexture artTree();           // foliage over a trunk
-MipTexture artCrowd();          // grandstand seat rows with spectators
-MipTexture artSky();            // blue to the zenith with clouds
+MipTexture artTree();             // foliage over a trunk
+MipTexture artCrowd();            // grandstand seat rows with spectators
+MipTexture artSky();              // blue to the zenith with clouds
 // A car's paint: its team's colour, a stripe and its number in a roundel.
 MipTexture artCarPaint(int32_t team, int32_t number);
 

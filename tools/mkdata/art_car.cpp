@@ -34,9 +34,8 @@ int32_t box(DlBuilder& b, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_
         std::vector<int32_t> v;
         for (const Corner& c : corners)
             v.push_back(b.vertex(xs[c.i], ys[c.j], zs[c.k], painted ? c.u : 0, painted ? c.v : 0));
-        const int32_t poly =
-            painted ? b.texPoly(kDetailCar, colour + shade * shadeStep, v)
-                    : b.poly(colour + shade * shadeStep, v);
+        const int32_t poly = painted ? b.texPoly(kDetailCar, colour + shade * shadeStep, v)
+                                     : b.poly(colour + shade * shadeStep, v);
         return b.plane(DL_FRONT_ONLY, plane, {poly});
     };
     return b.group({
@@ -64,10 +63,8 @@ ObjectFile artCarBody() {
     DlBuilder b;
     const int32_t f = kFoot;
     const int32_t body = box(b, -7 * f, -3 * f, f / 2, 7 * f, 3 * f, 2 * f, ART_CAR, true);
-    const int32_t nose =
-        box(b, 7 * f, -2 * f, f / 2, 10 * f, 2 * f, f + f / 2, ART_CAR, true);
-    const int32_t wheel =
-        box(b, -f - f / 2, -f / 2, 0, f + f / 2, f / 2, 3 * f, ART_TYRE, false);
+    const int32_t nose = box(b, 7 * f, -2 * f, f / 2, 10 * f, 2 * f, f + f / 2, ART_CAR, true);
+    const int32_t wheel = box(b, -f - f / 2, -f / 2, 0, f + f / 2, f / 2, 3 * f, ART_TYRE, false);
     const int32_t driver = box(b, -f, -f, 0, f, f, 2 * f, ART_YELLOW, false);
     const int32_t wheelX = 6 * f, wheelY = 3 * f + f / 2;
     std::vector<int32_t> items;
@@ -95,8 +92,8 @@ ObjectFile artCarSet() {
     std::vector<int32_t> cars;
     std::vector<std::string> names;
     for (size_t i = 0; i < paints.size(); ++i) {
-        cars.push_back(b.texture(int32_t(i), artTeamColour(int32_t(i) / 2) + 2,
-                                 DlBuilder::subObject(0)));
+        cars.push_back(
+            b.texture(int32_t(i), artTeamColour(int32_t(i) / 2) + 2, DlBuilder::subObject(0)));
         names.push_back(paints[i].name);
     }
     return b.file(b.items(b.end(), cars), names, {}, {"ROADCAR"});

@@ -54,8 +54,7 @@ constexpr int32_t kWallSegments = 4;
 
 // Detail bits of the textured polygons (the detail items' bits).
 constexpr uint32_t kDetailAsphalt = 1u << 0, kDetailGrass = 1u << 1, kDetailWall = 1u << 2,
-                   kDetailObjects = 1u << 3, kDetailHorizon = 1u << 5,
-                   kDetailGrandstand = 1u << 6;
+                   kDetailObjects = 1u << 3, kDetailHorizon = 1u << 5, kDetailGrandstand = 1u << 6;
 
 // The circuit's textures, in the order of its texture table.
 enum Tex : int32_t {
@@ -75,8 +74,8 @@ enum Tex : int32_t {
 
 std::vector<NamedTexture> circuitTextures() {
     std::vector<NamedTexture> t = {
-        {"ASPHALT", artAsphalt()}, {"GRASS", artGrass()},     {"STARTLIN", artStartLine()},
-        {"KERB", artKerb()},       {"GRAVEL", artGravel()},   {"PITLANE", artPitLane()},
+        {"ASPHALT", artAsphalt()}, {"GRASS", artGrass()},   {"STARTLIN", artStartLine()},
+        {"KERB", artKerb()},       {"GRAVEL", artGravel()}, {"PITLANE", artPitLane()},
         {"PITWALL", artPitWall()}, {"GARAGE", artGarage()},
     };
     for (int32_t i = 0; i < 4; ++i) t.push_back({"ADS" + std::to_string(i + 1), artAdPanel(i)});
@@ -202,9 +201,9 @@ class CircuitBuilder {
                        int32_t size, int16_t uEnd, const Point& a0, const Point& a1,
                        const Point& b1, const Point& b0) {
         const int16_t v0 = along(from, size), v1 = alongTo(from, to, size);
-        const int32_t quad = b_.texPoly(detail, -1,
-                                        {vertex(a0, 0, v0), vertex(a1, 0, v1),
-                                         vertex(b1, uEnd, v1), vertex(b0, uEnd, v0)});
+        const int32_t quad = b_.texPoly(
+            detail, -1,
+            {vertex(a0, 0, v0), vertex(a1, 0, v1), vertex(b1, uEnd, v1), vertex(b0, uEnd, v0)});
         return b_.texture(texture, colour, quad);
     }
 
@@ -247,15 +246,15 @@ class CircuitBuilder {
         const Point t0{p0.x, p0.y, p0.z + height}, t1{p1.x, p1.y, p1.z + height};
         const int16_t u0 = along(d0, size), u1 = alongTo(d0, d1, size);
         const auto textured = [&](int32_t tex) {
-            const int32_t quad = b_.texPoly(detail, -1,
-                                            {vertex(p0, u0, 63), vertex(p1, u1, 63),
-                                             vertex(t1, u1, 0), vertex(t0, u0, 0)});
+            const int32_t quad = b_.texPoly(
+                detail, -1,
+                {vertex(p0, u0, 63), vertex(p1, u1, 63), vertex(t1, u1, 0), vertex(t0, u0, 0)});
             return b_.texture(tex, artMipFlat(tex), quad);
         };
         const int32_t front = textured(texture);
-        const int32_t rear = back >= 0 ? textured(back)
-                                       : b_.poly(-back, {vertex(p0), vertex(p1), vertex(t1),
-                                                         vertex(t0)});
+        const int32_t rear = back >= 0
+                                 ? textured(back)
+                                 : b_.poly(-back, {vertex(p0), vertex(p1), vertex(t1), vertex(t0)});
         return b_.plane(DL_SIDE, wall(p0, p1, face, true), {front, rear});
     }
 
@@ -315,24 +314,24 @@ class CircuitBuilder {
                   const Style& st) {
         const Cross c0 = cross(from), c1 = cross(to);
         const int32_t roadTexel = 2 * halfWidth_ / 128;
-        int32_t road = groundQuad(TEX_ASPHALT, artMipFlat(TEX_ASPHALT), kDetailAsphalt, from, to,
-                                  roadTexel, 127, c0.outerEdge, c1.outerEdge, c1.innerEdge,
-                                  c0.innerEdge);
+        int32_t road =
+            groundQuad(TEX_ASPHALT, artMipFlat(TEX_ASPHALT), kDetailAsphalt, from, to, roadTexel,
+                       127, c0.outerEdge, c1.outerEdge, c1.innerEdge, c0.innerEdge);
         if (from == 0) {
             // The start and finish line, drawn after the road as the
             // group's last child: two rows of chequers across the road.
             const int32_t end = std::min(to, 6 * kFoot);
             const Cross line = cross(end);
-            road = b_.group({road, groundQuad(TEX_START, ART_WHITE, kDetailAsphalt, 0, end,
-                                              roadTexel, 127, c0.outerEdge, line.outerEdge,
-                                              line.innerEdge, c0.innerEdge)});
+            road = b_.group(
+                {road, groundQuad(TEX_START, ART_WHITE, kDetailAsphalt, 0, end, roadTexel, 127,
+                                  c0.outerEdge, line.outerEdge, line.innerEdge, c0.innerEdge)});
         }
-        const int32_t outerVerge = verge(st, 1, from, to, c0.outerEdge, c1.outerEdge, c1.outer,
-                                         c0.outer);
+        const int32_t outerVerge =
+            verge(st, 1, from, to, c0.outerEdge, c1.outerEdge, c1.outer, c0.outer);
         const int32_t innerVerge = verge(st, -1, from, to, c0.kerb, c1.kerb, c1.inner, c0.inner);
-        const int32_t kerb = groundQuad(TEX_KERB, ART_KERB_RED, kDetailAsphalt, from, to,
-                                        8 * kFoot / 64, 63, c0.innerEdge, c1.innerEdge, c1.kerb,
-                                        c0.kerb);
+        const int32_t kerb =
+            groundQuad(TEX_KERB, ART_KERB_RED, kDetailAsphalt, from, to, 8 * kFoot / 64, 63,
+                       c0.innerEdge, c1.innerEdge, c1.kerb, c0.kerb);
         const int32_t pairX = b_.group({outerVerge, outerScenery});
         const int32_t pairY = b_.group({innerVerge, innerScenery});
         const Point mid = world(from + (to - from) / 2, 0);
@@ -360,8 +359,7 @@ class CircuitBuilder {
             for (int32_t j = 0; j < kWallSegments && st.boxes[i]; ++j) {
                 const auto [d0, d1] = segment(j);
                 parts.push_back(panel(d0, d1, side * farEdge, 14.0 * kFoot, TEX_GARAGE,
-                                      kDetailObjects, 30 * kFoot / 64, road,
-                                      -(ART_CONCRETE + 2)));
+                                      kDetailObjects, 30 * kFoot / 64, road, -(ART_CONCRETE + 2)));
             }
             for (int32_t j = 0; j < kWallSegments; ++j) {
                 const auto [d0, d1] = segment(j);
@@ -386,15 +384,14 @@ class CircuitBuilder {
                 f1.z += 30.0 * kFoot;
                 const int32_t size = 16 * kFoot / 64;
                 const int16_t u0 = along(d0, size), u1 = alongTo(d0, d1, size);
-                const int32_t seats = b_.texture(
-                    TEX_CROWD, artMipFlat(TEX_CROWD),
-                    b_.texPoly(kDetailGrandstand, -1,
-                               {vertex(n0, u0, 127), vertex(n1, u1, 127), vertex(f1, u1, 0),
-                                vertex(f0, u0, 0)}));
-                const int32_t under = b_.poly(ART_CONCRETE + 2, {vertex(n0), vertex(n1),
-                                                                 vertex(f1), vertex(f0)});
-                parts.push_back(
-                    b_.plane(DL_SIDE, planeThrough(n0, n1, f1, road), {seats, under}));
+                const int32_t seats =
+                    b_.texture(TEX_CROWD, artMipFlat(TEX_CROWD),
+                               b_.texPoly(kDetailGrandstand, -1,
+                                          {vertex(n0, u0, 127), vertex(n1, u1, 127),
+                                           vertex(f1, u1, 0), vertex(f0, u0, 0)}));
+                const int32_t under =
+                    b_.poly(ART_CONCRETE + 2, {vertex(n0), vertex(n1), vertex(f1), vertex(f0)});
+                parts.push_back(b_.plane(DL_SIDE, planeThrough(n0, n1, f1, road), {seats, under}));
             }
         } else {
             // Trees on the verge, one or two a section.
@@ -451,8 +448,8 @@ class CircuitBuilder {
         return p;
     }
 
-    // A dome of bands around the eye: the lowest textured with the clouds (v from 63 at the horizon, u round it repeating every two
-    // steps), clear blue bands above and a flat cap.
+    // A dome of bands around the eye: the lowest textured with the clouds (v from 63 at the
+    // horizon, u round it repeating every two steps), clear blue bands above and a flat cap.
     static ObjectFile sky() {
         DlBuilder b;
         constexpr int kSteps = 16;
@@ -478,11 +475,11 @@ class CircuitBuilder {
                     continue;
                 }
                 const int16_t u0 = int16_t(32 * (i % 2)), u1 = int16_t(u0 + 32);
-                const int32_t quad = b.texPoly(
-                    kDetailHorizon, -1,
-                    {at(i, elevations[e], u0, vOf(e)), at(i + 1, elevations[e], u1, vOf(e)),
-                     at(i + 1, elevations[e + 1], u1, vOf(e + 1)),
-                     at(i, elevations[e + 1], u0, vOf(e + 1))});
+                const int32_t quad = b.texPoly(kDetailHorizon, -1,
+                                               {at(i, elevations[e], u0, vOf(e)),
+                                                at(i + 1, elevations[e], u1, vOf(e)),
+                                                at(i + 1, elevations[e + 1], u1, vOf(e + 1)),
+                                                at(i, elevations[e + 1], u0, vOf(e + 1))});
                 bands.push_back(b.texture(0, ART_SKY + 3 * e + (i % 2), quad));
             }
         }

@@ -103,7 +103,9 @@ void text(Canvas& c, const std::string& s, int32_t cu, int32_t cv, int32_t sx, i
     }
 }
 
-int32_t clampShade(int32_t shade, int32_t count) { return std::clamp(shade, 0, count - 1); }
+int32_t clampShade(int32_t shade, int32_t count) {
+    return std::clamp(shade, 0, count - 1);
+}
 
 using Rgb = std::array<int32_t, 3>;
 
@@ -256,7 +258,8 @@ MipTexture artPitWall() {
     for (int32_t v = 0; v < kSide; ++v)
         for (int32_t u = 0; u < kSide; ++u)
             c.at(u, v) = uint8_t(ART_CONCRETE + 2 + n.below(3) - (v > 58 ? 2 : 0));
-    for (int32_t u = 0; u < kSide; ++u) c.fill(u, 0, u + 1, 14, (u / 16) % 2 ? ART_WHITE : ART_KERB_RED);
+    for (int32_t u = 0; u < kSide; ++u)
+        c.fill(u, 0, u + 1, 14, (u / 16) % 2 ? ART_WHITE : ART_KERB_RED);
     for (int32_t u = 0; u < kSide; u += 16) c.fill(u, 14, u + 1, 64, ART_CONCRETE); // joints
     return c.texture();
 }
@@ -316,10 +319,10 @@ MipTexture artTree() {
 MipTexture artCrowd() {
     Canvas c;
     Noise n(12);
-    static const int32_t kShirts[] = {ART_WHITE,        ART_YELLOW,      ART_KERB_RED,
-                                      ART_BOARD,        ART_BOARD + 3,   ART_ORANGE,
-                                      ART_CAR + 1,      ART_CAR + 6,     ART_CAR_MORE + 2,
-                                      ART_GRAVEL + 6,   ART_BLACK,       ART_CAR_MORE + 13};
+    static const int32_t kShirts[] = {ART_WHITE,      ART_YELLOW,    ART_KERB_RED,
+                                      ART_BOARD,      ART_BOARD + 3, ART_ORANGE,
+                                      ART_CAR + 1,    ART_CAR + 6,   ART_CAR_MORE + 2,
+                                      ART_GRAVEL + 6, ART_BLACK,     ART_CAR_MORE + 13};
     for (int32_t v = 0; v < kSide; ++v) {
         const int32_t inRow = v % 8;
         for (int32_t u = 0; u < kSide; ++u) {
