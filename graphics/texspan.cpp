@@ -71,8 +71,7 @@ class Span {
 
     // n pixels of the current texel.
     void screenRun(int32_t n) {
-        const uint8_t texel = texels_[offset_ & mask_];
-        std::memset(direction_ > 0 ? pixel_ + 1 : pixel_ - n, texel, size_t(n));
+        std::memset(direction_ > 0 ? pixel_ + 1 : pixel_ - n, texel_, size_t(n));
         pixel_ += direction_ * n;
         left_ -= n;
     }
@@ -84,11 +83,12 @@ class Span {
             offset_ += minorStep_;
             term_ += M_;
         }
+        texel_ = texels_[offset_ & mask_];
     }
 
     void screen() {
         pixel_ += direction_;
-        *pixel_ = texels_[offset_ & mask_];
+        *pixel_ = texel_;
         --left_;
     }
 
@@ -136,6 +136,7 @@ class Span {
     void setSteps() {
         texels_ = levels_[level_].pixels;
         mask_ = levels_[level_].mask;
+        texel_ = texels_[offset_ & mask_];
         const uint32_t u = uint32_t(uStep_), v = uint32_t(vSign_ * levels_[level_].width);
         majorStep_ = uMajor_ ? u : v;
         minorStep_ = uMajor_ ? v : u;
@@ -144,6 +145,7 @@ class Span {
     const Level* levels_;
     const uint8_t* texels_ = nullptr; // the current level's
     uint32_t mask_ = 0;
+    uint8_t texel_ = 0; // the texel at offset_
     int32_t level_, remaining_;
     uint8_t flat_;
     uint8_t* pixel_;
