@@ -6,7 +6,8 @@
 // the window to the left or right, fill the window's own left or right
 // column between crossing rows remembered from edge to edge (the side
 // records). No clipped polygon is built. The fill then paints every row
-// between its two table entries.
+// between its two table entries. The textured walk (texpoly.cpp) runs the
+// same edge cases with its own outputs (polyWalkEdge with a sink).
 //
 // State: polyColour and the scan state (bounds, the pending near point,
 // pending side rows and join counts), reset for every polygon, plus the x
