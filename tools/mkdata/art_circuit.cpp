@@ -314,18 +314,18 @@ class CircuitBuilder {
                   const Style& st) {
         const Cross c0 = cross(from), c1 = cross(to);
         const int32_t roadTexel = 2 * halfWidth_ / 128;
+        // The piece at the lap's start begins with the start and finish
+        // line, two rows of chequers across the road, the asphalt after it
+        // (the line is the group's last child).
+        const int32_t lineEnd = from == 0 ? std::min(to, 6 * kFoot) : from;
+        const Cross r0 = cross(lineEnd);
         int32_t road =
-            groundQuad(TEX_ASPHALT, artMipFlat(TEX_ASPHALT), kDetailAsphalt, from, to, roadTexel,
-                       127, c0.outerEdge, c1.outerEdge, c1.innerEdge, c0.innerEdge);
-        if (from == 0) {
-            // The start and finish line, drawn after the road as the
-            // group's last child: two rows of chequers across the road.
-            const int32_t end = std::min(to, 6 * kFoot);
-            const Cross line = cross(end);
+            groundQuad(TEX_ASPHALT, artMipFlat(TEX_ASPHALT), kDetailAsphalt, lineEnd, to,
+                       roadTexel, 127, r0.outerEdge, c1.outerEdge, c1.innerEdge, r0.innerEdge);
+        if (from == 0)
             road = b_.group(
-                {road, groundQuad(TEX_START, ART_WHITE, kDetailAsphalt, 0, end, roadTexel, 127,
-                                  c0.outerEdge, line.outerEdge, line.innerEdge, c0.innerEdge)});
-        }
+                {road, groundQuad(TEX_START, ART_WHITE, kDetailAsphalt, 0, lineEnd, roadTexel, 127,
+                                  c0.outerEdge, r0.outerEdge, r0.innerEdge, c0.innerEdge)});
         const int32_t outerVerge =
             verge(st, 1, from, to, c0.outerEdge, c1.outerEdge, c1.outer, c0.outer);
         const int32_t innerVerge = verge(st, -1, from, to, c0.kerb, c1.kerb, c1.inner, c0.inner);
