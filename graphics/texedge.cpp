@@ -122,6 +122,22 @@ class PerspectiveWalk {
         return texels_ < M_ ? TexelAlone::Take : TexelAlone::Screen;
     }
 
+    // n texel steps at once: each Bresenham term moves its coordinate once
+    // for every M its losses take it below 0.
+    int32_t texelRunLimit() const { return M_ - texels_; }
+    void texelRun(int32_t n, int) {
+        const auto carries = [&](int32_t& term, int32_t loss) {
+            const int64_t total = int64_t{term} - int64_t{n} * loss;
+            const int64_t moves = total < 0 ? (-total + M_ - 1) / M_ : 0;
+            term = int32_t(total + moves * M_);
+            return int32_t(moves);
+        };
+        tex_[texMajor_] += n * texStep_[texMajor_];
+        tex_[1 - texMajor_] += carries(texTerm_, m_) * texStep_[1 - texMajor_];
+        depth_ += n * q_ + carries(depthTerm_, r_);
+        texels_ += n;
+    }
+
     // Never past the far end's texel.
     void texel() {
         if (texels_ == M_) return;

@@ -69,6 +69,25 @@ TEST_F(TexEdgeTest, StraightDownEdgesGiveTheRowsOfTheirTexels) {
     }
 }
 
+// Many texels a row: the walk takes its runs of texel steps at once, with
+// the minor coordinate, the depth and x where the single steps put them.
+TEST_F(TexEdgeTest, AMinifiedEdgeCrossesManyTexelsARow) {
+    const ViewVertex a = at(50, 20, 0, 3, 1000), b = at(53, 30, 600, 90, 1900);
+    texEdgeWalk(&a, &b);
+    const std::vector<SpanRecord> rows = {
+        {50, 0, 3, 1000},    {50, 15, 5, 1022},   {50, 47, 10, 1070},  {51, 81, 15, 1121},
+        {51, 119, 20, 1178}, {51, 161, 26, 1241}, {52, 208, 33, 1312}, {52, 260, 41, 1390},
+        {52, 319, 49, 1478}, {52, 386, 59, 1578}, {53, 463, 70, 1694},
+    };
+    for (int32_t i = 0; i < 11; ++i) {
+        const SpanRecord& r = spanTable1()[20 + i];
+        EXPECT_EQ((std::vector<int32_t>{r.x, r.u, r.v, r.depth}),
+                  (std::vector<int32_t>{rows[size_t(i)].x, rows[size_t(i)].u, rows[size_t(i)].v,
+                                        rows[size_t(i)].depth}))
+            << "row " << 20 + i;
+    }
+}
+
 TEST_F(TexEdgeTest, AnEdgeGoingUpWritesTable2WhateverEndIsNear) {
     const SpanRecord before = spanTable1()[25];
     // The lower end is the near one: the walk runs up from it.

@@ -27,7 +27,9 @@ enum class TexelAlone {
 // Steps provides: bool done() (all screen steps taken), int32_t
 // screenStepsLeft(), void texel(), void screen(), void screenRun(n) (n
 // screen steps alone), and TexelAlone texelAlone(int run), asked before
-// every texel step alone with the number taken in a row so far.
+// every texel step alone with the number taken in a row so far. Steps that
+// never refuse texel steps alone up to a limit may also provide
+// int32_t texelRunLimit() and void texelRun(n, run) (n texel steps alone).
 
 // Runs of screen steps alone at least this long are taken at once.
 constexpr int64_t kLongRun = 4;
@@ -97,6 +99,21 @@ template <class Steps> void texPerspectiveWalk(Steps& s, int64_t A, int64_t B, i
             d += e2;
             run = 0;
             continue;
+        }
+        // Steps that may take any number of texel steps alone take a long
+        // run of them at once: d gains e1 a step until it is no longer
+        // negative (e1 stays while no screen step is taken).
+        if constexpr (requires { s.texelRun(int32_t{}, int32_t{}); }) {
+            if (e1 > 0 && -d >= kLongRun * e1) {
+                const int64_t steps = std::min<int64_t>((-d + e1 - 1) / e1, s.texelRunLimit());
+                if (steps >= kLongRun) {
+                    s.texelRun(int32_t(steps), run);
+                    e2 += steps * D;
+                    d += steps * e1;
+                    run += int(steps);
+                    continue;
+                }
+            }
         }
         switch (s.texelAlone(run)) {
         case TexelAlone::Take:

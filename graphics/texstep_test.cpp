@@ -88,6 +88,12 @@ struct Recorder {
     TexelAlone texelAlone(int) const { return TexelAlone::Take; }
 };
 
+// The same, taking runs of texel steps alone at once.
+struct RunRecorder : Recorder {
+    int32_t texelRunLimit() const { return INT32_MAX; }
+    void texelRun(int32_t n, int) { steps.append(size_t(n), 'T'); }
+};
+
 // The walk takes long runs of screen steps at once; the steps are the ones
 // of the plain decision, for magnified and minified pieces at any depth.
 TEST(TexStep, TheWalkTakesTheStepsOfThePlainDecision) {
@@ -101,10 +107,13 @@ TEST(TexStep, TheWalkTakesTheStepsOfThePlainDecision) {
                                          : i % 4 == 1 ? zn * int64_t(1 + rng() % 1000)
                                                       : zn + int64_t(rng() % uint32_t(zn * 2 + 1)));
         const int64_t M = rng() % (i % 2 ? 16 : 700), N = 2 + rng() % 700;
+        const std::string plain = plainWalk(M * zn, zf * N, zn - zf, int32_t(N - 1));
         Recorder r{{}, int32_t(N - 1)};
         texPerspectiveWalk(r, M * zn, zf * N, zn - zf);
-        ASSERT_EQ(r.steps, plainWalk(M * zn, zf * N, zn - zf, int32_t(N - 1)))
-            << "zn " << zn << " zf " << zf << " M " << M << " N " << N;
+        ASSERT_EQ(r.steps, plain) << "zn " << zn << " zf " << zf << " M " << M << " N " << N;
+        RunRecorder runs{{{}, int32_t(N - 1)}};
+        texPerspectiveWalk(runs, M * zn, zf * N, zn - zf);
+        ASSERT_EQ(runs.steps, plain) << "zn " << zn << " zf " << zf << " M " << M << " N " << N;
     }
 }
 
