@@ -3,6 +3,7 @@
 // presenter on the headless screen.
 #include "tools/raceview/raceview.h"
 
+#include "graphics/dlrender.h"
 #include "graphics/present.h"
 #include "platform/display/screen.h"
 #include "sim/track.h"
@@ -70,6 +71,17 @@ TEST_F(RaceView, StartLineShowsSkyHorizonRoadAndTheCarsAhead) {
     EXPECT_GE(all.size(), 60u);
     EXPECT_GT(teamColours(p, 0, 200, 640, 300), 100) << "cars ahead";
     EXPECT_EQ(countIn(p, 0, 0, 640, 480, 0, 1), 0) << "nothing left undrawn";
+    // The same frame with every textured polygon flat has far fewer colours.
+    const uint32_t detail = dlDetailWord();
+    dlSetDetailWord(0);
+    raceviewDrawFrame(0, 0, 0);
+    ASSERT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+    dlSetDetailWord(detail);
+    std::set<uint8_t> flat;
+    const ScreenPicture& f = displayHeadlessScreen().lastPicture();
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) flat.insert(f.at(x, y));
+    EXPECT_GE(all.size(), 3 * flat.size()) << flat.size() << " colours flat";
     raceviewCloseDisplay();
 }
 
