@@ -151,7 +151,7 @@ Patchmap treePatchmap() {
     p.b3 = 160;
     for (int32_t r = 96; r < 160; ++r) {
         const int32_t half = r < 146 ? 2 + (r - 96) * 22 / 50 : 3;
-        const uint8_t colour = r < 146 ? uint8_t(ART_GRASS + 2 + (r % 3) * 2) : uint8_t(PAL_EARTH + 4);
+        const uint8_t colour = r < 146 ? uint8_t(ART_GRASS + 2 + (r % 3) * 2) : uint8_t(ART_BARK);
         p.data.insert(p.data.end(), {uint8_t(r), uint8_t(128 - half), uint8_t(128 + half), colour});
     }
     p.data.push_back(0);

@@ -712,6 +712,14 @@ bool circuitBuild(const std::string& description, Circuit* circuit, std::string*
     *circuit = Circuit{};
     circuit->folder = b.d.folder;
     circuit->roadHalfWidth = toWord(b.layout.w);
+    circuit->pitSide = b.d.pitSide;
+    for (size_t i = 0; i < b.subs.size(); ++i) {
+        const Pit pit = b.d.pieces[static_cast<size_t>(b.subs[i].piece)].pit;
+        if (pit != Pit::None)
+            circuit->pitStraights.push_back({toWord(b.starts[i]),
+                                             toWord(b.starts[i] + b.subs[i].length),
+                                             pit == Pit::Boxes});
+    }
     buildGeometry(b, &circuit->geometry);
     buildLines(&b, circuit);
     circuit->info = infoText(b);

@@ -1,8 +1,7 @@
-// The race palette. Ranges (besides the art ranges of docs/art.md, which sit
-// in the track colours 51-175):
+// The race palette. Ranges (besides the art ranges of docs/art.md, which fill
+// the track colours 51-175; the rate text's colour 158 is one of them):
 //   0 black, 1-9 dark system colours, 246-255 light ones, 255 white;
 //   10-12 dark greys, 13-24 twelve greys, 25-50 interface colours;
-//   145-175 sky light, sun, rate text (158), earth browns (160-175);
 //   176-245 cockpit colours: metal greys, dial reds, blues and ambers.
 #include "tools/mkdata/palette.h"
 
@@ -31,6 +30,7 @@ class Builder {
                             a.b + (b.b - a.b) * i / d});
         }
     }
+    void art() { artFillPalette(p_); }
     RacePalette done() const { return p_; }
 
   private:
@@ -61,26 +61,8 @@ RacePalette build() {
     b.ramp(37, 3, {16, 28, 50}, {40, 50, 63});
     b.ramp(PAL_PANEL, 8, {6, 8, 14}, {34, 38, 48});
     b.ramp(48, 3, {50, 20, 20}, {20, 50, 20});
-    // Track colours.
-    b.ramp(51, 5, {30, 26, 18}, {50, 46, 38});
-    b.ramp(ART_ASPHALT, 16, {8, 8, 9}, {44, 44, 46});
-    b.ramp(ART_GRASS, 16, {4, 16, 3}, {22, 44, 14});
-    b.set(ART_KERB_RED, {52, 8, 6});
-    b.set(ART_WHITE, {60, 60, 60});
-    b.set(ART_BOARD, {60, 48, 6});
-    b.set(ART_BOARD + 1, {8, 20, 52});
-    b.set(ART_BOARD + 2, {52, 12, 40});
-    b.set(ART_BOARD + 3, {12, 44, 44});
-    b.ramp(94, 2, {40, 40, 40}, {20, 20, 20});
-    b.ramp(ART_SKY, 16, {44, 52, 60}, {12, 22, 46});
-    b.ramp(ART_HILLS, 8, {10, 22, 14}, {26, 34, 30});
-    b.ramp(120, 8, {16, 12, 8}, {40, 32, 22});
-    b.ramp(ART_CAR, 16, {14, 2, 2}, {63, 24, 20});
-    b.set(ART_TYRE, {5, 5, 5});
-    b.ramp(145, 13, {63, 63, 50}, {63, 50, 20});
-    b.set(PAL_RATE_TEXT, {63, 63, 40});
-    b.set(159, {63, 63, 63});
-    b.ramp(PAL_EARTH, 16, {14, 9, 4}, {46, 34, 20});
+    // Track colours: the art's.
+    b.art();
     // Cockpit colours.
     b.ramp(PAL_METAL, 16, {4, 4, 5}, {50, 50, 52});
     b.ramp(PAL_DIAL_RED, 16, {12, 0, 0}, {63, 20, 16});

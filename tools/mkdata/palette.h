@@ -25,8 +25,6 @@ enum PaletteEntryName : uint8_t {
     PAL_TEXT = 35,   // text colour of the text contexts
     PAL_SHADOW = 36, // their second colour
     PAL_PANEL = 40,  // 8 panel shades, dark to light
-    PAL_RATE_TEXT = 158,
-    PAL_EARTH = 160, // 16 earth browns
     PAL_METAL = 176, // 16 cockpit greys
     PAL_DIAL_RED = 192,  // 16 reds
     PAL_DIAL_BLUE = 208, // 16 blues

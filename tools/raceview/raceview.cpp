@@ -44,28 +44,38 @@ struct Scene {
     ObjectRecord* sky = nullptr;
     ObjectRecord* horizon = nullptr;
     ObjectRecord* circuit = nullptr;
-    ObjectRecord* car = nullptr;
+    ObjectRecord* carSet = nullptr; // one item per paint, over the shared body
     std::vector<RaceViewCar> cars;
     std::vector<uint8_t> appBuffer = std::vector<uint8_t>(640 * 480);
     std::array<uint8_t, 768> palette{}; // the circuit's, from its "sunny.pcx"
 };
 Scene scene;
 
-
 int32_t wrapLap(int64_t d) {
     const int64_t lap = trackLapLength();
     return static_cast<int32_t>(((d % lap) + lap) % lap);
 }
 
-// The cars whose distance lies in [from, to), farthest from the eye first.
+// The cars whose distance lies in [from, to), farthest from the eye first,
+// leaving out the car the eye sits in.
 int32_t eyeDistance = 0;
+ptrdiff_t eyeCar = -1;
+// Item `paint` of the car set, wrapping at the set's size.
+DlNode carPaint(int32_t paint) {
+    ObjectRecord* set = scene.carSet;
+    const int32_t* root = set->body.data() + set->root;
+    const int32_t count = root[2];
+    return objResolve(set, root[3 + (paint % count + count) % count]);
+}
+
 void drawCarsInWindow(int32_t from, int32_t to, int32_t, int32_t) {
-    if (!scene.car) return;
+    if (!scene.carSet) return;
     if (to <= from) to = trackLapLength(); // the window at the lap's end
     std::array<const RaceViewCar*, 64> inside{};
     size_t count = 0;
     for (const RaceViewCar& car : scene.cars)
-        if (car.distance >= from && car.distance < to && count < inside.size())
+        if (car.distance >= from && car.distance < to && count < inside.size() &&
+            &car - scene.cars.data() != eyeCar)
             inside[count++] = &car;
     const auto away = [](const RaceViewCar* c) {
         const int32_t ahead = wrapLap(int64_t{c->distance} - eyeDistance);
@@ -79,7 +89,7 @@ void drawCarsInWindow(int32_t from, int32_t to, int32_t, int32_t) {
         if (!viewPushObject(pose.x, pose.y, pose.z, BinaryAngle(pose.heading),
                             BinaryAngle(pose.pitch), BinaryAngle(pose.bank)))
             return;
-        dlDrawObject(scene.car);
+        dlDrawNode(carPaint(inside[i]->paint));
         viewPop();
     }
 }
@@ -101,6 +111,10 @@ ObjectRecord* load(const std::string& folder, const char* name, std::string* err
 
 bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
     raceviewUnload();
+    // Textures take their texel scale from the viewport they are bound for:
+    // the race view's 640x480.
+    gfxSetFrame(scene.appBuffer.data(), 640, 480, 640, 100);
+    viewInitViewports();
     const std::string folder = "TRACKS\\" + track;
     if (fileChdir(libHomeDir()) != 0 || fileChdir(folder.c_str()) != 0) {
         *error = "no circuit folder " + folder + " in the home tree";
@@ -129,7 +143,7 @@ bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
         return false;
     }
     if (fileChdir(libHomeDir()) != 0 || fileChdir("CARS\\CARS95") != 0 ||
-        !(scene.car = load("CARS\\CARS95", "roadcar", error, "car body"))) {
+        !(scene.carSet = load("CARS\\CARS95", "cars", error, "car set"))) {
         if (error->empty()) *error = "no car set CARS\\CARS95 in the home tree";
         raceviewUnload();
         return false;
@@ -139,7 +153,7 @@ bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
     for (int32_t i = 0; i < cars; ++i) {
         const int32_t row = cars / 2 - i / 2;
         scene.cars.push_back({wrapLap(int64_t{kGridStart} + int64_t{kGridRow} * row),
-                              i % 2 ? -kGridLateral : kGridLateral, 2 * kFoot + 200 * (i % 5)});
+                              i % 2 ? -kGridLateral : kGridLateral, 2 * kFoot + 200 * (i % 5), i});
     }
     DlRasteriser rasteriser = dlDefaultRasteriser();
     rasteriser.objects = drawCarsInWindow;
@@ -152,7 +166,7 @@ void raceviewUnload() {
     objReset();
     dlReset();
     trackFreeGeometry();
-    scene.sky = scene.horizon = scene.circuit = scene.car = nullptr;
+    scene.sky = scene.horizon = scene.circuit = scene.carSet = nullptr;
     scene.cars.clear();
 }
 
@@ -197,6 +211,13 @@ void raceviewDrawFrame(int32_t distance, int32_t lateral, int32_t heading) {
     eyeDistance = distance;
     drawListTrackSections(eye.x, eye.y, eye.z, distance, heading);
     viewPop();
+}
+
+void raceviewDrawCockpit(int32_t car, int32_t heading) {
+    const RaceViewCar& c = scene.cars.at(size_t(car));
+    eyeCar = car;
+    raceviewDrawFrame(c.distance, c.lateral, heading);
+    eyeCar = -1;
 }
 
 void raceviewCarEye(int32_t car, int32_t* distance, int32_t* lateral) {

@@ -134,7 +134,10 @@ int writeFrame(const Args& a) {
     }
     int32_t distance, lateral;
     eye(a, &distance, &lateral);
-    raceviewDrawFrame(distance, lateral, headingAngle(a));
+    if (a.car >= 0)
+        raceviewDrawCockpit(a.car, headingAngle(a));
+    else
+        raceviewDrawFrame(distance, lateral, headingAngle(a));
     const PresentResult shown = gfxPresentFrame();
     raceviewCloseDisplay();
     std::vector<uint8_t> png;
@@ -179,7 +182,7 @@ class LiveSession : public RaceSessionParts {
                 distance = car.distance;
                 lateral = car.lateral;
             } else {
-                field.push_back({car.distance, car.lateral, 0});
+                field.push_back({car.distance, car.lateral, 0, car.slot - 1});
             }
         }
         raceviewDrawFrame(distance, lateral, headingAngle(args_));
