@@ -7,7 +7,8 @@
 // setCarState is the one way to change pairs. The handlers of the computer
 // drivers, the pace car, pit stops, caution and the network peer live in their
 // own modules and register here; the built-in entries are the idle, park and
-// stop-motion handlers of this module. Empty entries hold a handler that does
+// stop-motion handlers of this module and the wreck's slide of the world tick
+// (so a reset of the table keeps it). Empty entries hold a handler that does
 // nothing, so `update` can always be called.
 //
 // State: the car array, the roles of the slots, the race-control roots, the
@@ -25,6 +26,7 @@
 #include <cstring>
 
 #include "sim/tracklist.h"
+#include "sim/world.h"
 #include "support/err.h"
 #include "support/fxmath.h"
 #include "support/packing.h"
@@ -50,6 +52,7 @@ CarStateHandlers builtInEntry(int state, int sub) {
     if ((state == kStatePeer || state == kStateSpare) && sub == kSubParked)
         h.update = carStopMotion;
     if (state == kStateComputer && sub == kSubRetired) h.update = carParkUpdate;
+    if (state == kStateComputer && sub == kSubWrecked) h.update = wreckUpdate;
     return h;
 }
 
@@ -464,14 +467,13 @@ void raceRetirePlayer() {
     CarRecord* player = m.roots.player;
     if (!player) return;
     if (!player->finished) {
-        if (m.hooks.cautionInForce && m.hooks.cautionInForce() && m.hooks.leaveCautionQueue)
-            m.hooks.leaveCautionQueue(player);
+        if (worldParts().cautionInForce()) worldParts().leaveCautionQueue(*player);
         if (player->reasonOut != kReasonDq) player->reasonOut = kReasonDnf;
     }
     raceRemoveCar(raceCarIndex(player));
     setCarState(player, kStateIdle, kSubParked);
     if (m.hooks.resetPlayerPhysics) m.hooks.resetPlayerPhysics();
-    if (m.hooks.rebuildActiveRing) m.hooks.rebuildActiveRing();
+    raceRebuildActiveRing();
 }
 
 namespace {

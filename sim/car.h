@@ -255,12 +255,9 @@ struct CarHooks {
     void (*clearPitRequest)(int slot) = nullptr;
     void (*setupComputerCar)(CarRecord* car) = nullptr; // pit box, stop plan, driver set-up
     void (*putCautionInForce)() = nullptr;
-    int (*cautionInForce)() = nullptr;
-    void (*leaveCautionQueue)(CarRecord* car) = nullptr;
     int32_t (*modelForSlot)(int slot) = nullptr;
     void (*selectModelVariant)(int trackType) = nullptr;
     void (*resetPlayerPhysics)() = nullptr;
-    void (*rebuildActiveRing)() = nullptr;
     void (*resetEngineSounds)() = nullptr;
     int (*troubleLevel)(const CarRecord* car) = nullptr;
 };

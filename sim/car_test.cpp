@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/tracklist.h"
+#include "sim/world.h"
 #include "support/fxmath.h"
 
 namespace {
@@ -216,14 +217,14 @@ TEST_F(CarInitTest, JoinerStartsTheLocalPlayerGreen) {
 }
 
 // Retiring: DNF unless disqualified; a finished car keeps its reason and
-// stays in the caution queue.
+// stays in the caution queue. The active ring is rebuilt without the player.
 TEST_F(CarInitTest, RetiringThePlayer) {
-    static int queueLeaves;
-    static int ringRebuilds;
-    queueLeaves = ringRebuilds = 0;
-    carHooks().cautionInForce = [] { return 1; };
-    carHooks().leaveCautionQueue = [](CarRecord*) { ++queueLeaves; };
-    carHooks().rebuildActiveRing = [] { ++ringRebuilds; };
+    struct Caution : WorldParts {
+        int leaves = 0;
+        bool cautionInForce() override { return true; }
+        void leaveCautionQueue(CarRecord&) override { ++leaves; }
+    } caution;
+    worldSetParts(&caution);
     const struct {
         uint8_t finished;
         uint32_t reason;
@@ -236,20 +237,28 @@ TEST_F(CarInitTest, RetiringThePlayer) {
     };
     for (const auto& c : cases) {
         raceResetAllCars();
-        queueLeaves = ringRebuilds = 0;
+        caution.leaves = 0;
         CarRecord* player = raceCar(1);
+        CarRecord* other = raceCar(2);
+        // A road ring of the player and one more car, both on the track.
+        player->roadAhead = player->roadBehind = other;
+        other->roadAhead = other->roadBehind = player;
+        raceRebuildActiveRing();
+        ASSERT_EQ(player->activeAhead, other);
         player->finished = c.finished;
         player->reasonOut = c.reason;
         player->distance = 123456;
         raceRetirePlayer();
         EXPECT_EQ(player->reasonOut, c.after);
-        EXPECT_EQ(queueLeaves, c.leaves);
-        EXPECT_EQ(ringRebuilds, 1);
+        EXPECT_EQ(caution.leaves, c.leaves);
+        EXPECT_EQ(raceRoots().activeAnchor, other) << "the ring holds only the car still running";
+        EXPECT_EQ(other->activeAhead, other);
         EXPECT_EQ(player->outOfRace, 1);
         EXPECT_EQ(player->lateral, kOffTrackLateral);
         EXPECT_EQ(player->distance, 123456) << "removing keeps the distance";
         EXPECT_EQ(carState(player), kStateIdle);
     }
+    worldSetParts(nullptr);
 }
 
 TEST_F(CarInitTest, MarkingOutAndTrouble) {

@@ -189,9 +189,10 @@ void restoreRoadRing() {
     CarRecord* m = w.lastForward ? w.lastForward : head;
     CarRecord* bk = w.firstBackward;
 
+    // Every walk below visits each car of the ring at most once.
     if (!w.lastForward) {
         CarRecord* car = head;
-        while (crossedBackward(car)) {
+        for (int guard = 0; crossedBackward(car) && guard < kCarSlots; ++guard) {
             if (car == bk) bk = nullptr;
             car = car->roadAhead;
             if (car == m) break;
@@ -200,13 +201,15 @@ void restoreRoadRing() {
     }
     if (!bk) bk = head;
     if (m != head) {
-        for (CarRecord* car = m->roadAhead; car != head;) {
+        int guard = 0;
+        for (CarRecord* car = m->roadAhead; car != head && guard < kCarSlots; ++guard) {
             CarRecord* next = car->roadAhead;
             if (!crossedForward(car)) raceMoveBehind(m, car);
             car = next;
         }
     }
-    for (CarRecord* car = head; car != bk;) {
+    int guard = 0;
+    for (CarRecord* car = head; car != bk && guard < kCarSlots; ++guard) {
         CarRecord* next = car->roadAhead;
         if (crossedBackward(car)) raceMoveBehind(m, car);
         car = next;
@@ -217,10 +220,12 @@ void restoreRoadRing() {
     // The cars still to insert always run from `r` to the car before the
     // road head: each insertion moves a car only towards the head.
     carUpdatePose(roots.roadHead);
-    for (CarRecord* r = roots.roadHead->roadAhead; r != roots.roadHead;) {
+    guard = 0;
+    for (CarRecord* r = roots.roadHead->roadAhead; r != roots.roadHead && guard < kCarSlots; ++guard) {
         CarRecord* next = r->roadAhead;
         carUpdatePose(r);
-        while (r->roadBehind != roots.roadHead && r->distance < r->roadBehind->distance)
+        for (int moves = 0; moves < kCarSlots && r->roadBehind != roots.roadHead && r->distance < r->roadBehind->distance;
+             ++moves)
             raceSwapRoad(r->roadBehind, r);
         if (r != roots.roadHead && r->distance < r->roadBehind->distance) {
             raceSwapRoad(r->roadBehind, r);
@@ -497,7 +502,7 @@ void raceGatherVisibleCars(int32_t a, int32_t h, int32_t range, int external) {
     if (!anchor) return;
     CarRecord* player = raceRoots().player;
     CarRecord* first = anchor;
-    while (first->distance < a) {
+    for (int guard = 0; first->distance < a && guard < kCarSlots; ++guard) {
         first = first->activeAhead;
         if (first == anchor) break;
     }
@@ -525,8 +530,9 @@ void raceGatherVisibleCars(int32_t a, int32_t h, int32_t range, int external) {
     }
 
     auto walk = [&](bool ahead, int32_t limit, bool countsAll, int32_t count) {
-        for (CarRecord* car = ahead ? first->activeAhead : first->activeBehind; car != first;
-             car = ahead ? car->activeAhead : car->activeBehind) {
+        int guard = 0;
+        for (CarRecord* car = ahead ? first->activeAhead : first->activeBehind; car != first && guard < kCarSlots;
+             car = ahead ? car->activeAhead : car->activeBehind, ++guard) {
             const int32_t d = ahead ? trackDistDiff(a, car->distance) : trackDistDiff(car->distance, a);
             if (d < 1 || d > range - 1 || count >= limit) return;
             if (!external && car == player) continue;
@@ -723,11 +729,9 @@ void recoverWreck(CarRecord* car) {
 
 }  // namespace
 
-void worldRegisterHandlers() { carSetStateHandlers(kStateComputer, kSubWrecked, {nullptr, wreckUpdate, nullptr}); }
-
 void wreckUpdate(CarRecord* car) {
     if (carHasTrouble(car)) parts->throwCaution();
-    if (parts->cautionInForce() && carHooks().leaveCautionQueue) carHooks().leaveCautionQueue(car);
+    if (parts->cautionInForce()) parts->leaveCautionQueue(*car);
     if (!inRace() || parts->carStillWrecked(*car)) {
         slideWreck(car);
     } else {

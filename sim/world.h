@@ -89,6 +89,7 @@ public:
     // The wrecked car back under control: repairs, and the caution queue.
     virtual bool carNeedsRepairs(const CarRecord& car) { (void)car; return false; }
     virtual void joinCautionQueue(CarRecord& car) { (void)car; }
+    virtual void leaveCautionQueue(CarRecord& car) { (void)car; }
 
     // Lap accounting. The distance has already been brought back into the
     // lap; `time` is the race-clock time of a forward crossing.
@@ -153,10 +154,9 @@ const CarSnapshot& raceVisibleCar(int index);
 void raceAddWreck(CarRecord* car, int32_t delay);
 void raceClearWrecks();
 bool raceIsWreck(const CarRecord* car);
-// The update handler of a wrecked computer car (state 2, sub-state 7);
-// worldRegisterHandlers enters it into the car state table.
+// The update handler of a wrecked computer car (state 2, sub-state 7), one of
+// the built-in entries of the car state table.
 void wreckUpdate(CarRecord* car);
-void worldRegisterHandlers();
 
 // Saved-game module 11 (the race state), version 100. Saving fills the
 // bytes; restoring checks every count, slot number and value before any

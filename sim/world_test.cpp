@@ -188,7 +188,6 @@ TEST_F(World, RandomFieldKeepsTheRoadRingInOrderAfterEveryTick) {
 
 TEST_F(World, WithNoCarLeftOnTheTrackTheActiveRingHasNoAnchor) {
     place({{5000, 1000}});
-    carHooks().rebuildActiveRing = raceRebuildActiveRing;
     raceRetirePlayer();
     EXPECT_EQ(raceRoots().activeAnchor, nullptr);
     for (int i = 0; i < 3; ++i) raceWorldTick();
@@ -278,7 +277,6 @@ TEST_F(World, WreckInPracticeSlidesToRestAndStaysUntilItIsTakenOff) {
     worldSetParts(&sliding);
     place({{5000, 0}, {400000, 0}, {9000, 0}});
     carSessionSetup().sessionType = 1;
-    worldRegisterHandlers();
     CarRecord* wreck = raceCar(2);
     setCarState(wreck, kStateComputer, kSubWrecked);
     wreck->speed = 40000;
@@ -309,7 +307,6 @@ TEST_F(World, WreckSlideUsesTheGroundSpeedBeforeTheDynamics) {
     } fast;
     worldSetParts(&fast);
     place({{5000, 0}, {400000, 0}});
-    worldRegisterHandlers();
     CarRecord* wreck = raceCar(2);
     setCarState(wreck, kStateComputer, kSubWrecked);
     raceAddWreck(wreck, 100);
