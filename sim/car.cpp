@@ -25,6 +25,7 @@
 
 #include <cstring>
 
+#include "sim/racelink.h"
 #include "sim/tracklist.h"
 #include "sim/world.h"
 #include "support/err.h"
@@ -349,7 +350,7 @@ void carResetModule() {
 void raceAssignRoles() {
     std::memset(m.roles, 0, sizeof m.roles);
     m.roles[m.setup.playerSlot] = kRolePlayer;
-    if (m.setup.netRole == kNetHost && m.setup.peerSlot > 0 && m.setup.peerSlot < kCarSlots)
+    if (raceLink().netRole() == NetRole::Host && m.setup.peerSlot > 0 && m.setup.peerSlot < kCarSlots)
         m.roles[m.setup.peerSlot] = kRolePeer;
     m.roles[kPaceCarSlot] = kRolePaceCar;
 }
@@ -395,7 +396,7 @@ void raceInitCars() {
     roots.fastestLap = kNoTime;
     roots.fastestLapHolder = roots.player;
 
-    const bool joiner = s.netRole == kNetJoiner;
+    const bool joiner = raceLink().netRole() == NetRole::Joiner;
     for (int i = 0; i < s.carCount && i < kCarSlots; ++i) {
         CarRecord* car = raceCar(i);
         car->index = i;

@@ -209,8 +209,8 @@ void carIdleUpdate(CarRecord* car);
 void carParkUpdate(CarRecord* car);
 
 // What raceInitCars needs to know about the session. The session starters
-// fill it; the roster gives the four ability ranges of each slot.
-enum CarNetRole : int { kNetSingle = 0, kNetHost = 1, kNetJoiner = 2 };
+// fill it; the roster gives the four ability ranges of each slot. The network
+// role is the installed link's (raceLink).
 
 // A slot the roster has not filled keeps the neutral range.
 struct CarAbilityRange {
@@ -222,7 +222,6 @@ struct CarSessionSetup {
     int carCount = 1;
     int playerSlot = 1;
     int peerSlot = -1;
-    int netRole = kNetSingle;
     int sessionType = 0; // 2, 3 and 4 are qualifying sessions
     int qualifyingBegun = 0;
     int opponentStrength = 100;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/racelink_testing.h"
 #include "sim/tracklist.h"
 #include "sim/world.h"
 #include "support/fxmath.h"
@@ -100,13 +101,13 @@ TEST_F(CarTest, BuiltInHandlers) {
 TEST_F(CarTest, RolesOfTheSlots) {
     carSessionSetup().playerSlot = 1;
     carSessionSetup().peerSlot = 2;
-    carSessionSetup().netRole = kNetHost;
+    RecordingLink link(NetRole::Host);
     raceAssignRoles();
     EXPECT_EQ(raceRole(0), kRolePaceCar);
     EXPECT_EQ(raceRole(1), kRolePlayer);
     EXPECT_EQ(raceRole(2), kRolePeer);
     EXPECT_EQ(raceRole(3), kRoleComputer);
-    carSessionSetup().netRole = kNetJoiner;
+    link.role = NetRole::Joiner;
     carSessionSetup().playerSlot = 2;
     raceAssignRoles();
     EXPECT_EQ(raceRole(1), kRoleComputer) << "the joiner marks no peer";
@@ -209,7 +210,7 @@ TEST_F(CarInitTest, QualifyingPredictsTimesUnlessItHasBegun) {
 }
 
 TEST_F(CarInitTest, JoinerStartsTheLocalPlayerGreen) {
-    carSessionSetup().netRole = kNetJoiner;
+    RecordingLink link(NetRole::Joiner);
     carSessionSetup().sessionType = 3;
     raceResetAllCars();
     EXPECT_EQ(carSubState(raceCar(1)), kSubGreen);

@@ -39,7 +39,7 @@
 #include "sim/worldstep.h"
 #include "support/err.h"
 #include "support/fxmath.h"
-#include "support/netsvc.h"
+#include "sim/racelink.h"
 #include "support/packing.h"
 #include "support/wrap.h"
 
@@ -80,8 +80,8 @@ int carCount() {
     return n < 0 ? 0 : (n > kCarSlots ? kCarSlots : n);
 }
 
-bool joiner() { return netSvc().netRole() == NetRole::Joiner; }
-bool host() { return netSvc().netRole() == NetRole::Host; }
+bool joiner() { return raceLink().netRole() == NetRole::Joiner; }
+bool host() { return raceLink().netRole() == NetRole::Host; }
 bool inRace() { return carSessionSetup().sessionType == kSessionRace; }
 
 int32_t wrapIntoLap(int32_t d, int32_t lap) {
@@ -237,13 +237,13 @@ void restoreRoadRing() {
 
 void raceControlChecks() {
     RaceRoots& roots = raceRoots();
-    const bool live = netSvc().netRole() == NetRole::Single || netSvc().mpSetReady(0);
+    const bool live = raceLink().netRole() == NetRole::Single || raceLink().mpSetReady(0);
     if (live && parts->cautionInForce()) {
         int32_t allowance = parts->cautionLapAllowance();
         if (allowance > 0) parts->setCautionLapAllowance(--allowance);
         const bool leaderRunning = roots.leader && !roots.leader->finished;
         if (allowance > 0 && parts->paceCarLeadsField() && leaderRunning) parts->keepPaceCarOut();
-        if (allowance == 0 && parts->paceCarLeadsField() && leaderRunning && netSvc().mpStartHold() == 0)
+        if (allowance == 0 && parts->paceCarLeadsField() && leaderRunning && raceLink().mpStartHold() == 0)
             parts->showGreenFlag();
     }
     const int32_t countdown = parts->cautionCountdown();
@@ -252,7 +252,7 @@ void raceControlChecks() {
         if (countdown == 1) parts->showYellowFlag();
     }
     if (raceRoots().player && raceRoots().player->wreckNext) raceClearWrecks();
-    if (parts->standingStartCountdown() && netSvc().mpStartHold() == 0) {
+    if (parts->standingStartCountdown() && raceLink().mpStartHold() == 0) {
         parts->showGreenFlag();
         parts->clearStandingStart();
     }
@@ -354,9 +354,9 @@ void raceSwapRoad(CarRecord* behind, CarRecord* car) {
         front->roadBehind = behind;
     }
     if (host()) {
-        netSvc().netSyncQueueCar(behind->index);
-        netSvc().netSyncQueueCar(car->index);
-        if (rear) netSvc().netSyncQueueCar(rear->index);
+        raceLink().netSyncQueueCar(behind->index);
+        raceLink().netSyncQueueCar(car->index);
+        if (rear) raceLink().netSyncQueueCar(rear->index);
     }
     if (inRace() && !joiner() && behind->racePrev == car) {
         const bool sameLapPass = behind->distance >= car->distance && car->lapsToGo >= behind->lapsToGo;

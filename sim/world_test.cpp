@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "sim/plainfield_testing.h"
+#include "sim/raceservices.h"
+#include "sim/racetick.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/err.h"
@@ -427,11 +429,13 @@ TEST_F(World, RestoredRaceResetsOnlyTheViewPoses) {
         int physInits = 0, otherResets = 0;
         void physInit() override { ++physInits; }
         void pitTimerReset() override { ++otherResets; }
-        void pitBoardResetInstructions() override { ++otherResets; }
-        void hudResetFlagState() override { ++otherResets; }
-        void replayReset() override { ++otherResets; }
-        void raceClearPause() override { ++otherResets; }
     } step;
+    struct Overlays : RacePitBoard, RaceInstruments, RaceCameras {
+        int resets = 0;
+        void pitBoardResetInstructions() override { ++resets; }
+        void hudResetFlagState() override { ++resets; }
+        void replayReset() override { ++resets; }
+    } overlays;
     struct Reform : PlainField {
         int reformed = 0;
         void reformField() override { ++reformed; }
@@ -439,6 +443,8 @@ TEST_F(World, RestoredRaceResetsOnlyTheViewPoses) {
     worldSetParts(&reform);
     place({{5000, 30000}, {4000, 31000}});
     worldStepSetParts(&step);
+    raceSetServices({nullptr, nullptr, nullptr, &overlays, &overlays, &overlays, nullptr, nullptr});
+    racePauseToggle();
     for (int i = 0; i < 3; ++i) raceFrameStep(0);
     std::vector<uint8_t> saved(kRaceStateBytes);
     raceSaveRaceState(0, 100, saved.data());
@@ -446,6 +452,10 @@ TEST_F(World, RestoredRaceResetsOnlyTheViewPoses) {
     EXPECT_EQ(raceSaveRaceState(1, 100, saved.data()), 0);
     EXPECT_EQ(step.physInits, 1);
     EXPECT_EQ(step.otherResets, 0);
+    EXPECT_EQ(overlays.resets, 0);
+    EXPECT_EQ(racePaused(), 1) << "the pause stays";
+    racePauseToggle();
+    raceResetServices();
     EXPECT_EQ(reform.reformed, 1);
     EXPECT_EQ(viewPrevious().distance, 1234);
     EXPECT_EQ(viewDrawn().distance, 1234);

@@ -22,10 +22,12 @@
 #include "sim/worldstep.h"
 
 #include "sim/car.h"
+#include "sim/racelink.h"
+#include "sim/raceservices.h"
+#include "sim/racetick.h"
 #include "sim/track.h"
 #include "sim/world.h"
 #include "support/err.h"
-#include "support/netsvc.h"
 #include "support/packing.h"
 #include "support/wrap.h"
 
@@ -58,7 +60,7 @@ uint32_t magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : s
 
 void pitStopStart(CarRecord* player) {
     parts->pitRearmCheck(st.pitRearmed);
-    const bool sessionOpen = netSvc().netRole() != NetRole::Joiner || !netSvc().mpSessionOver();
+    const bool sessionOpen = raceLink().netRole() != NetRole::Joiner || !raceLink().mpSessionOver();
     if (st.pitRearmed && !player->finished && sessionOpen && parts->brakeInput() > kBrakeForPitStop &&
         player->distStep == 0 && parts->pitInBoxWindow(st.live) &&
         magnitude(st.live.trackHeading) <= kPitHeadingWindow && !parts->pitRequested()) {
@@ -67,14 +69,14 @@ void pitStopStart(CarRecord* player) {
     }
     if (parts->pitRequested()) {
         parts->pitSetRequest(parts->stepPitStop());
-        if (parts->cockpitView()) st.live.height = parts->pitCrewHeight();
+        if (raceServices().cameras->currentView() == kViewCockpit) st.live.height = parts->pitCrewHeight();
     }
 }
 
 // The host clears the joiner's penalties at the joiner's pit stop: the pass
 // penalties only once every place has been given back.
 void peerPitPenalties() {
-    NetServices& net = netSvc();
+    RaceLink& net = raceLink();
     if (net.netRole() != NetRole::Host) return;
     const int32_t peer = net.mpPeerCarSlot();
     if (!net.mpCarPitFlag(peer)) return;
@@ -117,7 +119,7 @@ int32_t raceFrameStep(int) {
         st.countdown = kStepsPerCycle;
         st.stepLength = kShortStep;
     }
-    parts->sndSetListener(st.live.distance, st.live.lateral, st.live.heading);
+    raceServices().sound->sndSetListener(st.live.distance, st.live.lateral, st.live.heading);
     CarRecord* player = raceRoots().player;
     if (player && !player->physFlags) parts->physPlayerStep();
     parts->pitTimerAutoOff();
@@ -149,7 +151,7 @@ ViewState viewHalfway(const ViewState& previous, const ViewState& live, int32_t 
 void raceCopyViewState(int) {
     st.previous = st.live;
     snapAll();
-    parts->replayRecord();
+    raceServices().cameras->replayRecord();
 }
 
 void raceHalfwayPose(int) {
@@ -187,13 +189,13 @@ void raceResetViewCopies() {
 
 void raceSessionReset(int) {
     st.pitRearmed = 0;
-    parts->replayReset();
+    raceServices().cameras->replayReset();
     raceResetViewCopies();
-    parts->replayRecord();
+    raceServices().cameras->replayRecord();
     parts->pitTimerReset();
-    parts->pitBoardResetInstructions();
-    parts->hudResetFlagState();
-    parts->raceClearPause();
+    raceServices().pitBoard->pitBoardResetInstructions();
+    raceServices().instruments->hudResetFlagState();
+    raceClearPause();
 }
 
 void raceSessionInit(int) {

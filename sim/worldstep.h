@@ -21,17 +21,15 @@ struct ViewState {
     int32_t reserved;
 };
 
-// What the world step calls of the player's physics, sound, pit stops,
-// penalties, replay and the overlays. The owners install their
-// implementation with worldStepSetParts; the defaults do nothing, no stop is
-// ever requested and the brake is released. Called on the physics task.
+// What the world step calls of the player's physics, pit stops and
+// penalties (the sound, the replay and the overlays it resets are race
+// services). The owners install their implementation with worldStepSetParts;
+// the defaults do nothing, no stop is ever requested and the brake is
+// released. Called on the physics task.
 class WorldStepParts {
 public:
     virtual ~WorldStepParts() = default;
 
-    virtual void sndSetListener(int32_t distance, int32_t lateral, int32_t heading) {
-        (void)distance; (void)lateral; (void)heading;
-    }
     virtual void physPlayerStep() {}
     virtual void physInit() {}
 
@@ -46,19 +44,12 @@ public:
     virtual void pitSetRequest(int32_t value) { (void)value; }
     // One step of the stop; the request that remains.
     virtual int32_t stepPitStop() { return 0; }
-    virtual bool cockpitView() { return true; }
     virtual int32_t pitCrewHeight() { return 0; }
 
     // The joiner's penalties, seen by the host at the joiner's pit stop.
     virtual uint32_t penaltyBits(int32_t slot) { (void)slot; return 0; }
     virtual void setPenaltyBits(int32_t slot, uint32_t bits) { (void)slot; (void)bits; }
     virtual bool paceQueueAllPassedBack(int32_t slot) { (void)slot; return false; }
-
-    virtual void replayRecord() {}
-    virtual void replayReset() {}
-    virtual void pitBoardResetInstructions() {}
-    virtual void hudResetFlagState() {}
-    virtual void raceClearPause() {}
 };
 
 void worldStepSetParts(WorldStepParts* parts);

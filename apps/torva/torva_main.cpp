@@ -12,6 +12,7 @@
 #include "platform/fs/dosfs.h"
 #include "platform/win/strings.h"
 #include "resources/strings.h"
+#include "shell/startup.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/lib.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     if (int status = parse(argc, argv, options)) return status < 0 ? 0 : status;
 
     winRegisterStringTable(resStringLookup);
+    gameStartUp();
     if (!mapDrive(kHomeDrive, options.home)) return 1;
     for (const auto& [drive, folder] : options.drives) {
         if (drive == kHomeDrive) {

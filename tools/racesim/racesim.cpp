@@ -18,9 +18,11 @@
 
 #include "platform/fs/dosfs.h"
 #include "platform/pacer/pacer.h"
+#include "shell/startup.h"
 #include "sim/lines.h"
 #include "sim/plainfield_testing.h"
 #include "sim/raceloop.h"
+#include "sim/raceservices.h"
 #include "sim/racetick.h"
 #include "sim/track.h"
 #include "sim/world.h"
@@ -62,7 +64,7 @@ public:
 
 // The frame: nothing is drawn; presenting lets the next ticks fall due and
 // ends the session once all of them have been worked off.
-class ManualFrames : public RaceSessionParts {
+class ManualFrames : public RaceDisplay {
 public:
     explicit ManualFrames(int32_t ticks) : toIssue_(ticks) {}
     void gfxPresentFrame() override {
@@ -80,6 +82,7 @@ private:
 };
 
 bool loadCircuit(const RaceSimOptions& options, std::FILE* err) {
+    gameStartUp();
     fsMapDrive(kDriveC, options.home);
     fsSetCurrentDrive(kDriveC);
     if (libInit() != 0) {
@@ -175,9 +178,11 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err) {
     PlainField field;
     ManualFrames frames(options.ticks > 0 ? options.ticks - 1 : 0);  // the session's first tick runs at once
     Racing shell;
+    const RaceServices game = raceServices();
+    RaceServices services = game;
+    services.display = &frames;
     worldSetParts(&field);
-    raceTickSetParts(&frames);
-    raceTickInstall();
+    raceSetServices(services);
     shellSetServices(&shell);
     pacerUseManualClock(true);
 
@@ -186,8 +191,7 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err) {
     const int failed = options.ticks > 0 ? RunDrivingSession() : 0;
 
     shellSetServices(nullptr);
-    raceLoopSetParts(nullptr);
-    raceTickSetParts(nullptr);
+    raceSetServices(game);
     worldSetParts(nullptr);
     if (failed) {
         std::fprintf(err, "racesim: the session could not be started\n");

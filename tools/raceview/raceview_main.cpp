@@ -3,17 +3,18 @@
 // cars moving, printing the frame rate.
 #include "tools/raceview/raceview.h"
 
-#include "graphics/detail.h"
 #include "graphics/display.h"
 #include "graphics/present.h"
 #include "platform/display/screen.h"
 #include "platform/fs/dosfs.h"
 #include "platform/ui/app.h"
 #include "platform/win/clock.h"
+#include "shell/startup.h"
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/plainfield_testing.h"
 #include "sim/raceloop.h"
+#include "sim/raceservices.h"
 #include "sim/racetick.h"
 #include "sim/world.h"
 #include "support/err.h"
@@ -178,7 +179,7 @@ int writeFrame(const Args& a) {
 // the race tick on the timer, with a plain-driven field (each car holds the
 // race line at its own speed). Each frame draws the view from the chosen
 // car's snapshot with the other cars where their snapshots stand.
-class LiveSession : public RaceSessionParts {
+class LiveSession : public GameRaceDisplay, public RaceCameras {
   public:
     LiveSession(const Args& a, int32_t cars) : args_(a), cars_(cars), start_(winTimeGetTime()) {}
 
@@ -208,7 +209,7 @@ class LiveSession : public RaceSessionParts {
         raceviewDrawFrame(distance, lateral, headingAngle(args_));
     }
     void gfxPresentFrame() override {
-        ::gfxPresentFrame();
+        GameRaceDisplay::gfxPresentFrame();
         QApplication::processEvents();
         if (lastRate_ != gfxFrameRateText()) {
             lastRate_ = gfxFrameRateText();
@@ -221,8 +222,6 @@ class LiveSession : public RaceSessionParts {
             (args_.seconds > 0 && winTimeGetTime() - start_ >= uint32_t(args_.seconds * 1000)))
             raceLoopRequestEnd(1);
     }
-    void detailApplySettings() override { ::detailApplySettings(); }
-    void detailAutoAdjust() override { ::detailAutoAdjust(); }
 
   private:
     struct FrameCar {
@@ -261,16 +260,18 @@ int runLive(const Args& a) {
     PlainField field;
     LiveSession session(a, cars);
     Racing shell;
+    const RaceServices game = raceServices();
+    RaceServices services = game;
+    services.display = &session;
+    services.cameras = &session;
     worldSetParts(&field);
-    raceTickSetParts(&session);
-    raceTickInstall();
+    raceSetServices(services);
     shellSetServices(&shell);
     plainPlaceField(cars, 1000, kLiveSpacing, kLiveSpeed, kLiveSpeedSpread);
     raceLoopSyncTickPhase(0);
     const int failed = RunDrivingSession();
     shellSetServices(nullptr);
-    raceLoopSetParts(nullptr);
-    raceTickSetParts(nullptr);
+    raceSetServices(game);
     worldSetParts(nullptr);
     raceviewCloseDisplay();
     displaySetScreen(nullptr);
@@ -300,7 +301,8 @@ int main(int argc, char** argv) {
                      real);
         return 1;
     }
-    optLoadFile(); // the defaults when there is none
+    gameStartUp();
+    optLoadFile(); // the defaults when there is none; its detail ranks reach the detail control
     std::string error;
     if (!raceviewLoad(args.track, args.cars, &error)) {
         std::fprintf(stderr, "raceview: %s\n", error.c_str());
