@@ -10,7 +10,9 @@
 
 #include <cstdint>
 
+struct CarSnapshot;
 struct ViewState;
+struct WorldPose;
 
 enum RaceView : int32_t { kViewCockpit = 0 };
 
@@ -95,6 +97,10 @@ public:
     virtual void effectInterpolate() {}
     // The frame's copy of the effects (and the cars it draws), taken in the held section.
     virtual void effectSnapshot() {}
+    // A car near the viewer handed to the depth-sorted object list of the frame.
+    virtual void effectListAddCar(CarSnapshot& snap, const WorldPose& place, const WorldPose& orientation) {
+        (void)snap; (void)place; (void)orientation;
+    }
     // The replay: a frame recorded per world step, the recorder emptied.
     virtual void replayRecord() {}
     virtual void replayReset() {}

@@ -40,6 +40,7 @@
 #include "support/err.h"
 #include "support/fxmath.h"
 #include "sim/racelink.h"
+#include "sim/raceservices.h"
 #include "support/packing.h"
 #include "support/wrap.h"
 
@@ -301,8 +302,6 @@ bool isAccidentWreck(const CarRecord* car) { return car->reasonOut == kReasonAcc
 
 }  // namespace
 
-int32_t WorldParts::carsAheadLimit() { return getOption(0, OPT_CARS_AHEAD); }
-int32_t WorldParts::carsBehindLimit() { return getOption(0, OPT_CARS_BEHIND); }
 
 void worldSetParts(WorldParts* p) { parts = p ? p : &defaultParts; }
 WorldParts& worldParts() { return *parts; }
@@ -510,8 +509,8 @@ void raceGatherVisibleCars(int32_t a, int32_t h, int32_t range, int external) {
     const uint32_t turn = magnitude(h);
     const bool forwards = turn <= 0x1FFFFFFFu;
     const bool backwards = turn > 0x5FFFFFFFu;
-    const int32_t frontLimit = parts->carsAheadLimit();
-    const int32_t rearLimit = parts->carsBehindLimit();
+    const int32_t frontLimit = getOption(0, OPT_CARS_AHEAD);
+    const int32_t rearLimit = getOption(0, OPT_CARS_BEHIND);
     // Per walk: its limit and whether every car counts or only non-wrecks.
     const int32_t aheadLimit = backwards ? rearLimit : frontLimit;
     const bool aheadCountsAll = backwards;
@@ -553,7 +552,7 @@ void raceListVisibleCars() {
         WorldPose orientation{};
         orientation.heading = wrapAdd(place.heading, snap.heading);
         trackAddTiltRotated(&orientation, place);
-        parts->effectListAddCar(snap, place, orientation);
+        raceServices().cameras->effectListAddCar(snap, place, orientation);
     }
     w.visibleCount = 0;
 }

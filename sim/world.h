@@ -43,7 +43,7 @@ struct WorldMotion {
 // owners install their implementation with worldSetParts; the defaults are
 // a field with no caution, no collisions and no lap accounting, whose
 // computer cars travel their speed each tick. All calls come from the
-// physics task, except effectListAddCar (the frame's drawing).
+// physics task.
 class WorldParts {
 public:
     virtual ~WorldParts() = default;
@@ -102,13 +102,6 @@ public:
     virtual void reformField() {}
     virtual void restorePlayerPhysics() {}
 
-    // The visible-car limits (options 24 and 25).
-    virtual int32_t carsAheadLimit();
-    virtual int32_t carsBehindLimit();
-    // A car handed to the depth-sorted object list.
-    virtual void effectListAddCar(CarSnapshot& snap, const WorldPose& place, const WorldPose& orientation) {
-        (void)snap; (void)place; (void)orientation;
-    }
 };
 
 // nullptr puts the defaults back. Install before a session starts.

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "sim/options.h"
 #include "sim/plainfield_testing.h"
 #include "sim/raceservices.h"
 #include "sim/racetick.h"
@@ -199,12 +200,11 @@ TEST_F(World, WithNoCarLeftOnTheTrackTheActiveRingHasNoAnchor) {
 }
 
 TEST_F(World, VisibleCarsLeaveThePlayerOutOfTheCockpitAndKeepTheLimits) {
-    struct Limits : PlainField {
-        int32_t ahead = 39, behind = 39;
-        int32_t carsAheadLimit() override { return ahead; }
-        int32_t carsBehindLimit() override { return behind; }
-    } limits;
-    worldSetParts(&limits);
+    auto limits = [](int32_t ahead, int32_t behind) {
+        setOption(0, OPT_CARS_AHEAD, ahead);
+        setOption(0, OPT_CARS_BEHIND, behind);
+    };
+    limits(39, 39);
     place({{50000, 0}, {60000, 0}, {70000, 0}, {40000, 0}, {30000, 0}, {20000, 0}});
     snapDrawnAll();
     auto visible = [] {
@@ -218,8 +218,7 @@ TEST_F(World, VisibleCarsLeaveThePlayerOutOfTheCockpitAndKeepTheLimits) {
     raceGatherVisibleCars(eye, 0, 7800000, 1);
     EXPECT_EQ(visible(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 
-    limits.ahead = 1;
-    limits.behind = 2;
+    limits(1, 2);
     raceGatherVisibleCars(eye, 0, 7800000, 0);
     EXPECT_EQ(visible(), (std::vector<int>{2, 4, 5}));
     raceGatherVisibleCars(eye, static_cast<int32_t>(0x80000000u), 7800000, 0);  // looking back
@@ -229,11 +228,12 @@ TEST_F(World, VisibleCarsLeaveThePlayerOutOfTheCockpitAndKeepTheLimits) {
     // Looking back from just behind a wreck: the wreck is entry 0 but does not
     // use up the rear limit, which the car ahead of it then takes.
     raceCar(2)->reasonOut = kReasonAccident;
-    limits.behind = 1;
+    limits(1, 1);
     raceGatherVisibleCars(55000, static_cast<int32_t>(0x80000000u), 7800000, 0);
     EXPECT_EQ(visible(), (std::vector<int>{2, 3, 4}));
     raceListVisibleCars();
     EXPECT_EQ(raceVisibleCount(), 0);
+    optReset();
 }
 
 TEST_F(World, WreckIsTakenOffTheTrackOnceTheDelayHasRunOut) {
