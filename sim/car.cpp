@@ -26,8 +26,10 @@
 #include <cstring>
 
 #include "sim/racelink.h"
+#include "sim/ringorder.h"
 #include "sim/tracklist.h"
 #include "sim/world.h"
+#include "sim/wreck.h"
 #include "support/err.h"
 #include "support/fxmath.h"
 #include "support/packing.h"
@@ -325,6 +327,13 @@ RaceRoots& raceRoots() {
 }
 CarSessionSetup& carSessionSetup() {
     return m.setup;
+}
+int raceCarCount() {
+    const int n = m.setup.carCount;
+    return n < 0 ? 0 : (n > kCarSlots ? kCarSlots : n);
+}
+bool raceIsRaceSession() {
+    return m.setup.sessionType == kSessionRace;
 }
 CarHooks& carHooks() {
     return m.hooks;

@@ -218,11 +218,13 @@ struct CarAbilityRange {
     int32_t hi = 500;
 };
 
+inline constexpr int kSessionRace = 5;
+
 struct CarSessionSetup {
     int carCount = 1;
     int playerSlot = 1;
     int peerSlot = -1;
-    int sessionType = 0; // 2, 3 and 4 are qualifying sessions
+    int sessionType = 0; // 2, 3 and 4 are qualifying sessions, kSessionRace the race
     int qualifyingBegun = 0;
     int opponentStrength = 100;
     CarAbilityRange ability[kCarSlots][4] = {};
@@ -267,6 +269,9 @@ int raceCarIndex(const CarRecord* car); // -1 for null
 int32_t raceRole(int slot);
 RaceRoots& raceRoots();
 CarSessionSetup& carSessionSetup();
+// The session's car count brought into 0 .. kCarSlots, and whether it is the race.
+int raceCarCount();
+bool raceIsRaceSession();
 CarHooks& carHooks();
 // Clears every record, role, root, the set-up, the hooks and the state table.
 void carResetModule();

@@ -1,4 +1,8 @@
 #include "sim/car.h"
+#include "sim/racelink_testing.h"
+#include "sim/ringorder.h"
+#include "sim/tracklist.h"
+#include "sim/world.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "sim/racelink_testing.h"
-#include "sim/tracklist.h"
-#include "sim/world.h"
 #include "support/fxmath.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "sim/car.h"
 #include "sim/lines.h"
+#include "sim/ringorder.h"
 #include "sim/track.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"

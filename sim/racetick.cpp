@@ -75,8 +75,6 @@ RaceChat& chat() { return *raceServices().chat; }
 
 bool twoPlayer() { return raceTwoPlayer(); }
 
-uint32_t magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
-
 void toggleOption(int32_t id, const char* on, const char* off) {
     const int32_t value = getOption(0, id) ? 0 : 1;
     setOption(0, id, value);
@@ -352,20 +350,20 @@ const CockpitWheels& raceCockpitWheels() { return t.frameWheels; }
 
 void racePoseDeadBand(ViewState& pose, ViewState& held) {
     for (auto field : {&ViewState::x, &ViewState::y, &ViewState::z}) {
-        if (magnitude(wrapSub(pose.*field, held.*field)) < static_cast<uint32_t>(kPositionBand)) {
+        if (wrapAbs(wrapSub(pose.*field, held.*field)) < static_cast<uint32_t>(kPositionBand)) {
             pose.*field = held.*field;
         } else {
             held.*field = pose.*field;
         }
     }
     for (auto field : {&ViewState::pitch, &ViewState::bank}) {
-        if (magnitude(wrapSub(pose.*field, held.*field)) < kTiltBand) {
+        if (wrapAbs(wrapSub(pose.*field, held.*field)) < kTiltBand) {
             pose.*field = held.*field;
         } else {
             held.*field = pose.*field;
         }
     }
-    const uint32_t turn = magnitude(wrapSub(pose.heading, held.heading));
+    const uint32_t turn = wrapAbs(wrapSub(pose.heading, held.heading));
     if (turn > kHeadingBand || turn == 0x80000000u) {
         held.heading = pose.heading;
     } else {

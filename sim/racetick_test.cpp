@@ -10,6 +10,7 @@
 #include "sim/plainfield_testing.h"
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
+#include "sim/snapshots.h"
 #include "sim/worldstep.h"
 #include "support/err.h"
 #include "support/shellsvc_fake.h"

@@ -1,29 +1,10 @@
-// WORLD - the world tick: every car's controller and motion, the road ring in
-// running order, the race and timing orders, the drawing snapshots of the
-// cars and the race state of a saved game (see world.cpp).
+// WORLD - the world tick: every car's controller and motion, the road ring
+// kept in distance order and the running order recorded (see world.cpp).
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 
 #include "sim/car.h"
-
-// One car as the drawing side sees it. `listNext` is the node of the
-// depth-sorted object list the frame builds.
-struct CarSnapshot {
-    CarRecord* car;
-    CarSnapshot* listNext;
-    int32_t model;
-    int32_t distance;
-    int32_t lateral;
-    int32_t bodyHeight;
-    int32_t heading;
-    int32_t wheelRate;
-    uint32_t wheelAngle;
-    int32_t steerAngle;
-    uint32_t damage;
-};
 
 enum class WreckDebris { Sparks, Smoke, Dust };
 
@@ -113,65 +94,6 @@ void raceWorldTick();
 void raceCarPlace(CarRecord* car, int32_t distance, int32_t lateral);
 void carUpdatePose(CarRecord* car);
 
-// The road ring and the orders.
-void raceSwapRoad(CarRecord* behind, CarRecord* car);
-void raceMoveBehind(CarRecord* anchor, CarRecord* car);
-void raceSwapOrder(CarRecord* car, CarRecord* ahead);
-void raceSendToBack(CarRecord* car);
-// Links the cars on the track; with none left there is no active anchor.
-void raceRebuildActiveRing();
-void raceRecordOrder();
-void raceBuildOrderMap();
-// The running order (slot numbers, 0 after the last when shorter than 40)
-// and each slot's zero-based place.
-const std::array<int32_t, kCarSlots>& raceRunningOrder();
-const std::array<int32_t, kCarSlots>& racePositionMap();
-
-// Snapshots: bank A after the last world step, bank B being drawn.
-void snapFill(CarSnapshot* snap, CarRecord* car);
-void snapAll();
-void snapHalfway();
-void snapDrawnAll();
-void snapInitDrawn();
-void snapReset();
-const CarSnapshot& snapBankA(int slot);
-const CarSnapshot& snapBankB(int slot);
-
-// The cars near the viewer, for the frame.
-void raceGatherVisibleCars(int32_t viewerDistance, int32_t viewHeading, int32_t range, int external);
-void raceListVisibleCars();
-int raceVisibleCount();
-const CarSnapshot& raceVisibleCar(int index);
-
-// Wrecks: the list's head is the player car's `wreckNext`.
-void raceAddWreck(CarRecord* car, int32_t delay);
-void raceClearWrecks();
-bool raceIsWreck(const CarRecord* car);
-// The update handler of a wrecked computer car (state 2, sub-state 7), one of
-// the built-in entries of the car state table.
-void wreckUpdate(CarRecord* car);
-
-// Saved-game module 11 (the race state), version 100. Saving fills the
-// bytes; restoring checks every count, slot number and value before any
-// state changes and returns errFlag (1 when the bytes are refused).
-constexpr size_t kRaceStateBytes = 3625;
-constexpr int32_t kSaveVersion = 100;
-int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateBytes]);
-
-// The race-control counters and player-physics words the saved race state
-// carries besides the clock, the session and the cars; their owners read and
-// write them here.
-struct RaceStateWords {
-    int32_t finishUp;
-    int32_t playerEndStage;
-    int32_t cautions;
-    int32_t paceHalfLaps;
-    int32_t leadChanges;
-    int32_t raceLaps;
-    int32_t physWord[2];
-    int32_t physWheel[4];
-};
-RaceStateWords& raceStateWords();
-
-// Back to the start-up state (tests).
+// Back to the start-up state, with the orders, snapshots, wrecks and saved
+// race state (tests).
 void worldReset();

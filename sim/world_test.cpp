@@ -7,9 +7,13 @@
 #include "sim/options.h"
 #include "sim/plainfield_testing.h"
 #include "sim/raceservices.h"
+#include "sim/racestate.h"
 #include "sim/racetick.h"
+#include "sim/ringorder.h"
+#include "sim/snapshots.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
+#include "sim/wreck.h"
 #include "support/err.h"
 #include "support/packing.h"
 
@@ -355,9 +359,11 @@ TEST_F(World, WreckBackUnderControlInARaceChoosesPitsQueueOrRacing) {
     }
 }
 
-// Module 11 offsets.
-constexpr size_t kOrderAt = 65;
-constexpr size_t kCarsAt = 385;
+// Module 11 offsets, from its layout.
+constexpr size_t kOrderAt = raceStateOffset(RaceStateField::RunningOrder);
+constexpr size_t kMapAt = raceStateOffset(RaceStateField::PositionMap);
+constexpr size_t kCarsAt = raceStateOffset(RaceStateField::Cars);
+constexpr size_t headAt(RaceStateHead word) { return raceStateOffset(RaceStateField::Head) + 4 * static_cast<size_t>(word); }
 size_t carAt(int slot, size_t field) { return kCarsAt + kCarSavedBlockBytes * static_cast<size_t>(slot) + field; }
 
 TEST_F(World, RaceStateRoundTripsByteForByte) {
@@ -387,17 +393,17 @@ TEST_F(World, RaceStateWithABadValueIsRefusedAndChangesNothing) {
         int32_t value;
     };
     const Row rows[] = {
-        {"another car count", 4, 5},
+        {"another car count", headAt(kHeadCarCount), 5},
         {"a running-order slot beyond the field", kOrderAt + 4, 4},
         {"a negative running-order slot", kOrderAt, -1},
         {"a slot beyond the array after the field's end", kOrderAt + 4 * 39, 40},
-        {"a place beyond the array", kOrderAt + 160, 40},
+        {"a place beyond the array", kMapAt, 40},
         {"a caution-queue link beyond the field", carAt(2, 33), 4},
         {"an unknown reason out", carAt(3, 25), 19},
         {"a computer car with no pit interval", carAt(2, 77), 0},
         {"a distance at the lap length", carAt(1, 1), kLap},
         {"a negative distance", carAt(3, 1), -1},
-        {"a session type beyond the race", 16, 6},
+        {"a session type beyond the race", headAt(kHeadSessionType), 6},
     };
     for (const Row& row : rows) {
         std::vector<uint8_t> bad = good;

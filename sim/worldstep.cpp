@@ -24,7 +24,9 @@
 #include "sim/car.h"
 #include "sim/racelink.h"
 #include "sim/raceservices.h"
+#include "sim/racestate.h"
 #include "sim/racetick.h"
+#include "sim/snapshots.h"
 #include "sim/track.h"
 #include "sim/world.h"
 #include "support/err.h"
@@ -54,16 +56,12 @@ StepState st;
 WorldStepParts defaultParts;
 WorldStepParts* parts = &defaultParts;
 
-int32_t half(int32_t from, int32_t to) { return wrapAdd(from, wrapSub(to, from) / 2); }
-
-uint32_t magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
-
 void pitStopStart(CarRecord* player) {
     parts->pitRearmCheck(st.pitRearmed);
     const bool sessionOpen = raceLink().netRole() != NetRole::Joiner || !raceLink().mpSessionOver();
     if (st.pitRearmed && !player->finished && sessionOpen && parts->brakeInput() > kBrakeForPitStop &&
         player->distStep == 0 && parts->pitInBoxWindow(st.live) &&
-        magnitude(st.live.trackHeading) <= kPitHeadingWindow && !parts->pitRequested()) {
+        wrapAbs(st.live.trackHeading) <= kPitHeadingWindow && !parts->pitRequested()) {
         parts->pitSetRequest(1);
         st.pitRearmed = 0;
     }
@@ -132,13 +130,13 @@ int32_t raceFrameStep(int) {
 
 ViewState viewHalfway(const ViewState& previous, const ViewState& live, int32_t lapLength) {
     ViewState out = previous;
-    out.x = half(previous.x, live.x);
-    out.y = half(previous.y, live.y);
-    out.z = half(previous.z, live.z);
-    out.heading = half(previous.heading, live.heading);
-    out.pitch = half(previous.pitch, live.pitch);
-    out.bank = half(previous.bank, live.bank);
-    out.lateral = half(previous.lateral, live.lateral);
+    out.x = wrapHalfway(previous.x, live.x);
+    out.y = wrapHalfway(previous.y, live.y);
+    out.z = wrapHalfway(previous.z, live.z);
+    out.heading = wrapHalfway(previous.heading, live.heading);
+    out.pitch = wrapHalfway(previous.pitch, live.pitch);
+    out.bank = wrapHalfway(previous.bank, live.bank);
+    out.lateral = wrapHalfway(previous.lateral, live.lateral);
     int32_t d = wrapAdd(previous.distance, trackDistDiff(previous.distance, live.distance) / 2);
     if (lapLength > 0) {
         if (d < 0) d = wrapAdd(d, lapLength);

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/car.h"
-#include "sim/world.h"
+#include "sim/wreck.h"
 
 TEST(WreckHandler, IsInTheStateTableFromTheStartAndAfterEveryReset) {
     EXPECT_EQ(carStateHandlers(kStateComputer, kSubWrecked).update, &wreckUpdate);

@@ -24,6 +24,7 @@
 #include "sim/raceloop.h"
 #include "sim/raceservices.h"
 #include "sim/racetick.h"
+#include "sim/ringorder.h"
 #include "sim/track.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"

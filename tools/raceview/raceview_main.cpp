@@ -16,6 +16,7 @@
 #include "sim/raceloop.h"
 #include "sim/raceservices.h"
 #include "sim/racetick.h"
+#include "sim/snapshots.h"
 #include "sim/world.h"
 #include "support/err.h"
 #include "support/file.h"
