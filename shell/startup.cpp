@@ -8,9 +8,11 @@
 
 #include "graphics/detail.h"
 #include "graphics/present.h"
+#include "input_sound/input.h"
 #include "input_sound/sndcall.h"
 #include "sim/options.h"
 #include "sim/racetick.h"
+#include "support/tickhooks.h"
 
 namespace {
 
@@ -41,6 +43,9 @@ void gameStartUp() {
     optSetHooks({setSoundBackEnd, gfxSetDisplayMode, detailSetPriority});
     sosSetBackEndStore(storeSoundBackEnd);
     gfxSetStaticArtLost([] { raceSetRedrawCounter(0); });
+    TickHooks ticks = tickHooks();
+    inputFillTickHooks(ticks);
+    tickSetHooks(ticks);
     RaceServices services = raceServices();
     services.display = &gameDisplay;
     raceSetServices(services);

@@ -25,6 +25,7 @@ public:
 // Installs the option store's hooks (options 48 and 49 switch the sound and
 // display back ends, the detail ranks of a loaded option file reach the
 // detail control), the sound layer's store of its back-end fallback, the
-// presenter's report of lost static art (a full redraw of the race frame)
-// and the race services the game has: its GameRaceDisplay.
+// presenter's report of lost static art (a full redraw of the race frame),
+// the input polls of the tick dispatch and the race services the game has:
+// its GameRaceDisplay.
 void gameStartUp();

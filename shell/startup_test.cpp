@@ -10,6 +10,7 @@
 #include "graphics/detail.h"
 #include "graphics/display.h"
 #include "graphics/present.h"
+#include "input_sound/input.h"
 #include "input_sound/sndcall.h"
 #include "platform/display/ddraw.h"
 #include "platform/display/dib.h"
@@ -23,6 +24,7 @@
 #include "sim/worldstep.h"
 #include "support/bgmem.h"
 #include "support/hometree_testing.h"
+#include "support/tickhooks.h"
 
 namespace {
 
@@ -54,8 +56,15 @@ protected:
         carResetModule();
         worldReset();
         worldStepReset();
+        tickResetHooks();
     }
 };
+
+TEST_F(StartUp, TheTickDispatchPollsTheInput) {
+    EXPECT_EQ(tickHooks().keyScan, &keyScan);
+    EXPECT_NE(tickHooks().joyRead, nullptr);
+    EXPECT_NE(tickHooks().joyButtonEdges, nullptr);
+}
 
 TEST_F(StartUp, OptionsFortyEightAndFortyNineSwitchTheBackEnds) {
     struct Row {

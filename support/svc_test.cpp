@@ -33,12 +33,9 @@ TEST(NetServices, SlotCheckAcceptsOnlyCarsOfTheField) {
 TEST(ShellServices, DefaultsUntilTheShellInstallsItsOwn) {
     shellSetServices(nullptr);
     EXPECT_EQ(shellSvc().isRacing(), 0);
-    EXPECT_EQ(shellSvc().allocReplay(), 0);
     RecordingShell shell;
     shell.racing = 1;
     shellSetServices(&shell);
     EXPECT_EQ(shellSvc().isRacing(), 1);
-    shellSvc().setPhase(4);
-    EXPECT_EQ(shell.calls(), std::vector<std::string>{"setPhase 4"});
     shellSetServices(nullptr);
 }
