@@ -12,7 +12,7 @@
 // nothing, so `update` can always be called.
 //
 // State: the car array, the roles of the slots, the race-control roots, the
-// session set-up that the session starters fill and the hooks into the
+// session set-up that the session starters fill and the parts of the
 // neighbouring modules. Records are written only by the physics task while a
 // session runs, and by the shell between sessions. carResetModule puts all of
 // it back to the start-up state (tests call it between cases).
@@ -26,6 +26,7 @@
 #include <cstring>
 
 #include "sim/racelink.h"
+#include "sim/raceservices.h"
 #include "sim/ringorder.h"
 #include "sim/tracklist.h"
 #include "sim/world.h"
@@ -41,11 +42,12 @@ struct CarModule {
     int32_t roles[kCarSlots];
     RaceRoots roots;
     CarSessionSetup setup;
-    CarHooks hooks;
     CarStateHandlers table[kStateCount][kSubStateCount];
 };
 
 CarModule m;
+CarParts defaultParts;
+CarParts* parts = &defaultParts;
 
 void emptyHandler(CarRecord*) {}
 
@@ -335,8 +337,8 @@ int raceCarCount() {
 bool raceIsRaceSession() {
     return m.setup.sessionType == kSessionRace;
 }
-CarHooks& carHooks() {
-    return m.hooks;
+void carSetParts(CarParts* p) {
+    parts = p ? p : &defaultParts;
 }
 
 void carResetModule() {
@@ -351,7 +353,7 @@ void carResetModule() {
     std::memset(m.roles, 0, sizeof m.roles);
     m.roots = RaceRoots{};
     m.setup = CarSessionSetup{};
-    m.hooks = CarHooks{};
+    parts = &defaultParts;
     carResetStateTable();
     for (CarRecord& car : m.cars) car.update = m.table[0][0].update;
 }
@@ -395,13 +397,12 @@ int32_t racePredictQualTime(const CarRecord* car) {
 void raceInitCars() {
     CarSessionSetup& s = m.setup;
     RaceRoots& roots = m.roots;
-    const CarHooks& hooks = m.hooks;
-    if (hooks.clearRaceControl) hooks.clearRaceControl();
+    parts->clearRaceControl();
     roots.carsPlaced = 1;
     roots.player = raceCar(s.playerSlot);
     roots.roadHead = roots.activeAnchor = roots.player;
     roots.paceCar = raceCar(kPaceCarSlot);
-    if (hooks.resetCollisions) hooks.resetCollisions(roots.player);
+    parts->resetCollisions(roots.player);
     roots.fastestLap = kNoTime;
     roots.fastestLapHolder = roots.player;
 
@@ -410,22 +411,22 @@ void raceInitCars() {
         CarRecord* car = raceCar(i);
         car->index = i;
         carIdleUpdate(car);
-        if (hooks.clearPitRequest) hooks.clearPitRequest(i);
+        parts->clearPitRequest(i);
         car->damage = 0;
         car->bodyHeight = i == kPaceCarSlot ? kPaceCarBodyHeight : kCarBodyHeight;
         car->strength = raceDrawStrength(i);
         car->pendingReason = 0;
-        if (hooks.setupComputerCar) hooks.setupComputerCar(car);
+        parts->setupComputerCar(car);
         selfLink(car);
         if (car == roots.player) {
-            if (hooks.putCautionInForce) hooks.putCautionInForce();
+            parts->putCautionInForce();
             setCarState(car, kStatePlayer, joiner ? kSubGreen : kSubCaution);
         } else if (i == kPaceCarSlot) {
             setCarState(car, kStatePaceCar, kSubParked);
         } else {
             setCarState(car, kStateIdle, kSubParked);
         }
-        car->model = hooks.modelForSlot ? hooks.modelForSlot(i) : -1;
+        car->model = parts->modelForSlot(i);
         car->armed = 1;
         car->finished = 0;
         car->outOfRace = 0;
@@ -441,11 +442,11 @@ void raceInitCars() {
             }
         }
     }
-    if (hooks.selectModelVariant) hooks.selectModelVariant(trackInfo().trackType);
+    parts->selectModelVariant(trackInfo().trackType);
 }
 
 void raceResetAllCars() {
-    if (m.hooks.resetEngineSounds) m.hooks.resetEngineSounds();
+    raceServices().sound->sndResetEngines();
     m.setup.qualifyingBegun = 0;
     for (CarRecord& car : m.cars) {
         car.finished = 0;
@@ -482,7 +483,7 @@ void raceRetirePlayer() {
     }
     raceRemoveCar(raceCarIndex(player));
     setCarState(player, kStateIdle, kSubParked);
-    if (m.hooks.resetPlayerPhysics) m.hooks.resetPlayerPhysics();
+    parts->resetPlayerPhysics();
     raceRebuildActiveRing();
 }
 
@@ -492,6 +493,6 @@ const bool moduleReady = (carResetModule(), true);
 } // namespace
 
 int carHasTrouble(const CarRecord* car) {
-    const int level = m.hooks.troubleLevel ? m.hooks.troubleLevel(car) : 0;
+    const int level = parts->troubleLevel(car);
     return trackInfo().trackType == 4 ? level > 4 : level > 0;
 }

@@ -247,23 +247,30 @@ struct RaceRoots {
     CarRecord* poleHolder = nullptr;
 };
 
-// Calls into the modules around the car records: race control, pit stops,
-// computer drivers, collisions, damage, car models and sound. An unset hook
-// does nothing (trouble level 0, no caution, model -1).
-struct CarHooks {
-    void (*clearRaceControl)() = nullptr; // caution countdown, penalties, session over
-    void (*resetCollisions)(CarRecord* player) = nullptr;
-    void (*clearPitRequest)(int slot) = nullptr;
-    void (*setupComputerCar)(CarRecord* car) = nullptr; // pit box, stop plan, driver set-up
-    void (*putCautionInForce)() = nullptr;
-    int32_t (*modelForSlot)(int slot) = nullptr;
-    void (*selectModelVariant)(int trackType) = nullptr;
-    void (*resetPlayerPhysics)() = nullptr;
-    void (*resetEngineSounds)() = nullptr;
-    int (*troubleLevel)(const CarRecord* car) = nullptr;
+// What the car set-up calls of the modules around the car records: race
+// control, collisions, pit stops, the computer drivers, damage, car models
+// and the player's physics. The owners install their implementation with
+// carSetParts; the defaults do nothing (trouble level 0, model -1). Called by
+// the session starters and the physics task.
+class CarParts {
+public:
+    virtual ~CarParts() = default;
+    // The caution countdown, the penalties and the session-over flag cleared.
+    virtual void clearRaceControl() {}
+    virtual void putCautionInForce() {}
+    virtual void resetCollisions(CarRecord* player) { (void)player; }
+    virtual void clearPitRequest(int slot) { (void)slot; }
+    // The pit box, the stop plan and the driver's set-up of a computer car.
+    virtual void setupComputerCar(CarRecord* car) { (void)car; }
+    virtual int32_t modelForSlot(int slot) { (void)slot; return -1; }
+    virtual void selectModelVariant(int trackType) { (void)trackType; }
+    virtual void resetPlayerPhysics() {}
+    virtual int troubleLevel(const CarRecord* car) { (void)car; return 0; }
 };
+// nullptr puts the defaults back.
+void carSetParts(CarParts* parts);
 
-// Module state: the car array, roles, roots, session set-up and hooks.
+// Module state: the car array, roles, roots and session set-up.
 CarRecord* raceCar(int slot);
 int raceCarIndex(const CarRecord* car); // -1 for null
 int32_t raceRole(int slot);
@@ -272,8 +279,8 @@ CarSessionSetup& carSessionSetup();
 // The session's car count brought into 0 .. kCarSlots, and whether it is the race.
 int raceCarCount();
 bool raceIsRaceSession();
-CarHooks& carHooks();
-// Clears every record, role, root, the set-up, the hooks and the state table.
+// Clears every record, role, root, the set-up and the state table, and puts
+// the default parts back.
 void carResetModule();
 
 void raceAssignRoles();

@@ -168,7 +168,10 @@ class CarInitTest : public CarTest {
 };
 
 TEST_F(CarInitTest, InitialisesEverySlotAndItsController) {
-    carHooks().modelForSlot = [](int slot) { return 100 + slot; };
+    struct Models : CarParts {
+        int32_t modelForSlot(int slot) override { return 100 + slot; }
+    } models;
+    carSetParts(&models);
     raceResetAllCars();
     const RaceRoots& roots = raceRoots();
     EXPECT_EQ(roots.player, raceCar(1));
@@ -273,14 +276,17 @@ TEST_F(CarInitTest, MarkingOutAndTrouble) {
     carMarkOut(car);
     EXPECT_EQ(car->reasonOut, kReasonRunning) << "a finished car keeps its reason";
 
-    static int level;
-    carHooks().troubleLevel = [](const CarRecord*) { return level; };
-    level = 3;
+    struct Trouble : CarParts {
+        int level = 3;
+        int troubleLevel(const CarRecord*) override { return level; }
+    } trouble;
+    carSetParts(&trouble);
     EXPECT_EQ(carHasTrouble(car), 1);
     trackInfoLine("TTYPE 4");
     EXPECT_EQ(carHasTrouble(car), 0) << "track type 4 allows up to 4";
-    level = 5;
+    trouble.level = 5;
     EXPECT_EQ(carHasTrouble(car), 1);
+    carSetParts(nullptr);
 }
 
 TEST_F(CarInitTest, LocalPlayerSlot) {

@@ -56,6 +56,8 @@ public:
     virtual void sndSetListener(int32_t distance, int32_t lateral, int32_t heading) {
         (void)distance; (void)lateral; (void)heading;
     }
+    // Every engine sound back to idle when the cars are reset.
+    virtual void sndResetEngines() {}
 };
 
 // The display and the detail control as the session and its frame use them.

@@ -116,7 +116,7 @@ void raceGatherVisibleCars(int32_t a, int32_t h, int32_t range, int external) {
         append(first);
     } else if (first != player) {
         append(first);
-        if (!first->reasonOut == kReasonAccident) ++aheadCount;
+        if (first->reasonOut != kReasonAccident) ++aheadCount;
     }
 
     auto walk = [&](bool ahead, int32_t limit, bool countsAll, int32_t count) {
@@ -127,7 +127,7 @@ void raceGatherVisibleCars(int32_t a, int32_t h, int32_t range, int external) {
             if (d < 1 || d > range - 1 || count >= limit) return;
             if (!external && car == player) continue;
             append(car);
-            if (countsAll || !car->reasonOut == kReasonAccident) ++count;
+            if (countsAll || car->reasonOut != kReasonAccident) ++count;
         }
     };
     walk(true, aheadLimit, aheadCountsAll, aheadCount);
