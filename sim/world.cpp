@@ -37,6 +37,11 @@ constexpr int32_t kWheelSlowRate = 2514;
 constexpr int32_t kWheelTurnPerRate = -854550;
 constexpr uint32_t kWheelThirdTurn = 0x55555556u;
 
+// The joiner's standing start is called off with fewer cars on the track, or
+// with the joiner's car in the front row (places 0 and 1).
+constexpr int kStandingStartCars = 3;
+constexpr int kStandingStartFrontRow = 2;
+
 struct Crossings {
     CarRecord* lastForward = nullptr;
     CarRecord* firstBackward = nullptr;
@@ -237,7 +242,8 @@ void followerTick() {
         const CarRecord* further = ahead ? ahead->activeAhead : nullptr;
         const bool aheadMoving =
             ahead && ahead != player && (ahead->distStep > 0 || (further != player && further->distStep > 0));
-        if (carsOnTrack() < 3 || place < 2 || aheadMoving) parts->clearStandingStart();
+        if (carsOnTrack() < kStandingStartCars || place < kStandingStartFrontRow || aheadMoving)
+            parts->clearStandingStart();
     }
     parts->computerDynamics();
     if (player) player->update(player);

@@ -48,27 +48,6 @@ struct Wrecks {
 
 Wrecks wk;
 
-}  // namespace
-
-void raceAddWreck(CarRecord* car, int32_t delay) {
-    CarRecord* player = raceRoots().player;
-    if (!player || car == player || raceIsWreck(car)) return;
-    car->wreckNext = player->wreckNext;
-    player->wreckNext = car;
-    ++raceRoots().wreckCount;
-    wk.delay = wk.removalDelay = delay;
-}
-
-bool raceIsWreck(const CarRecord* car) {
-    const CarRecord* player = raceRoots().player;
-    int guard = 0;
-    for (const CarRecord* m = player ? player->wreckNext : nullptr; m && guard < kCarSlots; m = m->wreckNext, ++guard)
-        if (m == car) return true;
-    return false;
-}
-
-namespace {
-
 void takeOffWreckList(CarRecord* car) {
     CarRecord* prev = raceRoots().player;
     for (int guard = 0; prev && prev->wreckNext && guard < kCarSlots; prev = prev->wreckNext, ++guard) {
@@ -80,34 +59,6 @@ void takeOffWreckList(CarRecord* car) {
         }
     }
 }
-
-}  // namespace
-
-void raceClearWrecks() {
-    if (wk.removalDelay > 0) {
-        --wk.removalDelay;
-        return;
-    }
-    const CarRecord* player = raceRoots().player;
-    if (!player) return;
-    for (int i = 0; i < raceCarCount(); ++i) {
-        CarRecord* car = raceCar(i);
-        if (!raceIsWreck(car)) continue;
-        const bool farAway = wrapAbs(trackDistDiff(player->distance, car->distance)) >
-                             static_cast<uint32_t>(kWreckClearDistance);
-        if (!farAway && player->speed >= kWreckClearPlayerSpeed) continue;
-        takeOffWreckList(car);
-        setCarState(car, kStateIdle, kSubParked);
-        raceRemoveCar(i);
-        carMarkOut(car);
-        wk.delay /= 2;
-        wk.removalDelay = wk.delay;
-        raceRebuildActiveRing();
-        return;
-    }
-}
-
-namespace {
 
 // The sliding friction e x value / g1, never more than the value itself
 // (which it brakes); with g1 at 0 the whole value.
@@ -207,6 +158,47 @@ void recoverWreck(CarRecord* car) {
 }
 
 }  // namespace
+
+void raceAddWreck(CarRecord* car, int32_t delay) {
+    CarRecord* player = raceRoots().player;
+    if (!player || car == player || raceIsWreck(car)) return;
+    car->wreckNext = player->wreckNext;
+    player->wreckNext = car;
+    ++raceRoots().wreckCount;
+    wk.delay = wk.removalDelay = delay;
+}
+
+bool raceIsWreck(const CarRecord* car) {
+    const CarRecord* player = raceRoots().player;
+    int guard = 0;
+    for (const CarRecord* m = player ? player->wreckNext : nullptr; m && guard < kCarSlots; m = m->wreckNext, ++guard)
+        if (m == car) return true;
+    return false;
+}
+
+void raceClearWrecks() {
+    if (wk.removalDelay > 0) {
+        --wk.removalDelay;
+        return;
+    }
+    const CarRecord* player = raceRoots().player;
+    if (!player) return;
+    for (int i = 0; i < raceCarCount(); ++i) {
+        CarRecord* car = raceCar(i);
+        if (!raceIsWreck(car)) continue;
+        const bool farAway = wrapAbs(trackDistDiff(player->distance, car->distance)) >
+                             static_cast<uint32_t>(kWreckClearDistance);
+        if (!farAway && player->speed >= kWreckClearPlayerSpeed) continue;
+        takeOffWreckList(car);
+        setCarState(car, kStateIdle, kSubParked);
+        raceRemoveCar(i);
+        carMarkOut(car);
+        wk.delay /= 2;
+        wk.removalDelay = wk.delay;
+        raceRebuildActiveRing();
+        return;
+    }
+}
 
 void wreckUpdate(CarRecord* car) {
     if (carHasTrouble(car)) worldParts().throwCaution();
