@@ -361,8 +361,8 @@ void carResetModule() {
 void raceAssignRoles() {
     std::memset(m.roles, 0, sizeof m.roles);
     m.roles[m.setup.playerSlot] = kRolePlayer;
-    if (raceLink().netRole() == NetRole::Host && m.setup.peerSlot > 0 && m.setup.peerSlot < kCarSlots)
-        m.roles[m.setup.peerSlot] = kRolePeer;
+    const int32_t peer = raceLink().mpPeerCarSlot();
+    if (raceLink().netRole() == NetRole::Host && peer > 0 && peer < kCarSlots) m.roles[peer] = kRolePeer;
     m.roles[kPaceCarSlot] = kRolePaceCar;
 }
 
@@ -407,6 +407,7 @@ void raceInitCars() {
     roots.fastestLapHolder = roots.player;
 
     const bool joiner = raceLink().netRole() == NetRole::Joiner;
+    const int32_t peerSlot = raceTwoPlayer() ? raceLink().mpPeerCarSlot() : -1;
     for (int i = 0; i < s.carCount && i < kCarSlots; ++i) {
         CarRecord* car = raceCar(i);
         car->index = i;
@@ -432,7 +433,7 @@ void raceInitCars() {
         car->outOfRace = 0;
         car->lapsLed = car->lapsBehindLeader = car->timeBehindLeader = 0;
         car->reasonOut = kReasonRunning;
-        if (joiner || i == s.playerSlot || i == s.peerSlot) {
+        if (joiner || i == s.playerSlot || i == peerSlot) {
             if (!s.qualifyingBegun) car->sessionTime = kNoTime;
         } else if (i != kPaceCarSlot && !s.qualifyingBegun && isQualifyingSession(s.sessionType)) {
             car->sessionTime = racePredictQualTime(car);

@@ -210,7 +210,7 @@ void carParkUpdate(CarRecord* car);
 
 // What raceInitCars needs to know about the session. The session starters
 // fill it; the roster gives the four ability ranges of each slot. The network
-// role is the installed link's (raceLink).
+// role and the peer's car slot are the installed link's (raceLink).
 
 // A slot the roster has not filled keeps the neutral range.
 struct CarAbilityRange {
@@ -223,7 +223,6 @@ inline constexpr int kSessionRace = 5;
 struct CarSessionSetup {
     int carCount = 1;
     int playerSlot = 1;
-    int peerSlot = -1;
     int sessionType = 0; // 2, 3 and 4 are qualifying sessions, kSessionRace the race
     int qualifyingBegun = 0;
     int opponentStrength = 100;

@@ -101,8 +101,8 @@ TEST_F(CarTest, BuiltInHandlers) {
 
 TEST_F(CarTest, RolesOfTheSlots) {
     carSessionSetup().playerSlot = 1;
-    carSessionSetup().peerSlot = 2;
     RecordingLink link(NetRole::Host);
+    link.peerSlot = 2;
     raceAssignRoles();
     EXPECT_EQ(raceRole(0), kRolePaceCar);
     EXPECT_EQ(raceRole(1), kRolePlayer);
