@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/pacer/pacer.h"
 #include "platform/win/msgbox.h"
@@ -185,6 +187,23 @@ TEST_F(RaceLoop, AccelerateStepRunsEightKeylessTicksThenTellsTheSessionIsOver) {
     raceLoopRequestEnd(1);
     raceLoopAccelerateStart();
     EXPECT_EQ(raceLoopEndRequested(), 0);
+}
+
+// "Accelerate Time" retires the player: the cars still running close their
+// active ring without it.
+TEST_F(RaceLoop, AcceleratingTimeRetiresThePlayerFromTheActiveRing) {
+    CarRecord* player = raceRoots().player;
+    ASSERT_NE(player, nullptr);
+    raceLoopAccelerateStart();
+    std::vector<int> ring;
+    CarRecord* car = raceRoots().activeAnchor;
+    for (int i = 0; car && i < kCarSlots; ++i, car = car->activeAhead) {
+        ring.push_back(car->index);
+        if (car->activeAhead == raceRoots().activeAnchor) break;
+    }
+    std::sort(ring.begin(), ring.end());
+    EXPECT_EQ(ring, (std::vector<int>{2, 3}));
+    EXPECT_EQ(player->outOfRace, 1);
 }
 
 TEST_F(RaceLoop, BreakdownRollsOncePerFifteenWorldStepsWhenTheyApply) {
