@@ -64,6 +64,7 @@ struct TickState {
 };
 
 TickState t;
+
 RaceKeys& keys() { return *raceServices().keys; }
 RaceSound& sound() { return *raceServices().sound; }
 RaceDisplay& display() { return *raceServices().display; }
@@ -73,8 +74,6 @@ RaceInstruments& instruments() { return *raceServices().instruments; }
 RaceWeekend& weekend() { return *raceServices().weekend; }
 RaceChat& chat() { return *raceServices().chat; }
 
-bool twoPlayer() { return raceTwoPlayer(); }
-
 void toggleOption(int32_t id, const char* on, const char* off) {
     const int32_t value = getOption(0, id) ? 0 : 1;
     setOption(0, id, value);
@@ -83,7 +82,7 @@ void toggleOption(int32_t id, const char* on, const char* off) {
 
 // The start wait of a two-player race: true while it holds the keys back.
 bool startWaitTick() {
-    if (!twoPlayer()) return false;
+    if (!raceTwoPlayer()) return false;
     raceLink().netSyncTick();
     if (t.startWait <= 0) return false;
     weekend().collSuspendCarCollisions(kStartWaitCollisionTicks);
@@ -104,7 +103,7 @@ void worldStepTick() {
     t.worldSteps.fetch_add(1);
     display().detailCountTick();
     pitBoard().msgLineTick();
-    if (twoPlayer()) raceLink().netSyncSendPosition();
+    if (raceTwoPlayer()) raceLink().netSyncSendPosition();
     raceHalfwayPose(0);
     cameras().camChaseInterpolate();
     cameras().effectInterpolate();
@@ -218,7 +217,7 @@ int raceTick(int, int withKeys) {
 
 void handleRaceKeys(int, int readControls) {
     RaceLink& net = raceLink();
-    const bool linked = twoPlayer();
+    const bool linked = raceTwoPlayer();
     chat().chatEntryKeys(t.redraw);
     if (keys().keyPressed(kKeyEscape)) raceLoopRequestEnd(1);
     if (keys().keyHeld(kKeyAlt)) {
