@@ -479,7 +479,7 @@ void raceRetirePlayer() {
     CarRecord* player = m.roots.player;
     if (!player) return;
     if (!player->finished) {
-        if (worldParts().cautionInForce()) worldParts().leaveCautionQueue(*player);
+        if (raceControl().cautionInForce()) raceControl().leaveCautionQueue(*player);
         if (player->reasonOut != kReasonDq) player->reasonOut = kReasonDnf;
     }
     raceRemoveCar(raceCarIndex(player));

@@ -221,10 +221,10 @@ int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateByt
     raceSetOrders(staged->image.order, staged->image.map);
     for (int i = 0; i < kCarSlots; ++i) applySavedBlock(raceCar(i), staged->cars[i]);
 
-    if (s.qualifyingBegun) worldParts().rebuildTimingOrder();
+    if (s.qualifyingBegun) lapAccounting().rebuildTimingOrder();
     if (raceIsRaceSession()) {
-        worldParts().reformField();
-        worldParts().restorePlayerPhysics();
+        lapAccounting().reformField();
+        lapAccounting().restorePlayerPhysics();
         raceResetViewCopies();
     }
     return errFlag;

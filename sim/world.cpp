@@ -95,17 +95,17 @@ void advanceDistance(CarRecord* car) {
         car->distance = wrapSub(car->distance, lap);
         w.lastForward = car;
         if (joiner()) {
-            parts->lineCrossedFollower(*car);
+            lapAccounting().lineCrossedFollower(*car);
         } else {
             const int32_t overshoot = car->distance;
             const int32_t time =
                 wrapAdd(raceClockMs(), fxMulDiv(raceStepLength(), wrapSub(car->distStep, overshoot), car->distStep));
-            parts->lineCrossedForward(*car, time);
+            lapAccounting().lineCrossedForward(*car, time);
         }
     } else if (car->distance < 0) {
         car->distance = wrapAdd(car->distance, lap);
         if (!w.firstBackward) w.firstBackward = car;
-        parts->lineCrossedBackward(*car);
+        lapAccounting().lineCrossedBackward(*car);
     }
 }
 
@@ -120,9 +120,9 @@ void integrate(CarRecord* car, bool follower) {
         car->heading = wrapAdd(car->heading, car->prevYawStep);
     }
     if (car == roots.player) {
-        car->distStep = trackDistDiff(car->distance, parts->playerTrackDistance(*car));
+        car->distStep = trackDistDiff(car->distance, fieldMotion().playerTrackDistance(*car));
     } else if (!follower && !(host() && raceRole(car->index) == kRolePeer)) {
-        car->distStep = parts->distanceStepAt(*car, car->prevSpeed);
+        car->distStep = fieldMotion().distanceStepAt(*car, car->prevSpeed);
         car->speed = wrapAdd(car->speed, car->speedStep);
         car->steerAngle = wrapMul(2, car->yawStep);
     }
@@ -196,30 +196,30 @@ void restoreRoadRing() {
 void raceControlChecks() {
     RaceRoots& roots = raceRoots();
     const bool live = raceLink().netRole() == NetRole::Single || raceLink().mpSetReady(0);
-    if (live && parts->cautionInForce()) {
-        int32_t allowance = parts->cautionLapAllowance();
-        if (allowance > 0) parts->setCautionLapAllowance(--allowance);
+    if (live && raceControl().cautionInForce()) {
+        int32_t allowance = raceControl().cautionLapAllowance();
+        if (allowance > 0) raceControl().setCautionLapAllowance(--allowance);
         const bool leaderRunning = roots.leader && !roots.leader->finished;
-        if (allowance > 0 && parts->paceCarLeadsField() && leaderRunning) parts->keepPaceCarOut();
-        if (allowance == 0 && parts->paceCarLeadsField() && leaderRunning && raceLink().mpStartHold() == 0)
-            parts->showGreenFlag();
+        if (allowance > 0 && raceControl().paceCarLeadsField() && leaderRunning) raceControl().keepPaceCarOut();
+        if (allowance == 0 && raceControl().paceCarLeadsField() && leaderRunning && raceLink().mpStartHold() == 0)
+            raceControl().showGreenFlag();
     }
-    const int32_t countdown = parts->cautionCountdown();
+    const int32_t countdown = raceControl().cautionCountdown();
     if (countdown > 0) {
-        parts->setCautionCountdown(countdown - 1);
-        if (countdown == 1) parts->showYellowFlag();
+        raceControl().setCautionCountdown(countdown - 1);
+        if (countdown == 1) raceControl().showYellowFlag();
     }
     if (raceRoots().player && raceRoots().player->wreckNext) raceClearWrecks();
-    if (parts->standingStartCountdown() && raceLink().mpStartHold() == 0) {
-        parts->showGreenFlag();
-        parts->clearStandingStart();
+    if (raceControl().standingStartCountdown() && raceLink().mpStartHold() == 0) {
+        raceControl().showGreenFlag();
+        raceControl().clearStandingStart();
     }
     if (trackInfo().trackType == 4 && roots.leader) {
         bool thrown = false;
         forEachBehind(roots.leader, [&](CarRecord* car) {
             if (thrown) return;
-            if (car->reasonOut == kReasonRunning && !parts->carInPitLane(*car) && parts->carDisabled(*car)) {
-                parts->throwCaution();
+            if (car->reasonOut == kReasonRunning && !raceControl().carInPitLane(*car) && raceControl().carDisabled(*car)) {
+                raceControl().throwCaution();
                 thrown = true;
             }
         });
@@ -236,19 +236,19 @@ int carsOnTrack() {
 void followerTick() {
     RaceRoots& roots = raceRoots();
     CarRecord* player = roots.player;
-    if (parts->standingStartCountdown() && player) {
+    if (raceControl().standingStartCountdown() && player) {
         const int place = racePositionMap()[static_cast<size_t>(player->index)];
         CarRecord* ahead = player->activeAhead;
         const CarRecord* further = ahead ? ahead->activeAhead : nullptr;
         const bool aheadMoving =
             ahead && ahead != player && (ahead->distStep > 0 || (further != player && further->distStep > 0));
         if (carsOnTrack() < kStandingStartCars || place < kStandingStartFrontRow || aheadMoving)
-            parts->clearStandingStart();
+            raceControl().clearStandingStart();
     }
-    parts->computerDynamics();
+    fieldMotion().computerDynamics();
     if (player) player->update(player);
     for (int i = 0; i < raceCarCount(); ++i) savePrevious(raceCar(i));
-    parts->carCollisions();
+    fieldMotion().carCollisions();
     integrateField(true);
     restoreRoadRing();
     raceRebuildActiveRing();
@@ -257,7 +257,9 @@ void followerTick() {
 }  // namespace
 
 void worldSetParts(WorldParts* p) { parts = p ? p : &defaultParts; }
-WorldParts& worldParts() { return *parts; }
+RaceControlParts& raceControl() { return *parts; }
+FieldMotionParts& fieldMotion() { return *parts; }
+LapAccountingParts& lapAccounting() { return *parts; }
 
 void raceWorldTick() {
     if (joiner()) {
@@ -267,12 +269,12 @@ void raceWorldTick() {
     RaceRoots& roots = raceRoots();
     raceControlChecks();
     wreckNoteGroundSpeeds();
-    parts->computerDynamics();
+    fieldMotion().computerDynamics();
     forEachBehind(roots.leader ? roots.leader : roots.roadHead, [](CarRecord* car) {
         car->update(car);
         savePrevious(car);
     });
-    parts->carCollisions();
+    fieldMotion().carCollisions();
     integrateField(false);
     restoreRoadRing();
     raceRebuildActiveRing();

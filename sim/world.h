@@ -19,17 +19,12 @@ struct WorldMotion {
     int32_t speed;
 };
 
-// What the world tick calls of race control, the computer drivers, the
-// player's physics, collisions, lap accounting and the object list. The
-// owners install their implementation with worldSetParts; the defaults are
-// a field with no caution, no collisions and no lap accounting, whose
-// computer cars travel their speed each tick. All calls come from the
-// physics task.
-class WorldParts {
+// Race control as the world tick's checks, the wreck and the retiring
+// player need it: flags, caution and the pace car, the standing start, the
+// caution queue, the disabled cars and the pit lane.
+class RaceControlParts {
 public:
-    virtual ~WorldParts() = default;
-
-    // Flags, caution and the pace car.
+    virtual ~RaceControlParts() = default;
     virtual bool cautionInForce() { return false; }
     virtual int32_t cautionLapAllowance() { return 0; }
     virtual void setCautionLapAllowance(int32_t value) { (void)value; }
@@ -43,23 +38,27 @@ public:
     virtual void throwCaution() {}
     virtual int32_t standingStartCountdown() { return 0; }
     virtual void clearStandingStart() {}
-
-    // Damage and the pit lane.
     virtual bool carDisabled(const CarRecord& car) { (void)car; return false; }
     virtual bool carInPitLane(const CarRecord& car) { (void)car; return false; }
+    virtual void joinCautionQueue(CarRecord& car) { (void)car; }
+    virtual void leaveCautionQueue(CarRecord& car) { (void)car; }
+};
 
-    // Computer cars: the field's dynamics, and the distance step a car makes
-    // at a speed.
+// The motion of the field as the world tick and the wreck's slide need it:
+// the computer drivers' dynamics, the player's physics, the collisions.
+class FieldMotionParts {
+public:
+    virtual ~FieldMotionParts() = default;
+    // The field's dynamics, and the distance step a car makes at a speed.
     virtual void computerDynamics() {}
     virtual int32_t distanceStepAt(const CarRecord& car, int32_t speed) { (void)car; return speed; }
     // The track distance the player's physics reached this tick.
     virtual int32_t playerTrackDistance(const CarRecord& player) { return player.distance; }
-
     virtual void carCollisions() {}
-
     // A wrecked computer car: whether the collision code still holds it
     // wrecked; the debris a point of its body throws; its body moved to a
-    // new place and resolved against the walls (false: no wall touched).
+    // new place and resolved against the walls (false: no wall touched);
+    // whether it needs repairs once back under control.
     virtual bool carStillWrecked(const CarRecord& car) { (void)car; return false; }
     virtual void placeBodyPoints(const CarRecord& car) { (void)car; }
     virtual void throwDebris(const CarRecord& car, int point, WreckDebris kind) { (void)car; (void)point; (void)kind; }
@@ -67,27 +66,34 @@ public:
         (void)car; (void)to; (void)resolved;
         return false;
     }
-    // The wrecked car back under control: repairs, and the caution queue.
     virtual bool carNeedsRepairs(const CarRecord& car) { (void)car; return false; }
-    virtual void joinCautionQueue(CarRecord& car) { (void)car; }
-    virtual void leaveCautionQueue(CarRecord& car) { (void)car; }
+};
 
-    // Lap accounting. The distance has already been brought back into the
-    // lap; `time` is the race-clock time of a forward crossing.
+// The lap accounting of the line crossings (the distance has already been
+// brought back into the lap; `time` is the race-clock time of a forward
+// crossing), and what a restored race state rebuilds.
+class LapAccountingParts {
+public:
+    virtual ~LapAccountingParts() = default;
     virtual void lineCrossedForward(CarRecord& car, int32_t time) { (void)car; (void)time; }
     virtual void lineCrossedBackward(CarRecord& car) { (void)car; }
     virtual void lineCrossedFollower(CarRecord& car) { (void)car; }
-
-    // The timing order is rebuilt and the field re-formed after a restore.
     virtual void rebuildTimingOrder() {}
     virtual void reformField() {}
     virtual void restorePlayerPhysics() {}
-
 };
+
+// The three together, installed as one by the modules that own them (and by
+// tests and tools as a plain field). The defaults are a field with no caution,
+// no collisions and no lap accounting, whose computer cars travel their speed
+// each tick. All calls come from the physics task.
+class WorldParts : public RaceControlParts, public FieldMotionParts, public LapAccountingParts {};
 
 // nullptr puts the defaults back. Install before a session starts.
 void worldSetParts(WorldParts* parts);
-WorldParts& worldParts();
+RaceControlParts& raceControl();
+FieldMotionParts& fieldMotion();
+LapAccountingParts& lapAccounting();
 
 // The world tick.
 void raceWorldTick();

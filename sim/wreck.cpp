@@ -95,22 +95,22 @@ void slideWreck(CarRecord* car) {
     car->wheelRate = 0;
 
     if (g1 > kDebrisSpeed) {
-        worldParts().placeBodyPoints(*car);
+        fieldMotion().placeBodyPoints(*car);
         for (int point = 0; point < kBodyPoints; ++point) {
             if (point == 1) continue;
             if (surface > kHardSurface) {
                 if (point == 0 && (car->damage & 3u) == 3u) {
-                    worldParts().throwDebris(*car, point, WreckDebris::Sparks);
+                    fieldMotion().throwDebris(*car, point, WreckDebris::Sparks);
                 } else if (wrapAbs(car->heading) > kSmokeAngle) {
-                    worldParts().throwDebris(*car, point, WreckDebris::Smoke);
+                    fieldMotion().throwDebris(*car, point, WreckDebris::Smoke);
                 }
             } else {
-                worldParts().throwDebris(*car, point, WreckDebris::Dust);
+                fieldMotion().throwDebris(*car, point, WreckDebris::Dust);
             }
         }
     }
 
-    car->distStep = worldParts().distanceStepAt(*car, wrapAdd(car->speed, car->speedStep));
+    car->distStep = fieldMotion().distanceStepAt(*car, wrapAdd(car->speed, car->speedStep));
     WorldMotion to{};
     to.distStep = car->distStep;
     to.distance = wrapIntoLap(wrapAdd(car->distance, car->distStep), trackLapLength());
@@ -119,7 +119,7 @@ void slideWreck(CarRecord* car) {
     to.yawStep = car->yawStep;
     to.speed = car->speed;
     WorldMotion resolved = to;
-    if (worldParts().resolveAgainstWalls(*car, to, &resolved)) {
+    if (fieldMotion().resolveAgainstWalls(*car, to, &resolved)) {
         car->distStep = resolved.distStep;
         car->yawStep = resolved.yawStep;
         car->speed = resolved.speed;
@@ -135,11 +135,11 @@ void slideWreck(CarRecord* car) {
 void recoverWreck(CarRecord* car) {
     takeOffWreckList(car);
     car->stoppedTicks = 0;
-    const bool repairs = worldParts().carNeedsRepairs(*car);
+    const bool repairs = fieldMotion().carNeedsRepairs(*car);
     const bool queue = raceRoots().cautionQueueHead != nullptr;
     int sub = kSubGreen;
     bool joins = false;
-    if (worldParts().cautionInForce()) {
+    if (raceControl().cautionInForce()) {
         if (repairs) {
             car->pitCountdown = queue ? 0 : 1;
             sub = queue ? kSubPitBound : kSubGreen;
@@ -153,7 +153,7 @@ void recoverWreck(CarRecord* car) {
         sub = kSubPitBound;
     }
     setCarState(car, kStateComputer, sub);
-    if (joins) worldParts().joinCautionQueue(*car);
+    if (joins) raceControl().joinCautionQueue(*car);
     car->update(car);
 }
 
@@ -201,9 +201,9 @@ void raceClearWrecks() {
 }
 
 void wreckUpdate(CarRecord* car) {
-    if (carHasTrouble(car)) worldParts().throwCaution();
-    if (worldParts().cautionInForce()) worldParts().leaveCautionQueue(*car);
-    if (!raceIsRaceSession() || worldParts().carStillWrecked(*car)) {
+    if (carHasTrouble(car)) raceControl().throwCaution();
+    if (raceControl().cautionInForce()) raceControl().leaveCautionQueue(*car);
+    if (!raceIsRaceSession() || fieldMotion().carStillWrecked(*car)) {
         slideWreck(car);
     } else {
         recoverWreck(car);
