@@ -8,6 +8,7 @@
 
 #include "graphics/detail.h"
 #include "graphics/present.h"
+#include "input_sound/controls.h"
 #include "input_sound/input.h"
 #include "input_sound/sndcall.h"
 #include "sim/options.h"
@@ -17,6 +18,7 @@
 namespace {
 
 GameRaceDisplay gameDisplay;
+GameRaceKeys gameKeys;
 
 int32_t setSoundBackEnd(int32_t value) {
     sndSetBackEnd(value);
@@ -39,6 +41,13 @@ void GameRaceDisplay::detailCountTick() { ::detailCountTick(); }
 void GameRaceDisplay::detailCountFrame() { ::detailCountFrame(); }
 void GameRaceDisplay::detailHandleKeys() { ::detailHandleKeys(raceKeyPressed); }
 
+bool GameRaceKeys::keyPressed(int32_t scan) { return keyWasPressed(scan) != 0; }
+bool GameRaceKeys::keyHeld(int32_t scan) { return keyIsDown(scan) != 0; }
+int32_t GameRaceKeys::keyFunctionKey() { return ::keyFunctionKey(); }
+void GameRaceKeys::keyFlush() { ::keyFlush(); }
+void GameRaceKeys::ctrlNeutralInputs() { ::ctrlNeutralInputs(); }
+void GameRaceKeys::ctrlPrepareMapping() { ::ctrlPrepareMapping(); }
+
 void gameStartUp() {
     optSetHooks({setSoundBackEnd, gfxSetDisplayMode, detailSetPriority});
     sosSetBackEndStore(storeSoundBackEnd);
@@ -48,5 +57,6 @@ void gameStartUp() {
     tickSetHooks(ticks);
     RaceServices services = raceServices();
     services.display = &gameDisplay;
+    services.keys = &gameKeys;
     raceSetServices(services);
 }

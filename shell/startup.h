@@ -22,10 +22,24 @@ public:
     void detailHandleKeys() override;
 };
 
+// The race keys through input_sound: the keyboard's pressed-since and held
+// states, the function keys, the controls' mapping and neutral inputs. (The
+// driver inputs read from the controls need the race state the controls
+// take; until the player's physics reads them they stay the default.)
+class GameRaceKeys : public RaceKeys {
+public:
+    bool keyPressed(int32_t scan) override;
+    bool keyHeld(int32_t scan) override;
+    int32_t keyFunctionKey() override;
+    void keyFlush() override;
+    void ctrlNeutralInputs() override;
+    void ctrlPrepareMapping() override;
+};
+
 // Installs the option store's hooks (options 48 and 49 switch the sound and
 // display back ends, the detail ranks of a loaded option file reach the
 // detail control), the sound layer's store of its back-end fallback, the
 // presenter's report of lost static art (a full redraw of the race frame),
 // the input polls of the tick dispatch and the race services the game has:
-// its GameRaceDisplay.
+// its GameRaceDisplay and GameRaceKeys.
 void gameStartUp();

@@ -15,6 +15,7 @@
 #include "platform/display/ddraw.h"
 #include "platform/display/dib.h"
 #include "platform/display/screen.h"
+#include "platform/input/input_fake.h"
 #include "sim/car.h"
 #include "sim/options.h"
 #include "sim/raceloop.h"
@@ -64,6 +65,29 @@ TEST_F(StartUp, TheTickDispatchPollsTheInput) {
     EXPECT_EQ(tickHooks().keyScan, &keyScan);
     EXPECT_NE(tickHooks().joyRead, nullptr);
     EXPECT_NE(tickHooks().joyButtonEdges, nullptr);
+}
+
+// A key pressed on the keyboard reaches the race keys: the tick dispatch's
+// poll sees it, the race tick's keys act on it.
+TEST_F(StartUp, TheRaceKeysReadTheKeyboard) {
+    FakeInputDevices devices;
+    inputSetDevices(&devices);
+    auto scanWith = [&](uint8_t vk) {
+        devices.keys.fill(0);
+        if (vk) devices.press(vk);
+        tickHooks().keyScan();
+    };
+    scanWith('P');
+    handleRaceKeys(0, 1);
+    EXPECT_EQ(racePaused(), 1);
+    handleRaceKeys(0, 1);
+    EXPECT_EQ(racePaused(), 1) << "one press, one toggle";
+    scanWith(0);
+    scanWith(VK_ESCAPE);
+    handleRaceKeys(0, 1);
+    EXPECT_EQ(raceLoopEndRequested(), 1);
+    inputSetDevices(nullptr);
+    inputResetState();
 }
 
 TEST_F(StartUp, OptionsFortyEightAndFortyNineSwitchTheBackEnds) {
