@@ -14,12 +14,18 @@
 
 enum class NetRole : int32_t { Single = 0, Host = 1, Joiner = 2 };
 
+// Modes of the message service: on the physics task between races, and
+// from the race keys during a race.
+inline constexpr int32_t kPollBetweenRaces = 3;
+inline constexpr int32_t kPollInRace = 6;
+
 class RaceLink {
 public:
     virtual ~RaceLink() = default;
 
     virtual NetRole netRole() { return NetRole::Single; }
-    // Runs the message service; 0 when the session must end, else nonzero.
+    // Runs the message service in a mode (kPoll*); 0 when the session must
+    // end, else nonzero.
     virtual int mpPollMessages(int32_t mode) { (void)mode; return 1; }
     // The tick phase agreed at the session's set-up.
     virtual int32_t mpTickByte() { return 0; }

@@ -67,7 +67,7 @@ void physicsStep() {
     if (shellSvc().isRacing()) {
         SimulationTick();
     } else {
-        raceLink().mpPollMessages(3);  // a connection between races
+        raceLink().mpPollMessages(kPollBetweenRaces);
     }
 }
 

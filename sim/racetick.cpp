@@ -249,7 +249,7 @@ void handleRaceKeys(int, int readControls) {
     if (keys().keyPressed(kKeyR) && (keys().keyHeld(kKeyLeftShift) || keys().keyHeld(kKeyRightShift)) && !linked)
         restartSession(0);
     chat().chatRaceInput(t.redraw, cameras().currentView());
-    if (net.mpPollMessages(6) == 0) raceLoopRequestEnd(1);
+    if (net.mpPollMessages(kPollInRace) == 0) raceLoopRequestEnd(1);
     if (!readControls) {
         keys().ctrlNeutralInputs();
     } else if (worldStepParts().pitRequested() != 0) {

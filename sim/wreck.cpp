@@ -31,6 +31,8 @@ constexpr int32_t kSpinStep = 16000000;
 constexpr int32_t kDebrisSpeed = 14650;
 constexpr uint32_t kSmokeAngle = 214748364;
 constexpr int kBodyPoints = 6;
+// The body point that throws no debris.
+constexpr int kQuietPoint = 1;
 // The friction of the surface: hard surfaces (kinds above kHardSurface) grip
 // more; both scale with the car's grip.
 constexpr int32_t kHardGrip = 742;
@@ -97,7 +99,7 @@ void slideWreck(CarRecord* car) {
     if (g1 > kDebrisSpeed) {
         fieldMotion().placeBodyPoints(*car);
         for (int point = 0; point < kBodyPoints; ++point) {
-            if (point == 1) continue;
+            if (point == kQuietPoint) continue;
             if (surface > kHardSurface) {
                 if (point == 0 && (car->damage & 3u) == 3u) {
                     fieldMotion().throwDebris(*car, point, WreckDebris::Sparks);
