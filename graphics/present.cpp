@@ -81,7 +81,6 @@ struct Present {
 
     std::vector<uint8_t> scratch;
     int32_t displayBuffers = 2;
-    int32_t staticArtCount = 0;
     uint32_t frameCounter = 0;
     uint32_t windowStart = 0;
     char rateText[16] = "";
@@ -89,6 +88,12 @@ struct Present {
     int32_t log = -1;
 };
 Present state;
+// Outside the state: the start-up installs it once.
+void (*artLost)() = nullptr;
+
+void staticArtLost() {
+    if (artLost) artLost();
+}
 
 void logf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logf(const char* format, ...) {
@@ -214,7 +219,7 @@ PresentResult presentFullScreen() {
             logf(first ? "First lock error = %d" : "Second lock error = %d\n", r);
             return PRESENT_FAILED;
         }
-        state.staticArtCount = 0;
+        staticArtLost();
         return PRESENT_LOCKED;
     }
 
@@ -245,7 +250,7 @@ PresentResult presentFullScreen() {
 
     r = lockDrawing(restored);
     if (r != DD_OK) logf("Second lock error = %d\n", r);
-    if (restored) state.staticArtCount = 0;
+    if (restored) staticArtLost();
     countFrame();
     if (fontLoaded()) {
         drawRateText();
@@ -461,11 +466,8 @@ const char* gfxFrameRateText() {
 int32_t gfxDisplayBuffers() {
     return state.displayBuffers;
 }
-int32_t gfxStaticArtCount() {
-    return state.staticArtCount;
-}
-void gfxSetStaticArtCount(int32_t count) {
-    state.staticArtCount = count;
+void gfxSetStaticArtLost(void (*handler)()) {
+    artLost = handler;
 }
 
 void gfxSetRacePalette(const uint8_t* rgb6) {

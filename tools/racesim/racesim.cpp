@@ -15,11 +15,14 @@
 
 #include "platform/fs/dosfs.h"
 #include "platform/pacer/pacer.h"
+#include "shell/startup.h"
 #include "sim/lines.h"
 #include "sim/physics.h"
 #include "sim/plainfield_testing.h"
 #include "sim/raceloop.h"
+#include "sim/raceservices.h"
 #include "sim/racetick.h"
+#include "sim/ringorder.h"
 #include "sim/track.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
@@ -53,7 +56,7 @@ public:
 
 // The frame: nothing is drawn; presenting lets the next ticks fall due and
 // ends the session once all of them have been worked off.
-class ManualFrames : public RaceSessionParts {
+class ManualFrames : public RaceDisplay {
 public:
     explicit ManualFrames(int32_t ticks) : toIssue_(ticks) {}
     void gfxPresentFrame() override {
@@ -66,14 +69,18 @@ public:
         if (toIssue_ == 0 && timerPendingTicks() == 0) raceLoopRequestEnd(1);
     }
 
-    // The pilot's inputs for the coming step.
-    void ctrlReadDriverInputs() override {
-        if (pilot_) *pilot_ = pilotInputs();
-    }
-    DriverInputs* pilot_ = nullptr;
-
 private:
     int32_t toIssue_;
+};
+
+// The player's controls: the pilot's inputs for the coming step.
+class PilotKeys : public RaceKeys {
+public:
+    explicit PilotKeys(DriverInputs* inputs) : inputs_(inputs) {}
+    void ctrlReadDriverInputs() override { *inputs_ = pilotInputs(); }
+
+private:
+    DriverInputs* inputs_;
 };
 
 // The plain field with the player's car moved by its physics: its lap
@@ -136,6 +143,7 @@ void reportPlayer(const RaceSimPlayer& r, std::FILE* out) {
 }
 
 bool loadCircuit(const RaceSimOptions& options, std::FILE* err) {
+    gameStartUp();
     std::string why;
     if (!fsMapUserFolder(kDriveC, options.home, &why)) {
         std::fprintf(err, "racesim: home tree %s: %s\n", options.home.c_str(), why.c_str());
@@ -224,14 +232,17 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
     PilotField field;
     ManualFrames frames(options.ticks > 0 ? options.ticks - 1 : 0);  // the session's first tick runs at once
     DriverInputs pilot;
+    PilotKeys pilotKeys(&pilot);
     Racing shell;
+    const RaceServices game = raceServices();
+    RaceServices services = game;
+    services.display = &frames;
+    if (options.pilot) services.keys = &pilotKeys;
     worldSetParts(&field);
-    raceTickSetParts(&frames);
-    raceTickInstall();
+    raceSetServices(services);
     shellSetServices(&shell);
     pacerUseManualClock(true);
     if (options.pilot) {
-        frames.pilot_ = &pilot;
         field.active = true;
         pilotField = &field;
         physSetDriverInputs(&pilot);
@@ -246,8 +257,7 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
     const int failed = options.ticks > 0 ? RunDrivingSession() : 0;
 
     shellSetServices(nullptr);
-    raceLoopSetParts(nullptr);
-    raceTickSetParts(nullptr);
+    raceSetServices(game);
     worldSetParts(nullptr);
     physSetDriverInputs(nullptr);
     pilotField = nullptr;
