@@ -10,7 +10,10 @@ struct RaceSimOptions {
     std::string home;
     std::string track;
     int32_t cars = 10;
-    int32_t ticks = 900;
+    int32_t ticks = -1; // -1: 900, or the race limit with --laps
+    int32_t laps = 0;   // 0: run for the ticks alone
+    uint32_t seed = 1;
+    bool csv = false;
 };
 
 // Reads the command line; false with a message on err for anything it does
@@ -18,6 +21,6 @@ struct RaceSimOptions {
 bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options, bool* help, std::FILE* err);
 void racesimUsage(std::FILE* out);
 
-// Runs the session and prints the race clock, each car's laps and the
-// running order on out. 0, or 1 after reporting on err.
+// Runs the race and prints the race clock and the results table (CSV with
+// --csv) on out. 0, or 1 after reporting on err.
 int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err);
