@@ -103,33 +103,38 @@ int64_t stepIn(const ArcTerms& t, int32_t speed, int32_t speedStep) {
 
 // Walks the tick of a car moving at `speed` piece by piece across section
 // boundaries: fn(radius, lateral at the piece's start, share of the tick in
-// 1/4096) for each piece. Returns the distance covered.
+// 1/4096) for each piece. Returns the distance covered. The share of a piece
+// is the part of the step that reaches the boundary, so a run over sections
+// of one curvature covers what a run in one section does.
 template <typename Fn>
 int64_t walkTick(const CarRecord& car, int32_t speed, Fn fn) {
+    constexpr int kShareBits = 20;
+    constexpr int64_t kWholeTick = int64_t{1} << kShareBits;
     const int count = trackSectionCount();
     const int32_t lap = trackLapLength();
     if (count == 0 || lap <= 0) return speed;
     int sec = trackSectionAt(car.distance);
     int64_t d = car.distance;
     int64_t lateral = car.lateral;
-    int64_t left = kFactorOne;
+    int64_t left = kWholeTick;
     int64_t total = 0;
     for (int piece = 0; piece < kMaxPieces && left > 0; ++piece) {
         const int32_t r = sectionRadius(sec);
         const ArcTerms t = arcTerms(sat32(lateral), car.lateralStep, r);
-        const int64_t whole = stepIn(t, speed, car.speedStep) * left / kFactorOne;
+        const int64_t full = stepIn(t, speed, car.speedStep);
+        const int64_t whole = full * left / kWholeTick;
         const TrackSection& s = trackSection(sec);
         const int64_t toEnd = int64_t{s.start} + s.length - d;
-        const int64_t perTick = int64_t{t.scale} * speed / kFactorOne;
-        if (speed <= 0 || perTick <= 0 || whole < toEnd || piece == kMaxPieces - 1) {
-            fn(r, sat32(lateral), left);
+        if (speed <= 0 || whole <= 0 || whole < toEnd || piece == kMaxPieces - 1) {
+            fn(r, sat32(lateral), left >> (kShareBits - 12));
             return total + whole;
         }
-        const int64_t u = std::min(left, toEnd * kFactorOne / perTick);
-        fn(r, sat32(lateral), u);
+        const int64_t rest = left * (whole - toEnd) / whole;
+        const int64_t used = left - rest;
+        fn(r, sat32(lateral), used >> (kShareBits - 12));
         total += toEnd;
-        lateral += int64_t{car.lateralStep} * u / kFactorOne;
-        left -= u;
+        lateral += int64_t{car.lateralStep} * used / kWholeTick;
+        left = rest;
         sec = sec + 1 < count ? sec + 1 : 0;
         d = trackSection(sec).start;
     }

@@ -68,6 +68,7 @@ constexpr int kApproachLanes = 5;
 constexpr int kApproachLines[kApproachLanes] = {kLinePit, kLineRace, kLinePass1, kLinePass2, kLineHold};
 constexpr int32_t kRacingLineError = 255;
 constexpr int32_t kRacingLineClear = 380000;
+constexpr int32_t kOffsetNudge = 2944;
 
 // The pit lane.
 constexpr int32_t kPitEntryLead = 1425000;
@@ -285,7 +286,8 @@ void setSpeedTrim(CarRecord* car, int32_t fraction) {
     const int64_t full = power * kTrimPerPower / kFactorOne;
     const int64_t share = std::clamp<int64_t>(kFactorOne - fraction, 0, kFactorOne);
     int64_t trim = full * share / kFactorOne;
-    if (std::abs(trim) > power / 2) trim = trim < 0 ? -power / 2 : power / 2;
+    const int64_t half = std::abs(power) / 2;
+    trim = std::clamp(trim, -half, half);
     car->speedTrim = sat32(trim);
 }
 
@@ -369,10 +371,19 @@ void applyLaneChoice(CarRecord* car, const int* lines, const int32_t* offsets, i
         if (!(car->driverFlags & kDrvLineChange))
             car->lineOffset = wrapSub(car->lateral, lineLateralAt(car->lineMode, car->distance));
     } else {
-        const bool same = (car->driverFlags & kDrvLineChange)
-                              ? car->lineChange[2] == line && car->lineChange[3] == offset
-                              : car->lineMode == line && car->lineOffset == offset;
-        if (!same || (car->driverFlags & kDrvLaneDirect)) {
+        // A lane on the line the car is on, or changing to, only moves its
+        // offset: a small move is taken at once, a running change is
+        // retargeted, so a lane whose offset follows the road never restarts.
+        const bool changing = (car->driverFlags & kDrvLineChange) != 0;
+        const int32_t heldOffset = changing ? car->lineChange[3] : car->lineOffset;
+        const bool sameLine = (changing ? car->lineChange[2] : car->lineMode) == line;
+        const bool near = std::abs(int64_t{offset} - heldOffset) <= kOffsetNudge;
+        if (sameLine && near && !(car->driverFlags & kDrvLaneDirect)) {
+            if (changing)
+                car->lineChange[3] = offset;
+            else
+                car->lineOffset = offset;
+        } else if (!sameLine || offset != heldOffset || (car->driverFlags & kDrvLaneDirect)) {
             startLineChange(car, line, s.laneLateral, offset, -1);
             car->driverFlags &= ~kDrvLaneDirect;
         }
@@ -432,7 +443,7 @@ void driveComputerCar(CarRecord* car) {
         pitStallHandOver(car);
         return;
     }
-    const bool onPitLine = car->lineMode == kLinePit && !(car->driverFlags & kDrvLineChange);
+    const bool onPitLine = car->lineMode == kLinePit && onOrToLine(car, kLinePit);
     if ((car->driverFlags & kDrvCommitted) || (inLane && onPitLine && toBox < kCommitReach)) {
         if (!(car->driverFlags & kDrvCommitted)) {
             const int32_t pitLine = lineLateralAt(kLinePit, d);
@@ -455,6 +466,8 @@ void driveComputerCar(CarRecord* car) {
     }
     const bool missedAndPast = (car->driverFlags & kDrvMissedPit) && pastA;
     if (ahead(d, b) > kApproachFar && !(car->driverFlags & kDrvPitApproach)) {
+        // Far from the entry again: a missed entry is tried once more.
+        car->driverFlags &= ~kDrvMissedPit;
         driveGreenRacing(car);
         return;
     }

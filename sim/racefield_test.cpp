@@ -1,0 +1,125 @@
+// Races of computer drivers on the generated road circuit, tick by tick:
+// the field stays on the road, passes and takes the flag; a car that misses
+// its pit entry comes in on the next lap.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "sim/cardyn.h"
+#include "sim/drivers.h"
+#include "sim/lines.h"
+#include "sim/racefield.h"
+#include "sim/racelaps.h"
+#include "sim/track.h"
+#include "sim/tracklist.h"
+#include "sim/world.h"
+#include "sim/worldstep.h"
+#include "support/err.h"
+#include "tools/mkdata/circuit.h"
+
+namespace {
+
+constexpr int32_t kTickLimit = 15 * 60 * 30; // thirty minutes of world steps
+
+class GeneratedRace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ifstream in(std::string(circuitDescriptionDir()) + "/LAKEVIEW.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        Circuit circuit;
+        std::string error;
+        ASSERT_TRUE(circuitBuild(text.str(), &circuit, &error)) << error;
+        trackListReset();
+        trackReadInfoText(reinterpret_cast<const uint8_t*>(circuit.info.data()), circuit.info.size());
+        trackInstallGeometry(circuit.geometry);
+        for (int line = 0; line < kLineCount; ++line) {
+            auto table = std::make_unique<DrivingLineTable>();
+            table->points = circuit.lines[line];
+            lineInstall(line, std::move(table));
+        }
+        worldSetParts(&parts);
+    }
+    void TearDown() override {
+        carResetModule();
+        worldReset();
+        worldStepReset();
+        lineFreeAll();
+        trackFreeGeometry();
+        trackListReset();
+        errClear();
+    }
+    RaceFieldParts parts;
+};
+
+TEST_F(GeneratedRace, TwentyCarsRunTenLapsOnTheRoadAndPassEachOther) {
+    raceFieldStart({20, 10, 1, {350, 650}});
+    const TrackGeometry& g = trackGeometry();
+    const int32_t low = g.boundaries[0];
+    const int32_t high = g.boundaries[g.bandCount - 1];
+    auto order = raceRunningOrder();
+    int changes = 0;
+    int outside = 0;
+    int ticks = 0;
+    for (; ticks < kTickLimit && !raceLapsAllFlagged(); ++ticks) {
+        raceFrameStep(0);
+        for (int k = 1; k <= 20; ++k) {
+            const int32_t lateral = raceCar(k)->lateral;
+            if (lateral < low || lateral > high) {
+                ++outside;
+                ADD_FAILURE() << "car " << k << " at " << lateral << " on tick " << ticks;
+            }
+        }
+        if (outside > 5) break;
+        if (raceRunningOrder() != order) ++changes;
+        order = raceRunningOrder();
+    }
+    EXPECT_TRUE(raceLapsAllFlagged()) << ticks << " ticks";
+    EXPECT_EQ(raceLapsCompleted(*raceRoots().leader), 10);
+    EXPECT_GE(changes, 10);
+    for (int k = 1; k <= 20; ++k) EXPECT_EQ(raceCar(k)->reasonOut, kReasonRunning) << k;
+}
+
+int stallArrivals = 0;
+void stallStub(CarRecord* car) {
+    ++stallArrivals;
+    carStopMotion(car);
+}
+
+bool inSpan(int32_t d, int32_t from, int32_t to) { return from <= to ? d > from && d < to : d > from || d < to; }
+
+TEST_F(GeneratedRace, ACarThatMissesItsPitEntryComesInOnTheNextLap) {
+    raceFieldStart({3, 20, 1, {499, 500}});
+    carSetStateHandlers(kStateComputer, kSubPitStall, {nullptr, stallStub, nullptr});
+    stallArrivals = 0;
+    CarRecord* car = raceCar(3);
+    const int32_t entry = trackInfo().pit[0].value[1];
+    int ticks = 0;
+    // On the first lap, past the point where the car should have turned in.
+    while (ticks++ < kTickLimit &&
+           !(raceLapsCompleted(*car) == 1 && inSpan(car->distance, pitEntryPoint(car), entry)))
+        raceFrameStep(0);
+    ASSERT_LT(ticks, kTickLimit);
+    car->driverFlags |= kDrvPitApproach;
+    setCarState(car, kStateComputer, kSubPitBound);
+    raceFrameStep(0);
+    EXPECT_TRUE(car->driverFlags & kDrvMissedPit);
+    EXPECT_NE(car->lineMode, kLinePit);
+
+    const int32_t missedOnLap = raceLapsCompleted(*car);
+    while (ticks++ < kTickLimit && stallArrivals == 0) {
+        raceFrameStep(0);
+        if (raceLapsCompleted(*car) == missedOnLap) {
+            ASSERT_EQ(stallArrivals, 0) << "came in on the lap it missed";
+        }
+    }
+    ASSERT_EQ(stallArrivals, 1);
+    EXPECT_GE(raceLapsCompleted(*car), missedOnLap + 1);
+    EXPECT_LE(raceLapsCompleted(*car), missedOnLap + 2);
+    EXPECT_FALSE(car->driverFlags & kDrvMissedPit);
+    EXPECT_TRUE(carInSubState(car, kSubPitStall));
+}
+
+}  // namespace
