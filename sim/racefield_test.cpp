@@ -1,8 +1,9 @@
-// Races of computer drivers on the generated road circuit, tick by tick:
-// the field stays on the road, passes and takes the flag; a car that misses
-// its pit entry comes in on the next lap.
+// Races of computer drivers on the generated circuits, tick by tick: the
+// field stays on the road, passes and takes the flag; a car that misses its
+// pit entry comes in on the next lap, with the pit lane on either side.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -25,8 +26,9 @@ constexpr int32_t kTickLimit = 15 * 60 * 30; // thirty minutes of world steps
 
 class GeneratedRace : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::ifstream in(std::string(circuitDescriptionDir()) + "/LAKEVIEW.txt");
+    void SetUp() override { load("LAKEVIEW"); }
+    void load(const std::string& folder) {
+        std::ifstream in(std::string(circuitDescriptionDir()) + "/" + folder + ".txt");
         std::stringstream text;
         text << in.rdbuf();
         Circuit circuit;
@@ -90,7 +92,12 @@ void stallStub(CarRecord* car) {
 
 bool inSpan(int32_t d, int32_t from, int32_t to) { return from <= to ? d > from && d < to : d > from || d < to; }
 
-TEST_F(GeneratedRace, ACarThatMissesItsPitEntryComesInOnTheNextLap) {
+class MissedPitEntry : public GeneratedRace, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { load(GetParam()); }
+};
+
+TEST_P(MissedPitEntry, ComesInOnTheNextLap) {
     raceFieldStart({3, 20, 1, {499, 500}});
     carSetStateHandlers(kStateComputer, kSubPitStall, {nullptr, stallStub, nullptr});
     stallArrivals = 0;
@@ -120,6 +127,10 @@ TEST_F(GeneratedRace, ACarThatMissesItsPitEntryComesInOnTheNextLap) {
     EXPECT_LE(raceLapsCompleted(*car), missedOnLap + 2);
     EXPECT_FALSE(car->driverFlags & kDrvMissedPit);
     EXPECT_TRUE(carInSubState(car, kSubPitStall));
+    EXPECT_LT(std::abs(int64_t{trackDistDiff(car->pitCentre, car->distance)}), 95000) << "at its own box";
 }
+
+// LAKEVIEW has its pit lane at negative laterals, OVAL at positive ones.
+INSTANTIATE_TEST_SUITE_P(BothPitSides, MissedPitEntry, ::testing::Values("LAKEVIEW", "OVAL"));
 
 }  // namespace
