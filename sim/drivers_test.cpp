@@ -307,3 +307,111 @@ TEST_F(Drivers, FollowSpeedChangeHoldsTheGap) {
 }
 
 }  // namespace
+
+namespace {
+
+// A car alone on a straight with three parallel lines.
+class AloneOnAStraight : public Drivers {
+protected:
+    void SetUp() override {
+        Drivers::SetUp();
+        installLine(kLineRace, 60000, 0);
+        installLine(kLinePass1, 59000, kLaneWidth);
+        installLine(kLinePass2, 65000, -kLaneWidth);
+        installLine(kLineMinPanic, 60000, -300000);
+        installLine(kLineMaxPanic, 60000, 300000);
+        driversTrackLoad();
+        driversLinesLoaded();
+        car = raceCar(1);
+        car->index = 1;
+        setupComputerDriver(car);
+        setCarState(car, kStateComputer, kSubGreen);
+        car->activeAhead = car->activeBehind = car;
+        raceRoots().activeAnchor = car;
+        car->distance = 1000000;
+        car->speed = 60000;
+        car->speedRatio = 4096;
+        car->accelLimit = 500;
+        car->traction = 1500;
+        car->groundSpeed = 60000;
+    }
+    CarRecord* car = nullptr;
+    const int lines[3] = {kLineRace, kLinePass1, kLinePass2};
+    const int32_t offsets[3] = {0, 0, 0};
+};
+
+TEST_F(AloneOnAStraight, EmptyLanesPickTheFastestLineForItsChangeCost) {
+    laneSetLimits(car, -300000, 300000);
+    laneReset(0, 3);
+    car->lateral = 0;
+    laneScanTraffic(car, 0, 3, lines, offsets);
+    EXPECT_EQ(laneBest(car, true, 3, lines), 2) << "the fastest line, a lane away";
+    EXPECT_EQ(laneSlot(0).changeCost, 0) << "the car's own line costs nothing";
+    EXPECT_EQ(laneSlot(2).changeCost, kLaneWidth / 16);
+
+    car->lineMode = kLinePass1;
+    car->lateral = kLaneWidth;
+    laneReset(0, 3);
+    laneScanTraffic(car, 0, 3, lines, offsets);
+    EXPECT_EQ(laneBest(car, true, 3, lines), 1) << "two lanes across cost more than the speed gives";
+
+    laneSetLimits(car, -300000, 30000);
+    laneReset(0, 3);
+    laneScanTraffic(car, 0, 3, lines, offsets);
+    EXPECT_NE(laneBest(car, true, 3, lines), 1) << "a lane outside the safe range is not taken";
+}
+
+TEST_F(AloneOnAStraight, AbsentLinesAreNeverChosen) {
+    lineInstall(kLinePass2, nullptr);  // the default line
+    auto table = std::make_unique<DrivingLineTable>();
+    table->points.assign(static_cast<size_t>(linePointCount(trackLapLength())), kLineDefaultPoint);
+    lineInstall(kLinePass2, std::move(table));
+    driversLinesLoaded();
+    EXPECT_FALSE(linePresent(kLinePass2));
+    EXPECT_TRUE(linePresent(kLineRace));
+    laneSetLimits(car, -300000, 300000);
+    laneReset(0, 3);
+    laneScanTraffic(car, 0, 3, lines, offsets);
+    EXPECT_NE(laneBest(car, true, 3, lines), 2);
+}
+
+TEST_F(AloneOnAStraight, TheFollowerNeverReversesTheCar) {
+    for (int32_t speed : {0, 300, 5000}) {
+        car->speed = car->groundSpeed = speed;
+        car->targetSpeed = 0;
+        car->driveSpeedAccel = -2000;  // a strong pull backwards
+        car->laneSpeedCap = -50000;
+        followDrivingLine(car);
+        EXPECT_GE(car->speed + car->speedStep, 0) << speed;
+    }
+}
+
+TEST_F(AloneOnAStraight, ACarPushedBeyondItsLimitsIsSteeredBackInside) {
+    car->lateral = 299000;
+    car->lateralStep = 5000;
+    followDrivingLine(car);
+    EXPECT_EQ(car->lateral + car->lateralStep, 300000 - 400);
+    EXPECT_EQ(car->lateralAccel, 0);
+    car->lateral = -299500;
+    car->lateralStep = -3000;
+    followDrivingLine(car);
+    EXPECT_EQ(car->lateral + car->lateralStep, -300000 + 400);
+}
+
+TEST_F(AloneOnAStraight, ALineChangeEndsOnItsTargetLine) {
+    car->lateral = 0;
+    car->lateralStep = 0;
+    startLineChange(car, kLinePass1, kLaneWidth, 0, -1);
+    int ticks = 0;
+    while ((car->driverFlags & kDrvLineChange) && ticks < 60) {
+        followDrivingLine(car);
+        car->lateral += car->lateralStep + car->lateralAccel / 2;
+        car->lateralStep += car->lateralAccel;
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 16) << "15 ticks of progress, done on the tick it passes 4096";
+    EXPECT_EQ(car->lineMode, kLinePass1);
+    EXPECT_EQ(car->lineOffset, 0);
+}
+
+}  // namespace

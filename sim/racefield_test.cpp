@@ -11,6 +11,7 @@
 #include "sim/cardyn.h"
 #include "sim/drivers.h"
 #include "sim/lines.h"
+#include "sim/options.h"
 #include "sim/racefield.h"
 #include "sim/racelaps.h"
 #include "sim/track.h"
@@ -18,6 +19,7 @@
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/err.h"
+#include "support/wrap.h"
 #include "tools/mkdata/circuit.h"
 
 namespace {
@@ -104,9 +106,10 @@ TEST_P(MissedPitEntry, ComesInOnTheNextLap) {
     CarRecord* car = raceCar(3);
     const int32_t entry = trackInfo().pit[0].value[1];
     int ticks = 0;
-    // On the first lap, past the point where the car should have turned in.
-    while (ticks++ < kTickLimit &&
-           !(raceLapsCompleted(*car) == 1 && inSpan(car->distance, pitEntryPoint(car), entry)))
+    // On the first lap, past the point where the car should have turned in
+    // (the entry point lies at least 1425000 before the pit-road entry).
+    const int32_t late = wrapSub(entry, 1000000);
+    while (ticks++ < kTickLimit && !(raceLapsCompleted(*car) == 1 && inSpan(car->distance, late, entry)))
         raceFrameStep(0);
     ASSERT_LT(ticks, kTickLimit);
     car->driverFlags |= kDrvPitApproach;
@@ -132,5 +135,42 @@ TEST_P(MissedPitEntry, ComesInOnTheNextLap) {
 
 // LAKEVIEW has its pit lane at negative laterals, OVAL at positive ones.
 INSTANTIATE_TEST_SUITE_P(BothPitSides, MissedPitEntry, ::testing::Values("LAKEVIEW", "OVAL"));
+
+}  // namespace
+
+namespace {
+
+class LoneCar : public GeneratedRace, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { load(GetParam()); }
+    void TearDown() override {
+        setOption(0, OPT_OPPONENT_STRENGTH, strength);
+        GeneratedRace::TearDown();
+    }
+    int32_t strength = getOption(0, OPT_OPPONENT_STRENGTH);
+};
+
+// The lines' speeds are ones a car can hold: a lone car at full strength
+// stays on the racing line round the lap.
+TEST_P(LoneCar, HoldsTheRacingLineAtFullStrength) {
+    setOption(0, OPT_OPPONENT_STRENGTH, 100);
+    raceFieldStart({1, 3, 1, {499, 500}});
+    CarRecord* car = raceCar(1);
+    int64_t worst = 0;
+    int32_t worstAt = 0;
+    for (int tick = 0; tick < kTickLimit && raceLapsCompleted(*car) < 2; ++tick) {
+        raceFrameStep(0);
+        if (raceLapsCompleted(*car) < 1 || (car->driverFlags & kDrvLineChange)) continue;
+        const int64_t off = std::abs(int64_t{car->lateral} - lineLateralAt(car->lineMode, car->distance) - car->lineOffset);
+        if (off > worst) {
+            worst = off;
+            worstAt = car->distance;
+        }
+    }
+    EXPECT_EQ(raceLapsCompleted(*car), 2);
+    EXPECT_LT(worst, 9812) << "at " << worstAt;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothCircuits, LoneCar, ::testing::Values("LAKEVIEW", "OVAL"));
 
 }  // namespace
