@@ -51,6 +51,16 @@ constexpr double kMph = 31680000.0 / 3600.0 / 15.0;   // track units per world t
 constexpr double kG = 32.174 * kFoot / (15.0 * 15.0); // track units per tick squared
 constexpr double kTurn = 4294967296.0;                // binary angle of a full turn
 constexpr double kTwoPi = 6.283185307179586;
+constexpr double kDegreesPerTurn = 360.0;
+constexpr size_t kMaxFolder = 8;
+constexpr size_t kKeywordLength = 5;
+constexpr double kMaxBank = 45; // degrees
+constexpr int64_t kTurnSlack = int64_t{1} << 24; // the turns' sum may miss a full turn by this
+constexpr double kParallel = 1e-3;
+constexpr double kCloseTolerance = 4.0; // units between the lap's end and its start
+constexpr double kMaxLap = 2e9;
+constexpr double kRiseTolerance = 1e-6;
+constexpr double kLineStep = 65536.0; // the driving lines' point spacing
 constexpr int32_t kPitLaneSpeed = 44000; // 75 mph, inside the pit speed limit
 constexpr int32_t kPaceSpeed = 62000;
 constexpr double kBoxSpacing = 150000.0;
@@ -134,9 +144,10 @@ struct Sub {
 };
 
 // Turns are eased: five arcs with these shares of the turn and radii.
-constexpr double kEaseShare[5] = {0.1, 0.15, 0.5, 0.15, 0.1};
-constexpr double kEaseRadius[5] = {3.0, 1.5, 1.0, 1.5, 3.0};
-constexpr double kEaseBank[5] = {0.0, 0.4, 1.0, 1.0, 0.4};
+constexpr int kEaseArcs = 5;
+constexpr double kEaseShare[kEaseArcs] = {0.1, 0.15, 0.5, 0.15, 0.1};
+constexpr double kEaseRadius[kEaseArcs] = {3.0, 1.5, 1.0, 1.5, 3.0};
+constexpr double kEaseBank[kEaseArcs] = {0.0, 0.4, 1.0, 1.0, 0.4};
 
 bool fail(std::string* error, int line, const std::string& text) {
     *error = (line > 0 ? "line " + std::to_string(line) + ": " : std::string()) + text;
@@ -156,7 +167,7 @@ bool parse(const std::string& text, Description* d, std::string* error) {
         const auto number = [&](double* v) { return static_cast<bool>(words >> *v); };
         if (key == "folder") {
             words >> d->folder;
-            if (d->folder.empty() || d->folder.size() > 8)
+            if (d->folder.empty() || d->folder.size() > kMaxFolder)
                 return fail(error, lineNo, "folder needs 1 to 8 characters");
         } else if (key == "width" || key == "grip" || key == "topspeed") {
             double* v = key == "width" ? &d->width : key == "grip" ? &d->grip : &d->topSpeed;
@@ -169,10 +180,10 @@ bool parse(const std::string& text, Description* d, std::string* error) {
             words >> keyword;
             std::string rest;
             std::getline(words >> std::ws, rest);
-            if (keyword.empty() || keyword.size() > 5 || rest.empty())
+            if (keyword.empty() || keyword.size() > kKeywordLength || rest.empty())
                 return fail(error, lineNo,
                             "info needs a keyword of up to 5 characters and its values");
-            keyword.resize(5, ' ');
+            keyword.resize(kKeywordLength, ' ');
             d->info.push_back(keyword + " " + rest);
         } else if (key == "record") {
             std::string keyword;
@@ -209,7 +220,7 @@ bool parse(const std::string& text, Description* d, std::string* error) {
             std::string option;
             while (words >> option) {
                 if (option == "rise" && number(&p.rise)) continue;
-                if (option == "bank" && p.turn && number(&p.bank) && std::fabs(p.bank) < 45)
+                if (option == "bank" && p.turn && number(&p.bank) && std::fabs(p.bank) < kMaxBank)
                     continue;
                 if (!p.turn && option == "pit")
                     p.pit = Pit::Boxes;
@@ -232,7 +243,7 @@ bool parse(const std::string& text, Description* d, std::string* error) {
 }
 
 int64_t evenAngle(double degrees) {
-    return 2 * std::llround(degrees / 360.0 * kTurn / 2.0);
+    return 2 * std::llround(degrees / kDegreesPerTurn * kTurn / 2.0);
 }
 
 double radians(int64_t binary) {
@@ -405,7 +416,7 @@ bool buildLayout(Built* b, std::string* error) {
             b->subs.push_back(s);
             continue;
         }
-        for (int k = 0; k < 5; ++k) {
+        for (int k = 0; k < kEaseArcs; ++k) {
             Sub s;
             s.piece = static_cast<int>(i);
             s.arc = true;
@@ -426,9 +437,9 @@ bool buildLayout(Built* b, std::string* error) {
         if (s.arc && (!largest || std::llabs(s.turn) > std::llabs(largest->turn))) largest = &s;
     }
     const int64_t full = total >= 0 ? static_cast<int64_t>(kTurn) : -static_cast<int64_t>(kTurn);
-    if (!largest || std::llabs(full - total) > (int64_t{1} << 24))
+    if (!largest || std::llabs(full - total) > kTurnSlack)
         return fail(error, 0,
-                    "the turns add up to " + std::to_string(total / kTurn * 360.0) +
+                    "the turns add up to " + std::to_string(total / kTurn * kDegreesPerTurn) +
                         " degrees, not 360");
     largest->turn += full - total;
 
@@ -440,7 +451,7 @@ bool buildLayout(Built* b, std::string* error) {
     const Vec open = walk(b->subs, &dirs, nullptr, nullptr);
     if (fits == 2) {
         const double det = dirs[0].x * dirs[1].y - dirs[0].y * dirs[1].x;
-        if (std::fabs(det) < 1e-3) return fail(error, 0, "the two fitted straights are parallel");
+        if (std::fabs(det) < kParallel) return fail(error, 0, "the two fitted straights are parallel");
         const double l1 = (-open.x * dirs[1].y + open.y * dirs[1].x) / det;
         const double l2 = (-dirs[0].x * open.y + dirs[0].y * open.x) / det;
         if (l1 <= kFoot * kMinFitted || l2 <= kFoot * kMinFitted)
@@ -457,7 +468,7 @@ bool buildLayout(Built* b, std::string* error) {
             s.length = std::round(std::fabs(s.radius * radians(s.turn)));
     }
     const Vec end = walk(b->subs, nullptr, nullptr, nullptr);
-    if (std::hypot(end.x, end.y) > 4.0) return fail(error, 0, "the lap does not close");
+    if (std::hypot(end.x, end.y) > kCloseTolerance) return fail(error, 0, "the lap does not close");
 
     double at = 0;
     for (const Sub& s : b->subs) {
@@ -465,10 +476,10 @@ bool buildLayout(Built* b, std::string* error) {
         at += s.length;
     }
     b->lap = at;
-    if (b->lap >= 2e9) return fail(error, 0, "the lap is too long");
+    if (b->lap >= kMaxLap) return fail(error, 0, "the lap is too long");
     double rise = 0;
     for (const Piece& p : d.pieces) rise += p.rise;
-    if (std::fabs(rise) > 1e-6) return fail(error, 0, "the rises do not add up to 0");
+    if (std::fabs(rise) > kRiseTolerance) return fail(error, 0, "the rises do not add up to 0");
     return findPit(b, error);
 }
 
@@ -491,7 +502,7 @@ void buildGeometry(const Built& b, TrackGeometry* g) {
     for (size_t i = 0; i < b.subs.size(); ++i) {
         const Sub& s = b.subs[i];
         const Piece& p = b.d.pieces[static_cast<size_t>(s.piece)];
-        const double slope = -(p.angle > 0 ? 1 : -1) * std::tan(p.bank * kTwoPi / 360.0);
+        const double slope = -(p.angle > 0 ? 1 : -1) * std::tan(p.bank * kTwoPi / kDegreesPerTurn);
         if (i == 0 || b.subs[i - 1].piece != s.piece) {
             elevation.at.push_back(b.starts[i]);
             elevation.value.push_back(height);
@@ -593,8 +604,8 @@ double smoothedCurvature(const Built& b, double d, double half) {
 std::vector<double> lineSpeeds(const Built& b, const std::vector<double>& cornerCap) {
     const size_t n = cornerCap.size();
     std::vector<double> v = cornerCap;
-    const double brake = kBrakeShare * b.d.grip * kG * 65536.0 * 2;
-    const double accel = kAccelG * kG * 65536.0 * 2;
+    const double brake = kBrakeShare * b.d.grip * kG * kLineStep * 2;
+    const double accel = kAccelG * kG * kLineStep * 2;
     for (int pass = 0; pass < 3; ++pass) {
         for (size_t k = 0; k < 2 * n; ++k) {
             const size_t i = (2 * n - k) % n;
@@ -615,14 +626,14 @@ void buildLines(Built* b, Circuit* c) {
     const int32_t count = linePointCount(toWord(lap));
     // Samples round the lap (the lap is rarely a whole number of steps, so the
     // passes run on samples and the table reads them by distance).
-    const size_t n = static_cast<size_t>(std::ceil(lap / 65536.0));
+    const size_t n = static_cast<size_t>(std::ceil(lap / kLineStep));
     const double w = b->layout.w;
     const double racingRoom = w - kRacingInset * kFoot;
     const double top = b->d.topSpeed * kMph;
     const double lateralGrip = b->d.grip * kG;
     std::vector<double> racingLat(n), cap(n);
     for (size_t i = 0; i < n; ++i) {
-        const double d = i * 65536.0;
+        const double d = i * kLineStep;
         const double wide = smoothedCurvature(*b, d, kLineWindow);
         racingLat[i] = std::clamp(wide * kRacingSwing * kFoot * racingRoom, -racingRoom, racingRoom);
         const double tight = std::fabs(smoothedCurvature(*b, d, kSpeedWindow));
@@ -643,7 +654,7 @@ void buildLines(Built* b, Circuit* c) {
     };
     std::vector<double> pitLat(n), pitCap(n);
     for (size_t i = 0; i < n; ++i) {
-        const double d = i * 65536.0;
+        const double d = i * kLineStep;
         const double sinceEntry = ahead(p.entry, d, lap);
         const bool inLane = sinceEntry <= ahead(p.entry, p.exit, lap);
         const double intoZone = ahead(d, p.entry, lap); // until the entry
@@ -699,7 +710,7 @@ void buildLines(Built* b, Circuit* c) {
     fill(kLineMaxPanic, [&](size_t i) { return point(racing[i], w + kPanicBeyond * kFoot); });
 
     double ticks = 0;
-    for (size_t i = 0; i < n; ++i) ticks += std::min(65536.0, lap - i * 65536.0) / racing[i];
+    for (size_t i = 0; i < n; ++i) ticks += std::min(kLineStep, lap - i * kLineStep) / racing[i];
     b->lapMs = toWord(ticks * 1000.0 / 15.0);
 }
 
