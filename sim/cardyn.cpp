@@ -8,7 +8,7 @@
 // for the cars the program drives it adds the external accelerations of the
 // track and the air, the normal load, the traction limit and the speed change
 // the engine allows, and every 15 ticks the periodic check (mistakes, tyre
-// warm-up). The slipstream pass follows, then one step of the caution fade.
+// warm-up). The slipstream pass follows.
 // The controllers (drivers.cpp, lanes.cpp) ask for accelerations within these
 // limits; the world tick applies them and moves each car by carDistanceStep.
 //
@@ -139,14 +139,6 @@ int64_t walkTick(const CarRecord& car, int32_t speed, Fn fn) {
         d = trackSection(sec).start;
     }
     return total;
-}
-
-int32_t wrapInto(int32_t d) {
-    const int32_t lap = trackLapLength();
-    if (lap <= 0) return d;
-    while (d >= lap) d = wrapSub(d, lap);
-    while (d < 0) d = wrapAdd(d, lap);
-    return d;
 }
 
 // The acceleration the engine allows at ground speed v.
@@ -301,22 +293,6 @@ int32_t carDistanceStep(const CarRecord& car, int32_t speed) {
     return sat32(walkTick(car, speed, [](int32_t, int32_t, int64_t) {}));
 }
 
-int32_t pathDistanceStep(const CarRecord& car) { return fxMulDiv(car.distStep, car.arcInverse, kFactorOne); }
-
-int32_t trackArcScale(int32_t distance, int32_t lateral, int32_t length) {
-    const ArcTerms t = arcTerms(lateral, 0, sectionRadius(trackSectionAt(wrapInto(distance))));
-    return fxMulDiv(length, t.scale, kFactorOne);
-}
-
-int32_t trackPathLength(int32_t lateral) {
-    int64_t sum = 0;
-    for (int i = 0; i < trackSectionCount(); ++i) {
-        const ArcTerms t = arcTerms(lateral, 0, sectionRadius(i));
-        sum += int64_t{kFactorOne} * trackSection(i).length / t.scale;
-    }
-    return sat32(sum);
-}
-
 void computerCarForces(CarRecord* car) {
     const WorldPose& pose = car->pose;
     const int64_t cosBank = fxCos(static_cast<BinaryAngle>(pose.bank));
@@ -361,7 +337,6 @@ void updateComputerCarDynamics() {
         anchor->draftGap = ahead && ahead != anchor ? pathGap(*anchor, *ahead) : 0;
     }
     applyDrafting();
-    cautionFadeStep();
 }
 
 void applyDrafting() {
@@ -379,9 +354,6 @@ void applyDrafting() {
         }
     });
 }
-
-int32_t draftDragReduction(const CarRecord& car) { return car.draftDrag; }
-int32_t draftPush(const CarRecord& car) { return car.draftPush; }
 
 void driverPeriodicCheck(CarRecord* car) {
     if (!carDrivenByProgram(car)) return;

@@ -13,7 +13,6 @@ constexpr int32_t kFactorOne = 4096;
 
 // driverFlags bits of the computer driver.
 enum : uint32_t {
-    kDrvCautionPass = 1u << 15,
     kDrvLineChange = 1u << 16,
     kDrvLaneDirect = 1u << 17,
     kDrvCommitted = 1u << 18,
@@ -41,16 +40,11 @@ int32_t sectionRadius(int section); // signed; 0 on a straight
 // The track distance the car covers this tick at `speed` with its speed
 // change and curvature, split at section boundaries.
 int32_t carDistanceStep(const CarRecord& car, int32_t speed);
-int32_t pathDistanceStep(const CarRecord& car);
-int32_t trackArcScale(int32_t distance, int32_t lateral, int32_t length);
-int32_t trackPathLength(int32_t lateral);
 
 void computerCarForces(CarRecord* car);
 // The per-tick pass over the cars on the track, before their controllers run.
 void updateComputerCarDynamics();
 void applyDrafting();
-int32_t draftDragReduction(const CarRecord& car);
-int32_t draftPush(const CarRecord& car);
 void driverPeriodicCheck(CarRecord* car);
 
 // True for a car whose controller is the program's (computer or pace car).

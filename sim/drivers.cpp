@@ -22,8 +22,8 @@
 // on the far side of the pit lane), value 7 the pit line's lateral in the
 // lane, value 10 the pit lane's boundary toward the track.
 //
-// Module state: the race-start latches and the counter that spreads the
-// cars' 15-tick checks. Everything runs on the physics task.
+// Module state: the counter that spreads the cars' 15-tick checks.
+// Everything runs on the physics task.
 #include "sim/drivers.h"
 
 #include <algorithm>
@@ -95,8 +95,6 @@ constexpr int32_t kLineClear = 9812;
 
 struct DriverState {
     int32_t checkCounter = kChecksSpread;
-    bool greenLatch = false;
-    bool paceLapOver = false;
 };
 DriverState ds;
 
@@ -351,11 +349,6 @@ void setupComputerDriver(CarRecord* car) {
     } else {
         greenFollowGap(car);
     }
-}
-
-void driversRaceStart() {
-    ds.greenLatch = false;
-    ds.paceLapOver = false;
 }
 
 void applyLaneChoice(CarRecord* car, const int* lines, const int32_t* offsets, int count, int index) {

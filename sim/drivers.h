@@ -13,7 +13,6 @@ int32_t driverAbilityDraw(int32_t low, int32_t high);
 
 void setupComputerDriver(CarRecord* car);
 void setSpeedTrim(CarRecord* car, int32_t fraction);
-void driversRaceStart();
 
 // Sub-state handlers of state 2 (computer car).
 void driveGreenRacing(CarRecord* car);

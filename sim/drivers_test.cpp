@@ -67,7 +67,7 @@ TEST_F(Drivers, NeutralAbilityRangesGiveTheNominalDriver) {
     car->index = 3;
     setupComputerDriver(car);
     EXPECT_EQ(car->driverParam[1], 1353);
-    EXPECT_EQ(formFactor(car), 4096);
+    EXPECT_EQ(car->speedFactor[0], 4096) << "form";
     EXPECT_EQ(car->skillBias, 0);
     EXPECT_EQ(car->driverParam[2], 6824);
     EXPECT_EQ(car->driverParam[3], 46650178);

@@ -14,9 +14,9 @@
 //
 // Module state: the slots and ranges of the current planning call (only
 // meaningful during it), the presence of each driving line (set when the cars
-// are reset), the speed factor words of each car beyond the two the car
-// record holds (form and adjustment), and the caution fade countdown. All of
-// it is used on the physics task only.
+// are reset) and the speed factor words of each car beyond the two the car
+// record holds (form and adjustment). All of it is used on the physics task
+// only.
 #include "sim/lanes.h"
 
 #include <algorithm>
@@ -86,11 +86,9 @@ constexpr int32_t kFuelFull = 241;
 constexpr int32_t kFuelNone = 408;
 constexpr int32_t kFuelSpan = 3687;
 constexpr int32_t kStintWhenNone = 20; // the maximum stint of a circuit that gives none
-constexpr int32_t kRepairNeed = -819;
-constexpr int32_t kFadeTicks = 120;
 
 struct Extras {
-    int32_t warmup, fuel, tyreMark, repair;
+    int32_t warmup, fuel, tyreMark;
 };
 
 struct LaneState {
@@ -98,7 +96,6 @@ struct LaneState {
     LaneRoom room{};
     std::array<bool, kLineCount> present{};
     std::array<Extras, kCarSlots> extras{};
-    int32_t fade = 0;
 };
 LaneState ls;
 
@@ -304,6 +301,7 @@ int32_t followSpeedChange(int32_t aheadDistance, int32_t ownDistance, int32_t fo
     return sat32(2 * gap / (f * f + 2) + 4 * closing / (f * (f * f + 2)));
 }
 
+namespace {
 int32_t lineChangeTicks(const CarRecord* car, int32_t laneLateral, int32_t offset) {
     const int64_t d = std::abs(int64_t{car->lateral} - laneLateral - offset);
     const bool pace = car->index == kPaceCarSlot && carInState(car, kStatePaceCar);
@@ -315,6 +313,7 @@ int32_t lineChangeTicks(const CarRecord* car, int32_t laneLateral, int32_t offse
     }
     return static_cast<int32_t>(std::clamp<int64_t>(ticks, 1, kChangeMaxTicks));
 }
+}  // namespace
 
 void startLineChange(CarRecord* car, int line, int32_t laneLateral, int32_t offset, int32_t ticks) {
     if (ticks < 0) ticks = lineChangeTicks(car, laneLateral, offset);
@@ -461,8 +460,6 @@ void driversLinesLoaded() {
 bool linePresent(int line) { return line >= 0 && line < kLineCount && ls.present[static_cast<size_t>(line)]; }
 
 void setFormFactor(CarRecord* car, int32_t value) { car->speedFactor[0] = value; }
-int32_t formFactor(const CarRecord* car) { return wrapAdd(car->speedFactor[0], car->speedFactor[1]); }
-void addFormAdjust(CarRecord* car, int32_t delta) { car->speedFactor[1] = wrapAdd(car->speedFactor[1], delta); }
 
 namespace {
 int32_t tyreDistance(const CarRecord* car) {
@@ -503,8 +500,6 @@ void fuelLoadFactor(CarRecord* car) {
 
 int32_t fuelLoadWord(const CarRecord* car) { return extras(car).fuel; }
 
-void repairNeedFactor(CarRecord* car, bool needsPit) { extras(car).repair = needsPit ? kRepairNeed : 0; }
-
 void resetSpeedFactorExtras(CarRecord* car) {
     car->speedFactor[1] = 0;
     extras(car) = Extras{};
@@ -513,13 +508,7 @@ void resetSpeedFactorExtras(CarRecord* car) {
 
 int32_t speedFactor(const CarRecord* car) {
     const Extras& e = extras(car);
-    return sat32(int64_t{car->speedFactor[0]} + car->speedFactor[1] + e.repair + e.warmup + e.fuel);
+    return sat32(int64_t{car->speedFactor[0]} + car->speedFactor[1] + e.warmup + e.fuel);
 }
-
-void cautionFadeStart() { ls.fade = kFadeTicks; }
-void cautionFadeStep() {
-    if (ls.fade > 0) --ls.fade;
-}
-int32_t cautionFade() { return kFactorOne * ls.fade / kFadeTicks; }
 
 void lanesReset() { ls = LaneState{}; }

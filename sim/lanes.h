@@ -1,6 +1,6 @@
 // LANES - the computer driver's lower layer: traffic scan and lane choice,
 // line changes, the per-tick line follower, the speed factor words and the
-// caution fade (see lanes.cpp).
+// tyre, fuel and form words of the speed factor (see lanes.cpp).
 #pragma once
 
 #include <cstdint>
@@ -52,7 +52,6 @@ int32_t followSpeedChange(int32_t aheadDistance, int32_t ownDistance, int32_t fo
 // Starts a change to {line, offset}; ticks -1 lets the change choose its
 // length. laneLateral is the lateral of the target line at the car.
 void startLineChange(CarRecord* car, int line, int32_t laneLateral, int32_t offset, int32_t ticks);
-int32_t lineChangeTicks(const CarRecord* car, int32_t laneLateral, int32_t offset);
 
 struct LineTarget {
     int32_t lateral, slope, speed;
@@ -64,21 +63,14 @@ void followDrivingLine(CarRecord* car);
 void driversLinesLoaded();
 bool linePresent(int line);
 
-// Speed factor words.
+// Speed factor words: form and its adjustment in the car record, tyre
+// warm-up, fuel load and the tyre mark here.
 void setFormFactor(CarRecord* car, int32_t value);
-int32_t formFactor(const CarRecord* car);
-void addFormAdjust(CarRecord* car, int32_t delta);
 void markTyres(CarRecord* car);
 void tyreWarmupFactor(CarRecord* car);
 void fuelLoadFactor(CarRecord* car);
-void repairNeedFactor(CarRecord* car, bool needsPit);
 void resetSpeedFactorExtras(CarRecord* car);
 int32_t speedFactor(const CarRecord* car);
 int32_t fuelLoadWord(const CarRecord* car);
-
-// The caution fade: 120 ticks from a caution shown.
-void cautionFadeStart();
-void cautionFadeStep();
-int32_t cautionFade();
 
 void lanesReset();

@@ -128,7 +128,6 @@ void raceFieldStart(const RaceFieldSetup& setup) {
     roots.roadHead = sorted[0];
     raceRebuildActiveRing();
     raceRecordOrder();
-    driversRaceStart();
     raceClockReset();
     raceSessionInit(0);
 }
