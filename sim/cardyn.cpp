@@ -165,11 +165,11 @@ int32_t pathGap(const CarRecord& car, const CarRecord& ahead) {
 }
 
 void measureCar(CarRecord* car, CarRecord* ahead) {
-    const ArcTerms t = arcTerms(car->lateral, car->lateralStep, sectionRadius(trackSectionAt(car->distance)));
+    const int32_t r = sectionRadius(trackSectionAt(car->distance));
+    const ArcTerms t = arcTerms(car->lateral, car->lateralStep, r);
     car->arcScale = t.scale;
     car->arcInverse = t.inverse;
     car->arcCentripetal = t.centripetal;
-    const int32_t r = sectionRadius(trackSectionAt(car->distance));
     car->curveSign = sign(r);
     car->curveRadius = std::abs(r);
     car->effectiveRadius = wrapSub(car->curveRadius, wrapMul(car->lateral, car->curveSign));

@@ -415,3 +415,64 @@ TEST_F(AloneOnAStraight, ALineChangeEndsOnItsTargetLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Drivers, TyreWarmUpRunsFromColdToNothingOverItsDistance) {
+    CarRecord* car = raceCar(6);
+    car->index = 6;
+    car->lapsToGo = 10;
+    car->distance = 0;
+    markTyres(car);
+    const int32_t cold = speedFactor(car) - car->speedFactor[0] - car->speedFactor[1] - fuelLoadWord(car);
+    EXPECT_EQ(cold, -163) << "fresh tyres on a road circuit";
+    // Tyre distance counts kLap / 500 = 40000 a lap: warm after 158400.
+    const struct {
+        int32_t laps;
+        int32_t warmup;
+    } rows[] = {{0, -163}, {1, -163 + 40000 * 163 / 158400}, {3, -163 + 120000 * 163 / 158400}, {4, 0}};
+    for (const auto& r : rows) {
+        car->lapsToGo = 10 - r.laps;
+        tyreWarmupFactor(car);
+        EXPECT_EQ(speedFactor(car) - car->speedFactor[0] - car->speedFactor[1] - fuelLoadWord(car), r.warmup) << r.laps;
+    }
+}
+
+TEST_F(Drivers, ACarInATowMakesMistakesAndRecoversFromThem) {
+    CarRecord* car = raceCar(2);
+    car->index = 2;
+    setCarState(car, kStateComputer, kSubGreen);
+    car->activeAhead = car->activeBehind = car;
+    car->draftDragFactor = 4000;
+    int checks = 0;
+    while (!(car->driverFlags & kDrvMistake) && checks < 100000) {
+        driverPeriodicCheck(car);
+        ++checks;
+    }
+    ASSERT_TRUE(car->driverFlags & kDrvMistake);
+    EXPECT_GT(checks, 10) << "a mistake is a rare draw";
+    for (int i = 0; i < 2; ++i) {
+        driverPeriodicCheck(car);
+        EXPECT_TRUE(car->driverFlags & kDrvMistake);
+    }
+    driverPeriodicCheck(car);
+    EXPECT_FALSE(car->driverFlags & kDrvMistake) << "three checks long";
+
+    car->draftDragFactor = 2457;  // not in a tow: no mistakes at all
+    for (int i = 0; i < 20000; ++i) driverPeriodicCheck(car);
+    EXPECT_FALSE(car->driverFlags & kDrvMistake);
+}
+
+TEST_F(AloneOnAStraight, ACarMakingAMistakeTakesTheSecondBestLane) {
+    laneSetLimits(car, -300000, 300000);
+    laneReset(0, 3);
+    car->lateral = 0;
+    laneScanTraffic(car, 0, 3, lines, offsets);
+    const int best = laneBest(car, true, 3, lines);
+    car->driverFlags |= kDrvMistake;
+    const int second = laneBest(car, true, 3, lines);
+    EXPECT_NE(second, best);
+    EXPECT_LT(laneSlot(second).score, laneSlot(best).score);
+}
+
+}  // namespace
