@@ -13,9 +13,12 @@
 //     free;
 //   - running to the pit box (sub-state 2): the approach, the pit lane, the
 //     commit to the box and the hand-over to the stall (sub-state 3); a car
-//     that misses its entry races on and comes in on the next lap.
+//     that misses its entry races on and comes in on the next lap;
+//   - the pit road (sub-state 4): from the box onto the pit line once it is
+//     free, down the lane and back to the racing line past the pit exit.
 // Formation behind the pace car and caution belong to race control's flags,
-// which are not part of the simulation yet; their handlers are not here.
+// which are not part of the simulation yet; their handlers are not here, and
+// the pit road's caution queue waits for them too.
 //
 // The pit-area values read here, with the reading written down in
 // docs/track-format.md: value 1 the pit-wall line (the wall along the boxes,
@@ -92,6 +95,8 @@ constexpr int32_t kEntryWall = 19625;
 constexpr int32_t kLimitCommitted = 9812;
 constexpr int32_t kLimitOpen = 58875;
 constexpr int32_t kLineClear = 9812;
+constexpr int32_t kCreepSpeed = 1174; // about 2 mph
+constexpr int32_t kStandingFollow = 95000;
 
 struct DriverState {
     int32_t checkCounter = kChecksSpread;
@@ -473,9 +478,58 @@ void driveComputerCar(CarRecord* car) {
     driveApproach(car);
 }
 
+void drivePitRoad(CarRecord* car) {
+    const int32_t d = car->distance;
+    car->driverFlags |= kDrvPitRoad;
+    if (!inSpan(d, car->pitStart, pitRoadExit(car))) {
+        // Past the pit exit: back to the racing line, inside the panic limits
+        // until the racing limits are reached.
+        car->driverFlags &= ~kDrvPitRoad;
+        car->driverFlags |= kDrvOutOfLimits;
+        startLineChange(car, kLineRace, lineLateralAt(kLineRace, d), 0, -1);
+        setCarState(car, kStateComputer, kSubGreen);
+        if (car->update) car->update(car);
+        return;
+    }
+    const bool inLane = driverInPitLane(car);
+    const PitLaneLimits lim = pitLaneLimits(car);
+    int32_t low = lim.low;
+    int32_t high = lim.high;
+    if (!inLane) {
+        int32_t panicLow = 0;
+        int32_t panicHigh = 0;
+        panicLimits(car, &panicLow, &panicHigh);
+        low = std::min(low, panicLow);
+        high = std::max(high, panicHigh);
+    }
+    laneSetLimits(car, low, high);
+    const bool standing = inLane && car->speed < kCreepSpeed;
+    const int32_t follow = car->followGap[2];
+    if (standing) car->followGap[2] = kStandingFollow;
+    const int lines[2] = {kLinePit, kLinePit};
+    const int32_t offsets[2] = {0, lim.entryOffset};
+    laneReset(0, 2);
+    laneScanTraffic(car, 0, 2, lines, offsets);
+    car->followGap[2] = follow;
+    car->targetSpeed = -1;
+    if (standing) {
+        // Wait in the box while the pit line beside it is taken.
+        const LaneRoom& r = laneRoom();
+        const int32_t exitLane = laneSlot(0).laneLateral;
+        const bool free = exitLane >= r.safeLow && exitLane <= r.safeHigh && exitLane >= r.rearLow && exitLane <= r.rearHigh;
+        if (!free) {
+            carStopMotion(car);
+            return;
+        }
+    }
+    applyLaneChoice(car, lines, offsets, 2, 0);
+    followDrivingLine(car);
+}
+
 void driversRegisterHandlers() {
     carSetStateHandlers(kStateComputer, kSubGreen, {nullptr, driveGreenRacing, nullptr});
     carSetStateHandlers(kStateComputer, kSubPitBound, {nullptr, driveComputerCar, nullptr});
+    carSetStateHandlers(kStateComputer, kSubPitRoad, {nullptr, drivePitRoad, nullptr});
 }
 
 bool driversPitSideNegative() {

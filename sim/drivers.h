@@ -17,6 +17,7 @@ void setSpeedTrim(CarRecord* car, int32_t fraction);
 // Sub-state handlers of state 2 (computer car).
 void driveGreenRacing(CarRecord* car);
 void driveComputerCar(CarRecord* car); // running to the pit box
+void drivePitRoad(CarRecord* car);     // from the box back to the track
 // Enters the handlers above into the car state table.
 void driversRegisterHandlers();
 

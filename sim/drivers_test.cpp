@@ -476,3 +476,54 @@ TEST_F(AloneOnAStraight, ACarMakingAMistakeTakesTheSecondBestLane) {
 }
 
 }  // namespace
+
+namespace {
+
+// A car standing in its box (on the wall line of a pit lane at negative
+// laterals) and a car coming down the pit line behind it.
+TEST_F(Drivers, ACarInItsBoxWaitsWhileThePitLineBesideItIsTaken) {
+    trackInfoLine("PIT   -240000 1000000 2000000 4000000 2100000 3900000 -150000 10 5000000 -108000 0");
+    installLine(kLineRace, 60000, 0);
+    installLine(kLinePit, 40000, -150000);
+    installLine(kLineMinPanic, 60000, -300000);
+    installLine(kLineMaxPanic, 60000, 300000);
+    driversTrackLoad();
+    driversLinesLoaded();
+    CarRecord* standing = raceCar(1);
+    CarRecord* coming = raceCar(2);
+    for (CarRecord* car : {standing, coming}) {
+        car->index = raceCarIndex(car);
+        setupComputerDriver(car);
+        car->lineMode = kLinePit;
+        car->traction = 1500;
+    }
+    standing->activeAhead = standing->activeBehind = coming;
+    coming->activeAhead = coming->activeBehind = standing;
+    raceRoots().activeAnchor = standing;
+    setCarState(standing, kStateComputer, kSubPitRoad);
+    standing->distance = 3000000;
+    standing->lateral = -240000;
+    standing->lineOffset = -90000;
+    standing->pitStart = 2925000;
+    standing->pitCentre = 3000000;
+    coming->distance = 2950000;
+    coming->lateral = -150000;
+    coming->speed = 40000;
+    standing->draftGap = kLap - 50000;
+    coming->draftGap = 50000;
+
+    drivePitRoad(standing);
+    EXPECT_FALSE(standing->driverFlags & kDrvLineChange) << "waits";
+    EXPECT_EQ(standing->speedStep, 0);
+    EXPECT_EQ(standing->lateralStep, 0);
+
+    coming->distance = 1000000;  // gone by, far behind now
+    coming->draftGap = 2000000;
+    drivePitRoad(standing);
+    EXPECT_TRUE(standing->driverFlags & kDrvLineChange) << "pulls out onto the pit line";
+    EXPECT_EQ(standing->lineChange[2], kLinePit);
+    EXPECT_EQ(standing->lineChange[3], 0);
+    EXPECT_TRUE(carInSubState(standing, kSubPitRoad));
+}
+
+}  // namespace

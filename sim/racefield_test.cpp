@@ -86,10 +86,14 @@ TEST_F(GeneratedRace, TwentyCarsRunTenLapsOnTheRoadAndPassEachOther) {
     for (int k = 1; k <= 20; ++k) EXPECT_EQ(raceCar(k)->reasonOut, kReasonRunning) << k;
 }
 
+// The stall: the car stands for a second and a half, then takes the pit road.
+constexpr int kStallTicks = 23;
 int stallArrivals = 0;
+int stallTicks = 0;
 void stallStub(CarRecord* car) {
-    ++stallArrivals;
+    if (stallTicks++ == 0) ++stallArrivals;
     carStopMotion(car);
+    if (stallTicks > kStallTicks) setCarState(car, kStateComputer, kSubPitRoad);
 }
 
 bool inSpan(int32_t d, int32_t from, int32_t to) { return from <= to ? d > from && d < to : d > from || d < to; }
@@ -102,7 +106,7 @@ protected:
 TEST_P(MissedPitEntry, ComesInOnTheNextLap) {
     raceFieldStart({3, 20, 1, {499, 500}});
     carSetStateHandlers(kStateComputer, kSubPitStall, {nullptr, stallStub, nullptr});
-    stallArrivals = 0;
+    stallArrivals = stallTicks = 0;
     CarRecord* car = raceCar(3);
     const int32_t entry = trackInfo().pit[0].value[1];
     int ticks = 0;
@@ -131,6 +135,22 @@ TEST_P(MissedPitEntry, ComesInOnTheNextLap) {
     EXPECT_FALSE(car->driverFlags & kDrvMissedPit);
     EXPECT_TRUE(carInSubState(car, kSubPitStall));
     EXPECT_LT(std::abs(int64_t{trackDistDiff(car->pitCentre, car->distance)}), 95000) << "at its own box";
+
+    // Out along the pit road and back to racing, on the road all the way.
+    const TrackGeometry& g = trackGeometry();
+    const int32_t low = g.boundaries[0];
+    const int32_t high = g.boundaries[g.bandCount - 1];
+    const int32_t laps = raceLapsCompleted(*car);
+    while (ticks++ < kTickLimit && !carInSubState(car, kSubGreen)) {
+        raceFrameStep(0);
+        ASSERT_GE(car->lateral, low);
+        ASSERT_LE(car->lateral, high);
+    }
+    ASSERT_TRUE(carInSubState(car, kSubGreen));
+    EXPECT_FALSE(car->driverFlags & kDrvPitRoad);
+    while (ticks++ < kTickLimit && raceLapsCompleted(*car) < laps + 2) raceFrameStep(0);
+    EXPECT_EQ(raceLapsCompleted(*car), laps + 2) << "racing on after the stop";
+    EXPECT_EQ(car->lineMode, kLineRace);
 }
 
 // LAKEVIEW has its pit lane at negative laterals, OVAL at positive ones.
