@@ -79,7 +79,8 @@ struct RadiusRepair {
     int32_t radius, length;
     int from;
 };
-constexpr RadiusRepair kRadiusRepairs[] = {{9, 11968, 81, 8}, {26, 134353, 38417, 27}, {35, 88230, 7094, 36}};
+constexpr RadiusRepair kRadiusRepairs[] = {
+    {9, 11968, 81, 8}, {26, 134353, 38417, 27}, {35, 88230, 7094, 36}};
 
 struct DynState {
     std::vector<int32_t> radius;
@@ -93,7 +94,9 @@ int32_t sat32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-int32_t sign(int32_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int32_t sign(int32_t v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 
 // The step within one section for a whole tick.
 int64_t stepIn(const ArcTerms& t, int32_t speed, int32_t speedStep) {
@@ -106,8 +109,7 @@ int64_t stepIn(const ArcTerms& t, int32_t speed, int32_t speedStep) {
 // 1/4096) for each piece. Returns the distance covered. The share of a piece
 // is the part of the step that reaches the boundary, so a run over sections
 // of one curvature covers what a run in one section does.
-template <typename Fn>
-int64_t walkTick(const CarRecord& car, int32_t speed, Fn fn) {
+template <typename Fn> int64_t walkTick(const CarRecord& car, int32_t speed, Fn fn) {
     constexpr int kShareBits = 20;
     constexpr int64_t kWholeTick = int64_t{1} << kShareBits;
     const int count = trackSectionCount();
@@ -178,17 +180,21 @@ void measureCar(CarRecord* car, CarRecord* ahead) {
 
     int line = car->lineMode;
     if (!carDrivenByProgram(car)) line = kLineRace;
-    car->lineSpeedRef = line >= 0 && line < kLineCount && lineTable(line) ? lineSpeedAt(line, car->distance) : 0;
-    car->speedRatio =
-        car->lineSpeedRef == 0 ? kFactorOne : sat32(int64_t{car->speed} * kFactorOne / car->lineSpeedRef);
+    car->lineSpeedRef =
+        line >= 0 && line < kLineCount && lineTable(line) ? lineSpeedAt(line, car->distance) : 0;
+    car->speedRatio = car->lineSpeedRef == 0
+                          ? kFactorOne
+                          : sat32(int64_t{car->speed} * kFactorOne / car->lineSpeedRef);
 
     if (carDrivenByProgram(car)) {
         computerCarForces(car);
-        const int64_t traction = int64_t{car->driverParam[0]} * car->grip / kOneG * loadGripScaled(car->grip) >> 30;
+        const int64_t traction =
+            int64_t{car->driverParam[0]} * car->grip / kOneG * loadGripScaled(car->grip) >> 30;
         car->traction = traction <= kTractionFloor ? kOneG : sat32(traction);
         const bool speedway = trackInfo().speedway != 0;
         const int32_t share = getOption(0, OPT_RAIN) ? kAccelWetShare : kAccelDryShare;
-        const int32_t a = wrapSub(engineAccel(*car, speedway), fxMulDiv(kAccelLoadLoss, car->grip, kFactorOne));
+        const int32_t a =
+            wrapSub(engineAccel(*car, speedway), fxMulDiv(kAccelLoadLoss, car->grip, kFactorOne));
         car->accelLimit = std::min(a, fxMulDiv(share, car->traction, kFactorOne));
     }
     if (--car->mistakeCheck <= 0) {
@@ -199,7 +205,9 @@ void measureCar(CarRecord* car, CarRecord* ahead) {
 
 // One pair of the slipstream pass: x behind y, lateral difference d, gap g.
 void draftPair(CarRecord* x, CarRecord* y, int32_t d, int32_t g) {
-    if (x->draftDragFactor > kDraftDragFactorMax - 1 && y->draftPushFactor > kDraftPushFactorMax - 1) return;
+    if (x->draftDragFactor > kDraftDragFactorMax - 1 &&
+        y->draftPushFactor > kDraftPushFactorMax - 1)
+        return;
     const int64_t s = std::min(y->distStep, kDraftSpeedCap);
     const int64_t r = s * s / kDraftRangeDivisor + kDraftNear;
     if (g < kDraftMin || g > r || d > kDraftLateral) return;
@@ -226,8 +234,7 @@ void draftPair(CarRecord* x, CarRecord* y, int32_t d, int32_t g) {
     }
 }
 
-template <typename Fn>
-void forEachOnTrackBackwards(Fn fn) {
+template <typename Fn> void forEachOnTrackBackwards(Fn fn) {
     CarRecord* anchor = raceRoots().activeAnchor;
     if (!anchor) return;
     CarRecord* car = anchor;
@@ -239,7 +246,7 @@ void forEachOnTrackBackwards(Fn fn) {
     }
 }
 
-}  // namespace
+} // namespace
 
 bool carDrivenByProgram(const CarRecord* car) {
     return carInState(car, kStateComputer) || carInState(car, kStatePaceCar);
@@ -277,16 +284,21 @@ void driversTrackLoad() {
         if (s.radius == fix.radius && s.length == fix.length)
             st.radius[static_cast<size_t>(fix.section)] = st.radius[static_cast<size_t>(fix.from)];
     }
-    st.windHeading = wrapAdd(wrapAdd(getOption(0, OPT_WIND_DIRECTION), trackInfo().windShared), kQuarterTurn);
+    st.windHeading =
+        wrapAdd(wrapAdd(getOption(0, OPT_WIND_DIRECTION), trackInfo().windShared), kQuarterTurn);
     st.windSpeed = fxMulDiv(getOption(0, OPT_WIND_SPEED), kWindUnitsPerTenthMph, 10);
-    st.speedPercent = fxMulDiv(getOption(0, OPT_OPPONENT_STRENGTH), trackInfo().relativeStrength, 100);
+    st.speedPercent =
+        fxMulDiv(getOption(0, OPT_OPPONENT_STRENGTH), trackInfo().relativeStrength, 100);
 }
 
-int32_t driversSpeedPercent() { return st.speedPercent; }
+int32_t driversSpeedPercent() {
+    return st.speedPercent;
+}
 
 int32_t sectionRadius(int section) {
-    return section >= 0 && static_cast<size_t>(section) < st.radius.size() ? st.radius[static_cast<size_t>(section)]
-                                                                             : 0;
+    return section >= 0 && static_cast<size_t>(section) < st.radius.size()
+               ? st.radius[static_cast<size_t>(section)]
+               : 0;
 }
 
 int32_t carDistanceStep(const CarRecord& car, int32_t speed) {
@@ -311,11 +323,13 @@ void computerCarForces(CarRecord* car) {
         c += -s * v2 / ((e1 + e2) / 2) * u / kFactorOne;
     });
 
-    const int32_t headwind = fxMul30(fxCos(static_cast<BinaryAngle>(wrapSub(st.windHeading, wrapAdd(pose.heading, car->heading)))),
+    const int32_t headwind = fxMul30(fxCos(static_cast<BinaryAngle>(wrapSub(
+                                         st.windHeading, wrapAdd(pose.heading, car->heading)))),
                                      st.windSpeed);
     const int64_t air = int64_t{car->groundSpeed} - headwind - car->draftDrag - car->draftPush;
     const int64_t air2 = air * air;
-    const int64_t drag = car->driverParam[3] > 0 ? (air < 0 ? -1 : 1) * air2 / car->driverParam[3] : 0;
+    const int64_t drag =
+        car->driverParam[3] > 0 ? (air < 0 ? -1 : 1) * air2 / car->driverParam[3] : 0;
     const int64_t lift = car->driverParam[4] > 0 ? air2 / car->driverParam[4] : 0;
 
     car->dragTerm = sat32(-drag);
@@ -331,7 +345,8 @@ void computerCarForces(CarRecord* car) {
 
 void updateComputerCarDynamics() {
     CarRecord* anchor = raceRoots().activeAnchor;
-    forEachOnTrackBackwards([&](CarRecord* car) { measureCar(car, car == anchor ? nullptr : car->activeAhead); });
+    forEachOnTrackBackwards(
+        [&](CarRecord* car) { measureCar(car, car == anchor ? nullptr : car->activeAhead); });
     if (anchor) {
         const CarRecord* ahead = anchor->activeAhead;
         anchor->draftGap = ahead && ahead != anchor ? pathGap(*anchor, *ahead) : 0;
@@ -348,7 +363,8 @@ void applyDrafting() {
         CarRecord* y = x->activeAhead;
         for (int n = 0; y && y != x && n < kCarSlots && g < kDraftReach; ++n) {
             const int64_t d = std::abs(int64_t{x->lateral} - y->lateral);
-            if (d <= kDraftLateral) draftPair(x, y, static_cast<int32_t>(d), static_cast<int32_t>(g));
+            if (d <= kDraftLateral)
+                draftPair(x, y, static_cast<int32_t>(d), static_cast<int32_t>(g));
             g += y->draftGap;
             y = y->activeAhead;
         }
@@ -362,8 +378,10 @@ void driverPeriodicCheck(CarRecord* car) {
     } else {
         const bool green = carInSubState(car, kSubGreen) && carInState(car, kStateComputer);
         const CarRecord* ahead = car->activeAhead;
-        const bool drafting = green && car->draftDragFactor > kMistakeDraftFactor && fxRandom() % kMistakeOdds < kMistakeChance;
-        const bool following = !drafting && ahead && ahead != car && (ahead->driverFlags & kDrvMistake) &&
+        const bool drafting = green && car->draftDragFactor > kMistakeDraftFactor &&
+                              fxRandom() % kMistakeOdds < kMistakeChance;
+        const bool following = !drafting && ahead && ahead != car &&
+                               (ahead->driverFlags & kDrvMistake) &&
                                fxRandom() % kFollowMistakeOdds < kFollowMistakeChance;
         if (drafting || following) {
             car->driverFlags |= kDrvMistake;
@@ -373,4 +391,6 @@ void driverPeriodicCheck(CarRecord* car) {
     tyreWarmupFactor(car);
 }
 
-void cardynReset() { st = DynState{}; }
+void cardynReset() {
+    st = DynState{};
+}

@@ -68,7 +68,8 @@ constexpr int kGreenLanes = 3;
 constexpr int kGreenLines[kGreenLanes] = {kLineRace, kLinePass1, kLinePass2};
 constexpr int32_t kGreenOffsets[kGreenLanes] = {0, 0, 0};
 constexpr int kApproachLanes = 5;
-constexpr int kApproachLines[kApproachLanes] = {kLinePit, kLineRace, kLinePass1, kLinePass2, kLineHold};
+constexpr int kApproachLines[kApproachLanes] = {kLinePit, kLineRace, kLinePass1, kLinePass2,
+                                                kLineHold};
 constexpr int32_t kRacingLineError = 255;
 constexpr int32_t kRacingLineClear = 380000;
 constexpr int32_t kOffsetNudge = 2944;
@@ -103,9 +104,13 @@ struct DriverState {
 };
 DriverState ds;
 
-int32_t sat32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t sat32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
-bool inSpan(int32_t d, int32_t from, int32_t to) { return from <= to ? d >= from && d <= to : d >= from || d <= to; }
+bool inSpan(int32_t d, int32_t from, int32_t to) {
+    return from <= to ? d >= from && d <= to : d >= from || d <= to;
+}
 
 // Forward distance from a to b round the lap.
 int32_t ahead(int32_t a, int32_t b) {
@@ -130,11 +135,21 @@ const TrackPitArea& pitArea(const CarRecord* car) {
     return trackInfo().pit[area];
 }
 
-int32_t pitWall(const CarRecord* car) { return pitArea(car).value[0]; }
-int32_t pitRoadEntry(const CarRecord* car) { return pitArea(car).value[1]; }
-int32_t pitLaneStart(const CarRecord* car) { return pitArea(car).value[2]; }
-int32_t pitRoadExit(const CarRecord* car) { return pitArea(car).value[8]; }
-int32_t pitLaneEdge(const CarRecord* car) { return pitArea(car).value[9]; }
+int32_t pitWall(const CarRecord* car) {
+    return pitArea(car).value[0];
+}
+int32_t pitRoadEntry(const CarRecord* car) {
+    return pitArea(car).value[1];
+}
+int32_t pitLaneStart(const CarRecord* car) {
+    return pitArea(car).value[2];
+}
+int32_t pitRoadExit(const CarRecord* car) {
+    return pitArea(car).value[8];
+}
+int32_t pitLaneEdge(const CarRecord* car) {
+    return pitArea(car).value[9];
+}
 
 bool onOrToLine(const CarRecord* car, int line) {
     if (car->driverFlags & kDrvLineChange) return car->lineChange[2] == line;
@@ -173,7 +188,8 @@ void setFollowGap(CarRecord* car, const int32_t set[4]) {
 void greenFollowGap(CarRecord* car) {
     const CarAbilityRange& r = carSessionSetup().ability[car->index % kCarSlots][3];
     for (int i = 0; i < 4; ++i)
-        car->followGap[i] = kGreenFollow[i] + (driverAbilityDraw(r.lo, r.hi) - kNeutralAbility) * kFollowSpread / kNeutralAbility;
+        car->followGap[i] = kGreenFollow[i] + (driverAbilityDraw(r.lo, r.hi) - kNeutralAbility) *
+                                                  kFollowSpread / kNeutralAbility;
     car->driverFlags |= kFlagGreenFollowSet;
 }
 
@@ -261,7 +277,8 @@ void driveApproach(CarRecord* car) {
             }
         }
         if (next < 0) break;
-        const bool clear = nextAt >= r.safeLow && nextAt <= r.safeHigh && nextAt >= r.rearLow && nextAt <= r.rearHigh;
+        const bool clear = nextAt >= r.safeLow && nextAt <= r.safeHigh && nextAt >= r.rearLow &&
+                           nextAt <= r.rearHigh;
         if (!clear) break;
         chosen = next;
         if (next == 0) break;
@@ -271,12 +288,13 @@ void driveApproach(CarRecord* car) {
         driveGreenRacing(car);
         return;
     }
-    if (!onOrToLine(car, lines[chosen])) startLineChange(car, lines[chosen], laneSlot(chosen).laneLateral, 0, -1);
+    if (!onOrToLine(car, lines[chosen]))
+        startLineChange(car, lines[chosen], laneSlot(chosen).laneLateral, 0, -1);
     car->laneSpeedCap = std::min(laneSlot(chosen).speedCap, plan);
     followDrivingLine(car);
 }
 
-}  // namespace
+} // namespace
 
 int32_t driverAbilityDraw(int32_t low, int32_t high) {
     if (high <= low) return low;
@@ -356,7 +374,8 @@ void setupComputerDriver(CarRecord* car) {
     }
 }
 
-void applyLaneChoice(CarRecord* car, const int* lines, const int32_t* offsets, int count, int index) {
+void applyLaneChoice(CarRecord* car, const int* lines, const int32_t* offsets, int count,
+                     int index) {
     if (index < 0) index = seekSafeLane(car, count);
     if (index < 0 || index >= count) {
         car->laneSpeedCap = car->accelLimit;
@@ -408,8 +427,10 @@ void driveGreenRacing(CarRecord* car) {
 
     const LaneRoom& r = laneRoom();
     const int32_t racing = lineLateralAt(kLineRace, car->distance);
-    const bool inside = racing >= r.safeLow && racing <= r.safeHigh && racing >= r.rearLow && racing <= r.rearHigh;
-    const bool near = std::abs(int64_t{car->lateral} - racing) < kLaneWidth && std::abs(car->lineError) < kRacingLineError;
+    const bool inside =
+        racing >= r.safeLow && racing <= r.safeHigh && racing >= r.rearLow && racing <= r.rearHigh;
+    const bool near = std::abs(int64_t{car->lateral} - racing) < kLaneWidth &&
+                      std::abs(car->lineError) < kRacingLineError;
     if (inside && (near || car->lineMode == kLineRace)) {
         const LaneSlot& s0 = laneSlot(0);
         const bool blocked = s0.carCount > 0 && s0.cars[0].gap < kRacingLineClear;
@@ -428,7 +449,8 @@ void driveComputerCar(CarRecord* car) {
     const bool pastA = inSpan(d, a, pitLaneStart(car)) && d != a;
     if (inLane) {
         car->driverFlags &= ~(kDrvMissedPit | kDrvPitApproach);
-    } else if (((car->driverFlags & kDrvPitApproach) || inSpan(d, b, a)) && !(car->driverFlags & kDrvPitRoad)) {
+    } else if (((car->driverFlags & kDrvPitApproach) || inSpan(d, b, a)) &&
+               !(car->driverFlags & kDrvPitRoad)) {
         if (pastA && !onOrToLine(car, kLinePit))
             car->driverFlags |= kDrvMissedPit;
         else
@@ -516,7 +538,8 @@ void drivePitRoad(CarRecord* car) {
         // Wait in the box while the pit line beside it is taken.
         const LaneRoom& r = laneRoom();
         const int32_t exitLane = laneSlot(0).laneLateral;
-        const bool free = exitLane >= r.safeLow && exitLane <= r.safeHigh && exitLane >= r.rearLow && exitLane <= r.rearHigh;
+        const bool free = exitLane >= r.safeLow && exitLane <= r.safeHigh &&
+                          exitLane >= r.rearLow && exitLane <= r.rearHigh;
         if (!free) {
             carStopMotion(car);
             return;
@@ -587,7 +610,8 @@ int32_t pitEntryPoint(const CarRecord* car) {
     int32_t point = wrapLap(int64_t{start} - kPitEntryLead);
     if (car->speed > kSlowSpeed) {
         const int32_t decel = fxMulDiv(car->traction, kPitBrakeShare, kFactorOne);
-        const int32_t braking = wrapLap(int64_t{pitLaneStart(car)} - stoppingDistance(car->speed, decel));
+        const int32_t braking =
+            wrapLap(int64_t{pitLaneStart(car)} - stoppingDistance(car->speed, decel));
         if (ahead(braking, start) > ahead(point, start)) point = braking;
     }
     return point;
@@ -598,4 +622,6 @@ int32_t brakingDistance(const CarRecord* car) {
     return sat32(int64_t{car->speed} * ticks * car->arcInverse / kFactorOne);
 }
 
-void driversReset() { ds = DriverState{}; }
+void driversReset() {
+    ds = DriverState{};
+}

@@ -23,7 +23,8 @@ void driversRegisterHandlers();
 
 // Turns lane `index` of a lane list into the car's line and speed cap; -1
 // seeks the safest lane. The caller then runs the line follower.
-void applyLaneChoice(CarRecord* car, const int* lines, const int32_t* offsets, int count, int index);
+void applyLaneChoice(CarRecord* car, const int* lines, const int32_t* offsets, int count,
+                     int index);
 
 struct PitLaneLimits {
     int32_t entryOffset, low, high;

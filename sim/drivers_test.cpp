@@ -36,12 +36,13 @@ TrackGeometry straights(std::initializer_list<int32_t> lengths) {
 
 void installLine(int line, int32_t speed, int32_t lateral) {
     auto table = std::make_unique<DrivingLineTable>();
-    table->points.assign(static_cast<size_t>(linePointCount(trackLapLength())), {speed, 0, lateral});
+    table->points.assign(static_cast<size_t>(linePointCount(trackLapLength())),
+                         {speed, 0, lateral});
     lineInstall(line, std::move(table));
 }
 
 class Drivers : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         carResetModule();
         trackListReset();
@@ -108,7 +109,7 @@ TEST_F(Drivers, SpeedTrimFollowsTheStintAndIsCappedAtHalfThePower) {
         setSpeedTrim(car, r.fraction);
         EXPECT_EQ(car->speedTrim, r.trim) << r.fraction;
     }
-    car->driverParam[1] = 100;  // a weak engine: -81/4096 of it rounds to 0
+    car->driverParam[1] = 100; // a weak engine: -81/4096 of it rounds to 0
     setSpeedTrim(car, 0);
     EXPECT_EQ(car->speedTrim, -1);
 }
@@ -118,24 +119,22 @@ TEST_F(Drivers, SpeedTrimFollowsTheStintAndIsCappedAtHalfThePower) {
 // track; committing to the box lets the car reach the wall line.
 TEST_F(Drivers, PitLaneLimitsOnBothPitSides) {
     struct Row {
-        int side;        // -1: the pit lane at negative laterals
+        int side; // -1: the pit lane at negative laterals
         bool committed;
         int32_t clearance;
         int32_t entry, low, high;
     } const rows[] = {
-        {-1, false, 62800, -7575, -298875, -108000},
-        {-1, true, 62800, -7575, -249812, -108000},
-        {-1, false, 20000, -50375, -298875, -108000},
-        {1, false, 62800, 7575, 108000, 298875},
-        {1, true, 62800, 7575, 108000, 249812},
-        {1, false, 20000, 50375, 108000, 298875},
+        {-1, false, 62800, -7575, -298875, -108000},  {-1, true, 62800, -7575, -249812, -108000},
+        {-1, false, 20000, -50375, -298875, -108000}, {1, false, 62800, 7575, 108000, 298875},
+        {1, true, 62800, 7575, 108000, 249812},       {1, false, 20000, 50375, 108000, 298875},
     };
     for (const Row& r : rows) {
         const int32_t wall = 240000 * r.side;
         const int32_t lane = 150000 * r.side;
         const int32_t edge = 108000 * r.side;
-        const std::string pit = "PIT   " + std::to_string(wall) + " 1000000 2000000 4000000 2100000 3900000 " +
-                                std::to_string(lane) + " 10 5000000 " + std::to_string(edge) + " 0";
+        const std::string pit = "PIT   " + std::to_string(wall) +
+                                " 1000000 2000000 4000000 2100000 3900000 " + std::to_string(lane) +
+                                " 10 5000000 " + std::to_string(edge) + " 0";
         trackInfoLine(pit.c_str());
         installLine(kLineRace, 60000, 0);
         installLine(kLinePit, 40000, lane);
@@ -186,12 +185,12 @@ TEST_F(Drivers, LineChangeLengths) {
 
 TEST_F(Drivers, ArcTermsOnStraightsCurvesAndBeyondTheCentre) {
     EXPECT_EQ(arcTerms(5000, 100, 0).scale, 4096);
-    const ArcTerms left = arcTerms(100000, 0, 1000000);  // towards the centre of a left-hand arc
+    const ArcTerms left = arcTerms(100000, 0, 1000000); // towards the centre of a left-hand arc
     EXPECT_EQ(left.scale, 1000000LL * 4096 / 900000);
     EXPECT_EQ(left.inverse, 900000LL * 4096 / 1000000);
-    const ArcTerms right = arcTerms(100000, 0, -1000000);  // the outside of a right-hand arc
+    const ArcTerms right = arcTerms(100000, 0, -1000000); // the outside of a right-hand arc
     EXPECT_EQ(right.scale, 1000000LL * 4096 / 1100000);
-    for (int32_t lateral : {1000000, 1500000, 800000}) {  // at, beyond and near the centre
+    for (int32_t lateral : {1000000, 1500000, 800000}) { // at, beyond and near the centre
         const ArcTerms t = arcTerms(lateral, 500, 1000000);
         EXPECT_EQ(t.scale, 0x4000) << lateral;
         EXPECT_EQ(t.inverse, 1024) << lateral;
@@ -306,13 +305,13 @@ TEST_F(Drivers, FollowSpeedChangeHoldsTheGap) {
               followSpeedChange(kLap + 1000000, kLap - 1000000, 1000000, 50000, 50000, 5));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // A car alone on a straight with three parallel lines.
 class AloneOnAStraight : public Drivers {
-protected:
+  protected:
     void SetUp() override {
         Drivers::SetUp();
         installLine(kLineRace, 60000, 0);
@@ -353,7 +352,8 @@ TEST_F(AloneOnAStraight, EmptyLanesPickTheFastestLineForItsChangeCost) {
     car->lateral = kLaneWidth;
     laneReset(0, 3);
     laneScanTraffic(car, 0, 3, lines, offsets);
-    EXPECT_EQ(laneBest(car, true, 3, lines), 1) << "two lanes across cost more than the speed gives";
+    EXPECT_EQ(laneBest(car, true, 3, lines), 1)
+        << "two lanes across cost more than the speed gives";
 
     laneSetLimits(car, -300000, 30000);
     laneReset(0, 3);
@@ -362,7 +362,7 @@ TEST_F(AloneOnAStraight, EmptyLanesPickTheFastestLineForItsChangeCost) {
 }
 
 TEST_F(AloneOnAStraight, AbsentLinesAreNeverChosen) {
-    lineInstall(kLinePass2, nullptr);  // the default line
+    lineInstall(kLinePass2, nullptr); // the default line
     auto table = std::make_unique<DrivingLineTable>();
     table->points.assign(static_cast<size_t>(linePointCount(trackLapLength())), kLineDefaultPoint);
     lineInstall(kLinePass2, std::move(table));
@@ -379,7 +379,7 @@ TEST_F(AloneOnAStraight, TheFollowerNeverReversesTheCar) {
     for (int32_t speed : {0, 300, 5000}) {
         car->speed = car->groundSpeed = speed;
         car->targetSpeed = 0;
-        car->driveSpeedAccel = -2000;  // a strong pull backwards
+        car->driveSpeedAccel = -2000; // a strong pull backwards
         car->laneSpeedCap = -50000;
         followDrivingLine(car);
         EXPECT_GE(car->speed + car->speedStep, 0) << speed;
@@ -414,7 +414,7 @@ TEST_F(AloneOnAStraight, ALineChangeEndsOnItsTargetLine) {
     EXPECT_EQ(car->lineOffset, 0);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -424,17 +424,21 @@ TEST_F(Drivers, TyreWarmUpRunsFromColdToNothingOverItsDistance) {
     car->lapsToGo = 10;
     car->distance = 0;
     markTyres(car);
-    const int32_t cold = speedFactor(car) - car->speedFactor[0] - car->speedFactor[1] - fuelLoadWord(car);
+    const int32_t cold =
+        speedFactor(car) - car->speedFactor[0] - car->speedFactor[1] - fuelLoadWord(car);
     EXPECT_EQ(cold, -163) << "fresh tyres on a road circuit";
     // Tyre distance counts kLap / 500 = 40000 a lap: warm after 158400.
     const struct {
         int32_t laps;
         int32_t warmup;
-    } rows[] = {{0, -163}, {1, -163 + 40000 * 163 / 158400}, {3, -163 + 120000 * 163 / 158400}, {4, 0}};
+    } rows[] = {
+        {0, -163}, {1, -163 + 40000 * 163 / 158400}, {3, -163 + 120000 * 163 / 158400}, {4, 0}};
     for (const auto& r : rows) {
         car->lapsToGo = 10 - r.laps;
         tyreWarmupFactor(car);
-        EXPECT_EQ(speedFactor(car) - car->speedFactor[0] - car->speedFactor[1] - fuelLoadWord(car), r.warmup) << r.laps;
+        EXPECT_EQ(speedFactor(car) - car->speedFactor[0] - car->speedFactor[1] - fuelLoadWord(car),
+                  r.warmup)
+            << r.laps;
     }
 }
 
@@ -458,7 +462,7 @@ TEST_F(Drivers, ACarInATowMakesMistakesAndRecoversFromThem) {
     driverPeriodicCheck(car);
     EXPECT_FALSE(car->driverFlags & kDrvMistake) << "three checks long";
 
-    car->draftDragFactor = 2457;  // not in a tow: no mistakes at all
+    car->draftDragFactor = 2457; // not in a tow: no mistakes at all
     for (int i = 0; i < 20000; ++i) driverPeriodicCheck(car);
     EXPECT_FALSE(car->driverFlags & kDrvMistake);
 }
@@ -475,14 +479,15 @@ TEST_F(AloneOnAStraight, ACarMakingAMistakeTakesTheSecondBestLane) {
     EXPECT_LT(laneSlot(second).score, laneSlot(best).score);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // A car standing in its box (on the wall line of a pit lane at negative
 // laterals) and a car coming down the pit line behind it.
 TEST_F(Drivers, ACarInItsBoxWaitsWhileThePitLineBesideItIsTaken) {
-    trackInfoLine("PIT   -240000 1000000 2000000 4000000 2100000 3900000 -150000 10 5000000 -108000 0");
+    trackInfoLine(
+        "PIT   -240000 1000000 2000000 4000000 2100000 3900000 -150000 10 5000000 -108000 0");
     installLine(kLineRace, 60000, 0);
     installLine(kLinePit, 40000, -150000);
     installLine(kLineMinPanic, 60000, -300000);
@@ -517,7 +522,7 @@ TEST_F(Drivers, ACarInItsBoxWaitsWhileThePitLineBesideItIsTaken) {
     EXPECT_EQ(standing->speedStep, 0);
     EXPECT_EQ(standing->lateralStep, 0);
 
-    coming->distance = 1000000;  // gone by, far behind now
+    coming->distance = 1000000; // gone by, far behind now
     coming->draftGap = 2000000;
     drivePitRoad(standing);
     EXPECT_TRUE(standing->driverFlags & kDrvLineChange) << "pulls out onto the pit line";
@@ -526,4 +531,4 @@ TEST_F(Drivers, ACarInItsBoxWaitsWhileThePitLineBesideItIsTaken) {
     EXPECT_TRUE(carInSubState(standing, kSubPitRoad));
 }
 
-}  // namespace
+} // namespace

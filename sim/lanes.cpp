@@ -99,7 +99,9 @@ struct LaneState {
 };
 LaneState ls;
 
-int32_t sat32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t sat32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 int32_t clampTo(int64_t v, int64_t lo, int64_t hi) {
     if (lo > hi) return sat32(lo);
@@ -113,11 +115,17 @@ int32_t wrapDistance(int64_t d) {
     return static_cast<int32_t>(d < 0 ? d + lap : d);
 }
 
-bool speedway() { return trackInfo().speedway != 0; }
+bool speedway() {
+    return trackInfo().speedway != 0;
+}
 
-Extras& extras(const CarRecord* car) { return ls.extras[static_cast<size_t>(car->index) % kCarSlots]; }
+Extras& extras(const CarRecord* car) {
+    return ls.extras[static_cast<size_t>(car->index) % kCarSlots];
+}
 
-bool laneUsable(int line) { return line == kLineHold || (line >= 0 && line < kLineCount && linePresent(line)); }
+bool laneUsable(int line) {
+    return line == kLineHold || (line >= 0 && line < kLineCount && linePresent(line));
+}
 
 int32_t laneLateralAt(int line, int32_t distance, const CarRecord* car) {
     return line == kLineHold ? car->lateral : lineLateralAt(line, distance);
@@ -127,7 +135,8 @@ int32_t laneLateralAt(int line, int32_t distance, const CarRecord* car) {
 void narrowSafe(const CarRecord* car, CarRecord* other) {
     LaneRoom& r = ls.room;
     const int32_t clearance = car->followGap[0];
-    const int32_t drift = fxMulDiv(wrapSub(other->lateralStep, car->lateralStep), kDriftScale, kFactorOne);
+    const int32_t drift =
+        fxMulDiv(wrapSub(other->lateralStep, car->lateralStep), kDriftScale, kFactorOne);
     if (other->lateral < car->lateral) {
         const int32_t bound = sat32(int64_t{other->lateral} + clearance + drift);
         if (bound > r.safeLow) {
@@ -149,14 +158,15 @@ void scoreLane(const CarRecord* car, LaneSlot& s) {
         s.score = sat32(line + int64_t{car->accelLimit} * kScoreAccelShare / 100 - s.changeCost);
         return;
     }
-    const int32_t c = clampTo(std::min(s.speedCap, car->accelLimit), -int64_t{car->traction}, car->traction);
+    const int32_t c =
+        clampTo(std::min(s.speedCap, car->accelLimit), -int64_t{car->traction}, car->traction);
     const LaneCar& first = s.cars[0];
     const bool sameLap = first.car->lapsToGo == car->lapsToGo || first.gap > kSameLapReach;
     const int64_t h = sameLap ? 1 : -3;
     s.score = sat32(line + int64_t{c} * kScoreAccelShare / 100 + h * s.followBonus - s.changeCost);
 }
 
-}  // namespace
+} // namespace
 
 void laneSetLimits(CarRecord* car, int32_t low, int32_t high) {
     (void)car;
@@ -173,10 +183,15 @@ void laneReset(int first, int count) {
     }
 }
 
-const LaneSlot& laneSlot(int index) { return ls.slots[index]; }
-const LaneRoom& laneRoom() { return ls.room; }
+const LaneSlot& laneSlot(int index) {
+    return ls.slots[index];
+}
+const LaneRoom& laneRoom() {
+    return ls.room;
+}
 
-void laneScanTraffic(CarRecord* car, int first, int count, const int* lines, const int32_t* offsets) {
+void laneScanTraffic(CarRecord* car, int first, int count, const int* lines,
+                     const int32_t* offsets) {
     const int last = std::min(first + count, kLaneSlots);
     for (int i = first; i < last; ++i) {
         LaneSlot& s = ls.slots[i];
@@ -195,16 +210,19 @@ void laneScanTraffic(CarRecord* car, int first, int count, const int* lines, con
     int64_t g = car->draftGap;
     CarRecord* y = car->activeAhead;
     for (int n = 0; y && y != car && n < kCarSlots && g < reach; ++n) {
-        const int32_t closing = sat32(int64_t{y->speed} - (int64_t{car->speed} + car->speedStep / 2));
+        const int32_t closing =
+            sat32(int64_t{y->speed} - (int64_t{car->speed} + car->speedStep / 2));
         if (g < kNearGap || int64_t{closing} * 16 + g < car->followGap[2]) narrowSafe(car, y);
-        const bool sideways = static_cast<uint32_t>(std::abs(int64_t{y->heading})) > kSidewaysHeading;
+        const bool sideways =
+            static_cast<uint32_t>(std::abs(int64_t{y->heading})) > kSidewaysHeading;
         const int64_t clearance = sideways ? int64_t{car->followGap[0]} * 3 / 2 : car->followGap[0];
         for (int i = first; i < last; ++i) {
             LaneSlot& s = ls.slots[i];
             if (s.carCount >= kLaneCars || !laneUsable(lines[i])) continue;
             const int64_t at = int64_t{laneLateralAt(lines[i], y->distance, car)} + offsets[i];
             if (std::abs(int64_t{y->lateral} - at) > clearance) continue;
-            const int32_t follow = sat32(int64_t{car->followGap[2]} + int64_t{s.carCount} * kLaneStackGap);
+            const int32_t follow =
+                sat32(int64_t{car->followGap[2]} + int64_t{s.carCount} * kLaneStackGap);
             LaneCar& e = s.cars[s.carCount++];
             e = LaneCar{y,
                         closing,
@@ -212,7 +230,8 @@ void laneScanTraffic(CarRecord* car, int first, int count, const int* lines, con
                         follow,
                         wrapSub(y->lateralStep, car->lateralStep),
                         wrapSub(y->lateral, car->lateral),
-                        followSpeedChange(y->distance, car->distance, follow, y->speed, car->speed, kLookAheadTicks)};
+                        followSpeedChange(y->distance, car->distance, follow, y->speed, car->speed,
+                                          kLookAheadTicks)};
         }
         g += y->draftGap;
         y = y->activeAhead;
@@ -223,7 +242,8 @@ void laneScanTraffic(CarRecord* car, int first, int count, const int* lines, con
         if (s.carCount > 0) {
             const LaneCar& f = s.cars[0];
             const int64_t gap = std::max<int64_t>(f.gap, kNearGap);
-            s.followBonus = f.gap <= int64_t{f.car->speed} * 8 ? sat32(int64_t{f.car->speed} * 3000 / gap) : 0;
+            s.followBonus =
+                f.gap <= int64_t{f.car->speed} * 8 ? sat32(int64_t{f.car->speed} * 3000 / gap) : 0;
             for (int k = 0; k < s.carCount; ++k) {
                 if (s.cars[k].holdChange < s.speedCap) {
                     s.speedCap = s.cars[k].holdChange;
@@ -231,12 +251,15 @@ void laneScanTraffic(CarRecord* car, int first, int count, const int* lines, con
                 }
             }
         }
-        const bool current = lines[i] == kLineHold || (lines[i] == car->lineMode && offsets[i] == car->lineOffset);
-        s.changeCost = current ? 0 : sat32(std::abs(int64_t{car->lateral} - s.laneLateral - offsets[i]) / 16);
+        const bool current =
+            lines[i] == kLineHold || (lines[i] == car->lineMode && offsets[i] == car->lineOffset);
+        s.changeCost =
+            current ? 0 : sat32(std::abs(int64_t{car->lateral} - s.laneLateral - offsets[i]) / 16);
     }
 
     // Cars behind.
-    const int64_t tight = kNearGap - int64_t{kNearGap} * (int64_t{car->skillBias} * 34 / 100 + 35) / 100;
+    const int64_t tight =
+        kNearGap - int64_t{kNearGap} * (int64_t{car->skillBias} * 34 / 100 + 35) / 100;
     CarRecord* b = car->activeBehind;
     g = b ? b->draftGap : 0;
     for (int n = 0; b && b != car && n < kCarSlots && g < kBehindReach; ++n) {
@@ -282,7 +305,8 @@ int laneBest(CarRecord* car, bool checkLimits, int count, const int* lines) {
         if (best < 0 || s.score > ls.slots[best].score) {
             if (best >= 0) second = best;
             best = i;
-        } else if (s.score < ls.slots[best].score && (second < 0 || s.score > ls.slots[second].score)) {
+        } else if (s.score < ls.slots[best].score &&
+                   (second < 0 || s.score > ls.slots[second].score)) {
             second = i;
         }
     }
@@ -290,13 +314,14 @@ int laneBest(CarRecord* car, bool checkLimits, int count, const int* lines) {
     return best;
 }
 
-int32_t followSpeedChange(int32_t aheadDistance, int32_t ownDistance, int32_t follow, int32_t aheadSpeed,
-                          int32_t ownSpeed, int32_t ticks) {
+int32_t followSpeedChange(int32_t aheadDistance, int32_t ownDistance, int32_t follow,
+                          int32_t aheadSpeed, int32_t ownSpeed, int32_t ticks) {
     int64_t ahead = aheadDistance;
     if (ahead < ownDistance) ahead += trackLapLength();
     const int64_t closing = int64_t{aheadSpeed} - ownSpeed;
     const int64_t f = std::max<int32_t>(ticks, 1);
-    const int64_t gap = ahead + closing * (f + (int64_t{135010} - ownSpeed) / 4500 + 15) - follow - ownDistance;
+    const int64_t gap =
+        ahead + closing * (f + (int64_t{135010} - ownSpeed) / 4500 + 15) - follow - ownDistance;
     if (f == 1) return sat32((2 * gap + 4 * closing) / 3);
     return sat32(2 * gap / (f * f + 2) + 4 * closing / (f * (f * f + 2)));
 }
@@ -313,7 +338,7 @@ int32_t lineChangeTicks(const CarRecord* car, int32_t laneLateral, int32_t offse
     }
     return static_cast<int32_t>(std::clamp<int64_t>(ticks, 1, kChangeMaxTicks));
 }
-}  // namespace
+} // namespace
 
 void startLineChange(CarRecord* car, int line, int32_t laneLateral, int32_t offset, int32_t ticks) {
     if (ticks < 0) ticks = lineChangeTicks(car, laneLateral, offset);
@@ -328,16 +353,18 @@ void startLineChange(CarRecord* car, int line, int32_t laneLateral, int32_t offs
 }
 
 LineTarget lineTargetPoint(const CarRecord* car, int32_t ticks) {
-    const int32_t d =
-        wrapDistance(int64_t{car->distance} + int64_t{ticks} * car->arcScale * car->speed / kFactorOne);
+    const int32_t d = wrapDistance(int64_t{car->distance} +
+                                   int64_t{ticks} * car->arcScale * car->speed / kFactorOne);
     const int line = std::clamp(car->lineMode, 0, kLineCount - 1);
     LineTarget t{};
     if (car->driverFlags & kDrvLineChange) {
         const int target = std::clamp(car->lineChange[2], 0, kLineCount - 1);
         const int64_t p = car->lineChange[1];
-        t.lateral = sat32(int64_t{lineLateralAt(target, d)} + int64_t{car->lineChange[3]} * p / kFactorOne +
-                          int64_t{car->lineChange[4]} * (kFactorOne - p) / kFactorOne);
-        t.speed = sat32((int64_t{lineSpeedAt(line, d)} * (kFactorOne - p) + int64_t{lineSpeedAt(target, d)} * p) /
+        t.lateral =
+            sat32(int64_t{lineLateralAt(target, d)} + int64_t{car->lineChange[3]} * p / kFactorOne +
+                  int64_t{car->lineChange[4]} * (kFactorOne - p) / kFactorOne);
+        t.speed = sat32((int64_t{lineSpeedAt(line, d)} * (kFactorOne - p) +
+                         int64_t{lineSpeedAt(target, d)} * p) /
                         kFactorOne);
         t.slope = lineValue2At(target, d);
     } else {
@@ -373,19 +400,22 @@ void followDrivingLine(CarRecord* car) {
 
     // 3. The lateral acceleration toward the target 3 ticks ahead.
     const LineTarget target = lineTargetPoint(car, kTargetTicks);
-    const int64_t toTarget = int64_t{target.lateral} - car->lateral - int64_t{kTargetTicks} * car->lateralStep;
+    const int64_t toTarget =
+        int64_t{target.lateral} - car->lateral - int64_t{kTargetTicks} * car->lateralStep;
     int64_t requested = toTarget * 2 / 11 + (int64_t{target.slope} - car->lateralStep) * 4 / 33;
     requested = std::clamp(requested, b - a, b + a);
     const int64_t demand = requested - b;
 
     // 4. The speed aimed for.
     int64_t aim = target.speed;
-    if (car->targetSpeed == -1 && !(car->lineMode == kLinePit && driverNearPitLane(car, kPitLaneNear)))
+    if (car->targetSpeed == -1 &&
+        !(car->lineMode == kLinePit && driverNearPitLane(car, kPitLaneNear)))
         aim = aim * driversSpeedPercent() / 100 * speedFactor(car) / kFactorOne;
 
     // 5. The longitudinal budget.
     const int64_t dsa = car->driveSpeedAccel;
-    const int64_t scrub = (speedway() ? kScrubSpeedway : kScrubRoad) * std::abs(demand) / kFactorOne;
+    const int64_t scrub =
+        (speedway() ? kScrubSpeedway : kScrubRoad) * std::abs(demand) / kFactorOne;
     const int64_t s = car->speed >= 0 ? -1 : 1;
     int64_t forward = std::clamp<int64_t>(car->accelLimit, -traction, traction) + scrub * s + dsa;
     int64_t braking = std::clamp<int64_t>(scrub * s + dsa - car->brakeLimit, -traction, traction);
@@ -402,13 +432,17 @@ void followDrivingLine(CarRecord* car) {
                         std::abs(demand) * kFactorOne / traction < kOnLineDemand || changing;
     int64_t change = 0;
     if (onLine) {
-        const int64_t left = fxLeg(static_cast<int32_t>(traction), static_cast<int32_t>(std::clamp<int64_t>(demand, -traction, traction)));
+        const int64_t left =
+            fxLeg(static_cast<int32_t>(traction),
+                  static_cast<int32_t>(std::clamp<int64_t>(demand, -traction, traction)));
         change = std::clamp(aim - car->speed, dsa - left, dsa + left);
-        change = clampTo(change, std::abs(dsa) - car->brakeLimit, int64_t{car->accelLimit} - std::abs(dsa));
+        change = clampTo(change, std::abs(dsa) - car->brakeLimit,
+                         int64_t{car->accelLimit} - std::abs(dsa));
         change = clampTo(change, braking, std::max(forward, braking));
     } else {
         if (std::abs(int64_t{car->lateralStep}) > kLateralStepMax) car->lateralStep = 0;
-        if (std::abs(int64_t{target.lateral} - car->lateral) > kFarOffLine) car->speed = std::min(car->speed, kRecoverSpeed);
+        if (std::abs(int64_t{target.lateral} - car->lateral) > kFarOffLine)
+            car->speed = std::min(car->speed, kRecoverSpeed);
         change = (car->speed > 0 ? -kOffLineBrake : (car->speed < 0 ? kOffLineBrake : 0)) + dsa;
         if (car->speed + change < kOffLineMinSpeed) change = 0;
     }
@@ -451,22 +485,28 @@ void followDrivingLine(CarRecord* car) {
 void driversLinesLoaded() {
     for (int line = 0; line < kLineCount; ++line) {
         const DrivingLineTable* t = lineTable(line);
-        const bool real = t && t->points.size() > 10 &&
-                          !(t->points[0] == kLineDefaultPoint && t->points[10] == kLineDefaultPoint);
+        const bool real =
+            t && t->points.size() > 10 &&
+            !(t->points[0] == kLineDefaultPoint && t->points[10] == kLineDefaultPoint);
         ls.present[static_cast<size_t>(line)] = real;
     }
 }
 
-bool linePresent(int line) { return line >= 0 && line < kLineCount && ls.present[static_cast<size_t>(line)]; }
+bool linePresent(int line) {
+    return line >= 0 && line < kLineCount && ls.present[static_cast<size_t>(line)];
+}
 
-void setFormFactor(CarRecord* car, int32_t value) { car->speedFactor[0] = value; }
+void setFormFactor(CarRecord* car, int32_t value) {
+    car->speedFactor[0] = value;
+}
 
 namespace {
 int32_t tyreDistance(const CarRecord* car) {
     const int32_t lap = trackLapLength();
-    return sat32(int64_t{car->lapsToGo} * (lap / kTyreDistanceUnit) + (int64_t{lap} - car->distance) / kTyreDistanceUnit);
+    return sat32(int64_t{car->lapsToGo} * (lap / kTyreDistanceUnit) +
+                 (int64_t{lap} - car->distance) / kTyreDistanceUnit);
 }
-}  // namespace
+} // namespace
 
 void markTyres(CarRecord* car) {
     Extras& e = extras(car);
@@ -479,7 +519,10 @@ void tyreWarmupFactor(CarRecord* car) {
     const int64_t m = std::abs(int64_t{e.tyreMark} - tyreDistance(car));
     const int64_t limit = speedway() ? kWarmupSpanSpeedway : kWarmupSpanRoad;
     const int64_t range = speedway() ? kWarmupSpeedway : kWarmupRoad;
-    e.warmup = m > limit ? 0 : sat32(m * range / limit + (speedway() ? 0 : kWarmupSpeedway - kWarmupRoad) - kWarmupSpeedway);
+    e.warmup = m > limit
+                   ? 0
+                   : sat32(m * range / limit + (speedway() ? 0 : kWarmupSpeedway - kWarmupRoad) -
+                           kWarmupSpeedway);
 }
 
 void fuelLoadFactor(CarRecord* car) {
@@ -498,7 +541,9 @@ void fuelLoadFactor(CarRecord* car) {
     extras(car).fuel = fuel;
 }
 
-int32_t fuelLoadWord(const CarRecord* car) { return extras(car).fuel; }
+int32_t fuelLoadWord(const CarRecord* car) {
+    return extras(car).fuel;
+}
 
 void resetSpeedFactorExtras(CarRecord* car) {
     car->speedFactor[1] = 0;
@@ -511,4 +556,6 @@ int32_t speedFactor(const CarRecord* car) {
     return sat32(int64_t{car->speedFactor[0]} + car->speedFactor[1] + e.warmup + e.fuel);
 }
 
-void lanesReset() { ls = LaneState{}; }
+void lanesReset() {
+    ls = LaneState{};
+}

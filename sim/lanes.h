@@ -38,7 +38,8 @@ struct LaneRoom {
 
 void laneSetLimits(CarRecord* car, int32_t low, int32_t high);
 void laneReset(int first, int count);
-void laneScanTraffic(CarRecord* car, int first, int count, const int* lines, const int32_t* offsets);
+void laneScanTraffic(CarRecord* car, int first, int count, const int* lines,
+                     const int32_t* offsets);
 // The lane to take among the first count slots, or -1 when none counts.
 int laneBest(CarRecord* car, bool checkLimits, int count, const int* lines);
 const LaneSlot& laneSlot(int index);
@@ -46,8 +47,8 @@ const LaneRoom& laneRoom();
 
 // The speed change that brings a car to `follow` behind the car ahead within
 // `ticks` ticks.
-int32_t followSpeedChange(int32_t aheadDistance, int32_t ownDistance, int32_t follow, int32_t aheadSpeed,
-                          int32_t ownSpeed, int32_t ticks);
+int32_t followSpeedChange(int32_t aheadDistance, int32_t ownDistance, int32_t follow,
+                          int32_t aheadSpeed, int32_t ownSpeed, int32_t ticks);
 
 // Starts a change to {line, offset}; ticks -1 lets the change choose its
 // length. laneLateral is the lateral of the target line at the car.

@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr int32_t kRowSpacing = 150000; // 25 ft between grid rows
-constexpr int32_t kFirstRow = 60000;    // the front row's distance behind the line
+constexpr int32_t kRowSpacing = 150000;  // 25 ft between grid rows
+constexpr int32_t kFirstRow = 60000;     // the front row's distance behind the line
 constexpr int32_t kColumnOffset = 29437; // half a lane either side of the racing line
 constexpr int32_t kBoxWidth = 150000;
 constexpr int kSessionRace = 5;
@@ -47,7 +47,8 @@ void assignPitBox(CarRecord* car) {
     const int64_t centre = first + step * (car->index % boxes);
     car->pitArea = 0;
     car->pitCentre = static_cast<int32_t>(lap > 0 ? centre % lap : centre);
-    car->pitStart = static_cast<int32_t>(lap > 0 ? ((centre - kBoxWidth / 2) % lap + lap) % lap : centre);
+    car->pitStart =
+        static_cast<int32_t>(lap > 0 ? ((centre - kBoxWidth / 2) % lap + lap) % lap : centre);
     car->pitEnd = static_cast<int32_t>(lap > 0 ? (centre + kBoxWidth / 2) % lap : centre);
     car->pitInterval = std::max(trackInfo().speedwayLaps[1], 1);
     car->pitCountdown = car->pitInterval;
@@ -58,18 +59,24 @@ void setupCar(CarRecord* car) {
     setupComputerDriver(car);
 }
 
-}  // namespace
+} // namespace
 
-void RaceFieldParts::computerDynamics() { updateComputerCarDynamics(); }
+void RaceFieldParts::computerDynamics() {
+    updateComputerCarDynamics();
+}
 
-int32_t RaceFieldParts::distanceStepAt(const CarRecord& car, int32_t speed) { return carDistanceStep(car, speed); }
+int32_t RaceFieldParts::distanceStepAt(const CarRecord& car, int32_t speed) {
+    return carDistanceStep(car, speed);
+}
 
 void RaceFieldParts::lineCrossedForward(CarRecord& car, int32_t time) {
     raceLapsCrossedForward(car, time);
     fuelLoadFactor(&car);
 }
 
-void RaceFieldParts::lineCrossedBackward(CarRecord& car) { raceLapsCrossedBackward(car); }
+void RaceFieldParts::lineCrossedBackward(CarRecord& car) {
+    raceLapsCrossedBackward(car);
+}
 
 void raceFieldStart(const RaceFieldSetup& setup) {
     const int cars = std::clamp(setup.cars, 1, kCarSlots - 1);
@@ -97,9 +104,10 @@ void raceFieldStart(const RaceFieldSetup& setup) {
     for (int k = 1; k <= cars; ++k) {
         CarRecord* car = raceCar(k);
         const int row = (k - 1) / 2;
-        const int32_t distance = wrapSub(lap, kFirstRow + row * kRowSpacing + ((k - 1) % 2) * kRowSpacing / 2);
-        const int32_t lateral =
-            wrapAdd(lineLateralAt(kLineRace, distance), (k - 1) % 2 == 0 ? kColumnOffset : -kColumnOffset);
+        const int32_t distance =
+            wrapSub(lap, kFirstRow + row * kRowSpacing + ((k - 1) % 2) * kRowSpacing / 2);
+        const int32_t lateral = wrapAdd(lineLateralAt(kLineRace, distance),
+                                        (k - 1) % 2 == 0 ? kColumnOffset : -kColumnOffset);
         raceCarPlace(car, distance, lateral);
         setCarState(car, kStateComputer, kSubGreen);
         car->lineOffset = wrapSub(lateral, lineLateralAt(kLineRace, distance));

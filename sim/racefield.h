@@ -11,7 +11,7 @@
 // The world tick's parts of a field of computer cars: their dynamics and
 // distance steps, and the line crossings counted by the lap bookkeeping.
 class RaceFieldParts : public WorldParts {
-public:
+  public:
     void computerDynamics() override;
     int32_t distanceStepAt(const CarRecord& car, int32_t speed) override;
     void lineCrossedForward(CarRecord& car, int32_t time) override;
@@ -19,9 +19,9 @@ public:
 };
 
 struct RaceFieldSetup {
-    int cars = 20;         // slots 1..cars; the pace car stays off the track
+    int cars = 20; // slots 1..cars; the pace car stays off the track
     int32_t laps = 10;
-    uint32_t seed = 1;     // the game's random generator
+    uint32_t seed = 1;                 // the game's random generator
     CarAbilityRange ability{350, 650}; // every driver's four ranges
 };
 

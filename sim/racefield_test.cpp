@@ -27,7 +27,7 @@ namespace {
 constexpr int32_t kTickLimit = 15 * 60 * 30; // thirty minutes of world steps
 
 class GeneratedRace : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { load("LAKEVIEW"); }
     void load(const std::string& folder) {
         std::ifstream in(std::string(circuitDescriptionDir()) + "/" + folder + ".txt");
@@ -37,7 +37,8 @@ protected:
         std::string error;
         ASSERT_TRUE(circuitBuild(text.str(), &circuit, &error)) << error;
         trackListReset();
-        trackReadInfoText(reinterpret_cast<const uint8_t*>(circuit.info.data()), circuit.info.size());
+        trackReadInfoText(reinterpret_cast<const uint8_t*>(circuit.info.data()),
+                          circuit.info.size());
         trackInstallGeometry(circuit.geometry);
         for (int line = 0; line < kLineCount; ++line) {
             auto table = std::make_unique<DrivingLineTable>();
@@ -96,10 +97,12 @@ void stallStub(CarRecord* car) {
     if (stallTicks > kStallTicks) setCarState(car, kStateComputer, kSubPitRoad);
 }
 
-bool inSpan(int32_t d, int32_t from, int32_t to) { return from <= to ? d > from && d < to : d > from || d < to; }
+bool inSpan(int32_t d, int32_t from, int32_t to) {
+    return from <= to ? d > from && d < to : d > from || d < to;
+}
 
 class MissedPitEntry : public GeneratedRace, public ::testing::WithParamInterface<const char*> {
-protected:
+  protected:
     void SetUp() override { load(GetParam()); }
 };
 
@@ -113,7 +116,8 @@ TEST_P(MissedPitEntry, ComesInOnTheNextLap) {
     // On the first lap, past the point where the car should have turned in
     // (the entry point lies at least 1425000 before the pit-road entry).
     const int32_t late = wrapSub(entry, 1000000);
-    while (ticks++ < kTickLimit && !(raceLapsCompleted(*car) == 1 && inSpan(car->distance, late, entry)))
+    while (ticks++ < kTickLimit &&
+           !(raceLapsCompleted(*car) == 1 && inSpan(car->distance, late, entry)))
         raceFrameStep(0);
     ASSERT_LT(ticks, kTickLimit);
     car->driverFlags |= kDrvPitApproach;
@@ -134,7 +138,8 @@ TEST_P(MissedPitEntry, ComesInOnTheNextLap) {
     EXPECT_LE(raceLapsCompleted(*car), missedOnLap + 2);
     EXPECT_FALSE(car->driverFlags & kDrvMissedPit);
     EXPECT_TRUE(carInSubState(car, kSubPitStall));
-    EXPECT_LT(std::abs(int64_t{trackDistDiff(car->pitCentre, car->distance)}), 95000) << "at its own box";
+    EXPECT_LT(std::abs(int64_t{trackDistDiff(car->pitCentre, car->distance)}), 95000)
+        << "at its own box";
 
     // Out along the pit road and back to racing, on the road all the way.
     const TrackGeometry& g = trackGeometry();
@@ -156,12 +161,12 @@ TEST_P(MissedPitEntry, ComesInOnTheNextLap) {
 // LAKEVIEW has its pit lane at negative laterals, OVAL at positive ones.
 INSTANTIATE_TEST_SUITE_P(BothPitSides, MissedPitEntry, ::testing::Values("LAKEVIEW", "OVAL"));
 
-}  // namespace
+} // namespace
 
 namespace {
 
 class LoneCar : public GeneratedRace, public ::testing::WithParamInterface<const char*> {
-protected:
+  protected:
     void SetUp() override { load(GetParam()); }
     void TearDown() override {
         setOption(0, OPT_OPPONENT_STRENGTH, strength);
@@ -181,7 +186,8 @@ TEST_P(LoneCar, HoldsTheRacingLineAtFullStrength) {
     for (int tick = 0; tick < kTickLimit && raceLapsCompleted(*car) < 2; ++tick) {
         raceFrameStep(0);
         if (raceLapsCompleted(*car) < 1 || (car->driverFlags & kDrvLineChange)) continue;
-        const int64_t off = std::abs(int64_t{car->lateral} - lineLateralAt(car->lineMode, car->distance) - car->lineOffset);
+        const int64_t off = std::abs(int64_t{car->lateral} -
+                                     lineLateralAt(car->lineMode, car->distance) - car->lineOffset);
         if (off > worst) {
             worst = off;
             worstAt = car->distance;
@@ -193,4 +199,4 @@ TEST_P(LoneCar, HoldsTheRacingLineAtFullStrength) {
 
 INSTANTIATE_TEST_SUITE_P(BothCircuits, LoneCar, ::testing::Values("LAKEVIEW", "OVAL"));
 
-}  // namespace
+} // namespace

@@ -28,7 +28,7 @@ int fieldCount() {
     return n < 0 ? 0 : (n > kCarSlots ? kCarSlots : n);
 }
 
-}  // namespace
+} // namespace
 
 void raceLapsStart(int32_t laps) {
     lp = LapState{laps, false};
@@ -48,7 +48,7 @@ void raceLapsCrossedForward(CarRecord& car, int32_t time) {
     if (!car.armed) {
         car.armed = 1;
         if (car.prevLineTime == 0 && car.lineTime == 0) {
-            car.lineTime = time;  // the start: the first lap begins
+            car.lineTime = time; // the start: the first lap begins
             car.prevLineTime = time;
             return;
         }
@@ -68,13 +68,21 @@ void raceLapsCrossedForward(CarRecord& car, int32_t time) {
     }
 }
 
-void raceLapsCrossedBackward(CarRecord& car) { car.armed = 0; }
+void raceLapsCrossedBackward(CarRecord& car) {
+    car.armed = 0;
+}
 
-int32_t raceLapsCompleted(const CarRecord& car) { return wrapSub(lp.laps, car.lapsToGo); }
+int32_t raceLapsCompleted(const CarRecord& car) {
+    return wrapSub(lp.laps, car.lapsToGo);
+}
 
-int32_t raceLapsTime(const CarRecord& car) { return raceLapsCompleted(car) > 0 ? car.lineTime : 0; }
+int32_t raceLapsTime(const CarRecord& car) {
+    return raceLapsCompleted(car) > 0 ? car.lineTime : 0;
+}
 
-bool raceLapsFlagOut() { return lp.flag; }
+bool raceLapsFlagOut() {
+    return lp.flag;
+}
 
 bool raceLapsAllFlagged() {
     int onTrack = 0;

@@ -50,4 +50,4 @@ void BM_WorldTickComputerField(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldTickComputerField);
 
-}  // namespace
+} // namespace
