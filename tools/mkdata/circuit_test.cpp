@@ -166,6 +166,21 @@ TEST_P(GeneratedCircuit, FollowedLinesKeepClearOfTheWalls) {
     lineFreeAll();
 }
 
+// The computer cars' radius table repairs three known faulty sections of
+// circuit data; a generated circuit holds none of them, so it drives on the
+// radii it was built with.
+TEST_P(GeneratedCircuit, NoSectionLooksLikeOneTheRadiusTableRepairs) {
+    const struct {
+        int section;
+        int32_t radius, length;
+    } repaired[] = {{9, 11968, 81}, {26, 134353, 38417}, {35, 88230, 7094}};
+    for (const auto& r : repaired) {
+        if (r.section >= trackSectionCount()) continue;
+        const TrackSection& s = trackSection(r.section);
+        EXPECT_FALSE(s.radius == r.radius && s.length == r.length) << r.section;
+    }
+}
+
 // The nine lines hold exactly the points the game's table holds, read back
 // unchanged, and keep their order across the track.
 TEST_P(GeneratedCircuit, LinesFitTheTableAndKeepTheirOrder) {
