@@ -22,6 +22,7 @@
 
 #include "graphics/detail.h"
 #include "graphics/flatpoly.h"
+#include "graphics/patchblit.h"
 #include "graphics/texpoly.h"
 #include "graphics/viewport.h"
 #include "support/wrap.h"
@@ -238,7 +239,7 @@ void walk(DlNode node) {
 } // namespace
 
 DlRasteriser dlDefaultRasteriser() {
-    return {polyDrawFlat, polyDrawTextured, nullptr, nullptr};
+    return {polyDrawFlat, polyDrawTextured, gfxDrawPatchmap, nullptr};
 }
 void dlSetRasteriser(const DlRasteriser& r) {
     rasteriser = r;

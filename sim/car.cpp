@@ -7,11 +7,12 @@
 // setCarState is the one way to change pairs. The handlers of the computer
 // drivers, the pace car, pit stops, caution and the network peer live in their
 // own modules and register here; the built-in entries are the idle, park and
-// stop-motion handlers of this module. Empty entries hold a handler that does
+// stop-motion handlers of this module and the wreck's slide of the world tick
+// (so a reset of the table keeps it). Empty entries hold a handler that does
 // nothing, so `update` can always be called.
 //
 // State: the car array, the roles of the slots, the race-control roots, the
-// session set-up that the session starters fill and the hooks into the
+// session set-up that the session starters fill and the parts of the
 // neighbouring modules. Records are written only by the physics task while a
 // session runs, and by the shell between sessions. carResetModule puts all of
 // it back to the start-up state (tests call it between cases).
@@ -24,7 +25,12 @@
 
 #include <cstring>
 
+#include "sim/racelink.h"
+#include "sim/raceservices.h"
+#include "sim/ringorder.h"
 #include "sim/tracklist.h"
+#include "sim/world.h"
+#include "sim/wreck.h"
 #include "support/err.h"
 #include "support/fxmath.h"
 #include "support/packing.h"
@@ -36,11 +42,12 @@ struct CarModule {
     int32_t roles[kCarSlots];
     RaceRoots roots;
     CarSessionSetup setup;
-    CarHooks hooks;
     CarStateHandlers table[kStateCount][kSubStateCount];
 };
 
 CarModule m;
+CarParts defaultParts;
+CarParts* parts = &defaultParts;
 
 void emptyHandler(CarRecord*) {}
 
@@ -50,6 +57,7 @@ CarStateHandlers builtInEntry(int state, int sub) {
     if ((state == kStatePeer || state == kStateSpare) && sub == kSubParked)
         h.update = carStopMotion;
     if (state == kStateComputer && sub == kSubRetired) h.update = carParkUpdate;
+    if (state == kStateComputer && sub == kSubWrecked) h.update = wreckUpdate;
     return h;
 }
 
@@ -322,8 +330,15 @@ RaceRoots& raceRoots() {
 CarSessionSetup& carSessionSetup() {
     return m.setup;
 }
-CarHooks& carHooks() {
-    return m.hooks;
+int raceCarCount() {
+    const int n = m.setup.carCount;
+    return n < 0 ? 0 : (n > kCarSlots ? kCarSlots : n);
+}
+bool raceIsRaceSession() {
+    return m.setup.sessionType == kSessionRace;
+}
+void carSetParts(CarParts* p) {
+    parts = p ? p : &defaultParts;
 }
 
 void carResetModule() {
@@ -338,7 +353,7 @@ void carResetModule() {
     std::memset(m.roles, 0, sizeof m.roles);
     m.roots = RaceRoots{};
     m.setup = CarSessionSetup{};
-    m.hooks = CarHooks{};
+    parts = &defaultParts;
     carResetStateTable();
     for (CarRecord& car : m.cars) car.update = m.table[0][0].update;
 }
@@ -346,8 +361,8 @@ void carResetModule() {
 void raceAssignRoles() {
     std::memset(m.roles, 0, sizeof m.roles);
     m.roles[m.setup.playerSlot] = kRolePlayer;
-    if (m.setup.netRole == kNetHost && m.setup.peerSlot > 0 && m.setup.peerSlot < kCarSlots)
-        m.roles[m.setup.peerSlot] = kRolePeer;
+    const int32_t peer = raceLink().mpPeerCarSlot();
+    if (raceLink().netRole() == NetRole::Host && peer > 0 && peer < kCarSlots) m.roles[peer] = kRolePeer;
     m.roles[kPaceCarSlot] = kRolePaceCar;
 }
 
@@ -382,43 +397,43 @@ int32_t racePredictQualTime(const CarRecord* car) {
 void raceInitCars() {
     CarSessionSetup& s = m.setup;
     RaceRoots& roots = m.roots;
-    const CarHooks& hooks = m.hooks;
-    if (hooks.clearRaceControl) hooks.clearRaceControl();
+    parts->clearRaceControl();
     roots.carsPlaced = 1;
     roots.player = raceCar(s.playerSlot);
     roots.roadHead = roots.activeAnchor = roots.player;
     roots.paceCar = raceCar(kPaceCarSlot);
-    if (hooks.resetCollisions) hooks.resetCollisions(roots.player);
+    parts->resetCollisions(roots.player);
     roots.fastestLap = kNoTime;
     roots.fastestLapHolder = roots.player;
 
-    const bool joiner = s.netRole == kNetJoiner;
+    const bool joiner = raceLink().netRole() == NetRole::Joiner;
+    const int32_t peerSlot = raceTwoPlayer() ? raceLink().mpPeerCarSlot() : -1;
     for (int i = 0; i < s.carCount && i < kCarSlots; ++i) {
         CarRecord* car = raceCar(i);
         car->index = i;
         carIdleUpdate(car);
-        if (hooks.clearPitRequest) hooks.clearPitRequest(i);
+        parts->clearPitRequest(i);
         car->damage = 0;
         car->bodyHeight = i == kPaceCarSlot ? kPaceCarBodyHeight : kCarBodyHeight;
         car->strength = raceDrawStrength(i);
         car->pendingReason = 0;
-        if (hooks.setupComputerCar) hooks.setupComputerCar(car);
+        parts->setupComputerCar(car);
         selfLink(car);
         if (car == roots.player) {
-            if (hooks.putCautionInForce) hooks.putCautionInForce();
+            parts->putCautionInForce();
             setCarState(car, kStatePlayer, joiner ? kSubGreen : kSubCaution);
         } else if (i == kPaceCarSlot) {
             setCarState(car, kStatePaceCar, kSubParked);
         } else {
             setCarState(car, kStateIdle, kSubParked);
         }
-        car->model = hooks.modelForSlot ? hooks.modelForSlot(i) : -1;
+        car->model = parts->modelForSlot(i);
         car->armed = 1;
         car->finished = 0;
         car->outOfRace = 0;
         car->lapsLed = car->lapsBehindLeader = car->timeBehindLeader = 0;
         car->reasonOut = kReasonRunning;
-        if (joiner || i == s.playerSlot || i == s.peerSlot) {
+        if (joiner || i == s.playerSlot || i == peerSlot) {
             if (!s.qualifyingBegun) car->sessionTime = kNoTime;
         } else if (i != kPaceCarSlot && !s.qualifyingBegun && isQualifyingSession(s.sessionType)) {
             car->sessionTime = racePredictQualTime(car);
@@ -428,11 +443,11 @@ void raceInitCars() {
             }
         }
     }
-    if (hooks.selectModelVariant) hooks.selectModelVariant(trackInfo().trackType);
+    parts->selectModelVariant(trackInfo().trackType);
 }
 
 void raceResetAllCars() {
-    if (m.hooks.resetEngineSounds) m.hooks.resetEngineSounds();
+    raceServices().sound->sndResetEngines();
     m.setup.qualifyingBegun = 0;
     for (CarRecord& car : m.cars) {
         car.finished = 0;
@@ -464,14 +479,13 @@ void raceRetirePlayer() {
     CarRecord* player = m.roots.player;
     if (!player) return;
     if (!player->finished) {
-        if (m.hooks.cautionInForce && m.hooks.cautionInForce() && m.hooks.leaveCautionQueue)
-            m.hooks.leaveCautionQueue(player);
+        if (raceControl().cautionInForce()) raceControl().leaveCautionQueue(*player);
         if (player->reasonOut != kReasonDq) player->reasonOut = kReasonDnf;
     }
     raceRemoveCar(raceCarIndex(player));
     setCarState(player, kStateIdle, kSubParked);
-    if (m.hooks.resetPlayerPhysics) m.hooks.resetPlayerPhysics();
-    if (m.hooks.rebuildActiveRing) m.hooks.rebuildActiveRing();
+    parts->resetPlayerPhysics();
+    raceRebuildActiveRing();
 }
 
 namespace {
@@ -480,6 +494,6 @@ const bool moduleReady = (carResetModule(), true);
 } // namespace
 
 int carHasTrouble(const CarRecord* car) {
-    const int level = m.hooks.troubleLevel ? m.hooks.troubleLevel(car) : 0;
+    const int level = parts->troubleLevel(car);
     return trackInfo().trackType == 4 ? level > 4 : level > 0;
 }

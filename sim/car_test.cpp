@@ -1,4 +1,8 @@
 #include "sim/car.h"
+#include "sim/racelink_testing.h"
+#include "sim/ringorder.h"
+#include "sim/tracklist.h"
+#include "sim/world.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "sim/tracklist.h"
 #include "support/fxmath.h"
 
 namespace {
@@ -98,14 +101,14 @@ TEST_F(CarTest, BuiltInHandlers) {
 
 TEST_F(CarTest, RolesOfTheSlots) {
     carSessionSetup().playerSlot = 1;
-    carSessionSetup().peerSlot = 2;
-    carSessionSetup().netRole = kNetHost;
+    RecordingLink link(NetRole::Host);
+    link.peerSlot = 2;
     raceAssignRoles();
     EXPECT_EQ(raceRole(0), kRolePaceCar);
     EXPECT_EQ(raceRole(1), kRolePlayer);
     EXPECT_EQ(raceRole(2), kRolePeer);
     EXPECT_EQ(raceRole(3), kRoleComputer);
-    carSessionSetup().netRole = kNetJoiner;
+    link.role = NetRole::Joiner;
     carSessionSetup().playerSlot = 2;
     raceAssignRoles();
     EXPECT_EQ(raceRole(1), kRoleComputer) << "the joiner marks no peer";
@@ -165,7 +168,10 @@ class CarInitTest : public CarTest {
 };
 
 TEST_F(CarInitTest, InitialisesEverySlotAndItsController) {
-    carHooks().modelForSlot = [](int slot) { return 100 + slot; };
+    struct Models : CarParts {
+        int32_t modelForSlot(int slot) override { return 100 + slot; }
+    } models;
+    carSetParts(&models);
     raceResetAllCars();
     const RaceRoots& roots = raceRoots();
     EXPECT_EQ(roots.player, raceCar(1));
@@ -208,7 +214,7 @@ TEST_F(CarInitTest, QualifyingPredictsTimesUnlessItHasBegun) {
 }
 
 TEST_F(CarInitTest, JoinerStartsTheLocalPlayerGreen) {
-    carSessionSetup().netRole = kNetJoiner;
+    RecordingLink link(NetRole::Joiner);
     carSessionSetup().sessionType = 3;
     raceResetAllCars();
     EXPECT_EQ(carSubState(raceCar(1)), kSubGreen);
@@ -216,14 +222,14 @@ TEST_F(CarInitTest, JoinerStartsTheLocalPlayerGreen) {
 }
 
 // Retiring: DNF unless disqualified; a finished car keeps its reason and
-// stays in the caution queue.
+// stays in the caution queue. The active ring is rebuilt without the player.
 TEST_F(CarInitTest, RetiringThePlayer) {
-    static int queueLeaves;
-    static int ringRebuilds;
-    queueLeaves = ringRebuilds = 0;
-    carHooks().cautionInForce = [] { return 1; };
-    carHooks().leaveCautionQueue = [](CarRecord*) { ++queueLeaves; };
-    carHooks().rebuildActiveRing = [] { ++ringRebuilds; };
+    struct Caution : WorldParts {
+        int leaves = 0;
+        bool cautionInForce() override { return true; }
+        void leaveCautionQueue(CarRecord&) override { ++leaves; }
+    } caution;
+    worldSetParts(&caution);
     const struct {
         uint8_t finished;
         uint32_t reason;
@@ -236,20 +242,28 @@ TEST_F(CarInitTest, RetiringThePlayer) {
     };
     for (const auto& c : cases) {
         raceResetAllCars();
-        queueLeaves = ringRebuilds = 0;
+        caution.leaves = 0;
         CarRecord* player = raceCar(1);
+        CarRecord* other = raceCar(2);
+        // A road ring of the player and one more car, both on the track.
+        player->roadAhead = player->roadBehind = other;
+        other->roadAhead = other->roadBehind = player;
+        raceRebuildActiveRing();
+        ASSERT_EQ(player->activeAhead, other);
         player->finished = c.finished;
         player->reasonOut = c.reason;
         player->distance = 123456;
         raceRetirePlayer();
         EXPECT_EQ(player->reasonOut, c.after);
-        EXPECT_EQ(queueLeaves, c.leaves);
-        EXPECT_EQ(ringRebuilds, 1);
+        EXPECT_EQ(caution.leaves, c.leaves);
+        EXPECT_EQ(raceRoots().activeAnchor, other) << "the ring holds only the car still running";
+        EXPECT_EQ(other->activeAhead, other);
         EXPECT_EQ(player->outOfRace, 1);
         EXPECT_EQ(player->lateral, kOffTrackLateral);
         EXPECT_EQ(player->distance, 123456) << "removing keeps the distance";
         EXPECT_EQ(carState(player), kStateIdle);
     }
+    worldSetParts(nullptr);
 }
 
 TEST_F(CarInitTest, MarkingOutAndTrouble) {
@@ -262,14 +276,17 @@ TEST_F(CarInitTest, MarkingOutAndTrouble) {
     carMarkOut(car);
     EXPECT_EQ(car->reasonOut, kReasonRunning) << "a finished car keeps its reason";
 
-    static int level;
-    carHooks().troubleLevel = [](const CarRecord*) { return level; };
-    level = 3;
+    struct Trouble : CarParts {
+        int level = 3;
+        int troubleLevel(const CarRecord*) override { return level; }
+    } trouble;
+    carSetParts(&trouble);
     EXPECT_EQ(carHasTrouble(car), 1);
     trackInfoLine("TTYPE 4");
     EXPECT_EQ(carHasTrouble(car), 0) << "track type 4 allows up to 4";
-    level = 5;
+    trouble.level = 5;
     EXPECT_EQ(carHasTrouble(car), 1);
+    carSetParts(nullptr);
 }
 
 TEST_F(CarInitTest, LocalPlayerSlot) {

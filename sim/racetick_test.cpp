@@ -10,9 +10,9 @@
 #include "sim/plainfield_testing.h"
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
+#include "sim/snapshots.h"
 #include "sim/worldstep.h"
 #include "support/err.h"
-#include "support/netsvc.h"
 #include "support/shellsvc_fake.h"
 #include "support/timer.h"
 
@@ -22,8 +22,18 @@ constexpr int32_t kLap = 1000000;
 
 // Records the calls the tick and the frame make, in order; keys are given
 // per tick.
-class Recording : public RaceSessionParts {
+class Recording : public RaceKeys,
+                  public RaceSound,
+                  public RaceDisplay,
+                  public RaceCameras,
+                  public RacePitBoard,
+                  public RaceInstruments,
+                  public RaceWeekend,
+                  public RaceChat {
 public:
+    // Every service of the session, this recording.
+    RaceServices services() { return {this, this, this, this, this, this, this, this}; }
+
     std::vector<std::string> calls;
     std::vector<int32_t> pressed, held;
     int32_t fkey = 0;
@@ -69,7 +79,7 @@ protected:
         g.lapLength = kLap;
         trackInstallGeometry(std::move(g));
         worldSetParts(&field);
-        raceTickSetParts(&rec);
+        raceSetServices(rec.services());
         plainPlaceField(3, 5, 1000, 20000, 100);
         raceLoopSyncTickPhase(0);  // the first tick is a world step
     }
@@ -82,6 +92,7 @@ protected:
         timerReset();
         pacerReset();
         raceTickReset();
+        raceResetServices();
         carResetModule();
         worldReset();
         worldStepReset();
@@ -237,7 +248,7 @@ TEST_F(RaceTick, CockpitBitmapIsDrawnOnTheFirstFramesAfterAViewChangeAndPauseTex
 // draws makes the next frame redraw the cockpit bitmap, and its per-tick
 // timers see the same word.
 TEST_F(RaceTick, ChatOverlayCanForceAFullRedraw) {
-    struct Overlay : NetServices {
+    struct Overlay : RaceChat {
         bool forceRedraw = false;
         std::vector<int32_t> tickSaw;
         void chatOverlayDraw(int32_t& state) override {
@@ -245,8 +256,9 @@ TEST_F(RaceTick, ChatOverlayCanForceAFullRedraw) {
         }
         void chatOverlayTick(int32_t& state) override { tickSaw.push_back(state); }
     } overlay;
-    netSetServices(&overlay);
-    raceTickInstall();
+    RaceServices services = rec.services();
+    services.chat = &overlay;
+    raceSetServices(services);
     auto bitmaps = [&](int frames) {
         rec.calls.clear();
         for (int i = 0; i < frames; ++i) drawRaceFrame(0);
@@ -259,7 +271,6 @@ TEST_F(RaceTick, ChatOverlayCanForceAFullRedraw) {
     EXPECT_EQ(bitmaps(3), 2) << "the next two frames";
     SimulationTick();
     EXPECT_EQ(overlay.tickSaw, (std::vector<int32_t>{raceRedrawCounter()}));
-    netSetServices(nullptr);
 }
 
 TEST_F(RaceTick, LinkPortParametersComeFromTheSettingsIndices) {
@@ -288,6 +299,9 @@ TEST_F(RaceTick, LinkPortParametersComeFromTheSettingsIndices) {
 // when the copy is done.
 class HeldCopy : public Recording {
 public:
+    // Each world step writes its number into the live pose.
+    void sndSetListener(int32_t, int32_t, int32_t) override { viewLive().x = ++steps * 1000; }
+    int32_t steps = 0;
     int32_t stepsDuringCopy = -1;
     int32_t stepsBeforeCopy = -1;
     int32_t frameX = 0, drawnXDuringCopy = 0;
@@ -301,19 +315,9 @@ public:
     }
 };
 
-class Player : public WorldStepParts {
-public:
-    // Each world step writes its number into the live pose.
-    void sndSetListener(int32_t, int32_t, int32_t) override { viewLive().x = ++steps * 1000; }
-    int32_t steps = 0;
-};
-
 TEST_F(RaceTick, FrameCopyIsTakenWithTheStepsHeldBack) {
     HeldCopy parts;
-    Player player;
-    raceTickSetParts(&parts);
-    worldStepSetParts(&player);
-    raceTickInstall();
+    raceSetServices(parts.services());
     RecordingShell shell;
     shell.racing = 1;
     shellSetServices(&shell);
@@ -332,7 +336,6 @@ TEST_F(RaceTick, FrameCopyIsTakenWithTheStepsHeldBack) {
     raceLoopEndSimulationThread();
     timerStop();
     shellSetServices(nullptr);
-    raceLoopSetParts(nullptr);
 }
 
 }  // namespace

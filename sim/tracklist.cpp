@@ -28,6 +28,7 @@
 #include <strings.h>
 
 #include "sim/car.h"
+#include "sim/racelink.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/fxmath.h"
@@ -444,7 +445,7 @@ int trackFindDir(const char* name) {
 int trackIsUsable(int n) {
     if (n < 0 || n >= trackCount()) return 0;
     const uint8_t a = trackEntry(n).availability;
-    if (carSessionSetup().netRole != kNetSingle)
+    if (raceTwoPlayer())
         return (a & kTrackInstalled) && (a & kTrackPeerHasIt) ? 1 : 0;
     return (a & kTrackInstalled) ? 1 : 0;
 }

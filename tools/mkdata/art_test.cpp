@@ -1,7 +1,10 @@
 #include "tools/mkdata/art.h"
+#include "tools/mkdata/palette.h"
 
+#include "graphics/display.h"
 #include "graphics/dlrender.h"
 #include "graphics/objload.h"
+#include "graphics/viewport.h"
 #include "platform/fs/dosfs.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -16,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace {
 
@@ -97,7 +101,7 @@ TEST_F(Art, EveryCircuitFileLoadsBackAsWritten) {
         for (const std::string& object :
              {std::string(name), std::string("SKY"), std::string("HORIZ")})
             EXPECT_NE(objLoad(object.c_str()), nullptr) << object;
-        EXPECT_EQ(objCachedTextures(), 2);
+        EXPECT_EQ(objCachedTextures(), int32_t(art.textures.size()));
         EXPECT_EQ(errFlag, 0);
         objReset();
         ASSERT_EQ(fileChdir(libHomeDir()), 0);
@@ -107,6 +111,59 @@ TEST_F(Art, EveryCircuitFileLoadsBackAsWritten) {
     ObjectRecord* car = objLoad("roadcar");
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(objItemCount(car), 5) << "four wheel placements and the driver";
+    // The car set: one item per paint, each over the body; bound for a
+    // 640x480 view, every paint takes its texel scale from the body.
+    EXPECT_EQ(readObject("cars.3do"), artCarSet());
+    std::vector<uint8_t> frame(640 * 480);
+    gfxSetFrame(frame.data(), 640, 480, 640, 100);
+    ASSERT_EQ(viewInitViewports(), 0);
+    ObjectRecord* set = objLoad("cars");
+    ASSERT_NE(set, nullptr);
+    const std::vector<NamedTexture> paints = artCarPaints();
+    EXPECT_EQ(objItemCount(set), int32_t(paints.size()));
+    ASSERT_EQ(set->textures.size(), paints.size());
+    for (size_t i = 0; i < paints.size(); ++i) {
+        EXPECT_EQ(std::string(paints[i].name, 0, 3), "CAR");
+        EXPECT_GT(set->textures[i]->texelScale, 0) << "bound under its car " << i;
+    }
+    EXPECT_EQ(errFlag, 0);
+    gfxResetDisplay();
+}
+
+// Every texture has all its levels down to 1 x 1 texel, drawn in the art's
+// share of the palette; the levels keep the picture's colours (down to 4 x 4
+// texels a level's mean colour stays near the one above), and the circuit
+// uses many colours.
+TEST_F(Art, TexturesHaveEveryLevelInTheArtColours) {
+    std::vector<NamedTexture> all = artBuildCircuit(circuit("LAKEVIEW")).textures;
+    for (NamedTexture& t : artCarPaints()) all.push_back(std::move(t));
+    const auto& palette = mkdataRacePalette();
+    const auto meanOf = [&](const MipTexture& t, int32_t level, int k) {
+        const int32_t n = t.levelWidth(level) * t.levelHeight(level);
+        int64_t sum = 0;
+        for (int32_t i = 0; i < n; ++i) sum += palette[size_t(3 * t.levelPixels(level)[i] + k)];
+        return double(sum) / n;
+    };
+    std::set<uint8_t> colours;
+    for (const NamedTexture& t : all) {
+        SCOPED_TRACE(t.name);
+        int32_t levels = 0;
+        while ((t.texture.width >> levels) > 0) ++levels;
+        ASSERT_EQ(t.texture.levelCount(), levels);
+        EXPECT_EQ(t.texture.levelWidth(levels - 1), 1);
+        EXPECT_GE(t.texture.flatColour, kArtFirstColour);
+        EXPECT_LE(t.texture.flatColour, kArtLastColour);
+        for (uint8_t texel : t.texture.pixels) {
+            ASSERT_GE(texel, kArtFirstColour);
+            ASSERT_LE(texel, kArtLastColour);
+            colours.insert(texel);
+        }
+        for (int32_t level = 1; t.texture.levelWidth(level) >= 4; ++level)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(meanOf(t.texture, level, k), meanOf(t.texture, level - 1, k), 6.0)
+                    << "level " << level;
+    }
+    EXPECT_GT(colours.size(), 80u);
 }
 
 TEST_F(Art, CircuitRecordsCoverTheLapWithNeighboursAcrossTheWrap) {

@@ -18,6 +18,7 @@
 
 #include "support/outfile.h"
 #include "tools/mkdata/art.h"
+#include "tools/mkdata/art2d.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -44,6 +45,7 @@ const Part kParts[] = {
     {"home tree", mkdataHome},
     {"circuits", mkdataCircuits},
     {"art", mkdataArt},
+    {"2D art", mkdataArt2d},
     {"sounds", mkdataSounds},
 };
 
