@@ -33,6 +33,7 @@ constexpr int32_t kDefaultGearFactors[6] = {52089, 33396, 22847, 22410, 22410, 2
 struct State {
     CarEngineSlots slots;
     std::array<int32_t, kCarSlots> engine{};
+    const CarRecord* ear = nullptr;
 };
 State st;
 
@@ -55,11 +56,11 @@ int32_t nearness(const CarRecord& car, int32_t distance, int32_t lateral) {
 bool disabled(const CarRecord& car) { return (car.damage & kDamageDisabled) != 0; }
 
 // The N nearest cars on the active ring, walking out both ways from the
-// player's car. The walk ends when a cursor comes round to the player's car
+// player's car. The walk ends when a cursor comes round to the ear's car
 // or to a car the other cursor has already passed, so no car is taken twice.
 std::array<CarRecord*, kSndCarSlots> chooseCars(int n, int32_t distance, int32_t lateral) {
     std::array<CarRecord*, kSndCarSlots> chosen{};
-    CarRecord* player = raceRoots().player;
+    const CarRecord* player = st.ear ? st.ear : raceRoots().player;
     if (!player || !player->activeAhead || player->activeAhead == player) return chosen;
     std::array<bool, kCarSlots> passed{};
     auto seen = [&](const CarRecord* c) {
@@ -144,6 +145,8 @@ void hearCar(CarEngineSlot& slot, SoundCarVoice& voice, const Listener& ear) {
 void sndSetCarEngine(int32_t carIndex, int32_t engine) {
     if (carIndex >= 0 && carIndex < kCarSlots) st.engine[static_cast<size_t>(carIndex)] = engine;
 }
+
+void sndSetEarCar(const CarRecord* car) { st.ear = car; }
 
 void sndResetCarEngines() { st.slots = CarEngineSlots{}; }
 

@@ -23,10 +23,14 @@ using CarEngineSlots = std::array<CarEngineSlot, kSndCarSlots>;
 // by car index.
 void sndSetCarEngine(int32_t carIndex, int32_t engine);
 
+// The car the other cars are heard around: the player's car (nullptr), or
+// another one for a session heard from a computer car.
+void sndSetEarCar(const CarRecord* car);
+
 // Every slot emptied: at each session start and when the cars are reset.
 void sndResetCarEngines();
 // The live update with the player's view pose and the player car's speed
-// and lateral speed; the cars come from the active ring round the player.
+// and lateral speed; the cars come from the active ring round the ear's car.
 void sndUpdateCarEngines(int32_t distance, int32_t lateral, int32_t height, int32_t heading, int32_t speed,
                          int32_t lateralSpeed);
 const CarEngineSlots& sndCarEngineSlots();

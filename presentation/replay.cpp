@@ -16,10 +16,10 @@
 
 #include "sim/car.h"
 #include "sim/options.h"
-#include "sim/world.h"
+#include "sim/racelink.h"
+#include "sim/ringorder.h"
 #include "support/err.h"
 #include "support/fgmem.h"
-#include "support/netsvc.h"
 #include "support/timer.h"
 #include "support/wrap.h"
 
@@ -274,7 +274,7 @@ void replayReset(int32_t carsPerFrame) {
 }
 
 int32_t replaySessionCarCount() {
-    if (netSvc().netRole() == NetRole::Joiner) return carSessionSetup().carCount;
+    if (raceLink().netRole() == NetRole::Joiner) return carSessionSetup().carCount;
     int32_t n = 0;
     for (int32_t slot : raceRunningOrder()) {
         if (slot == 0) break;

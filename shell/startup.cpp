@@ -11,6 +11,10 @@
 #include "input_sound/controls.h"
 #include "input_sound/input.h"
 #include "input_sound/sndcall.h"
+#include "input_sound/sndcars.h"
+#include "input_sound/sndmgr.h"
+#include "presentation/replay.h"
+#include "sim/physics.h"
 #include "sim/options.h"
 #include "sim/racetick.h"
 #include "support/tickhooks.h"
@@ -19,6 +23,19 @@ namespace {
 
 GameRaceDisplay gameDisplay;
 GameRaceKeys gameKeys;
+GameRaceSound gameSound;
+GameRaceReplay gameReplay;
+
+// The player physics' sounds: its effects, and crashes where its car is.
+class PhysicsSounds : public PhysicsParts {
+public:
+    void sndPlayEffect(int32_t sample, int32_t volume) override { ::sndPlayEffect(sample, volume); }
+    void sndCrashAtCar(int32_t volume) override {
+        const PlayerCarPhysics& car = physCar();
+        ::sndPlayCrash(volume, car.distance, car.lateral);
+    }
+};
+PhysicsSounds physicsSounds;
 
 int32_t setSoundBackEnd(int32_t value) {
     sndSetBackEnd(value);
@@ -48,15 +65,36 @@ void GameRaceKeys::keyFlush() { ::keyFlush(); }
 void GameRaceKeys::ctrlNeutralInputs() { ::ctrlNeutralInputs(); }
 void GameRaceKeys::ctrlPrepareMapping() { ::ctrlPrepareMapping(); }
 
+void GameRaceSound::sndStartRaceSounds() { ::sndStartRaceSounds(); }
+void GameRaceSound::sndStopRaceSounds() { ::sndStopRaceSounds(); }
+void GameRaceSound::sndUpdateCarEngines(int32_t distance, int32_t lateral, int32_t height, int32_t heading,
+                                        int32_t speed, int32_t lateralStep) {
+    ::sndUpdateCarEngines(distance, lateral, height, heading, speed, lateralStep);
+}
+void GameRaceSound::sndSetListener(int32_t distance, int32_t lateral, int32_t heading) {
+    const PlayerSoundBlock& heard = physSound();
+    sndSetEngine(heard.engine, 0, heard.throttleLevel);
+    sndSetSkid(heard.tyreNoise, heard.skid, 0);
+    ::sndSetListener(distance, lateral, heading);
+}
+void GameRaceSound::sndResetEngines() { sndResetCarEngines(); }
+
+void GameRaceReplay::replayRecord() { replayRecordCars(sndEffectLog(), 0); }
+void GameRaceReplay::replayReset() { ::replayReset(replaySessionCarCount()); }
+
 void gameStartUp() {
     optSetHooks({setSoundBackEnd, gfxSetDisplayMode, detailSetPriority});
     sosSetBackEndStore(storeSoundBackEnd);
+    physSetParts(&physicsSounds);
     gfxSetStaticArtLost([] { raceSetRedrawCounter(0); });
     TickHooks ticks = tickHooks();
     inputFillTickHooks(ticks);
+    ticks.sndTick = sndTick;
     tickSetHooks(ticks);
     RaceServices services = raceServices();
     services.display = &gameDisplay;
     services.keys = &gameKeys;
+    services.sound = &gameSound;
+    services.cameras = &gameReplay;
     raceSetServices(services);
 }

@@ -36,10 +36,34 @@ public:
     void ctrlPrepareMapping() override;
 };
 
+// The race sounds through input_sound: the sound manager's race sounds and
+// listener (with the player's engine and skid as the physics left them) and
+// the other cars' engines.
+class GameRaceSound : public RaceSound {
+public:
+    void sndStartRaceSounds() override;
+    void sndStopRaceSounds() override;
+    void sndUpdateCarEngines(int32_t distance, int32_t lateral, int32_t height, int32_t heading, int32_t speed,
+                             int32_t lateralStep) override;
+    void sndSetListener(int32_t distance, int32_t lateral, int32_t heading) override;
+    void sndResetEngines() override;
+};
+
+// The replay recorder of presentation: one frame per world step with the
+// cars in running order and the crashes the sound manager logged in it.
+// (Cameras and particles keep their defaults until they exist.)
+class GameRaceReplay : public RaceCameras {
+public:
+    void replayRecord() override;
+    void replayReset() override;
+};
+
 // Installs the option store's hooks (options 48 and 49 switch the sound and
 // display back ends, the detail ranks of a loaded option file reach the
 // detail control), the sound layer's store of its back-end fallback, the
 // presenter's report of lost static art (a full redraw of the race frame),
 // the input polls of the tick dispatch and the race services the game has:
-// its GameRaceDisplay and GameRaceKeys.
+// its GameRaceDisplay, GameRaceKeys, GameRaceSound and GameRaceReplay; the
+// sound tick and the player physics' effects and crashes reach the sound
+// manager.
 void gameStartUp();

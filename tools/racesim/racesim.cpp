@@ -12,15 +12,26 @@
 // order are printed, as a table or as CSV. With --player auto the player's
 // car starts at the back of the grid, driven by its physics with the
 // pilot's inputs, and a line of its laps, best lap and top speed follows.
+//
+// With --sound-out the race is heard from the player's car through the
+// game's sound manager: the audio stand-in's capture device takes the place
+// of the sound card and is pumped with the samples of each frame's ticks, so
+// the WAV file holds exactly the race's time. The replay ring records every
+// world step as in the game.
 #include "tools/racesim/racesim.h"
 
 #include <algorithm>
 #include <cctype>
 
+#include "input_sound/sndcars.h"
+#include "input_sound/sndmgr.h"
+#include "platform/audio/output.h"
 #include "platform/fs/dosfs.h"
 #include "platform/pacer/pacer.h"
 #include "shell/startup.h"
+#include "presentation/replay.h"
 #include "sim/lines.h"
+#include "sim/options.h"
 #include "sim/physics.h"
 #include "sim/racefield.h"
 #include "sim/racelaps.h"
@@ -65,21 +76,87 @@ public:
 // has taken the flag.
 class ManualFrames : public RaceDisplay {
 public:
-    explicit ManualFrames(int32_t ticks) : toIssue_(ticks) {}
+    ManualFrames(int32_t ticks, bool heard, int32_t crashTick) : toIssue_(ticks), heard_(heard), crashTick_(crashTick) {}
     void gfxPresentFrame() override {
         if (raceLapsAllFlagged()) toIssue_ = 0;
         if (toIssue_ > 0) {
             const int32_t n = std::min<int32_t>(2, toIssue_);
             pacerAdvance(n);
             toIssue_ -= n;
+            issued_ += n;
+        }
+        if (crashTick_ >= 0 && issued_ >= crashTick_) {
+            crashTick_ = -1;
+            const CarRecord* player = raceRoots().player;
+            if (player) sndPlayCrash(127, player->distance, player->lateral);
         }
         timerTickService();
+        if (heard_) {
+            // The samples of the ticks issued so far, at 30 ticks a second.
+            const int64_t due = int64_t{issued_} * kAudioRate / 30;
+            audioCapturePump(static_cast<uint32_t>(due - pumped_));
+            pumped_ = due;
+        }
         if (toIssue_ == 0 && timerPendingTicks() == 0) raceLoopRequestEnd(1);
     }
 
 private:
     int32_t toIssue_;
+    bool heard_;
+    int32_t crashTick_;
+    int32_t issued_ = 1; // the session's first tick runs at once
+    int64_t pumped_ = 0;
 };
+
+// The race heard from the player's car, driven by the pilot: its engine and
+// pose come from its physics as in the game. Without a player the race is
+// heard from the leader's record, its engine from its speed through the
+// other cars' gear model.
+class HeardFromCar : public GameRaceSound {
+public:
+    explicit HeardFromCar(bool pilot) : pilot_(pilot) {}
+    void sndSetListener(int32_t distance, int32_t lateral, int32_t heading) override {
+        const CarRecord* car = raceRoots().leader;
+        if (pilot_ || !car) return GameRaceSound::sndSetListener(distance, lateral, heading);
+        sndSetEarCar(car);
+        WorldPose road{};
+        trackToWorld(&road, car->distance, car->lateral);
+        sndSetEngine(sndGearPitch(std::abs(car->speed), 0, &gearRow_), 0, 110);
+        ::sndSetListener(car->distance, car->lateral, static_cast<int32_t>(static_cast<uint32_t>(road.heading) +
+                                                                            static_cast<uint32_t>(car->heading)));
+    }
+    void sndUpdateCarEngines(int32_t distance, int32_t lateral, int32_t height, int32_t heading, int32_t speed,
+                             int32_t lateralStep) override {
+        const CarRecord* car = raceRoots().leader;
+        if (pilot_ || !car) return GameRaceSound::sndUpdateCarEngines(distance, lateral, height, heading, speed, lateralStep);
+        WorldPose road{};
+        trackToWorld(&road, car->distance, car->lateral);
+        ::sndUpdateCarEngines(car->distance, car->lateral, car->bodyHeight,
+                              static_cast<int32_t>(static_cast<uint32_t>(road.heading) + static_cast<uint32_t>(car->heading)),
+                              car->speed, car->lateralStep);
+    }
+
+private:
+    bool pilot_;
+    int32_t gearRow_ = -3;
+};
+
+// Opens the sound on the capture device for --sound-out; false after
+// reporting on err.
+bool startSound(const RaceSimOptions& options, AudioCaptureConfig* capture, std::FILE* err) {
+    capture->wavPath = options.soundOut;
+    audioSetCapture(capture);
+    setOption(0, OPT_SOUND_BACK_END, options.directSound ? 0 : 1);
+    sndInit();
+    if (!sndIsReady()) {
+        std::fprintf(err, "racesim: the sound could not be started for %s\n", cmdPrintable(options.soundOut).c_str());
+        audioSetCapture(nullptr);
+        return false;
+    }
+    if (sndLoadEffects() != 0) std::fprintf(err, "racesim: the sound effects are missing; crashes are not heard\n");
+    errClear();
+    return true;
+}
 
 // The player's controls: the pilot's inputs for the coming step.
 class PilotKeys : public RaceKeys {
@@ -224,7 +301,7 @@ void report(bool csv, std::FILE* out) {
 
 void racesimUsage(std::FILE* out) {
     std::fputs("usage: racesim --home DIR --track NAME [--cars N] [--ticks T] [--laps N] [--seed S] [--csv]\n"
-               "               [--player auto]\n"
+               "               [--player auto] [--sound-out FILE.wav [--sound mixer|dsound]] [--crash-at T]\n"
                "  --home DIR     the game's home tree (as written by mkdata)\n"
                "  --track NAME   the circuit folder under TRACKS, e.g. LAKEVIEW\n"
                "  --cars N       cars in the field, 1-39 (default 10)\n"
@@ -234,12 +311,15 @@ void racesimUsage(std::FILE* out) {
                "  --seed S       seed of the game's random generator (default 1)\n"
                "  --csv          print the results as CSV\n"
                "  --player auto  the pilot drives the player's car, last on the grid\n"
+               "  --sound-out F  write the race as heard from the player's car to the WAV file F\n"
+               "  --sound NAME   the sound back end for --sound-out: mixer (default) or dsound\n"
+               "  --crash-at T   a crash at the player's car on tick T (heard with --sound-out)\n"
                "  --help         show this text\n",
                out);
 }
 
 bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options, bool* help, std::FILE* err) {
-    std::string player;
+    std::string player, backEnd;
     const CmdOption table[] = {
         cmdText("--home", &options->home),
         cmdText("--track", &options->track),
@@ -249,6 +329,9 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdWhole("--seed", &options->seed, 0, INT32_MAX),
         cmdFlag("--csv", &options->csv),
         cmdText("--player", &player),
+        cmdText("--sound-out", &options->soundOut),
+        cmdText("--sound", &backEnd),
+        cmdWhole("--crash-at", &options->crashTick, 0, kMaxTicks),
     };
     const CmdResult parsed = cmdParse("racesim", argc, argv, table, nullptr, err);
     *help = parsed == CmdResult::Help;
@@ -258,6 +341,11 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         return false;
     }
     options->pilot = !player.empty();
+    if (!backEnd.empty() && backEnd != "mixer" && backEnd != "dsound") {
+        std::fprintf(err, "racesim: --sound takes mixer or dsound, not %s\n", cmdPrintable(backEnd).c_str());
+        return false;
+    }
+    options->directSound = backEnd == "dsound";
     if (options->home.empty() || options->track.empty()) {
         std::fprintf(err, "racesim: --home and --track are needed (try --help)\n");
         return false;
@@ -274,14 +362,21 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
     if (!loadCircuit(options, err)) return 1;
 
     const int32_t ticks = options.ticks >= 0 ? options.ticks : (options.laps > 0 ? kRaceTickLimit : kDefaultTicks);
+    AudioCaptureConfig capture;
+    const bool heard = !options.soundOut.empty();
+    if (heard && !startSound(options, &capture, err)) return 1;
+    if (replayCreateBuffer(0) != 0) errClear();
+
     PilotField field;
-    ManualFrames frames(ticks > 0 ? ticks - 1 : 0);  // the session's first tick runs at once
+    ManualFrames frames(ticks > 0 ? ticks - 1 : 0, heard, options.crashTick);  // the session's first tick runs at once
+    HeardFromCar sound(options.pilot);
     DriverInputs pilot;
     PilotKeys pilotKeys(&pilot);
     Racing shell;
     const RaceServices game = raceServices();
     RaceServices services = game;
     services.display = &frames;
+    services.sound = &sound;
     if (options.pilot) services.keys = &pilotKeys;
     worldSetParts(&field);
     raceSetServices(services);
@@ -311,6 +406,13 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
     worldSetParts(nullptr);
     physSetDriverInputs(nullptr);
     pilotField = nullptr;
+    replayFreeBuffer();
+    sndSetEarCar(nullptr);
+    if (heard) {
+        sndFreeEffects();
+        sndShutdown();
+        audioSetCapture(nullptr);
+    }
     if (failed) {
         std::fprintf(err, "racesim: the session could not be started\n");
         return 1;

@@ -15,6 +15,9 @@ struct RaceSimOptions {
     int32_t seed = 1;
     bool csv = false;
     bool pilot = false; // --player auto: the pilot drives the player's car
+    std::string soundOut = {}; // --sound-out: the race heard, as a WAV file
+    bool directSound = false;  // --sound dsound: the DirectSound back end, else the mixer
+    int32_t crashTick = -1;    // --crash-at: a full crash at the player's car on that tick
 };
 
 // What the pilot's run gives: laps, the best lap in ms (0 none), the top

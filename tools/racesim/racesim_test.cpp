@@ -10,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "input_sound/sndcall.h"
+#include "input_sound/sndmgr.h"
+#include "platform/audio/output.h"
+#include "platform/audio/wavfile.h"
 #include "platform/fs/dosfs.h"
 #include "platform/pacer/pacer.h"
 #include "sim/car.h"
+#include "sim/options.h"
 #include "sim/physics.h"
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
@@ -67,6 +72,9 @@ protected:
         worldStepReset();
         physReset();
         trackFreeGeometry();
+        sndReset();
+        sosReset();
+        optReset();
         fileReset();
         libReset();
         osReset();
@@ -227,6 +235,10 @@ TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
         {{"racesim", "--home", "h", "--track", "OVAL", "--laps", "0"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--seed", "-1"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--seed", "2147483648"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--sound-out", "r.wav", "--sound", "dsound"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--sound", "mixer", "--crash-at", "0"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--sound", "sb16"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--crash-at", "-3"}, false},
     };
     for (const Row& row : rows) {
         RaceSimOptions options;
@@ -236,6 +248,89 @@ TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
             << row.args.back();
         std::fclose(err);
     }
+}
+
+// The race as heard, mixed down to one channel around 0.
+std::vector<double> heardRace(const WavData& wav) {
+    std::vector<double> mono;
+    for (size_t i = 0; i + static_cast<size_t>(wav.channels) <= wav.samples.size(); i += static_cast<size_t>(wav.channels)) {
+        double sum = 0;
+        for (int c = 0; c < wav.channels; ++c) sum += wav.samples[i + static_cast<size_t>(c)] - 128.0;
+        mono.push_back(sum / wav.channels);
+    }
+    return mono;
+}
+
+// The period (in samples) that best repeats within one second from `second`:
+// the engine's firing tone, the loudest periodic part of the race.
+int enginePeriod(const std::vector<double>& s, double second) {
+    const size_t at = static_cast<size_t>(second * kAudioRate);
+    int best = 0;
+    double bestScore = -1e300;
+    for (int lag = 40; lag <= 240; ++lag) {
+        double score = 0;
+        for (size_t i = at; i < at + 6000; ++i) score += s[i] * s[i + static_cast<size_t>(lag)];
+        if (score > bestScore) bestScore = score, best = lag;
+    }
+    return best;
+}
+
+double peak(const std::vector<double>& s, double from, double to) {
+    double p = 0;
+    for (size_t i = static_cast<size_t>(from * kAudioRate); i < static_cast<size_t>(to * kAudioRate); ++i)
+        p = std::max(p, std::abs(s[i]));
+    return p;
+}
+
+// Thirty seconds of the oval heard from the pilot's car: the engine climbs
+// from idle as the car gets going, and a crash at tick 450 stands out.
+TEST_F(RaceSim, TheRaceIsHeardFromThePlayersCar) {
+    const std::string wavPath = home + "/race.wav";
+    RaceSimOptions options;
+    options.home = home;
+    options.track = "OVAL";
+    options.cars = 8;
+    options.ticks = 900;
+    options.pilot = true;
+    options.soundOut = wavPath;
+    options.crashTick = 450;
+    int rc = 1;
+    const std::string text = capture(options, &rc);
+    ASSERT_EQ(rc, 0) << text;
+
+    WavData wav;
+    std::string why;
+    ASSERT_TRUE(wavReadFile(wavPath, &wav, &why)) << why;
+    EXPECT_EQ(wav.rate, 11025u);
+    const std::vector<double> s = heardRace(wav);
+    EXPECT_EQ(s.size(), 900u * 11025 / 30) << "exactly the race's thirty seconds";
+    EXPECT_GT(peak(s, 0, 30), 20) << "not silent";
+
+    const int idle = enginePeriod(s, 1.0), later = enginePeriod(s, 9.0);
+    EXPECT_LT(later * 10, idle * 9) << "the engine's tone rises: period " << idle << " then " << later;
+    EXPECT_GT(peak(s, 15.0, 15.5), 1.8 * peak(s, 13.0, 14.5)) << "the crash is a burst";
+}
+
+// The DirectSound back end plays the same race; without a player the race
+// is heard from the leader.
+TEST_F(RaceSim, TheOtherBackEndAndTheLeaderAreHeardToo) {
+    const std::string wavPath = home + "/race.wav";
+    RaceSimOptions options;
+    options.home = home;
+    options.track = "OVAL";
+    options.cars = 4;
+    options.ticks = 150;
+    options.soundOut = wavPath;
+    options.directSound = true;
+    int rc = 1;
+    const std::string text = capture(options, &rc);
+    ASSERT_EQ(rc, 0) << text;
+    WavData wav;
+    ASSERT_TRUE(wavReadFile(wavPath, &wav, nullptr));
+    const std::vector<double> s = heardRace(wav);
+    ASSERT_EQ(s.size(), 150u * 11025 / 30);
+    EXPECT_GT(peak(s, 1, 5), 10);
+    EXPECT_EQ(getOption(0, OPT_SOUND_BACK_END), 0);
 }
 
 }  // namespace
