@@ -9,7 +9,6 @@
 #include "graphics/view.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,7 +50,9 @@ class DlBuilder {
                     std::vector<std::string> subObjects = {}) const;
 
   private:
-    int32_t node(int32_t kind, std::initializer_list<int32_t> operands);
+    // A node of length words, the operands zero; put sets one of them.
+    int32_t node(int32_t kind, int32_t length);
+    void put(int32_t node, int32_t word, int32_t value);
     int32_t append(int32_t w);
     std::vector<int32_t> words_;
 };
