@@ -249,7 +249,7 @@ bool carSavedBlockDecode(const uint8_t in[kCarSavedBlockBytes], int carCount, Ca
 
 void carSetStateHandlers(int state, int subState, CarStateHandlers h) {
     ERR_ASSERT(state >= 0 && state < kStateCount && subState >= 0 && subState < kSubStateCount,
-               "CAR", __LINE__);
+               "CAR");
     if (!h.enter) h.enter = emptyHandler;
     if (!h.update) h.update = emptyHandler;
     if (!h.exit) h.exit = emptyHandler;
@@ -268,7 +268,7 @@ void carResetStateTable() {
 
 void setCarState(CarRecord* car, int state, int subState) {
     ERR_ASSERT(state >= 0 && state < kStateCount && subState >= 0 && subState < kSubStateCount,
-               "CAR", __LINE__);
+               "CAR");
     if (carState(car) != kStateIdle) m.table[carState(car)][carSubState(car)].exit(car);
     const CarStateHandlers& next = m.table[state][subState];
     next.enter(car); // still sees the old stateWord
@@ -306,7 +306,7 @@ void carIdleUpdate(CarRecord* car) {
 }
 
 CarRecord* raceCar(int slot) {
-    ERR_ASSERT(slot >= 0 && slot < kCarSlots, "CAR", __LINE__);
+    ERR_ASSERT(slot >= 0 && slot < kCarSlots, "CAR");
     return &m.cars[slot];
 }
 

@@ -44,7 +44,7 @@ int32_t fgCallShort(void (*routine)(int16_t), int16_t value) {
     return 1;
 }
 
-#define BG_ASSERT(line) ERR_ASSERT(!fgActive(), "BGFILE", line)
+#define BG_ASSERT() ERR_ASSERT(!fgActive(), "BGFILE")
 
 // Each routine reads the record it is given; the text results of the search
 // calls come back through textResult.
@@ -69,13 +69,13 @@ int32_t fgCallShort(void (*routine)(int16_t), int16_t value) {
      textResult)
 
 int32_t bgLibOpen(const char* name) {
-    BG_ASSERT(53);
+    BG_ASSERT();
     args.text = name;
     return BG_RUN(libOpen(a.text));
 }
 
 int32_t bgLibRead(int32_t handle, void* buffer, int32_t count) {
-    BG_ASSERT(64);
+    BG_ASSERT();
     args.handle = handle;
     args.buffer = buffer;
     args.count = count;
@@ -83,7 +83,7 @@ int32_t bgLibRead(int32_t handle, void* buffer, int32_t count) {
 }
 
 int32_t bgLibSeek(int32_t handle, int32_t offset, int32_t origin) {
-    BG_ASSERT(78);
+    BG_ASSERT();
     args.handle = handle;
     args.offset = offset;
     args.origin = origin;
@@ -91,19 +91,19 @@ int32_t bgLibSeek(int32_t handle, int32_t offset, int32_t origin) {
 }
 
 int32_t bgLibClose(int32_t handle) {
-    BG_ASSERT(92);
+    BG_ASSERT();
     args.handle = handle;
     return BG_RUN(libClose(a.handle));
 }
 
 int32_t bgLibSize(int32_t handle) {
-    BG_ASSERT(103);
+    BG_ASSERT();
     args.handle = handle;
     return BG_RUN(libSize(a.handle));
 }
 
 int32_t bgOsWrite(int32_t handle, const void* buffer, int32_t count) {
-    BG_ASSERT(114);
+    BG_ASSERT();
     args.handle = handle;
     args.input = buffer;
     args.count = count;
@@ -111,65 +111,65 @@ int32_t bgOsWrite(int32_t handle, const void* buffer, int32_t count) {
 }
 
 int32_t bgOsCreate(const char* name) {
-    BG_ASSERT(128);
+    BG_ASSERT();
     args.text = name;
     return BG_RUN(osCreate(a.text));
 }
 
 int32_t bgOsDelete(const char* name) {
-    BG_ASSERT(139);
+    BG_ASSERT();
     args.text = name;
     return BG_RUN(osDelete(a.text));
 }
 
 int32_t bgOsRename(const char* from, const char* to) {
-    BG_ASSERT(145);
+    BG_ASSERT();
     args.text = from;
     args.text2 = to;
     return BG_RUN(osRename(a.text, a.text2));
 }
 
 int32_t bgOsGetCwd(char* buffer) {
-    BG_ASSERT(150);
+    BG_ASSERT();
     args.out = buffer;
     return BG_RUN(osGetCwd(a.out));
 }
 
 int32_t bgOsChdir(const char* path) {
-    BG_ASSERT(161);
+    BG_ASSERT();
     args.text = path;
     return BG_RUN(osChdir(a.text));
 }
 
 const char* bgOsFindFirstFile(const char* pattern) {
-    BG_ASSERT(172);
+    BG_ASSERT();
     args.text = pattern;
     return BG_TEXT(osFindFirstFile(a.text));
 }
 
 const char* bgOsFindNextFile() {
-    BG_ASSERT(183);
+    BG_ASSERT();
     return BG_TEXT(osFindNextFile());
 }
 
 const char* bgOsFindFirstDir(const char* pattern) {
-    BG_ASSERT(194);
+    BG_ASSERT();
     args.text = pattern;
     return BG_TEXT(osFindFirstDir(a.text));
 }
 
 const char* bgOsFindNextDir() {
-    BG_ASSERT(205);
+    BG_ASSERT();
     return BG_TEXT(osFindNextDir());
 }
 
 int32_t bgOsGetDrive() {
-    BG_ASSERT(216);
+    BG_ASSERT();
     return BG_RUN(osGetDrive());
 }
 
 int32_t bgOsSetDrive(int32_t drive) {
-    BG_ASSERT(227);
+    BG_ASSERT();
     args.handle = drive;
     return BG_RUN(osSetDrive(a.handle));
 }
