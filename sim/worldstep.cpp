@@ -48,6 +48,13 @@ struct StepState {
     int32_t pitRearmed = 0;
 };
 
+// Saved-game module 4 (support/packing.h field visitor).
+template <class IO, class State> void raceClockFields(IO& io, State& s) {
+    io.word(s.raceClock);
+    io.word(s.stepLength);
+    io.word(s.countdown);
+}
+
 StepState st;
 WorldStepParts defaultParts;
 WorldStepParts* parts = &defaultParts;
@@ -206,21 +213,21 @@ void raceSessionResume(int) {}
 int32_t saveModuleRaceClock(int mode, int32_t version, uint8_t bytes[kRaceClockBytes]) {
     if (version != kSaveVersion) return errFlag;
     if (mode == 0) {
-        packPutI32(bytes, st.raceClock);
-        packPutI32(bytes + 4, st.stepLength);
-        packPutI32(bytes + 8, st.countdown);
+        PackPut io(bytes);
+        raceClockFields(io, st);
         return errFlag;
     }
-    const int32_t clock = packGetI32(bytes);
-    const int32_t length = packGetI32(bytes + 4);
-    const int32_t countdown = packGetI32(bytes + 8);
-    if ((length != kLongStep && length != kShortStep) || countdown < 1 || countdown > kStepsPerCycle) {
+    StepState read;
+    PackGet io(bytes);
+    raceClockFields(io, read);
+    if ((read.stepLength != kLongStep && read.stepLength != kShortStep) || read.countdown < 1 ||
+        read.countdown > kStepsPerCycle) {
         errFlag = 1;
         return errFlag;
     }
-    st.raceClock = clock;
-    st.stepLength = length;
-    st.countdown = countdown;
+    st.raceClock = read.raceClock;
+    st.stepLength = read.stepLength;
+    st.countdown = read.countdown;
     return errFlag;
 }
 
