@@ -252,12 +252,12 @@ void handleRaceKeys(int, int readControls) {
     NetServices& net = netSvc();
     const bool linked = twoPlayer();
     net.chatEntryKeys(t.redraw);
-    if (parts->keyPressed(kKeyEscape)) raceLoopRequestEnd(1);
-    if (parts->keyHeld(kKeyAlt)) {
-        if (parts->keyPressed(kKeyB) && parts->keyHeld(kKeyB))
+    if (parts->keyPressed(SC_ESC)) raceLoopRequestEnd(1);
+    if (parts->keyHeld(SC_ALT)) {
+        if (parts->keyPressed(SC_B) && parts->keyHeld(SC_B))
             toggleOption(OPT_BRAKING_ASSIST, "Autobrake ON", "Autobrake OFF");
-        if (parts->keyPressed(kKeyH)) toggleOption(OPT_AUTO_SHIFT, "Autoshift ON", "Autoshift OFF");
-        if (parts->keyPressed(kKeyF)) {
+        if (parts->keyPressed(SC_H)) toggleOption(OPT_AUTO_SHIFT, "Autoshift ON", "Autoshift OFF");
+        if (parts->keyPressed(SC_F)) {
             setOption(0, OPT_SHOW_FRAME_RATE, getOption(0, OPT_SHOW_FRAME_RATE) ? 0 : 1);
             t.redraw = 0;
             t.frameCounter.store(0);
@@ -277,9 +277,9 @@ void handleRaceKeys(int, int readControls) {
     }
     if (!(linked && net.chatEntryOpen())) parts->detailHandleKeys();
     if (fkey == 10) parts->camCycleView();
-    if (parts->keyPressed(kKeyP) && !linked) racePauseToggle();
+    if (parts->keyPressed(SC_P) && !linked) racePauseToggle();
     if (t.paused.load()) return;
-    if (parts->keyPressed(kKeyR) && (parts->keyHeld(kKeyLeftShift) || parts->keyHeld(kKeyRightShift)) && !linked)
+    if (parts->keyPressed(SC_R) && (parts->keyHeld(SC_LSHIFT) || parts->keyHeld(SC_RSHIFT)) && !linked)
         restartSession(0);
     net.chatRaceInput(t.redraw, parts->currentView());
     if (net.mpPollMessages(6) == 0) raceLoopRequestEnd(1);

@@ -2,22 +2,12 @@
 // (see racetick.cpp).
 #pragma once
 
+#include "platform/win/keycodes.h"
+
 #include <cstdint>
 
 struct ViewState;
 
-// PC set-1 scan codes of the race keys.
-enum RaceKey : int32_t {
-    kKeyEscape = 1,
-    kKeyR = 19,
-    kKeyP = 25,
-    kKeyF = 33,
-    kKeyH = 35,
-    kKeyLeftShift = 42,
-    kKeyB = 48,
-    kKeyRightShift = 54,
-    kKeyAlt = 56,
-};
 
 // The race art, loaded in this order and freed in the reverse one.
 enum RaceArt : int { kArtCockpit, kArtMirrors, kArtLapInfo, kArtPitBoard, kArtDriverInfo, kArtStandings, kArtPitCrew,
@@ -34,8 +24,8 @@ class RaceSessionParts {
 public:
     virtual ~RaceSessionParts() = default;
 
-    // Keys: pressed since the last query, held now; the function key 1-10
-    // pressed (0 none).
+    // Keys by scan code (SC_*): pressed since the last query, held now; the
+    // function key 1-10 pressed (0 none).
     virtual bool keyPressed(int32_t scan) { (void)scan; return false; }
     virtual bool keyHeld(int32_t scan) { (void)scan; return false; }
     virtual int32_t keyFunctionKey() { return 0; }
