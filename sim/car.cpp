@@ -372,5 +372,5 @@ const bool moduleReady = (carResetModule(), true);
 
 int carHasTrouble(const CarRecord* car) {
     const int level = m.hooks.troubleLevel ? m.hooks.troubleLevel(car) : 0;
-    return trackInfo().trackType == 4 ? level > 4 : level > 0;
+    return trackInfo().trackType == kTrackTypeTimed ? level > 4 : level > 0;
 }

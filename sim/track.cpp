@@ -36,7 +36,12 @@
 namespace {
 
 constexpr int32_t kOne30 = 1 << 30;
+// Slopes are height changes per this much distance.
+constexpr int32_t kSlopeRun = 8192;
+// How far past its end a section still places a point.
 constexpr int32_t kProjectSlack = 500;
+// A reverse lookup stops at a section that places the point this close to
+// the centre line; it starts from kNoneYet, which any placement beats.
 constexpr int32_t kCloseEnough = 600000;
 constexpr int32_t kNoneYet = 759250124;
 // Far beyond any real circuit; a larger file is refused before it is read.
@@ -84,19 +89,19 @@ int64_t sectionFixedBytes() {
 // Height and slope of a band's inner edge at the section fraction t (2.30).
 struct EdgeHeight {
     int32_t z;
-    int32_t slope; // height change per 8192 units of distance
+    int32_t slope; // height change per kSlopeRun units of distance
 };
 
 EdgeHeight edgeAt(const TrackBand& b, int32_t t, int32_t length) {
     const int32_t z =
         wrapAdd(fxMul30(wrapAdd(fxMul30(wrapAdd(fxMul30(b.c0, t), b.c1), t), b.c2), t), b.c3);
     const int32_t dz = wrapAdd(fxMul30(wrapAdd(fxMul30(b.d0, t), b.d1), t), b.c2);
-    return {z, fxMulDiv(dz, 8192, length)};
+    return {z, fxMulDiv(dz, kSlopeRun, length)};
 }
 
 int32_t slopeAngle(int32_t s) {
-    if (uabs(s) <= 8192) return fxAsin(fxMulDiv(kOne30, s, 8192));
-    return wrapSub(kOne30, fxAsin(fxMulDiv(kOne30, 8192, s)));
+    if (uabs(s) <= static_cast<uint32_t>(kSlopeRun)) return fxAsin(fxMulDiv(kOne30, s, kSlopeRun));
+    return wrapSub(kOne30, fxAsin(fxMulDiv(kOne30, kSlopeRun, s)));
 }
 
 int32_t wrapIntoLap(int32_t d) {
@@ -169,7 +174,7 @@ bool projectOnSection(const TrackSection& s, int32_t x, int32_t y, int32_t* dist
         const int32_t vy = wrapSub(y, s.centreY);
         const uint32_t angle = fxAtan2(vx, vy);
         // u is the half-angle turned since the section's start. An arc, like a
-        // straight, also takes points up to 500 units past its end: without
+        // straight, also takes points up to kProjectSlack past its end: without
         // that slack a point on the joint of two arcs, rounded a unit outside
         // both wedges, would belong to no section at all.
         const int32_t q = s.halfTurn;
@@ -220,13 +225,14 @@ bool decodeSection(const uint8_t* block, int64_t blockBytes, int32_t offset, int
     return true;
 }
 
-// The slope of a band edge is its derivative scaled by 8192 / length; the
-// derivative's coefficients must keep that (and the derivative itself) within
-// 32 bits: a grade of at most 2^18 / 8192, far beyond any real surface.
+// The slope of a band edge is its derivative scaled by kSlopeRun / length;
+// the derivative's coefficients must keep that (and the derivative itself)
+// within 32 bits: a grade of at most 2^18 / kSlopeRun, far beyond any real
+// surface.
 bool slopeFits(const TrackBand& b, int32_t length) {
     const int64_t bound =
         std::abs(int64_t{b.c2}) + std::abs(int64_t{b.d0}) + std::abs(int64_t{b.d1}) + 2;
-    return bound * 8192 < int64_t{INT32_MAX} * length && bound < INT32_MAX;
+    return bound * kSlopeRun < int64_t{INT32_MAX} * length && bound < INT32_MAX;
 }
 
 bool decodeAll(const uint8_t* data, size_t size, TrackGeometry* out) {
@@ -268,7 +274,7 @@ bool decodeAll(const uint8_t* data, size_t size, TrackGeometry* out) {
     PackGet strips(data + stripsAt);
     for (TrackStrip& strip : out->strips) {
         trackStripFields(strips, strip);
-        if (strip.surface < 0 || (strip.surface >> 1) > kTrackMaxSurfaceKind) return false;
+        if (strip.surface < 0 || trackSurfaceKind(strip.surface) > kTrackMaxSurfaceKind) return false;
     }
 
     out->sections.resize(static_cast<size_t>(sectionCount));
@@ -474,7 +480,7 @@ int trackSurfaceAt(int32_t d, int32_t lateral) {
             break;
         }
     }
-    return strips[chosen].surface >> 1;
+    return trackSurfaceKind(strips[chosen].surface);
 }
 
 void trackAddTiltRotated(WorldPose* dst, const WorldPose& src) {

@@ -127,8 +127,9 @@ TEST_F(TrackGeometryTest, SurfaceStripsAcrossTheTrack) {
     const struct {
         int32_t lateral;
         int kind;
-    } cases[] = {{-400000, 4}, {-100001, 4}, {-100000, 20}, {0, 20},
-                 {99999, 20},  {100000, 4},  {400000, 4}};
+    } cases[] = {{-400000, kSurfaceGrass}, {-100001, kSurfaceGrass}, {-100000, kSurfaceRoad},
+                 {0, kSurfaceRoad},        {99999, kSurfaceRoad},   {100000, kSurfaceGrass},
+                 {400000, kSurfaceGrass}};
     for (const auto& c : cases)
         EXPECT_EQ(trackSurfaceAt(kStraight / 2, c.lateral), c.kind) << c.lateral;
 
@@ -137,9 +138,9 @@ TEST_F(TrackGeometryTest, SurfaceStripsAcrossTheTrack) {
     TrackGeometry g = fixture::oval();
     g.strips[1].endLateral = -50000;
     trackInstallGeometry(g);
-    EXPECT_EQ(trackSurfaceAt(kStraight / 2, -75001), 4);
-    EXPECT_EQ(trackSurfaceAt(kStraight / 2, -75000), 20);
-    EXPECT_EQ(trackSurfaceAt(0, -99999), 20);
+    EXPECT_EQ(trackSurfaceAt(kStraight / 2, -75001), kSurfaceGrass);
+    EXPECT_EQ(trackSurfaceAt(kStraight / 2, -75000), kSurfaceRoad);
+    EXPECT_EQ(trackSurfaceAt(0, -99999), kSurfaceRoad);
 }
 
 // The pitch follows the slope of the height profile: asin of the grade up to

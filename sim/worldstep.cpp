@@ -3,8 +3,8 @@
 // raceFrameStep is one world step (the odd ticks of the race tick): it times
 // the step, places the sound listener, runs the player's physics and the
 // player's pit-stop start, then the world tick of every car, and moves the
-// race clock on. Steps last 67, 67 and 66 ms in turn, so 15 steps are exactly
-// one second of race clock and 30 ticks of the scheduler.
+// race clock on. Steps last 67, 67 and 66 ms in turn, so kWorldStepsPerSecond
+// steps are exactly one second of race clock and 30 ticks of the scheduler.
 //
 // The player's view pose is kept in four copies: live (written by the
 // physics), previous (the last step's), drawn (halfway between the two after
