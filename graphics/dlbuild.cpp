@@ -35,25 +35,25 @@ int32_t DlBuilder::nop() {
     return node(DL_NOP, DlEmptyNode::kLength);
 }
 
-int32_t DlBuilder::poly(int32_t colour, const std::vector<int32_t>& vertices) {
-    using N = DlPolyNode;
+// A polygon node of either kind: its colour, its count and its vertices.
+template <class N>
+int32_t DlBuilder::polygon(int32_t kind, int32_t colour, const std::vector<int32_t>& vertices) {
     const auto n = static_cast<int32_t>(vertices.size());
-    const int32_t at = node(DL_POLY, N::kVertices + n);
+    const int32_t at = node(kind, N::kVertices + n);
     put(at, N::kColour, colour);
     put(at, N::kCount, n - 1);
     for (int32_t i = 0; i < n; ++i) put(at, N::kVertices + i, vertices[static_cast<size_t>(i)]);
     return at;
 }
 
+int32_t DlBuilder::poly(int32_t colour, const std::vector<int32_t>& vertices) {
+    return polygon<DlPolyNode>(DL_POLY, colour, vertices);
+}
+
 int32_t DlBuilder::texPoly(uint32_t detailBits, int32_t colour,
                            const std::vector<int32_t>& vertices) {
-    using N = DlTexPolyNode;
-    const auto n = static_cast<int32_t>(vertices.size());
-    const int32_t at = node(DL_TEXPOLY, N::kVertices + n);
-    put(at, N::kDetail, static_cast<int32_t>(detailBits));
-    put(at, N::kColour, colour);
-    put(at, N::kCount, n - 1);
-    for (int32_t i = 0; i < n; ++i) put(at, N::kVertices + i, vertices[static_cast<size_t>(i)]);
+    const int32_t at = polygon<DlTexPolyNode>(DL_TEXPOLY, colour, vertices);
+    put(at, DlTexPolyNode::kDetail, static_cast<int32_t>(detailBits));
     return at;
 }
 

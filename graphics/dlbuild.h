@@ -53,6 +53,8 @@ class DlBuilder {
     // A node of length words, the operands zero; put sets one of them.
     int32_t node(int32_t kind, int32_t length);
     void put(int32_t node, int32_t word, int32_t value);
+    template <class N>
+    int32_t polygon(int32_t kind, int32_t colour, const std::vector<int32_t>& vertices);
     int32_t append(int32_t w);
     std::vector<int32_t> words_;
 };

@@ -71,6 +71,9 @@ struct DlPlaneNode {
     static constexpr int32_t kA = 1, kB = 2, kC = 3, kDLow = 4, kDHigh = 5;
     static constexpr int32_t kChildA = 6, kChildB = 7, kChildC = 8, kChildD = 9;
 };
+constexpr bool dlIsPlaneKind(uint32_t kind) {
+    return kind >= DL_FRONT_ONLY && kind <= DL_BSP;
+}
 // The plane of a plane node w.
 constexpr ViewPlane dlPlaneOf(const int32_t* w) {
     using N = DlPlaneNode;
@@ -124,17 +127,13 @@ constexpr uint32_t dlKind(int32_t kindWord) {
 // Calls child(word) for each word of node w that is a child reference, in
 // walk order. The node's counts must already be known to fit its body.
 template <class F> void dlForEachChild(uint32_t kind, const int32_t* w, F&& child) {
+    if (dlIsPlaneKind(kind)) {
+        for (int32_t i = 0; i < dlPlaneChildCount(kind); ++i) child(DlPlaneNode::kChildA + i);
+        return;
+    }
     switch (kind) {
     case DL_TEXTURE:
         child(DlTextureNode::kChild);
-        break;
-    case DL_FRONT_ONLY:
-    case DL_SIDE:
-    case DL_BSP_FRONTFACE:
-    case DL_BSP_ONPLANE:
-    case DL_BSP_TWOFACE:
-    case DL_BSP:
-        for (int32_t i = 0; i < dlPlaneChildCount(kind); ++i) child(DlPlaneNode::kChildA + i);
         break;
     case DL_GROUP:
         for (int32_t i = 0; i < w[DlGroupNode::kCount]; ++i) child(DlGroupNode::kChildren + i);

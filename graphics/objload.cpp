@@ -204,6 +204,7 @@ class Binder {
             length = static_cast<int32_t>(words);
             return words <= room;
         };
+        if (dlIsPlaneKind(kind)) return fits(DlPlaneNode::kChildA + dlPlaneChildCount(kind));
         switch (kind) {
         case DL_END:
         case DL_NOP:
@@ -242,13 +243,6 @@ class Binder {
             textureNodes_.push_back(at);
             return true;
         }
-        case DL_FRONT_ONLY:
-        case DL_SIDE:
-        case DL_BSP_FRONTFACE:
-        case DL_BSP_ONPLANE:
-        case DL_BSP_TWOFACE:
-        case DL_BSP:
-            return fits(DlPlaneNode::kChildA + dlPlaneChildCount(kind));
         case DL_GROUP: {
             if (!fits(DlGroupNode::kChildren)) return false;
             const int32_t n = word(at + DlGroupNode::kCount);
