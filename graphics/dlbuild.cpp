@@ -24,7 +24,8 @@ int32_t DlBuilder::vertex(int32_t x, int32_t y, int32_t z, int16_t u, int16_t v)
     put(at, R::kY, y);
     put(at, R::kZ, z);
     put(at, R::kUv,
-        static_cast<int32_t>(static_cast<uint16_t>(u) | (uint32_t(static_cast<uint16_t>(v)) << 16)));
+        static_cast<int32_t>(static_cast<uint16_t>(u) |
+                             (uint32_t(static_cast<uint16_t>(v)) << 16)));
     return at;
 }
 

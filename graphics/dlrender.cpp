@@ -152,8 +152,8 @@ void walk(DlNode node) {
                 if (rasteriser.textured) rasteriser.textured(n, vertices, *state.texture);
             } else {
                 const int32_t colour = w[N::kColour];
-                polyColour =
-                    colour == -1 ? state.defaultColour : state.colourMap[static_cast<size_t>(colour)];
+                polyColour = colour == -1 ? state.defaultColour
+                                          : state.colourMap[static_cast<size_t>(colour)];
                 drawFlat(n, vertices);
             }
             return;
@@ -236,9 +236,9 @@ void walk(DlNode node) {
         }
         case DL_PLACE: {
             using N = DlPlaceNode;
-            if (!viewPushObject(w[N::kX], w[N::kY], w[N::kZ], static_cast<BinaryAngle>(w[N::kHeading]),
-                                static_cast<BinaryAngle>(w[N::kPitch]),
-                                static_cast<BinaryAngle>(w[N::kBank])))
+            if (!viewPushObject(
+                    w[N::kX], w[N::kY], w[N::kZ], static_cast<BinaryAngle>(w[N::kHeading]),
+                    static_cast<BinaryAngle>(w[N::kPitch]), static_cast<BinaryAngle>(w[N::kBank])))
                 return;
             walk(child(N::kChild));
             viewPop();

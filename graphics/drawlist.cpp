@@ -597,7 +597,8 @@ void drawListTrackSections(int32_t x, int32_t y, int32_t z, int32_t d, int32_t r
     const uint32_t angle = r < 0 ? 0u - static_cast<uint32_t>(r) : static_cast<uint32_t>(r);
     const bool ahead = angle < 0x60000000u;
     const bool behind = angle >= 0x20000000u;
-    const int32_t b12 = recordWord(circuit, s, SECTION_BOUNDARY12), b23 = recordWord(circuit, s, SECTION_BOUNDARY23),
+    const int32_t b12 = recordWord(circuit, s, SECTION_BOUNDARY12),
+                  b23 = recordWord(circuit, s, SECTION_BOUNDARY23),
                   b34 = recordWord(circuit, s, SECTION_BOUNDARY34);
     if (ahead)
         for (int32_t k = kSectionWindow; k >= 1; --k)
@@ -653,15 +654,18 @@ void drawListTrackSpan(int32_t x, int32_t y, int32_t z, int32_t b, int32_t c) {
     int32_t meet;
     if (ahead >= 0) {
         meet = kLast;
-        while (meet > 0 && !isCamera(meet)) addPieces(circuit, false, at(meet), kCounts[meet]), --meet;
+        while (meet > 0 && !isCamera(meet))
+            addPieces(circuit, false, at(meet), kCounts[meet]), --meet;
         for (int32_t p = 0; p < meet; ++p) addPieces(circuit, true, at(p), kCounts[p]);
     } else {
         meet = 0;
-        while (meet < kLast && !isCamera(meet)) addPieces(circuit, true, at(meet), kCounts[meet]), ++meet;
+        while (meet < kLast && !isCamera(meet))
+            addPieces(circuit, true, at(meet), kCounts[meet]), ++meet;
         for (int32_t p = kLast; p > meet; --p) addPieces(circuit, false, at(p), kCounts[p]);
     }
     const int32_t m = at(meet);
-    const int32_t b12 = recordWord(circuit, m, SECTION_BOUNDARY12), b23 = recordWord(circuit, m, SECTION_BOUNDARY23),
+    const int32_t b12 = recordWord(circuit, m, SECTION_BOUNDARY12),
+                  b23 = recordWord(circuit, m, SECTION_BOUNDARY23),
                   b34 = recordWord(circuit, m, SECTION_BOUNDARY34);
     switch (kCounts[meet]) {
     case 1:

@@ -231,7 +231,8 @@ class Binder {
             const int32_t index = word(at + DlPatchmapNode::kIndex);
             if (index < 0 || index >= static_cast<int32_t>(out_.patchmaps.size())) return false;
             const Patchmap& p = *out_.patchmaps[static_cast<size_t>(index)];
-            const int64_t size = int64_t(320) * word(at + DlPatchmapNode::kSize) / fxHypot(p.b0, p.b1);
+            const int64_t size =
+                int64_t(320) * word(at + DlPatchmapNode::kSize) / fxHypot(p.b0, p.b1);
             if (size < INT32_MIN || size > INT32_MAX) return false;
             out_.body[static_cast<size_t>(at + DlPatchmapNode::kSize)] = static_cast<int32_t>(size);
             return true;
@@ -289,11 +290,10 @@ class Binder {
             vertexIndex_.try_emplace(first, static_cast<int32_t>(out_.vertices.size()));
         if (fresh) {
             const uint32_t uv = static_cast<uint32_t>(word(first + DlVertexRecord::kUv));
-            out_.vertices.push_back({nullptr, word(first + DlVertexRecord::kX),
-                                     word(first + DlVertexRecord::kY),
-                                     word(first + DlVertexRecord::kZ),
-                                     static_cast<int16_t>(uv & 0xFFFF),
-                                     static_cast<int16_t>(uv >> 16)});
+            out_.vertices.push_back(
+                {nullptr, word(first + DlVertexRecord::kX), word(first + DlVertexRecord::kY),
+                 word(first + DlVertexRecord::kZ), static_cast<int16_t>(uv & 0xFFFF),
+                 static_cast<int16_t>(uv >> 16)});
             out_.vertexOffsets.push_back(offset);
         }
         out_.body[static_cast<size_t>(at)] = it->second;
@@ -326,18 +326,16 @@ class Binder {
                 MipTexture& texture = *out_.textures[static_cast<size_t>(
                     out_.body[static_cast<size_t>(textureNode + DlTextureNode::kIndex)])];
                 if (texture.texelScale == 0)
-                    texture.texelScale =
-                        texelScale(node.object->vertices[static_cast<size_t>(
-                                       w[DlTexPolyNode::kVertices])],
-                                   node.object->vertices[static_cast<size_t>(
-                                       w[DlTexPolyNode::kVertices + 1])]);
+                    texture.texelScale = texelScale(
+                        node.object->vertices[static_cast<size_t>(w[DlTexPolyNode::kVertices])],
+                        node.object
+                            ->vertices[static_cast<size_t>(w[DlTexPolyNode::kVertices + 1])]);
                 return true;
             }
             if (kind == DL_ITEMS) todo.push_back({node, true});
             if (kind == DL_TEXTURE) continue; // it has a texture of its own
             std::vector<int32_t> children;
-            dlForEachChild(kind, w,
-                           [&](int32_t child) { children.push_back(child); });
+            dlForEachChild(kind, w, [&](int32_t child) { children.push_back(child); });
             for (auto it = children.rbegin(); it != children.rend(); ++it)
                 todo.push_back({objResolve(node.object, w[*it]), false});
         }

@@ -274,7 +274,8 @@ bool decodeAll(const uint8_t* data, size_t size, TrackGeometry* out) {
     PackGet strips(data + stripsAt);
     for (TrackStrip& strip : out->strips) {
         trackStripFields(strips, strip);
-        if (strip.surface < 0 || trackSurfaceKind(strip.surface) > kTrackMaxSurfaceKind) return false;
+        if (strip.surface < 0 || trackSurfaceKind(strip.surface) > kTrackMaxSurfaceKind)
+            return false;
     }
 
     out->sections.resize(static_cast<size_t>(sectionCount));

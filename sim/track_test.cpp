@@ -128,7 +128,7 @@ TEST_F(TrackGeometryTest, SurfaceStripsAcrossTheTrack) {
         int32_t lateral;
         int kind;
     } cases[] = {{-400000, kSurfaceGrass}, {-100001, kSurfaceGrass}, {-100000, kSurfaceRoad},
-                 {0, kSurfaceRoad},        {99999, kSurfaceRoad},   {100000, kSurfaceGrass},
+                 {0, kSurfaceRoad},        {99999, kSurfaceRoad},    {100000, kSurfaceGrass},
                  {400000, kSurfaceGrass}};
     for (const auto& c : cases)
         EXPECT_EQ(trackSurfaceAt(kStraight / 2, c.lateral), c.kind) << c.lateral;
@@ -278,7 +278,9 @@ struct FixtureLayout {
     TrackGeometry g = fixture::oval();
     TrackFileHeader header;
 
-    size_t headerField(const auto& field) const { return packOffsetOf(header, field, headerFields); }
+    size_t headerField(const auto& field) const {
+        return packOffsetOf(header, field, headerFields);
+    }
     size_t sectionOffsetWord(int i) const {
         return static_cast<size_t>(sizeOf(header, headerFields)) + 4 * static_cast<size_t>(i);
     }
@@ -291,7 +293,8 @@ struct FixtureLayout {
                packOffsetOf(g.strips[0], field, stripFields);
     }
     size_t sectionAt(int i) const {
-        size_t at = stripsAt() + static_cast<size_t>(sizeOf(g.strips[0], stripFields)) * g.strips.size();
+        size_t at =
+            stripsAt() + static_cast<size_t>(sizeOf(g.strips[0], stripFields)) * g.strips.size();
         for (int k = 0; k < i; ++k) at += static_cast<size_t>(sectionBytes(k));
         return at;
     }

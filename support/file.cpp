@@ -72,16 +72,15 @@ struct LowerCalls {
     const char* (*findNextDir)();
 };
 
-constexpr LowerCalls kDirect{libOpen,    libRead,         libSeek,        libClose,
-                             libSize,    osWrite,         osCreate,       osDelete,
-                             osRename,   osGetCwd,        osChdir,        osGetDrive,
-                             osSetDrive, osFindFirstFile, osFindNextFile, osFindFirstDir,
-                             osFindNextDir};
-constexpr LowerCalls kBackground{bgLibOpen,    bgLibRead,         bgLibSeek,        bgLibClose,
-                                 bgLibSize,    bgOsWrite,         bgOsCreate,       bgOsDelete,
-                                 bgOsRename,   bgOsGetCwd,        bgOsChdir,        bgOsGetDrive,
-                                 bgOsSetDrive, bgOsFindFirstFile, bgOsFindNextFile, bgOsFindFirstDir,
-                                 bgOsFindNextDir};
+constexpr LowerCalls kDirect{
+    libOpen,    libRead,         libSeek,        libClose,       libSize,      osWrite,
+    osCreate,   osDelete,        osRename,       osGetCwd,       osChdir,      osGetDrive,
+    osSetDrive, osFindFirstFile, osFindNextFile, osFindFirstDir, osFindNextDir};
+constexpr LowerCalls kBackground{
+    bgLibOpen,        bgLibRead,      bgLibSeek,    bgLibClose,        bgLibSize,
+    bgOsWrite,        bgOsCreate,     bgOsDelete,   bgOsRename,        bgOsGetCwd,
+    bgOsChdir,        bgOsGetDrive,   bgOsSetDrive, bgOsFindFirstFile, bgOsFindNextFile,
+    bgOsFindFirstDir, bgOsFindNextDir};
 
 const LowerCalls& lower() {
     return fgActive() ? kDirect : kBackground;
