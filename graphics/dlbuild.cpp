@@ -58,22 +58,23 @@ int32_t DlBuilder::texPoly(uint32_t detailBits, int32_t colour,
     return at;
 }
 
+int32_t DlBuilder::fixed(int32_t kind, int32_t length,
+                         std::initializer_list<std::pair<int32_t, int32_t>> operands) {
+    const int32_t at = node(kind, length);
+    for (const auto& [word, value] : operands) put(at, word, value);
+    return at;
+}
+
 int32_t DlBuilder::patchmap(int32_t kind, int32_t anchor, int32_t size, int32_t patchmapIndex) {
     using N = DlPatchmapNode;
-    const int32_t at = node(kind, N::kLength);
-    put(at, N::kAnchor, anchor);
-    put(at, N::kSize, size);
-    put(at, N::kIndex, patchmapIndex);
-    return at;
+    return fixed(kind, N::kLength,
+                 {{N::kAnchor, anchor}, {N::kSize, size}, {N::kIndex, patchmapIndex}});
 }
 
 int32_t DlBuilder::texture(int32_t textureIndex, int32_t defaultColour, int32_t child) {
     using N = DlTextureNode;
-    const int32_t at = node(DL_TEXTURE, N::kLength);
-    put(at, N::kIndex, textureIndex);
-    put(at, N::kColour, defaultColour);
-    put(at, N::kChild, child);
-    return at;
+    return fixed(DL_TEXTURE, N::kLength,
+                 {{N::kIndex, textureIndex}, {N::kColour, defaultColour}, {N::kChild, child}});
 }
 
 int32_t DlBuilder::plane(int32_t kind, const ViewPlane& p, const std::vector<int32_t>& children) {
@@ -102,12 +103,11 @@ int32_t DlBuilder::group(const std::vector<int32_t>& children) {
 int32_t DlBuilder::objects(int32_t distanceFrom, int32_t distanceTo, int32_t lateralFrom,
                            int32_t lateralTo) {
     using N = DlObjectsNode;
-    const int32_t at = node(DL_OBJECTS, N::kLength);
-    put(at, N::kDistanceFrom, distanceFrom);
-    put(at, N::kDistanceTo, distanceTo);
-    put(at, N::kLateralFrom, lateralFrom);
-    put(at, N::kLateralTo, lateralTo);
-    return at;
+    return fixed(DL_OBJECTS, N::kLength,
+                 {{N::kDistanceFrom, distanceFrom},
+                  {N::kDistanceTo, distanceTo},
+                  {N::kLateralFrom, lateralFrom},
+                  {N::kLateralTo, lateralTo}});
 }
 
 int32_t DlBuilder::lod(int32_t vertex, const std::vector<std::pair<int32_t, int32_t>>& pairs) {
@@ -138,15 +138,14 @@ int32_t DlBuilder::recolour(const std::vector<std::pair<int32_t, int32_t>>& pair
 int32_t DlBuilder::place(int32_t x, int32_t y, int32_t z, int32_t heading, int32_t pitch,
                          int32_t bank, int32_t child) {
     using N = DlPlaceNode;
-    const int32_t at = node(DL_PLACE, N::kLength);
-    put(at, N::kX, x);
-    put(at, N::kY, y);
-    put(at, N::kZ, z);
-    put(at, N::kHeading, heading);
-    put(at, N::kPitch, pitch);
-    put(at, N::kBank, bank);
-    put(at, N::kChild, child);
-    return at;
+    return fixed(DL_PLACE, N::kLength,
+                 {{N::kX, x},
+                  {N::kY, y},
+                  {N::kZ, z},
+                  {N::kHeading, heading},
+                  {N::kPitch, pitch},
+                  {N::kBank, bank},
+                  {N::kChild, child}});
 }
 
 int32_t DlBuilder::items(int32_t defaultChild, const std::vector<int32_t>& items) {
