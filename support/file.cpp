@@ -237,7 +237,7 @@ FileHandle fileOpen(const char* name) {
     if (h != -1) {
         failedWrites.erase(h);
         if (lower().libSeek(h, 0, 1) != 0)
-            errAssertFail("fileSeek(retVal, 0, SEEK_CURRENT) == 0", "FILE", 465);
+            errAssertFail("fileSeek(retVal, 0, SEEK_CURRENT) == 0", "FILE", __LINE__);
     }
     return h;
 }
