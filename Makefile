@@ -16,8 +16,12 @@ all: build
 setup:
 	@scripts/setup
 
+# cmake's output is kept in <build>/configure.log and shown when configuring fails.
+CONFIGURE = mkdir -p $(1) && cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(2) \
+  >$(1)/configure.log 2>&1 || { cat $(1)/configure.log; exit 1; }
+
 configure: setup
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
+	@$(call CONFIGURE,$(BUILD),$(CMAKE_ARGS))
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -37,9 +41,8 @@ tsan:
 	  CMAKE_ARGS="-DTORVA_SANITIZE=thread -DTORVA_BENCH=OFF $(CMAKE_ARGS)"
 
 fuzz: setup
-	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DTORVA_FUZZ=ON -DTORVA_BENCH=OFF $(CMAKE_ARGS) >/dev/null
+	@$(call CONFIGURE,build-fuzz,-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DTORVA_FUZZ=ON -DTORVA_BENCH=OFF $(CMAKE_ARGS))
 	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	@scripts/fuzz build-fuzz $(FUZZ_TIME)
 

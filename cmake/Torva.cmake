@@ -1,10 +1,14 @@
-# torva_module(NAME [DEPS target...] [QT] [THREADS])
+# torva_module(NAME [DEPS target...] [TEST_DEPS target...] [QT] [THREADS])
 #
 # The library of the current folder: every .cpp here except *_test.cpp and
 # *_main.cpp. Its tests (*_test.cpp) form one binary, <NAME>_tests, registered
 # with CTest and labelled with its top folder (platform/fs: "platform"); with
 # THREADS also "threads", which CI runs again under ThreadSanitizer. QT turns
 # on Qt's moc for the folder. Headers are included from the top of the tree: "support/file.h".
+# DEPS names every folder the library includes, TEST_DEPS what only its tests
+# (*_test.cpp, *_testing.h) include besides; scripts/check-layers holds the
+# includes to these (a ctest). The tests and benchmarks are built with
+# TORVA_SOURCE_DIR, the top of the source tree.
 function(torva_module name)
   cmake_parse_arguments(ARG "QT;THREADS" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -22,6 +26,7 @@ function(torva_module name)
   if(tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name}_tests PRIVATE TORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     if(ARG_QT)
       set_target_properties(${name}_tests PROPERTIES AUTOMOC ON)
     endif()
@@ -30,8 +35,7 @@ function(torva_module name)
     if(ARG_THREADS)
       list(APPEND labels threads)
     endif()
-    set(env QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
-            TORVA_TEST_DATA=${PROJECT_SOURCE_DIR})
+    set(env QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy)
     gtest_discover_tests(${name}_tests
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -66,6 +70,7 @@ function(torva_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE TORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # torva_fuzz(NAME SOURCES... DEPS target...): a libFuzzer target, built only

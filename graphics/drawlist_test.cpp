@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -261,38 +262,62 @@ TEST_F(DrawListTest, EmptyFourthQuarterDrawsForwardAsQuartersTwoAndOne) {
     EXPECT_EQ(std::count(near.begin(), near.end(), ids({{4, kQ4}})[0]), 0);
 }
 
-// The roles drawn, with consecutive repeats folded: one run draws each
-// step over all its entries before the next step.
-std::vector<int> foldedRoles() {
-    std::vector<int> roles;
-    for (int id : drawn) {
-        const int role = id % 100 >= kSceneryX ? (id % 100 == kSceneryX ? 30 : 40) : id % 10;
-        if (roles.empty() || roles.back() != role) roles.push_back(role);
-    }
-    return roles;
+// The role of a drawn id: a part's role, or 30 / 40 for X / Y scenery.
+int roleOf(int id) {
+    return id % 100 >= kSceneryX ? (id % 100 == kSceneryX ? 30 : 40) : id % 10;
 }
 
+// The viewer's side of each plane in the key decides the steps: what lies on
+// the viewer's side of a plane comes after the plane's own drawable, what
+// lies beyond it before. Pair X lies behind A's plane and the piece objects
+// in front of it; pair Y lies in front of B's plane and the objects behind
+// it. Each scenery group follows its part. With the rise test (bit 2) each
+// entry's C is drawn with its objects, else C comes after the objects of the
+// whole run.
 TEST_F(DrawListTest, StepOrderFollowsTheKey) {
-    install({});
-    struct Case {
-        int key;
-        int32_t x, y, z;
-        std::vector<int> roles; // 30 / 40: X / Y scenery
-    };
+    Options o;
+    o.splitC = true;
+    install(o);
     const int A = ROLE_A, B = ROLE_B, X = ROLE_X, Y = ROLE_Y, O = ROLE_OBJECT, XS = 30, YS = 40;
-    const Case cases[] = {
-        {0, -1, -1, 1, {Y, YS, B, O, A, X, XS}},  {1, 1, -1, 1, {Y, YS, X, XS, B, A, O}},
-        {2, -1, 1, 1, {O, B, A, Y, YS, X, XS}},   {3, 1, 1, 1, {X, XS, A, O, B, Y, YS}},
-        {4, -1, -1, -1, {Y, YS, B, O, A, X, XS}}, {5, 1, -1, -1, {Y, YS, X, XS, B, A, O}},
-        {6, -1, 1, -1, {O, B, A, Y, YS, X, XS}},  {7, 1, 1, -1, {X, XS, A, O, B, Y, YS}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
+    for (uint32_t key = 0; key < 8; ++key) {
+        SCOPED_TRACE(key);
+        const bool frontA = key & 1, frontB = key & 2, rise = key & 4;
         drawn.clear();
-        drawListTrackSections(c.x, c.y, c.z, 10 * kLen + 10, 0);
-        ASSERT_GT(drawListCount(false), 0);
-        EXPECT_EQ(drawListEntry(false, 0).bits, uint32_t(c.key));
-        EXPECT_EQ(foldedRoles(), c.roles);
+        drawListTrackSections(frontA ? 1 : -1, frontB ? 1 : -1, rise ? -1 : 1, 10 * kLen + 10, 0);
+        ASSERT_GT(drawListCount(false), 1);
+        ASSERT_EQ(drawListEntry(false, 0).bits & 7, key);
+
+        std::map<int, std::pair<size_t, size_t>> span; // role: first and last place drawn
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            auto [at, added] = span.try_emplace(roleOf(drawn[i]), i, i);
+            if (!added) at->second.second = i;
+        }
+        const auto before = [&](int first, int then) {
+            return span.at(first).second < span.at(then).first;
+        };
+        EXPECT_TRUE(frontA ? before(X, A) : before(A, X));
+        EXPECT_TRUE(frontA ? before(A, O) : before(O, A));
+        EXPECT_TRUE(frontB ? before(B, Y) : before(Y, B));
+        EXPECT_TRUE(frontB ? before(O, B) : before(B, O));
+        EXPECT_EQ(span.at(X).second + 1, span.at(XS).first);
+        EXPECT_EQ(span.at(Y).second + 1, span.at(YS).first);
+
+        // The objects (role 5) and C's children (6-8), by the piece they belong to.
+        int lastObjectPiece = -1;
+        bool cSeen = false;
+        for (int id : drawn) {
+            const int role = roleOf(id);
+            if (role == O) {
+                EXPECT_FALSE(!rise && cSeen) << "an object after C: " << id;
+                lastObjectPiece = id / 10;
+            } else if (role >= ROLE_C6 && role <= ROLE_C8) {
+                cSeen = true;
+                if (rise) {
+                    EXPECT_EQ(id / 10, lastObjectPiece) << "C away from its objects: " << id;
+                }
+            }
+        }
+        EXPECT_TRUE(cSeen);
     }
 }
 

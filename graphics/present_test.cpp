@@ -419,11 +419,12 @@ TEST_F(PresentTest, Window_RateAreaIsErasedEveryFrameOnATallDesktopWhileNoRateIs
         DesktopInfo desktop;
         int32_t showRate;
         uint8_t rateArea; // what is left at the rate text's place
+        const char* text; // the text there after the second frame
     };
     const Case cases[] = {
-        {"tall desktop, rate off", {640, 500}, 0, 0},
-        {"tall desktop, rate on", {640, 500}, 1, 4},
-        {"desktop of the frame's height", {640, 480}, 0, 4},
+        {"tall desktop, rate off", {640, 500}, 0, 0, ""},
+        {"tall desktop, rate on", {640, 500}, 1, 4, "02"},
+        {"desktop of the frame's height", {640, 480}, 0, 4, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -435,9 +436,17 @@ TEST_F(PresentTest, Window_RateAreaIsErasedEveryFrameOnATallDesktopWhileNoRateIs
         gfxSetDisplayMode(DISPLAY_WINDOW);
         ASSERT_EQ(gfxOpenRaceDisplay(), 1);
         const int32_t rateTop = c.desktop.height - 48;
-        for (int frame = 0; frame < 2; ++frame) {
+        // Frames 1.1 s apart: the second one's rate is 2 a second.
+        for (int frame = 0; frame < 2; ++frame, manualTime += 1100) {
             fillFrame(4);
             ASSERT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+            if (frame == 1) {
+                EXPECT_EQ(screen().lastText(), c.text);
+                if (*c.text) {
+                    EXPECT_EQ(screen().lastTextX(), 0);
+                    EXPECT_EQ(screen().lastTextY(), rateTop);
+                }
+            }
             const ScreenPicture& shown = screen().lastPicture();
             EXPECT_EQ(shown.at(0, rateTop), c.rateArea);
             EXPECT_EQ(shown.at(15, rateTop + 15), c.rateArea);

@@ -332,6 +332,11 @@ void ctrlReadDriverInputs(const ControlsRaceState& race) {
     if (race.pitSpeedHold || (race.brakingAssist && (!race.speedway || race.inPitZone)))
         brakingAssist(race, throttle, brake);
 
+    in.steerFromKeys = state.digital[kSteering];
+    in.throttleFromKey = state.digital[kAcceleration];
+    in.brakeFromKey = state.digital[kBraking];
+    in.linearSteering = state.record.linearSteering;
+    in.steerByPosition = b[kSteering].kind == kBindMouseX || b[kSteering].kind == kBindMouseY;
     in.steering = steering;
     in.throttle = throttle;
     in.brake = brake;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "sim/driverinputs.h"
+
 enum BindingKind : int32_t {
     kBindKey = 0,
     kBindMouseX = 1,
@@ -47,24 +49,6 @@ struct ControlsRecord {
 // joystick Y (positive half) reverses; linear steering off.
 ControlsRecord ctrlDefaultRecord();
 
-// What the driver hands the player car's physics each world step.
-struct DriverInputs {
-    int32_t steering = 0; // -1024 full left .. 1024 full right (mouse: unclamped)
-    int32_t throttle = 0; // 0..1024
-    int32_t brake = 0;    // 0..1024
-    int32_t shiftUp = 0;  // 1 for one step per press; -1 with automatic shifting
-    int32_t shiftDown = 0;
-    int32_t reverse = 0;     // 0..1024
-    int32_t holdCounter = 0; // 2 after ctrlNeutralInputs, counted down per mapping
-    int32_t assistActive = 0;
-    int32_t throttleLimit = 0;
-    int32_t smoothedPedal = 0; // throttle - brake as the assistance smooths it
-    int32_t shiftUpReleased = 1;
-    int32_t shiftDownReleased = 1;
-    // Gains the physics takes from the mapping, written on every call.
-    int32_t throttleGain = 0;
-    int32_t brakeGain = 0;
-};
 
 // A point of a driving line at the car's track distance.
 struct DrivingLineSample {

@@ -115,6 +115,7 @@ int32_t ctrlSaveConfig() {
 }
 
 int32_t ctrlLoadFile(const char* path) {
+    fileChdir(libHomeDir());
     ControlsRecord r;
     if (!readRecord(fileOpen(path), r)) return fail();
     ctrlCopyRecordIn(r);

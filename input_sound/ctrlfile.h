@@ -26,6 +26,7 @@ bool ctrlRecordValid(const ControlsRecord& record);
 int32_t ctrlLoadConfig();
 // 0 on success; 1 with errFlag raised when the file cannot be written.
 int32_t ctrlSaveConfig();
-// 0 when path held a whole, valid record, which becomes current; else 1
-// with errFlag raised and the current record unchanged.
+// 0 when path (a relative one from the home folder) held a whole, valid
+// record, which becomes current; else 1 with errFlag raised and the current
+// record unchanged.
 int32_t ctrlLoadFile(const char* path);

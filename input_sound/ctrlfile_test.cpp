@@ -135,9 +135,27 @@ TEST_F(ControlsFile, ADamagedNamedFileLeavesTheControlsAndAGoodOneReplacesThem) 
     put("c/GOOD.CF1", bytesOf(sampleRecord()));
     EXPECT_EQ(ctrlLoadFile("BAD.CF1"), 1);
     EXPECT_EQ(current().linearSteering, 1) << "still the record of program start";
+    errClear(); // an uncleared failure fails the next open after the change to the home folder
     EXPECT_EQ(ctrlLoadFile("good.cf1"), 0);
     EXPECT_TRUE(sameRecord(current(), sampleRecord()));
     EXPECT_EQ(ctrlLoadFile("NONE.CF1"), 1);
+}
+
+TEST_F(ControlsFile, ANamedFileIsFoundFromTheHomeFolderWhereverTheCurrentFolderIs) {
+    put("c/MINE.CF1", bytesOf(sampleRecord()));
+    put("c/OTHER/MINE.CF1", bytesOf(ctrlDefaultRecord()));
+    put("c/OTHER/ONLY.CF1", bytesOf(ctrlDefaultRecord()));
+    ASSERT_EQ(fileChdir("OTHER"), 0);
+    EXPECT_EQ(ctrlLoadFile("MINE.CF1"), 0);
+    EXPECT_TRUE(sameRecord(current(), sampleRecord())) << "the home folder's copy";
+
+    ASSERT_EQ(fileChdir("OTHER"), 0);
+    ctrlCopyRecordIn(sampleRecord());
+    EXPECT_EQ(ctrlLoadFile("ONLY.CF1"), 1) << "not looked for in the current folder";
+    EXPECT_TRUE(sameRecord(current(), sampleRecord()));
+    errClear();
+    EXPECT_EQ(ctrlLoadFile("OTHER\\ONLY.CF1"), 0);
+    EXPECT_TRUE(sameRecord(current(), ctrlDefaultRecord()));
 }
 
 TEST_F(ControlsFile, AnUnreadableConfigGivesTheDefault) {

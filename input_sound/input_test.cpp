@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -356,17 +357,29 @@ TEST(InputThreads, PressesMadeWhileAnotherThreadScansAreSeenOnce) {
     std::thread ticks([&] {
         while (!stop.load()) keyScan();
     });
+    // Waits until the scans see the key in the given state; false when they
+    // have not in ten seconds.
+    const auto scanned = [](bool down) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((keyIsDown(30) != 0) != down) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    };
     int seen = 0;
-    for (int i = 0; i < 200; ++i) {
+    bool missed = false;
+    for (int i = 0; i < 200 && !missed; ++i) {
         inputSystemKey('A', true);
-        while (!keyIsDown(30)) std::this_thread::yield();
+        missed = !scanned(true);
         seen += keyWasPressed(30);
         inputSystemKey('A', false);
-        while (keyIsDown(30)) std::this_thread::yield();
+        missed = missed || !scanned(false);
         while (keyCharPending()) keyGetChar();
     }
     stop.store(true);
     ticks.join();
+    EXPECT_FALSE(missed) << "a key change the scans never saw";
     EXPECT_EQ(seen, 200);
     inputResetState();
 }

@@ -3,7 +3,7 @@
 // of 8 x 16, the 666 layout for any other).
 #pragma once
 
-#include "platform/ui/restypes.h"
+#include "platform/win/restypes.h"
 
 #include <span>
 

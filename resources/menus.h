@@ -1,7 +1,7 @@
 // Menus of the game by resource id.
 #pragma once
 
-#include "platform/ui/restypes.h"
+#include "platform/win/restypes.h"
 
 // The menu with that id, or null.
 const ui::MenuTemplate* resMenu(int id);

@@ -1,7 +1,7 @@
 // Version information of the game's program file.
 #pragma once
 
-#include "platform/ui/restypes.h"
+#include "platform/win/restypes.h"
 
 const ui::VersionInfo& resVersionInfo();
 // A string value of the version information by name ("ProductVersion"), or

@@ -6,8 +6,9 @@
 // of (lap length >> 16) + 2 points, so the lookups can always read point i + 1
 // of any distance on the lap; the geometry must therefore be loaded first.
 // A missing file, or one whose count disagrees with its points, is not an
-// error: the line becomes the default point everywhere. Points beyond a
-// shorter file's count are the default point too, never stale memory.
+// error: the line becomes the default point everywhere (a damaged file is
+// named on the debug console). Points beyond a shorter file's count are the
+// default point too, never stale memory.
 //
 // State: the nine tables, owned here; loaded and freed between sessions,
 // read by the physics task.
@@ -105,8 +106,14 @@ std::unique_ptr<DrivingLineTable> lineLoadTable(const char* fileName) {
     const int got = fileRead(handle, bytes.data(), static_cast<int>(bytes.size()));
     fileClose(handle);
     if (got < 4 || !lineDecodeTable(bytes.data(), static_cast<size_t>(got), count, table.get())) {
+        dbgPrintf("LINES: %s: %d bytes, too short for its point count; refused", fileName, got);
         errFlag = 1;
         return nullptr;
+    }
+    const int64_t n = packGetI32(bytes.data());
+    if (n < 0 || got - 4 != n * static_cast<int64_t>(pointBytes())) {
+        dbgPrintf("LINES: %s: %d bytes of points for a count of %lld; the default point is used",
+                  fileName, got - 4, static_cast<long long>(n));
     }
     return table;
 }

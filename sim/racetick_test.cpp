@@ -303,8 +303,8 @@ public:
 
 class Player : public WorldStepParts {
 public:
-    // The physics writes the step number into the live pose.
-    void physPlayerStep() override { viewLive().x = ++steps * 1000; }
+    // Each world step writes its number into the live pose.
+    void sndSetListener(int32_t, int32_t, int32_t) override { viewLive().x = ++steps * 1000; }
     int32_t steps = 0;
 };
 

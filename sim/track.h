@@ -39,6 +39,7 @@ struct TrackBand {
     int32_t c0, c1, c2, c3;
     int32_t d0, d1;
     int32_t x, y; // arc: x is the radius, y is unused
+    bool operator==(const TrackBand&) const = default;
 };
 
 // A surface strip: it begins at a lateral boundary interpolated between the
@@ -47,12 +48,14 @@ struct TrackStrip {
     int32_t startLateral;
     int32_t endLateral;
     int32_t surface; // trackSurfaceCode of the strip's kind
+    bool operator==(const TrackStrip&) const = default;
 };
 
 // A wall along a section, its lateral interpolated like a strip boundary.
 struct TrackWall {
     int32_t startLateral;
     int32_t endLateral;
+    bool operator==(const TrackWall&) const = default;
 };
 
 struct TrackSection {
@@ -72,6 +75,7 @@ struct TrackSection {
     int32_t refLateral;           // the reference line's lateral at the start
     int32_t refLateralEnd;        // and at the end of the section
     std::vector<TrackWall> walls; // ordered by lateral, lowest first
+    bool operator==(const TrackSection&) const = default;
 };
 
 struct TrackGeometry {

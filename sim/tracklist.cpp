@@ -59,6 +59,7 @@ struct ListModule {
     TrackInfoValues info;
     TrackFieldRule rule;
     char line[kTrackLineBytes];
+    std::string scanProblem; // why the last scan refused the catalogue
 };
 
 ListModule s;
@@ -467,8 +468,22 @@ int trackEnterCurrentDir() {
     return trackEnterDir(s.current);
 }
 
+namespace {
+// Names the folder and the rule it broke on the debug console and for
+// trackScanProblem.
+void scanRefused(const std::string& where, const char* rule) {
+    s.scanProblem = where + ": " + rule;
+    dbgPrintf("TRACKLIST: %s", s.scanProblem.c_str());
+}
+} // namespace
+
+const std::string& trackScanProblem() {
+    return s.scanProblem;
+}
+
 int trackScanDirs() {
     trackFreeList();
+    s.scanProblem.clear();
     if (fileChdir(libHomeDir()) != 0) {
         errFlag = 1;
         errorBox("Couldn't change into home directory.");
@@ -476,12 +491,14 @@ int trackScanDirs() {
     }
     if (fileChdir("TRACKS") != 0) {
         errFlag = 1;
+        scanRefused("TRACKS", "not a folder of the home tree");
         errorBox("Couldn't change into TRACKS directory.");
         return 1;
     }
     const char* name = fileFindFirstDir("*");
     if (!name) {
         errFlag = 1;
+        scanRefused("TRACKS", "holds no circuit folders");
         errorBox("Couldn't find any track directories.");
         return 1;
     }
@@ -491,6 +508,7 @@ int trackScanDirs() {
             continue;
         if (trackCount() == kTrackListMax) {
             errFlag = 1;
+            scanRefused("TRACKS", "holds more circuit folders than the catalogue takes");
             return 1;
         }
         s.entries.push_back({name, {}, 0});
@@ -502,11 +520,14 @@ int trackScanDirs() {
         std::snprintf(fileName, sizeof fileName, "%s.txt", e.folder.c_str());
         if (fileChdir(libHomeDir()) != 0 || fileChdir("TRACKS") != 0 ||
             fileChdir(e.folder.c_str()) != 0) {
+            scanRefused("TRACKS\\" + e.folder, "cannot be entered");
             failed = true;
             break;
         }
         e.displayName = trackReadName(fileName);
         if (e.displayName.empty()) {
+            scanRefused("TRACKS\\" + e.folder,
+                        ("needs " + std::string(fileName) + " with the circuit's name").c_str());
             failed = true;
             break;
         }

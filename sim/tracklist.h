@@ -138,6 +138,9 @@ void trackListReset(); // the start-up state: empty list, built-in tables
 
 // Track list.
 int trackScanDirs();
+// After a refused scan: the folder and the rule it broke
+// ("TRACKS\BAD: needs BAD.txt with the circuit's name"); empty otherwise.
+const std::string& trackScanProblem();
 void trackFreeList();
 int trackCount();
 int trackCurrent();

@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/win/msgbox.h"
 #include "sim/car.h"
 #include "support/err.h"
+#include "support/packing.h"
 #include "support/hometree_testing.h"
 
 namespace {
@@ -263,18 +265,38 @@ TEST_F(TrackCatalogueTest, PeerListPackAndMerge) {
     EXPECT_EQ(trackIsUsable(trackFindDir("BBB")), 0);
     EXPECT_EQ(trackIsUsable(trackFindDir("CCC")), 1);
 
-    // Forged bodies change nothing.
-    uint8_t forged[64];
-    std::memcpy(forged, peer, sizeof forged);
-    forged[0] = 31;
-    EXPECT_EQ(trackListMerge(forged, static_cast<size_t>(at)), 1) << "count above 30";
-    std::memcpy(forged, peer, sizeof forged);
-    EXPECT_EQ(trackListMerge(forged, static_cast<size_t>(at - 1)), 1)
-        << "last name without its NUL";
-    forged[0] = 0xFF;
-    forged[3] = 0xFF;
-    EXPECT_EQ(trackListMerge(forged, sizeof forged), 1) << "negative count";
-    EXPECT_EQ(trackListMerge(forged, 10), 1) << "shorter than the flags";
+    // Forged bodies change nothing, though each is made from one that lists
+    // AAA and BBB under our display names (which would make both usable).
+    uint8_t other[64] = {2, 0, 0, 0, 2, 2};
+    at = 34;
+    for (const char* s : {"aaa", "First", "bbb", "Second"}) {
+        std::memcpy(other + at, s, std::strlen(s) + 1);
+        at += static_cast<int>(std::strlen(s) + 1);
+    }
+    const auto usable = [] {
+        return std::vector<int>{trackIsUsable(trackFindDir("AAA")), trackIsUsable(trackFindDir("BBB")),
+                                trackIsUsable(trackFindDir("CCC"))};
+    };
+    const std::vector<int> merged = usable();
+    const struct {
+        int32_t count;
+        size_t size;
+        const char* why;
+    } forgeries[] = {
+        {31, size_t(at), "count above 30"},
+        {2, size_t(at - 1), "last name without its NUL"},
+        {-1, sizeof other, "negative count"},
+        {2, 10, "shorter than the flags"},
+    };
+    for (const auto& f : forgeries) {
+        uint8_t forged[64];
+        std::memcpy(forged, other, sizeof forged);
+        packPutI32(forged, f.count);
+        EXPECT_EQ(trackListMerge(forged, f.size), 1) << f.why;
+        EXPECT_EQ(usable(), merged) << f.why;
+    }
+    ASSERT_EQ(trackListMerge(other, size_t(at)), 0);
+    EXPECT_EQ(usable(), (std::vector<int>{1, 1, 1})) << "the body the forgeries came from";
 }
 
 } // namespace

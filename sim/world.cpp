@@ -34,6 +34,7 @@
 #include <memory>
 
 #include "sim/options.h"
+#include "sim/physics.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
 #include "sim/worldstep.h"
@@ -844,7 +845,7 @@ int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateByt
     s.qualifyingBegun = 0;
     raceInitCars();
     if (CarRecord* player = raceRoots().player) raceCarPlace(player, 0, 0);
-    worldStepParts().physInit();
+    physInit(raceRoots().player);
     if (CarRecord* player = raceRoots().player) player->physFlags = staged->physFlags;
 
     s.qualifyingBegun = staged->head[2];

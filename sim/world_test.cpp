@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "sim/physics.h"
 #include "sim/plainfield_testing.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
@@ -145,21 +146,27 @@ TEST_F(World, RunningOrderEndsWithZeroUnlessFortyCarsFillIt) {
     EXPECT_EQ(raceRunningOrder()[1], 2);
     EXPECT_EQ(raceRunningOrder()[2], 0);
 
+    // Forty cars, slot 39 leading: every entry is written and none is zero
+    // but the last car's.
     carSessionSetup().carCount = kCarSlots;
-    for (int i = 0; i < kCarSlots; ++i) {
-        raceCar(i)->racePrev = i > 0 ? raceCar(i - 1) : nullptr;
-        raceCar(i)->raceNext = i + 1 < kCarSlots ? raceCar(i + 1) : nullptr;
-    }
     raceRoots().leader = raceCar(kCarSlots - 1);
-    for (int i = kCarSlots - 1; i >= 0; --i) {  // reversed: slot 39 leads
+    for (int i = kCarSlots - 1; i >= 0; --i) {
         raceCar(i)->raceNext = i > 0 ? raceCar(i - 1) : nullptr;
         raceCar(i)->racePrev = i + 1 < kCarSlots ? raceCar(i + 1) : nullptr;
     }
     raceRecordOrder();
-    EXPECT_EQ(raceRunningOrder()[kCarSlots - 1], 0);
+    for (int i = 0; i < kCarSlots; ++i) {
+        EXPECT_EQ(raceRunningOrder()[size_t(i)], kCarSlots - 1 - i) << i;
+        EXPECT_EQ(racePositionMap()[size_t(i)], kCarSlots - 1 - i) << i;
+    }
+
+    // A shorter order after it: the entry after its last car is written zero
+    // over the car the forty left there.
+    raceCar(kCarSlots - 2)->raceNext = nullptr;
+    raceRecordOrder();
     EXPECT_EQ(raceRunningOrder()[0], kCarSlots - 1);
-    EXPECT_EQ(racePositionMap()[0], kCarSlots - 1);
-    EXPECT_EQ(racePositionMap()[kCarSlots - 1], 0);
+    EXPECT_EQ(raceRunningOrder()[1], kCarSlots - 2);
+    EXPECT_EQ(raceRunningOrder()[2], 0);
 }
 
 TEST_F(World, RandomFieldKeepsTheRoadRingInOrderAfterEveryTick) {
@@ -374,7 +381,18 @@ TEST_F(World, RaceStateRoundTripsByteForByte) {
     EXPECT_EQ(raceStateWords().leadChanges, 4);
     EXPECT_EQ(raceSaveRaceState(0, 100, again.data()), 0);
     EXPECT_EQ(saved, again);
-    EXPECT_EQ(raceSaveRaceState(1, 99, saved.data()), 0);  // another version: nothing read
+
+    // Another version reads nothing: the state stays as it is.
+    raceCar(3)->queueAhead = nullptr;
+    raceStateWords().leadChanges = 9;
+    std::vector<uint8_t> before(kRaceStateBytes), after(kRaceStateBytes);
+    raceSaveRaceState(0, 100, before.data());
+    ASSERT_NE(before, saved);
+    EXPECT_EQ(raceSaveRaceState(1, 99, saved.data()), 0);
+    raceSaveRaceState(0, 100, after.data());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(raceCar(3)->queueAhead, nullptr);
+    EXPECT_EQ(raceStateWords().leadChanges, 9);
 }
 
 TEST_F(World, RaceStateWithABadValueIsRefusedAndChangesNothing) {
@@ -427,8 +445,7 @@ TEST_F(World, RaceStateKeepsStaleLinksOfSlotsOutsideTheField) {
 // pit-board, flag and replay state that the modules before it restored.
 TEST_F(World, RestoredRaceResetsOnlyTheViewPoses) {
     struct Step : WorldStepParts {
-        int physInits = 0, otherResets = 0;
-        void physInit() override { ++physInits; }
+        int otherResets = 0;
         void pitTimerReset() override { ++otherResets; }
         void pitBoardResetInstructions() override { ++otherResets; }
         void hudResetFlagState() override { ++otherResets; }
@@ -446,12 +463,14 @@ TEST_F(World, RestoredRaceResetsOnlyTheViewPoses) {
     std::vector<uint8_t> saved(kRaceStateBytes);
     raceSaveRaceState(0, 100, saved.data());
     viewLive().distance = 1234;
+    physCar().gear = 4;
     EXPECT_EQ(raceSaveRaceState(1, 100, saved.data()), 0);
-    EXPECT_EQ(step.physInits, 1);
+    EXPECT_EQ(physCar().gear, 0) << "the physics starts afresh in first gear";
     EXPECT_EQ(step.otherResets, 0);
     EXPECT_EQ(reform.reformed, 1);
-    EXPECT_EQ(viewPrevious().distance, 1234);
-    EXPECT_EQ(viewDrawn().distance, 1234);
+    EXPECT_NE(viewLive().distance, 1234) << "the physics placed the car afresh";
+    EXPECT_EQ(viewPrevious().distance, viewLive().distance);
+    EXPECT_EQ(viewDrawn().distance, viewLive().distance);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "sim/worldstep.h"
 
 #include "sim/car.h"
+#include "sim/physics.h"
 #include "sim/track.h"
 #include "sim/world.h"
 #include "support/err.h"
@@ -126,7 +127,7 @@ int32_t raceFrameStep(int) {
     }
     parts->sndSetListener(st.live.distance, st.live.lateral, st.live.heading);
     CarRecord* player = raceRoots().player;
-    if (player && !player->physFlags) parts->physPlayerStep();
+    if (player && !player->physFlags) physPlayerStep(player);
     parts->pitTimerAutoOff();
     if (player) pitStopStart(player);
     peerPitPenalties();
@@ -204,7 +205,7 @@ void raceSessionReset(int) {
 }
 
 void raceSessionInit(int) {
-    parts->physInit();
+    physInit(raceRoots().player);
     raceSessionReset(0);
 }
 

@@ -21,7 +21,7 @@ struct ViewState {
     int32_t reserved;
 };
 
-// What the world step calls of the player's physics, sound, pit stops,
+// What the world step calls of sound, pit stops,
 // penalties, replay and the overlays. The owners install their
 // implementation with worldStepSetParts; the defaults do nothing, no stop is
 // ever requested and the brake is released. Called on the physics task.
@@ -32,8 +32,6 @@ public:
     virtual void sndSetListener(int32_t distance, int32_t lateral, int32_t heading) {
         (void)distance; (void)lateral; (void)heading;
     }
-    virtual void physPlayerStep() {}
-    virtual void physInit() {}
 
     // Pit stops of the player's car.
     virtual void pitTimerAutoOff() {}

@@ -20,12 +20,14 @@
 // Process-wide state, one thread at a time.
 #include "support/lib.h"
 
+#include "platform/fs/dosfs.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/os.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <strings.h>
 
 namespace {
@@ -40,6 +42,7 @@ struct State {
     bool memberOpen = false;
     std::string lastSynced;
     LibPlaces places;
+    std::string problem;
 };
 
 State lib;
@@ -95,11 +98,21 @@ std::string driveText(int32_t drive) {
     return std::string(1, static_cast<char>('A' + drive)) + ":";
 }
 
+// Names what was refused, for libProblem and the debug console.
+void refused(const std::string& what) {
+    lib.problem = what;
+    dbgPrintf("LIB: %s", what.c_str());
+}
+
 int32_t memberEnd() {
     return lib.current->offset + lib.current->size;
 }
 
 } // namespace
+
+const std::string& libProblem() {
+    return lib.problem;
+}
 
 int32_t libInit() {
     return libReadConfig();
@@ -121,26 +134,40 @@ int32_t libReadConfig() {
     p.dataDisc = false;
     p.dataDiscTreePresent = false;
 
+    lib.problem.clear();
     BufFile cfg;
     cfg.fd = osOpen("LIB.CFG");
+    if (cfg.fd < 0 && errno != ENOENT) {
+        // There, but no file to read (a folder, a FIFO, a device).
+        refused(std::string("LIB.CFG: ") + fsErrorText(errno));
+        errReport("LIB.CFG cannot be read", "LIB", __LINE__, 1);
+        return errFlag;
+    }
     if (cfg.fd < 0) {
         errReport("Buffered file not found!", "LIB", __LINE__, 0);
         errReport("no LIB.CFG, assuming no cd-rom", "LIB", __LINE__, 0);
         return errFlag;
     }
     std::string line, path;
-    while (path.empty() && libBufGets(cfg, line)) path = firstWord(line);
+    int32_t lineNumber = 0;
+    while (path.empty() && libBufGets(cfg, line)) {
+        ++lineNumber;
+        path = firstWord(line);
+    }
     if (!path.empty()) {
         for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         p.dataDisc = true;
         p.dataDiscPath = path;
+        const std::string where = "LIB.CFG line " + std::to_string(lineNumber) + ": " + path;
         if (fileChdir(path.c_str()) != 0) {
+            refused(where + ": no such folder on a mapped drive");
             errReport("Bad cdrom path", "LIB", __LINE__, 1);
             p.dataDisc = false;
         } else if (path.size() >= 2 && path[1] == ':') {
             p.dataDiscDriveText = path.substr(0, 2);
             p.dataDiscDrive = path[0] - 'A';
         } else {
+            refused(where + ": the path must start with its drive (D:\\...)");
             errReport("Bad cdrom path, must include drive", "LIB", __LINE__, 1);
         }
     }
@@ -196,12 +223,19 @@ int32_t libOpenArchive(int32_t drive, int32_t* handle) {
     }
 
     int32_t fd = osOpen(name.c_str());
+    const std::string where = driveText(drive) + (std::string(dir) == "\\" ? "" : dir) + "\\" + name;
+    if (fd < 0 && errno != ENOENT) {
+        refused(where + ": " + fsErrorText(errno));
+        errReport("Unable to open .DAT file", "LIB", __LINE__, 1);
+        return 1;
+    }
     if (fd < 0) {
         errReport("Unable to open .DAT file", "LIB", __LINE__, 0);
         return 0;
     }
     DatIndexStatus status = datReadIndex(fd, osRead, osSize(fd), lib.index);
     if (status != DatIndexStatus::Ok) {
+        refused(where + ": damaged archive: " + datIndexStatusText(status));
         errReport(datIndexStatusText(status), "LIB", __LINE__, 1);
         osClose(fd);
         return 1;

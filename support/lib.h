@@ -39,6 +39,10 @@ void libSetDataDiscTreePresent(bool present);
 
 // The open archive, for reports: its member count, or -1 when none is open.
 int32_t libArchiveCount();
+// What was last refused, named: "LIB.CFG line 1: D:\DATA: no such folder on
+// a mapped drive", "C:\CARS\CARS.DAT: damaged archive: ..."; empty when
+// nothing was. Also shown on the debug console.
+const std::string& libProblem();
 
 // Closes the archive and forgets the places.
 void libReset();

@@ -59,13 +59,15 @@ TEST_F(Lib, ConfigFileNamesTheDataDisc) {
         {"   \n  D:\\DATA  more\n", 0, true, true, "the first word of the first line that has one"},
         {"D:\\DATA\xFFjunk\n", 0, true, true, "a byte 0xFF ends the line"},
         {"D:\\NODIR\n", 0, true, false, "a path missing on the disc leaves the tree absent"},
-        {"NODIR\n", 1, false, false, "a path without a drive fails"},
+        {"NODIR\n", 1, false, false, "a path that is no folder fails and configures no disc"},
+        {"\\DATA\n", 1, true, true, "a path without a drive fails, though its folder exists"},
     };
     for (const Row& row : rows) {
         resetModules();
         std::filesystem::remove(host("c/LIB.CFG"));
         if (row.cfg) put("c/LIB.CFG", row.cfg);
         put("d/DATA/X.TXT", "x");
+        put("c/DATA/X.TXT", "x");
         fsMapDrive(kDriveC, host("c").string());
         mapDataDisc();
         fsSetCurrentDrive(kDriveC);
@@ -74,7 +76,7 @@ TEST_F(Lib, ConfigFileNamesTheDataDisc) {
         EXPECT_EQ(p.dataDisc, row.dataDisc) << row.why;
         EXPECT_EQ(p.dataDiscTreePresent, row.treePresent) << row.why;
         EXPECT_STREQ(libHomeDir(), "C:\\") << row.why;
-        if (row.dataDisc) {
+        if (row.dataDisc && row.result == 0) {
             EXPECT_EQ(p.dataDiscDrive, kDriveD) << row.why;
             EXPECT_EQ(p.dataDiscPath.substr(0, 3), "D:\\") << row.why;
         }

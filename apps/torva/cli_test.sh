@@ -1,7 +1,8 @@
 #!/bin/sh
 # torva from the command line: it starts the file layers on a home tree and a
-# data disc, reports the archives it finds (refusing a damaged one), and fails
-# with a nonzero status on bad use or a LIB.CFG it cannot use.
+# data disc, reports the archives it finds (refusing a damaged one, which it
+# names and which makes its status nonzero), and fails with a nonzero status
+# on bad use or a LIB.CFG it cannot use.
 set -eu
 bin=$1
 datpack=$2
@@ -13,7 +14,10 @@ printf 'oval' >"$dir/OVAL.TRK"
 printf '\005\000short' >"$dir/home/CARS/CARS.DAT"
 printf 'D:\\DATA\r\n' >"$dir/home/LIB.CFG"
 
-"$bin" --home "$dir/home" --drive d="$dir/disc" >"$dir/out"
+status=0
+"$bin" --home "$dir/home" --drive d="$dir/disc" >"$dir/out" 2>"$dir/err" || status=$?
+test "$status" = 1
+grep -q '^torva: C:\\CARS\\CARS.DAT: damaged archive' "$dir/err"
 grep -q '^LIB.CFG: data disc D:\\DATA (found)$' "$dir/out"
 grep -q '^  TRACKS\\OVAL: archive with 1 members$' "$dir/out"
 grep -q '^  CARS: damaged archive, refused$' "$dir/out"
@@ -24,6 +28,8 @@ fails "$bin" --home "$dir/home" --drive D
 fails "$bin" --home "$dir/missing"
 fails "$bin" --home
 fails "$bin" --unknown
+rm "$dir/home/CARS/CARS.DAT"
+"$bin" --home "$dir/home" --drive d="$dir/disc" >/dev/null
 printf 'DATA\n' >"$dir/home/LIB.CFG"
 fails "$bin" --home "$dir/home" --drive D="$dir/disc"
 "$bin" --help | grep -q '^usage: torva'

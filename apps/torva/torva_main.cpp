@@ -2,16 +2,19 @@
 // library on the home tree, reports what it found (drives, LIB.CFG, DAT
 // archives) and says plainly what it cannot do yet.
 #include <cctype>
-#include <climits>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/fs/dosfs.h"
 #include "platform/win/strings.h"
 #include "resources/strings.h"
+#include "support/cmdline.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/lib.h"
@@ -34,59 +37,59 @@ void usage(FILE* out) {
 struct Options {
     std::string home = ".";
     std::vector<std::pair<int, std::string>> drives;
+    std::vector<std::string> files;
 };
 
-// 0 to go on, else the exit status.
+// 0 to go on, -1 after --help, else the exit status.
 int parse(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help") {
-            usage(stdout);
-            return -1;
-        }
-        if ((arg == "--home" || arg == "--drive") && i + 1 >= argc) {
-            std::fprintf(stderr, "torva: %s needs a value\n", arg.c_str());
+    std::vector<std::string> drives;
+    const CmdOption table[] = {cmdText("--home", &options.home), cmdList("--drive", &drives)};
+    switch (cmdParse("torva", argc, argv, table, &options.files, stderr)) {
+    case CmdResult::Help:
+        usage(stdout);
+        return -1;
+    case CmdResult::Bad:
+        return 2;
+    case CmdResult::Go:
+        break;
+    }
+    for (const std::string& value : drives) {
+        if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) ||
+            value[1] != '=') {
+            std::fprintf(stderr, "torva: --drive wants X=DIR, not \"%s\"\n",
+                         cmdPrintable(value).c_str());
             return 2;
         }
-        if (arg == "--home") {
-            options.home = argv[++i];
-        } else if (arg == "--drive") {
-            std::string value = argv[++i];
-            if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) ||
-                value[1] != '=') {
-                std::fprintf(stderr, "torva: --drive wants X=DIR, not \"%s\"\n", value.c_str());
-                return 2;
-            }
-            options.drives.emplace_back(std::toupper(static_cast<unsigned char>(value[0])) - 'A',
-                                        value.substr(2));
-        } else if (arg.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "torva: unknown option %s (see --help)\n", arg.c_str());
-            return 2;
-        }
+        options.drives.emplace_back(std::toupper(static_cast<unsigned char>(value[0])) - 'A',
+                                    value.substr(2));
     }
     return 0;
 }
 
 bool mapDrive(int drive, const std::string& folder) {
-    char real[PATH_MAX];
-    if (!::realpath(folder.c_str(), real)) {
+    std::string why;
+    if (!fsMapUserFolder(drive, folder, &why)) {
         std::fprintf(stderr, "torva: %c: folder %s: %s\n", 'A' + drive, folder.c_str(),
-                     std::strerror(errno));
+                     why.c_str());
         return false;
     }
-    fsMapDrive(drive, real);
-    std::printf("drive %c: %s\n", 'A' + drive, real);
+    std::string real;
+    fsResolve(std::string(1, char('A' + drive)) + ":\\", false, real);
+    std::printf("drive %c: %s\n", 'A' + drive, real.c_str());
     return true;
 }
 
 int archivesSeen = 0;
+int archivesRefused = 0;
 
 // The archive of the current folder, if it has one.
 void reportArchive(const char* where) {
     errClear();
     if (libSyncDir() != 0) {
         std::printf("  %s: damaged archive, refused\n", where);
+        std::fprintf(stderr, "torva: %s\n", cmdPrintable(libProblem()).c_str());
         ++archivesSeen;
+        ++archivesRefused;
     } else if (libArchiveCount() >= 0) {
         std::printf("  %s: archive with %d members\n", where, libArchiveCount());
         ++archivesSeen;
@@ -97,7 +100,15 @@ void reportArchive(const char* where) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (int status = parse(argc, argv, options)) return status < 0 ? 0 : status;
+    if (int status = parse(argc, argv, options)) return status < 0 ? cmdFinish("torva", 0) : status;
+    for (const std::string& file : options.files) {
+        const int fd = fsOpenRegular(file, O_RDONLY);
+        if (fd < 0) {
+            std::fprintf(stderr, "torva: %s: %s\n", file.c_str(), fsErrorText(errno));
+            return 1;
+        }
+        ::close(fd);
+    }
 
     winRegisterStringTable(resStringLookup);
     if (!mapDrive(kHomeDrive, options.home)) return 1;
@@ -112,6 +123,8 @@ int main(int argc, char** argv) {
 
     osResetDriveSlots();
     if (libInit() != 0) {
+        if (!libProblem().empty())
+            std::fprintf(stderr, "torva: %s\n", cmdPrintable(libProblem()).c_str());
         errFatalBox(idsLibraryInitFailed);
         return EXIT_FAILURE;
     }
@@ -143,6 +156,7 @@ int main(int argc, char** argv) {
     }
     if (archivesSeen == 0) std::printf("  none\n");
 
+    if (archivesRefused) return cmdFinish("torva", 1);
     std::puts("torva: the support library is running, but the game cannot run a race session yet.");
-    return 0;
+    return cmdFinish("torva", 0);
 }

@@ -7,6 +7,7 @@
 #include "platform/fs/dosfs.h"
 #include "support/lib.h"
 #include "support/os.h"
+#include "tools/mkdata/circuits_testing.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/raceview/raceview.h"
 
@@ -26,7 +27,7 @@ struct Home {
         char pattern[] = "/tmp/torva-bench-XXXXXX";
         if (!::mkdtemp(pattern)) return;
         top = pattern;
-        if (mkdataRun(top.string(), stderr) != 0) return;
+        if (mkdataRun(mkdataSamplePaths(top.string()), stderr) != 0) return;
         fsReset();
         fsMapDrive(2, top.string());
         fsSetCurrentDrive(2);

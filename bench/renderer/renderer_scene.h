@@ -12,6 +12,7 @@
 #include "sim/track.h"
 #include "tools/mkdata/art.h"
 #include "tools/mkdata/circuit.h"
+#include "tools/mkdata/circuits_testing.h"
 
 #include <filesystem>
 #include <fstream>
@@ -28,7 +29,7 @@ struct StartLineScene {
     uint32_t heading = 0;
 
     StartLineScene() {
-        std::ifstream in(std::filesystem::path(circuitDescriptionDir()) / "LAKEVIEW.txt");
+        std::ifstream in(std::filesystem::path(kCircuitSourceDir) / "LAKEVIEW.txt");
         const std::string text((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
         Circuit circuit;

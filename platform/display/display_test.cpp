@@ -223,14 +223,14 @@ TEST(DisplayScreen, PngHoldsThePictureInItsColours) {
     picture.pixels = {0, 1, 2, 2, 1, 0};
     picture.colours[1] = 0x123456;
     picture.colours[2] = 0xFFFFFF;
-    const std::string path = (std::filesystem::temp_directory_path() / "display_test.png").string();
-    ASSERT_TRUE(displayWritePng(picture, path));
-    QImage read(QString::fromStdString(path));
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(displayEncodePng(picture, &png));
+    QImage read;
+    ASSERT_TRUE(read.loadFromData(png.data(), int(png.size()), "PNG"));
     ASSERT_EQ(read.size(), QSize(3, 2));
     EXPECT_EQ(read.pixel(1, 0) & 0xFFFFFF, 0x123456u);
     EXPECT_EQ(read.pixel(0, 1) & 0xFFFFFF, 0xFFFFFFu);
-    std::remove(path.c_str());
-    EXPECT_FALSE(displayWritePng(ScreenPicture{}, path));
+    EXPECT_FALSE(displayEncodePng(ScreenPicture{}, &png));
 }
 
 TEST(DisplayScreen, QtScreenShowsThePictureInAWindow) {

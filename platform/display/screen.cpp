@@ -7,6 +7,8 @@
 
 #include "platform/ui/palette.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -57,7 +59,7 @@ HeadlessScreen& displayHeadlessScreen() {
     return headless;
 }
 
-bool displayWritePng(const ScreenPicture& picture, const std::string& path) {
+bool displayEncodePng(const ScreenPicture& picture, std::vector<uint8_t>* png) {
     if (picture.width <= 0 || picture.height <= 0) return false;
     QImage image(picture.width, picture.height, QImage::Format_RGB32);
     for (int32_t y = 0; y < picture.height; ++y) {
@@ -65,7 +67,11 @@ bool displayWritePng(const ScreenPicture& picture, const std::string& path) {
         for (int32_t x = 0; x < picture.width; ++x)
             row[x] = 0xFF000000u | picture.colours[picture.at(x, y)];
     }
-    return image.save(QString::fromStdString(path), "PNG");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+    png->assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 DesktopInfo& displayDesktop() {

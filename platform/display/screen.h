@@ -55,12 +55,19 @@ class HeadlessScreen : public DisplayScreen {
     void closeWindow() override;
     void showPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
                      const ScreenColours& colours) override;
-    void showText(int32_t, int32_t, const std::string& text) override { text_ = text; }
+    void showText(int32_t x, int32_t y, const std::string& text) override {
+        textX_ = x;
+        textY_ = y;
+        text_ = text;
+    }
 
     // Pictures shown since the window opened, and the last of them.
     int32_t shownCount() const { return shown_; }
     const ScreenPicture& lastPicture() const { return last_; }
+    // The last text shown and the picture point of its top-left corner.
     const std::string& lastText() const { return text_; }
+    int32_t lastTextX() const { return textX_; }
+    int32_t lastTextY() const { return textY_; }
     bool isOpen() const { return open_; }
     bool isVisible() const { return visible_; }
     bool isFullScreen() const { return fullScreen_; }
@@ -73,6 +80,7 @@ class HeadlessScreen : public DisplayScreen {
     int32_t shown_ = 0;
     bool open_ = false, visible_ = false, fullScreen_ = false;
     int failOpens_ = 0;
+    int32_t textX_ = 0, textY_ = 0;
     std::string title_;
     std::string text_;
 };
@@ -87,8 +95,8 @@ HeadlessScreen& displayHeadlessScreen();
 // application, uiQtApp()).
 std::unique_ptr<DisplayScreen> displayMakeQtScreen();
 
-// Writes an 8-bit picture as an RGB PNG file; false when it cannot.
-bool displayWritePng(const ScreenPicture& picture, const std::string& path);
+// An 8-bit picture as the bytes of an RGB PNG file; false when it cannot.
+bool displayEncodePng(const ScreenPicture& picture, std::vector<uint8_t>* png);
 
 // Desktop the stand-ins report: its full-screen size and its 256 system
 // colours (the static colours at both ends). Tests change the size.

@@ -19,9 +19,12 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,6 +146,25 @@ void fsMapDrive(int drive, const std::string& hostFolder) {
     if (fs.currentDrive < 0) fs.currentDrive = drive;
 }
 
+bool fsMapUserFolder(int drive, const std::string& folder, std::string* why) {
+    char real[PATH_MAX];
+    struct stat st;
+    if (!::realpath(folder.c_str(), real) || ::stat(real, &st) != 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        *why = "not a folder";
+        return false;
+    }
+    if (::access(real, R_OK | X_OK) != 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    fsMapDrive(drive, real);
+    return true;
+}
+
 void fsUnmapDrive(int drive) {
     if (!validDrive(drive)) return;
     fs.roots[drive].clear();
@@ -197,13 +219,22 @@ bool fsResolve(const std::string& dosPath, bool mayCreate, std::string& hostPath
 namespace {
 
 // Resolves an existing file that is not a folder; errno says why not.
+// 0 for a regular file, else the errno that refuses what stands there.
+int notRegular(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return 0;
+    return S_ISDIR(st.st_mode) ? EISDIR : fsNotRegular;
+}
+
+// The host path of an existing regular file.
 bool resolveFile(const std::string& dosPath, std::string& host) {
     if (!fsResolve(dosPath, false, host)) {
         errno = ENOENT;
         return false;
     }
-    if (isDirectory(host)) {
-        errno = EISDIR;
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0) return false;
+    if (const int refused = notRegular(st)) {
+        errno = refused;
         return false;
     }
     return true;
@@ -211,10 +242,38 @@ bool resolveFile(const std::string& dosPath, std::string& host) {
 
 } // namespace
 
+int fsOpenRegular(const std::string& hostPath, int flags) {
+    // Looked at before opening, so no device is opened; opened without
+    // waiting, so a FIFO put there meanwhile cannot block; looked at again.
+    struct stat st;
+    if (::stat(hostPath.c_str(), &st) != 0) return -1;
+    if (const int refused = notRegular(st)) {
+        errno = refused;
+        return -1;
+    }
+    const int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    int refused = ::fstat(fd, &st) != 0 ? errno : notRegular(st);
+    if (!refused && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) refused = errno;
+    if (refused) {
+        ::close(fd);
+        errno = refused;
+        return -1;
+    }
+    return fd;
+}
+
+const char* fsErrorText(int error) {
+    return error == fsNotRegular ? "not a regular file" : std::strerror(error);
+}
+
 int fsOpen(const std::string& dosPath, bool readOnly) {
     std::string host;
-    if (!resolveFile(dosPath, host)) return -1;
-    return ::open(host.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (!fsResolve(dosPath, false, host)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return fsOpenRegular(host, readOnly ? O_RDONLY : O_RDWR);
 }
 
 int fsCreate(const std::string& dosPath) {
@@ -222,6 +281,13 @@ int fsCreate(const std::string& dosPath) {
     if (!fsResolve(dosPath, true, host)) {
         errno = ENOENT;
         return -1;
+    }
+    struct stat st;
+    if (::stat(host.c_str(), &st) == 0) {
+        if (const int refused = notRegular(st)) {
+            errno = refused;
+            return -1;
+        }
     }
     return ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }

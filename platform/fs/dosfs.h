@@ -1,13 +1,27 @@
 // DOS paths on a POSIX file system (see dosfs.cpp).
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
+
+// Opening a host path that must be a regular file: a folder is refused with
+// EISDIR, a FIFO, device or socket with fsNotRegular, before anything could
+// block on it. flags are open(2)'s (O_RDONLY, O_RDWR). The descriptor, or -1.
+constexpr int fsNotRegular = EINVAL;
+int fsOpenRegular(const std::string& hostPath, int flags);
+// The reason for a failed file call on a host path: "not a regular file"
+// for fsNotRegular, else the system's text.
+const char* fsErrorText(int error);
 
 // Drive numbers count from 0 = A. A drive is usable once it is mapped to a
 // host folder; paths on it never leave that folder.
 void fsMapDrive(int drive, const std::string& hostFolder);
 void fsUnmapDrive(int drive);
+// Maps a drive to a folder a user named: the folder's real path, once it is
+// known to be a folder the program may read and enter. False, with the
+// reason ("not a folder", the system's text), and nothing mapped otherwise.
+bool fsMapUserFolder(int drive, const std::string& folder, std::string* why);
 bool fsDriveMapped(int drive);
 // Forgets every mapping, the current directory and every search.
 void fsReset();
@@ -29,7 +43,8 @@ bool fsChdir(const std::string& dosPath);
 bool fsResolve(const std::string& dosPath, bool mayCreate, std::string& hostPath);
 
 // File calls on DOS paths; they return what the POSIX calls return and leave
-// errno as they found it (ENOENT when the path does not resolve).
+// errno as they found it (ENOENT when the path does not resolve). Only
+// regular files are opened, created over, deleted or renamed.
 int fsOpen(const std::string& dosPath, bool readOnly);
 int fsCreate(const std::string& dosPath);
 int fsDelete(const std::string& dosPath);

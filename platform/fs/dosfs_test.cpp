@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -166,4 +167,51 @@ TEST_F(DosFs, SearchListsDotEntriesBelowTheRootThenNamesInOrder) {
     EXPECT_EQ(all("C:\\GAMES\\RACE\\TRACKS\\*.3do"), (std::vector<std::string>{"SKY.3DO"}));
     EXPECT_TRUE(all("C:\\GAMES\\*.PCX").empty());
     EXPECT_TRUE(all("C:\\NONE\\*.*").empty());
+}
+
+TEST_F(DosFs, OnlyRegularFilesAreOpenedCreatedOverOrDeleted) {
+    // A FIFO would block a reader, a device would hand out endless bytes, a
+    // folder is no file: each is refused at once with its own reason.
+    ASSERT_EQ(::mkfifo(c("GAMES/PIPE.DAT").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", c("GAMES/ZERO.DAT").c_str()), 0);
+    const struct {
+        const char* dosPath;
+        int error;
+    } rows[] = {
+        {"C:\\GAMES\\PIPE.DAT", fsNotRegular},
+        {"C:\\GAMES\\ZERO.DAT", fsNotRegular},
+        {"C:\\GAMES\\RACE", EISDIR},
+    };
+    for (const auto& row : rows) {
+        for (const bool readOnly : {true, false}) {
+            errno = 0;
+            EXPECT_EQ(fsOpen(row.dosPath, readOnly), -1) << row.dosPath;
+            EXPECT_EQ(errno, row.error) << row.dosPath;
+        }
+        errno = 0;
+        EXPECT_EQ(fsCreate(row.dosPath), -1) << row.dosPath;
+        EXPECT_EQ(errno, row.error) << row.dosPath;
+        EXPECT_EQ(fsDelete(row.dosPath), -1) << row.dosPath;
+    }
+    EXPECT_TRUE(fsys::exists(top / "c/GAMES/PIPE.DAT"));
+    EXPECT_STREQ(fsErrorText(fsNotRegular), "not a regular file");
+
+    // A regular file opens, and reads block as usual.
+    const int fd = fsOpen("C:\\GAMES\\RACE\\TRACKS\\SKY.3DO", true);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    ::close(fd);
+}
+
+TEST_F(DosFs, AUserFolderMustBeAFolder) {
+    std::string why;
+    EXPECT_FALSE(fsMapUserFolder(3, (top / "secret.txt").string(), &why));
+    EXPECT_EQ(why, "not a folder");
+    EXPECT_FALSE(fsDriveMapped(3));
+    EXPECT_FALSE(fsMapUserFolder(3, (top / "none").string(), &why));
+    EXPECT_EQ(why, "No such file or directory");
+    EXPECT_TRUE(fsMapUserFolder(3, (top / "c/GAMES/../GAMES").string(), &why));
+    std::string host;
+    ASSERT_TRUE(fsResolve("D:\\RACE", false, host));
+    EXPECT_EQ(host, fsys::canonical(top / "c/GAMES/RACE").string());
 }

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QEventLoop>
 
+#include <cstdlib>
+
 namespace {
 
 TApplication* current = nullptr;
@@ -65,6 +67,14 @@ QApplication& uiQtApp() {
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     return *app;
+}
+
+bool uiHasDisplay() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
 }
 
 bool uiProcessOneEvent() {

@@ -20,6 +20,10 @@ class QApplication;
 
 // The Qt application, made on first use (offscreen in tests).
 QApplication& uiQtApp();
+// Whether windows can be shown at all: a display to connect to, or a window
+// platform named in QT_QPA_PLATFORM. Without one, making the application
+// would end the program.
+bool uiHasDisplay();
 
 // Handles the events that are pending now without waiting for more; the tick
 // dispatch calls it during a race to keep windows alive. Returns whether

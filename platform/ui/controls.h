@@ -12,7 +12,7 @@
 // and a push button whose command id has no handler is disabled.
 #pragma once
 
-#include "platform/ui/restypes.h"
+#include "platform/win/restypes.h"
 #include "platform/ui/window.h"
 
 #include <QStringList>

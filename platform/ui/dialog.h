@@ -13,7 +13,7 @@
 // (2), Escape and the title bar's close end with 2. Main thread only.
 #pragma once
 
-#include "platform/ui/restypes.h"
+#include "platform/win/restypes.h"
 #include "platform/ui/window.h"
 
 #include <QSize>

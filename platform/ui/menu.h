@@ -5,7 +5,7 @@
 // owning window whenever a popup opens and whenever a command table changes.
 #pragma once
 
-#include "platform/ui/restypes.h"
+#include "platform/win/restypes.h"
 
 #include <QString>
 

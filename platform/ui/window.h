@@ -19,7 +19,7 @@
 // Everything here runs on the Qt main thread.
 #pragma once
 
-#include "platform/ui/restypes.h"
+#include "platform/win/restypes.h"
 
 #include <QRect>
 #include <QString>

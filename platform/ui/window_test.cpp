@@ -127,9 +127,15 @@ TEST_F(WindowTest, Timer_ReachesItsWindowsHandlerWithItsIdUntilKilled) {
     ASSERT_GE(frame.timerIds.size(), 2u);
     EXPECT_EQ(frame.timerIds[0], 108);
     frame.KillTimer(108);
-    size_t seen = frame.timerIds.size();
-    QTest::qWait(30);
-    EXPECT_EQ(frame.timerIds.size(), seen);
+    const size_t seen = frame.timerIds.size();
+    // A slower timer started after the kill: by its first tick the killed
+    // one would have ticked again, so every tick from here on is the new one's.
+    ASSERT_TRUE(frame.SetTimer(109, 40));
+    clock.restart();
+    while (frame.timerIds.size() == seen && clock.elapsed() < 5000) QTest::qWait(5);
+    frame.KillTimer(109);
+    ASSERT_GT(frame.timerIds.size(), seen);
+    for (size_t i = seen; i < frame.timerIds.size(); ++i) EXPECT_EQ(frame.timerIds[i], 109) << i;
 }
 
 TEST_F(WindowTest, IdleAction_RunsWhenTheQueueIsEmptyAndCountsUpWhileAskedFor) {

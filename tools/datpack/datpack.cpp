@@ -4,11 +4,16 @@
 // Works on host paths with plain POSIX file descriptors (not the game's DOS
 // drive layer), and on the index through support/datindex, the same reader
 // and writer the game uses, so an archive datpack lists is one the game can
-// open. A new archive is written to a temporary file beside the target and
-// renamed over it only when complete: a failed run leaves what was there.
+// open. A new archive goes through support/outfile (a temporary file beside
+// the target, renamed over it only when complete), so a failed run leaves
+// what was there; an input that is the output itself is refused. Only
+// regular files are read (platform/fs), so a FIFO cannot stall a run.
 #include "tools/datpack/datpack.h"
 
+#include "platform/fs/dosfs.h"
+#include "support/cmdline.h"
 #include "support/datindex.h"
+#include "support/outfile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -57,15 +62,18 @@ int32_t fdWrite(int32_t fd, const void* buffer, int32_t count) {
     return 0;
 }
 
+enum class Copy { Done, ReadFailed, WriteFailed };
+
 // Copies exactly size bytes from in to out.
-bool copyBytes(int in, int out, int64_t size) {
+Copy copyBytes(int in, int out, int64_t size) {
     static uint8_t block[kCopyBlock];
     while (size > 0) {
         const int32_t want = int32_t(size < int64_t(kCopyBlock) ? size : int64_t(kCopyBlock));
-        if (fdRead(in, block, want) != want || fdWrite(out, block, want) != 0) return false;
+        if (fdRead(in, block, want) != want) return Copy::ReadFailed;
+        if (fdWrite(out, block, want) != 0) return Copy::WriteFailed;
         size -= want;
     }
-    return true;
+    return Copy::Done;
 }
 
 std::string baseName(const std::string& path) {
@@ -78,16 +86,24 @@ int fail(std::FILE* err, const std::string& what, const char* why) {
     return 1;
 }
 
+// Whether the file of st is the one at path (an archive must not be packed
+// into itself: it would be replaced while read).
+bool sameFile(const struct stat& st, const std::string& path) {
+    struct stat other {};
+    return ::stat(path.c_str(), &other) == 0 && other.st_dev == st.st_dev &&
+           other.st_ino == st.st_ino;
+}
+
 // Opens an archive and reads its index; on failure reports and returns -1.
 int openArchive(const std::string& path, DatIndex& index, std::FILE* err) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
+    const int fd = fsOpenRegular(path, O_RDONLY);
     if (fd < 0) {
-        fail(err, path, std::strerror(errno));
+        fail(err, path, fsErrorText(errno));
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        fail(err, path, std::strerror(errno));
+        fail(err, path, fsErrorText(errno));
         ::close(fd);
         return -1;
     }
@@ -126,23 +142,12 @@ int datpackWrite(const std::string& path, const std::vector<DatMember>& members,
     }
     if (!datLayout(index)) return fail(err, path, "the archive would pass 2 GB");
 
-    const std::string temp = path + ".tmp";
-    bool ok;
-    {
-        Fd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
-        if (out.fd < 0) return fail(err, temp, std::strerror(errno));
-        ok = datWriteIndex(out.fd, fdWrite, index) == 0;
-        for (size_t i = 0; ok && i < members.size(); ++i) {
-            ok = fdWrite(out.fd, members[i].bytes.data(), int32_t(members[i].bytes.size())) == 0;
-        }
-        ok = ok && ::fsync(out.fd) == 0;
-        ok = ::close(out.fd) == 0 && ok;
-        out.fd = -1;
-    }
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return fail(err, path, "not written");
-    }
+    OutFile out;
+    std::string why;
+    if (!outFileBegin(out, path, &why)) return fail(err, path, why.c_str());
+    if (datWriteIndex(out.fd, fdWrite, index) != 0) outFileFailed(out);
+    for (const DatMember& m : members) outFileWrite(out, m.bytes.data(), m.bytes.size());
+    if (!outFileEnd(out, true, &why)) return fail(err, path, why.c_str());
     return 0;
 }
 
@@ -155,10 +160,10 @@ int datpackCreate(const std::string& outPath, const std::vector<std::string>& fi
     for (const std::string& file : files) {
         DatMember m{baseName(file), {}};
         if (!datNameValid(m.name.c_str())) return fail(err, file, "not an 8.3 file name");
-        Fd in(::open(file.c_str(), O_RDONLY));
+        Fd in(fsOpenRegular(file, O_RDONLY));
         struct stat st {};
-        if (in.fd < 0 || ::fstat(in.fd, &st) != 0) return fail(err, file, std::strerror(errno));
-        if (!S_ISREG(st.st_mode)) return fail(err, file, "not a regular file");
+        if (in.fd < 0 || ::fstat(in.fd, &st) != 0) return fail(err, file, fsErrorText(errno));
+        if (sameFile(st, outPath)) return fail(err, file, "is the archive being written");
         if (st.st_size > INT32_MAX) return fail(err, file, "larger than 2 GB");
         m.bytes.resize(size_t(st.st_size));
         if (fdRead(in.fd, m.bytes.data(), int32_t(st.st_size)) != int32_t(st.st_size)) {
@@ -175,7 +180,7 @@ int datpackList(const std::string& archivePath, std::FILE* out, std::FILE* err) 
     if (fd.fd < 0) return 1;
     for (int32_t i = 0; i < index.count; ++i) {
         const DatIndexEntry& e = index.entries[size_t(i)];
-        std::fprintf(out, "%-12s %10d %10d\n", e.name, e.size, e.offset);
+        std::fprintf(out, "%-12s %10d %10d\n", cmdPrintable(e.name).c_str(), e.size, e.offset);
     }
     return 0;
 }
@@ -186,11 +191,20 @@ int datpackExtract(const std::string& archivePath, const std::string& name, std:
     Fd fd(openArchive(archivePath, index, err));
     if (fd.fd < 0) return 1;
     const DatIndexEntry* e = datLookup(index, name.c_str());
-    if (!e) return fail(err, archivePath + ": " + name, "no such member");
-    std::fflush(out);
-    if (::lseek(fd.fd, e->offset, SEEK_SET) != e->offset ||
-        !copyBytes(fd.fd, fileno(out), e->size)) {
-        return fail(err, archivePath + ": " + name, "could not be copied");
+    if (!e) return fail(err, archivePath + ": " + cmdPrintable(name), "no such member");
+    if (std::fflush(out) != 0) return fail(err, "standard output", std::strerror(errno));
+    if (::lseek(fd.fd, e->offset, SEEK_SET) != e->offset) {
+        return fail(err, archivePath + ": " + e->name, std::strerror(errno));
     }
-    return 0;
+    errno = 0;
+    switch (copyBytes(fd.fd, fileno(out), e->size)) {
+    case Copy::Done:
+        return 0;
+    case Copy::ReadFailed:
+        return fail(err, archivePath + ": " + e->name,
+                    errno ? std::strerror(errno) : "the archive ends inside the member");
+    case Copy::WriteFailed:
+        break;
+    }
+    return fail(err, "standard output", errno ? std::strerror(errno) : "could not be written");
 }

@@ -1,7 +1,7 @@
 // datpack - pack files into a DAT archive, list one, or write one member out.
 #include "tools/datpack/datpack.h"
 
-#include <cstring>
+#include "support/cmdline.h"
 
 namespace {
 
@@ -17,17 +17,38 @@ void usage(std::FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::string pack, list, extract;
+    std::vector<std::string> words;
+    const CmdOption options[] = {
+        cmdText("-o", &pack),
+        cmdText("-l", &list),
+        cmdText("-x", &extract),
+    };
+    const CmdResult parsed = cmdParse("datpack", argc, argv, options, &words, stderr);
+    if (parsed == CmdResult::Help) {
         usage(stdout);
-        return 0;
+        return cmdFinish("datpack", 0);
     }
-    if (argc >= 3 && std::strcmp(argv[1], "-o") == 0) {
-        return datpackCreate(argv[2], std::vector<std::string>(argv + 3, argv + argc), stderr);
+    if (parsed == CmdResult::Bad) return 2;
+    const int modes = !pack.empty() + !list.empty() + !extract.empty();
+    const size_t wanted = !list.empty() ? 0 : !extract.empty() ? 1 : words.size();
+    if (modes != 1) {
+        std::fprintf(stderr, "datpack: give one of -o, -l and -x\n");
+        usage(stderr);
+        return 2;
     }
-    if (argc == 3 && std::strcmp(argv[1], "-l") == 0) return datpackList(argv[2], stdout, stderr);
-    if (argc == 4 && std::strcmp(argv[1], "-x") == 0) {
-        return datpackExtract(argv[2], argv[3], stdout, stderr);
+    if (words.size() > wanted) {
+        std::fprintf(stderr, "datpack: stray word \"%s\" (see --help)\n",
+                     cmdPrintable(words[wanted]).c_str());
+        return 2;
     }
-    usage(stderr);
-    return 2;
+    if (words.size() < wanted) {
+        std::fprintf(stderr, "datpack: -x needs the member's NAME (see --help)\n");
+        return 2;
+    }
+    int status;
+    if (!pack.empty()) status = datpackCreate(pack, words, stderr);
+    else if (!list.empty()) status = datpackList(list, stdout, stderr);
+    else status = datpackExtract(extract, words[0], stdout, stderr);
+    return cmdFinish("datpack", status);
 }

@@ -153,7 +153,7 @@ TEST_F(Datpack, RefusedInputLeavesTheOldArchive) {
         {{good, put("longer-name.txt", {1})}, "not an 8.3 file name"},
         {{good, put("good.txt.", {1})}, "not an 8.3 file name"},
         {{good, (dir / "MISSING.TXT").string()}, "No such file"},
-        {{good, subdir}, "not a regular file"},
+        {{good, subdir}, "Is a directory"},
         {{good, good}, "a member of that name exists"},
         {std::vector<std::string>(301, good), "at most 300"},
     };

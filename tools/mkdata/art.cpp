@@ -1,8 +1,9 @@
 // Writes the generated art into the home tree: for every circuit described
-// in the source tree its object, sky, horizon and textures in
+// in the descriptions folder its object, sky, horizon and textures in
 // TRACKS/<folder>/, and the car body in CARS/CARS95/.
 #include "tools/mkdata/art.h"
 
+#include "support/outfile.h"
 #include "tools/mkdata/circuit.h"
 
 #include <algorithm>
@@ -17,10 +18,9 @@ namespace fs = std::filesystem;
 bool writeFile(const fs::path& path, const std::vector<uint8_t>& bytes, std::FILE* err) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (out.flush()) return true;
-    std::fprintf(err, "mkdata: %s: not written\n", path.c_str());
+    std::string why;
+    if (outFileSave(path.string(), bytes, &why)) return true;
+    std::fprintf(err, "mkdata: %s: %s\n", path.c_str(), why.c_str());
     return false;
 }
 
@@ -36,10 +36,11 @@ bool writeCircuitArt(const CircuitArt& art, const fs::path& home, std::FILE* err
 
 } // namespace
 
-int mkdataArt(const std::string& home, std::FILE* err) {
+int mkdataArt(const MkdataPaths& paths, std::FILE* err) {
+    const std::string& home = paths.home;
     std::vector<fs::path> descriptions;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(circuitDescriptionDir(), ec))
+    for (const auto& entry : fs::directory_iterator(paths.circuits, ec))
         if (entry.is_regular_file() && entry.path().extension() == ".txt")
             descriptions.push_back(entry.path());
     std::sort(descriptions.begin(), descriptions.end());

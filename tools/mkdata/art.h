@@ -5,6 +5,7 @@
 #pragma once
 
 #include "graphics/assetfile.h"
+#include "tools/mkdata/mkdata.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +55,7 @@ CircuitArt artBuildCircuit(const Circuit& circuit);
 // item 4 the driver.
 ObjectFile artCarBody();
 
-// Writes TRACKS/<folder>/ art for every circuit description and the car
-// body into CARS/CARS95. 0, or 1 after reporting on err.
-int mkdataArt(const std::string& home, std::FILE* err);
+// Writes TRACKS/<folder>/ art for every circuit description of
+// paths.circuits and the car body into CARS/CARS95 of paths.home. 0, or 1
+// after reporting on err.
+int mkdataArt(const MkdataPaths& paths, std::FILE* err);

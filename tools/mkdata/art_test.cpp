@@ -9,6 +9,7 @@
 #include "support/lib.h"
 #include "support/os.h"
 #include "tools/mkdata/circuit.h"
+#include "tools/mkdata/circuits_testing.h"
 #include "tools/mkdata/mkdata.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ class Art : public testing::Test {
         char tmpl[] = "/tmp/mkdata-art-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         top = tmpl;
-        ASSERT_EQ(mkdataRun(top.string(), stderr), 0);
+        ASSERT_EQ(mkdataRun(mkdataSamplePaths(top.string()), stderr), 0);
     }
     static void TearDownTestSuite() { fs::remove_all(top); }
 
@@ -55,7 +56,7 @@ class Art : public testing::Test {
     }
 
     static Circuit circuit(const std::string& name) {
-        std::ifstream in(fs::path(circuitDescriptionDir()) / (name + ".txt"));
+        std::ifstream in(fs::path(kCircuitSourceDir) / (name + ".txt"));
         const std::string text((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
         Circuit c;

@@ -41,6 +41,7 @@
 #include "sim/records.h"
 #include "sim/tracklist.h"
 #include "support/fxmath.h"
+#include "support/outfile.h"
 #include "tools/mkdata/mkdata.h"
 
 namespace {
@@ -725,11 +726,11 @@ bool circuitWrite(const Circuit& c, const std::string& root, std::string* error)
     fs::create_directories(dir, ec);
     if (ec) return fail(error, 0, "cannot create " + dir.string() + ": " + ec.message());
     const auto put = [&](const std::string& name, const void* data, size_t size) {
-        std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.close();
-        if (!out) return fail(error, 0, "cannot write " + (dir / name).string());
-        return true;
+        std::string why;
+        if (outFileSave((dir / name).string(), std::span(static_cast<const uint8_t*>(data), size),
+                        &why))
+            return true;
+        return fail(error, 0, "cannot write " + (dir / name).string() + ": " + why);
     };
     const std::vector<uint8_t> trk = trackEncodeGeometry(c.geometry);
     if (!put(c.folder + ".trk", trk.data(), trk.size())) return false;
@@ -763,13 +764,9 @@ bool circuitWriteAll(const std::string& descriptions, const std::string& root, s
     return true;
 }
 
-const char* circuitDescriptionDir() {
-    return TORVA_CIRCUITS_DIR;
-}
-
-int mkdataCircuits(const std::string& home, std::FILE* err) {
+int mkdataCircuits(const MkdataPaths& paths, std::FILE* err) {
     std::string error;
-    if (circuitWriteAll(circuitDescriptionDir(), home, &error)) return 0;
+    if (circuitWriteAll(paths.circuits, paths.home, &error)) return 0;
     std::fprintf(err, "mkdata: %s\n", error.c_str());
     return 1;
 }

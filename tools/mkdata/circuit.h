@@ -32,5 +32,3 @@ bool circuitWrite(const Circuit& circuit, const std::string& root, std::string* 
 // false with a message naming the description at the first failure.
 bool circuitWriteAll(const std::string& descriptions, const std::string& root, std::string* error);
 
-// Where the circuit descriptions of the source tree are.
-const char* circuitDescriptionDir();

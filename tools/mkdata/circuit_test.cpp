@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,12 +17,13 @@
 #include "sim/track.h"
 #include "sim/tracklist.h"
 #include "support/wrap.h"
+#include "tools/mkdata/circuits_testing.h"
 #include "tools/mkdata/mkdata.h"
 
 namespace {
 
 std::string readDescription(const std::string& name) {
-    std::ifstream in(std::string(circuitDescriptionDir()) + "/" + name + ".txt");
+    std::ifstream in(std::string(kCircuitSourceDir) + "/" + name + ".txt");
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -41,7 +41,16 @@ class GeneratedCircuit : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(GeneratedCircuit, GeometryFileReadsBackAsWritten) {
-    EXPECT_EQ(trackEncodeGeometry(trackGeometry()), trackEncodeGeometry(circuit.geometry));
+    const TrackGeometry& read = trackGeometry();
+    const TrackGeometry& built = circuit.geometry;
+    EXPECT_EQ(read.lapLength, built.lapLength);
+    EXPECT_EQ(read.bandCount, built.bandCount);
+    EXPECT_TRUE(std::equal(std::begin(read.boundaries), std::end(read.boundaries), built.boundaries));
+    ASSERT_EQ(read.sections.size(), built.sections.size());
+    for (size_t i = 0; i < built.sections.size(); ++i)
+        EXPECT_TRUE(read.sections[i] == built.sections[i]) << "section " << i;
+    EXPECT_TRUE(read.bands == built.bands);
+    EXPECT_TRUE(read.strips == built.strips);
     EXPECT_EQ(std::string(GetParam()), circuit.folder);
 }
 
@@ -267,19 +276,28 @@ TEST(CircuitDescription, MalformedDescriptionsAreRefused) {
 // nine line files of exactly (lap length >> 16) + 2 points, information and
 // records files.
 TEST(CircuitFiles, EveryCircuitIsWrittenWithAllItsFiles) {
+    struct TempDir {
+        std::filesystem::path path;
+        ~TempDir() {
+            if (!path.empty()) std::filesystem::remove_all(path);
+        }
+    } root;
     char pattern[] = "/tmp/torva-circuits-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::filesystem::path root = pattern;
-    ASSERT_EQ(mkdataCircuits(root.string(), stderr), 0);
+    root.path = pattern;
+    ASSERT_EQ(mkdataCircuits(mkdataSamplePaths(root.path.string()), stderr), 0);
     for (const char* folder : {"LAKEVIEW", "OVAL"}) {
-        const std::filesystem::path dir = root / "TRACKS" / folder;
+        const std::filesystem::path dir = root.path / "TRACKS" / folder;
         std::ifstream trk(dir / (std::string(folder) + ".trk"), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(trk)), std::istreambuf_iterator<char>());
         ASSERT_GE(bytes.size(), 68u) << folder;
         EXPECT_EQ(bytes.substr(0, 4), "QELT");
         EXPECT_EQ(bytes[4], 1);
-        int32_t lap = 0;
-        std::memcpy(&lap, bytes.data() + 8, 4);
+        // The lap length as the game's reader takes it from the file.
+        ASSERT_EQ(trackDecodeGeometry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0)
+            << folder;
+        const int32_t lap = trackLapLength();
+        trackFreeGeometry();
         for (const char* line : kLineFileNames) {
             EXPECT_EQ(std::filesystem::file_size(dir / line),
                       4 + 12 * static_cast<uintmax_t>((lap >> 16) + 2))
@@ -288,5 +306,4 @@ TEST(CircuitFiles, EveryCircuitIsWrittenWithAllItsFiles) {
         EXPECT_TRUE(std::filesystem::exists(dir / (std::string(folder) + ".txt")));
         EXPECT_TRUE(std::filesystem::exists(dir / "records.txt"));
     }
-    std::filesystem::remove_all(root);
 }

@@ -14,6 +14,8 @@
 #include "support/os.h"
 #include "tools/datpack/datpack.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -35,8 +37,11 @@ int writeOptions(const std::string& home, std::FILE* err) {
         std::fprintf(err, "mkdata: %s: the file layer cannot start there\n", home.c_str());
     } else {
         optReset();
+        errno = 0; // the file layer reports no reason; the failed call leaves it
         result = optSaveFile();
-        if (result != 0) std::fprintf(err, "mkdata: %s/gameopts.cfg: not written\n", home.c_str());
+        if (result != 0)
+            std::fprintf(err, "mkdata: %s/gameopts.cfg: not written: %s\n", home.c_str(),
+                         errno ? std::strerror(errno) : "the option store failed");
     }
     fileReset();
     libReset();
@@ -48,7 +53,8 @@ int writeOptions(const std::string& home, std::FILE* err) {
 
 } // namespace
 
-int mkdataHome(const std::string& home, std::FILE* err) {
+int mkdataHome(const MkdataPaths& paths, std::FILE* err) {
+    const std::string& home = paths.home;
     if (writeOptions(home, err) != 0) return 1;
     const std::vector<DatMember> members = {
         {"DATASET.TXT", std::vector<uint8_t>(kDataSetNote.begin(), kDataSetNote.end())},

@@ -5,13 +5,21 @@
 #include <cstdio>
 #include <string>
 
-// Writes every part of the data set into outDir, created when missing; files
-// already there are replaced, others are left alone. 0, or 1 after reporting
-// on err what failed.
-int mkdataRun(const std::string& outDir, std::FILE* err);
+// The folders of a run: the home tree it writes and the circuit descriptions
+// ("*.txt", tools/circuits in the source tree) it reads.
+struct MkdataPaths {
+    std::string home;
+    std::string circuits;
+};
 
-// The parts of the data set. Each writes into the home tree at home (a host
-// folder that exists) and returns 0, or 1 after reporting on err.
-int mkdataHome(const std::string& home, std::FILE* err);
-// The circuits under TRACKS, from the descriptions in tools/circuits.
-int mkdataCircuits(const std::string& home, std::FILE* err);
+// Writes the data set as the folder paths.home: built beside it and renamed
+// into place when complete. An existing folder must hold only what an earlier
+// run made there, unchanged, unless force. 0, or 1 after reporting on err
+// what failed (the folder is then as it was).
+int mkdataRun(const MkdataPaths& paths, std::FILE* err, bool force = false);
+
+// The parts of the data set. Each writes into the home tree at paths.home (a
+// host folder that exists) and returns 0, or 1 after reporting on err.
+int mkdataHome(const MkdataPaths& paths, std::FILE* err);
+// The circuits under TRACKS, one for each description in paths.circuits.
+int mkdataCircuits(const MkdataPaths& paths, std::FILE* err);

@@ -1,24 +1,38 @@
 // mkdata - writes the sample data set.
 #include "tools/mkdata/mkdata.h"
 
-#include <cstring>
+#include "support/cmdline.h"
 
 namespace {
 
 void usage(std::FILE* out) {
-    std::fputs("usage: mkdata --out DIR   write the sample data set (the game's home tree) in DIR\n"
-               "       mkdata --help      show this text\n",
+    std::fputs("usage: mkdata --out DIR --circuits DIR [--force]\n"
+               "  write the sample data set (the game's home tree) as the folder --out, with a\n"
+               "  circuit for each description (*.txt) in --circuits (tools/circuits in the source tree)\n"
+               "  --force  replace the folder even when it holds files mkdata did not make, or changed ones\n"
+               "  --help   show this text\n",
                out);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    MkdataPaths paths;
+    bool force = false;
+    const CmdOption options[] = {
+        cmdText("--out", &paths.home),
+        cmdText("--circuits", &paths.circuits),
+        cmdFlag("--force", &force),
+    };
+    const CmdResult parsed = cmdParse("mkdata", argc, argv, options, nullptr, stderr);
+    if (parsed == CmdResult::Help) {
         usage(stdout);
-        return 0;
+        return cmdFinish("mkdata", 0);
     }
-    if (argc == 3 && std::strcmp(argv[1], "--out") == 0) return mkdataRun(argv[2], stderr);
-    usage(stderr);
-    return 2;
+    if (parsed == CmdResult::Bad) return 2;
+    if (paths.home.empty() || paths.circuits.empty()) {
+        std::fprintf(stderr, "mkdata: --out DIR and --circuits DIR are needed (see --help)\n");
+        return 2;
+    }
+    return mkdataRun(paths, stderr, force);
 }

@@ -1,3 +1,4 @@
+#include "tools/mkdata/circuits_testing.h"
 #include "tools/mkdata/mkdata.h"
 
 #include "platform/fs/dosfs.h"
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,7 +51,7 @@ class Mkdata : public testing::Test {
 
 TEST_F(Mkdata, HomeTreeHoldsTheDefaultOptionsAndTheHomeArchive) {
     const fs::path home = top / "new" / "data";
-    ASSERT_EQ(mkdataRun(home.string(), stderr), 0);
+    ASSERT_EQ(mkdataRun(mkdataSamplePaths(home.string()), stderr), 0);
     EXPECT_EQ(fs::file_size(home / "gameopts.cfg"), uintmax_t(OPT_FILE_SIZE));
     EXPECT_FALSE(fs::exists(home / "LIB.CFG")) << "the game runs from the home tree alone";
 
@@ -73,25 +77,72 @@ TEST_F(Mkdata, HomeTreeHoldsTheDefaultOptionsAndTheHomeArchive) {
     fileClose(h);
 }
 
-TEST_F(Mkdata, RunningAgainReplacesTheFilesAndKeepsOthers) {
-    ASSERT_EQ(mkdataRun(top.string(), stderr), 0);
-    {
-        std::FILE* f = std::fopen((top / "gameopts.cfg").c_str(), "wb");
-        std::fputs("damaged", f);
-        std::fclose(f);
-        std::fclose(std::fopen((top / "MINE.TXT").c_str(), "wb"));
+void putText(const fs::path& path, const char* text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs(text, f);
+    std::fclose(f);
+}
+
+TEST_F(Mkdata, RunningAgainReplacesOnlyAnUntouchedTree) {
+    const fs::path home = top / "data";
+    ASSERT_EQ(mkdataRun(mkdataSamplePaths(home.string()), stderr), 0);
+    ASSERT_EQ(mkdataRun(mkdataSamplePaths(home.string() + "/"), stderr), 0) << "the tree is as it was made";
+
+    // A user's file, or a user's edit, stops the run; the tree is untouched.
+    const struct {
+        fs::path file;
+        const char* text;
+    } rows[] = {
+        {home / "MINE.TXT", "mine"},
+        {home / "gameopts.cfg", "edited"},
+        {home / "TRACKS" / "OVAL" / "NOTES.TXT", "mine"},
+    };
+    for (const auto& row : rows) {
+        putText(row.file, row.text);
+        std::FILE* err = std::tmpfile();
+        EXPECT_EQ(mkdataRun(mkdataSamplePaths(home.string()), err), 1) << row.file;
+        std::rewind(err);
+        char message[512] = {};
+        std::fread(message, 1, sizeof message - 1, err);
+        std::fclose(err);
+        EXPECT_NE(std::string(message).find(row.file.string()), std::string::npos) << message;
+        EXPECT_EQ(fs::file_size(row.file), std::strlen(row.text)) << row.file;
+
+        // Forced, the tree is made anew.
+        ASSERT_EQ(mkdataRun(mkdataSamplePaths(home.string()), stderr, true), 0);
+        EXPECT_EQ(fs::exists(row.file), row.file.filename() == "gameopts.cfg");
     }
-    ASSERT_EQ(mkdataRun(top.string() + "/", stderr), 0);
-    EXPECT_EQ(fs::file_size(top / "gameopts.cfg"), uintmax_t(OPT_FILE_SIZE));
-    EXPECT_TRUE(fs::exists(top / "MINE.TXT"));
+    EXPECT_EQ(fs::file_size(home / "gameopts.cfg"), uintmax_t(OPT_FILE_SIZE));
+    // Nothing of the run is left beside the tree.
+    EXPECT_EQ(std::distance(fs::directory_iterator(top), fs::directory_iterator()), 1);
+}
+
+TEST_F(Mkdata, AFolderOfOtherFilesIsRefused) {
+    putText(top / "MINE.TXT", "mine");
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(mkdataRun(mkdataSamplePaths(top.string()), err), 1);
+    std::fclose(err);
+    EXPECT_FALSE(fs::exists(top / "gameopts.cfg"));
+    EXPECT_EQ(mkdataRun(mkdataSamplePaths("/"), err = std::tmpfile(), true), 1) << "never the root folder";
+    std::fclose(err);
 }
 
 TEST_F(Mkdata, AnOutputThatIsNoFolderFails) {
     std::fclose(std::fopen((top / "FILE").c_str(), "wb"));
     std::FILE* err = std::tmpfile();
-    EXPECT_EQ(mkdataRun((top / "FILE").string(), err), 1);
+    EXPECT_EQ(mkdataRun(mkdataSamplePaths((top / "FILE").string()), err), 1);
     EXPECT_GT(std::ftell(err), 0) << "the reason is reported";
     std::fclose(err);
+}
+
+TEST_F(Mkdata, ACircuitsFolderWithoutDescriptionsFails) {
+    fs::create_directory(top / "empty");
+    for (const fs::path& circuits : {top / "empty", top / "missing"}) {
+        std::FILE* err = std::tmpfile();
+        EXPECT_EQ(mkdataRun({(top / "home").string(), circuits.string()}, err), 1) << circuits;
+        EXPECT_GT(std::ftell(err), 0) << "the reason is reported";
+        std::fclose(err);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/hometree_testing.h"
+#include "tools/mkdata/circuits_testing.h"
 #include "tools/mkdata/mkdata.h"
 
 #include <cstdio>
@@ -12,7 +13,7 @@ class GeneratedHome : public HomeTree {
   protected:
     void SetUp() override {
         HomeTree::SetUp();
-        ASSERT_EQ(mkdataRun(host("c").string(), stderr), 0);
+        ASSERT_EQ(mkdataRun(mkdataSamplePaths(host("c").string()), stderr), 0);
         resetModules();
         fsMapDrive(kDriveC, host("c").string());
         ASSERT_TRUE(fsSetCurrentDrive(kDriveC));

@@ -11,6 +11,16 @@ struct RaceSimOptions {
     std::string track;
     int32_t cars = 10;
     int32_t ticks = 900;
+    bool pilot = false; // --player auto: the pilot drives the player's car
+};
+
+// What the pilot's run gives: laps, the best lap in ms (0 none), the top
+// speed in mph and the steps any wheel spent off the road.
+struct RaceSimPlayer {
+    int32_t laps = 0;
+    int32_t bestMs = 0;
+    int32_t topMph = 0;
+    int32_t offRoadSteps = 0;
 };
 
 // Reads the command line; false with a message on err for anything it does
@@ -20,4 +30,6 @@ void racesimUsage(std::FILE* out);
 
 // Runs the session and prints the race clock, each car's laps and the
 // running order on out. 0, or 1 after reporting on err.
-int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err);
+// With the pilot, also prints "player: laps L best M:SS.mmm top S mph" and
+// fills *player when given.
+int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player = nullptr);

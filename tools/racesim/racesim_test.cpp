@@ -11,6 +11,7 @@
 #include "platform/fs/dosfs.h"
 #include "platform/pacer/pacer.h"
 #include "sim/car.h"
+#include "sim/physics.h"
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
 #include "sim/world.h"
@@ -20,15 +21,16 @@
 #include "support/lib.h"
 #include "support/os.h"
 #include "support/timer.h"
+#include "tools/mkdata/circuits_testing.h"
 #include "tools/mkdata/mkdata.h"
 
 namespace {
 
 // The text a run printed.
-std::string capture(const RaceSimOptions& options, int* rc) {
+std::string capture(const RaceSimOptions& options, int* rc, RaceSimPlayer* player = nullptr) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    *rc = racesimRun(options, out, err);
+    *rc = racesimRun(options, out, err, player);
     std::string text;
     for (std::FILE* f : {out, err}) {
         std::rewind(f);
@@ -45,7 +47,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         home = pattern;
         std::FILE* sink = std::tmpfile();
-        ASSERT_EQ(mkdataRun(home, sink), 0);
+        ASSERT_EQ(mkdataRun(mkdataSamplePaths(home), sink), 0);
         std::fclose(sink);
         resetAll();
     }
@@ -61,6 +63,7 @@ protected:
         carResetModule();
         worldReset();
         worldStepReset();
+        physReset();
         trackFreeGeometry();
         fileReset();
         libReset();
@@ -77,6 +80,43 @@ TEST_F(RaceSim, NineHundredTicksOnLakeviewAreThirtySecondsOfRaceClock) {
     EXPECT_EQ(rc, 0) << text;
     EXPECT_NE(text.find("race clock: 30000 ms\n"), std::string::npos) << text;
     EXPECT_NE(text.find("running order: 1 2 3 4 5 6 7 8 9 10\n"), std::string::npos) << text;
+}
+
+// The pilot drives the player's car through its physics from a standing
+// start behind the line: two minutes of race clock give a timed lap of the
+// oval; on the longer road circuit a lap takes about three minutes, and no
+// wheel leaves the road on the way.
+TEST_F(RaceSim, ThePilotLapsBothCircuits) {
+    struct Row {
+        const char* track;
+        int32_t ticks;
+    };
+    for (const Row& row : {Row{"OVAL", 3600}, Row{"LAKEVIEW", 7200}}) {
+        resetAll();
+        int rc = 1;
+        RaceSimPlayer player;
+        RaceSimOptions options{home, row.track, 1, row.ticks};
+        options.pilot = true;
+        const std::string text = capture(options, &rc, &player);
+        EXPECT_EQ(rc, 0) << text;
+        EXPECT_GE(player.laps, 1) << row.track << "\n" << text;
+        EXPECT_GT(player.topMph, 40) << row.track;
+        EXPECT_EQ(player.offRoadSteps, 0) << row.track;
+        char line[80];
+        std::snprintf(line, sizeof line, "player: laps %d best %d:%02d.%03d top %d mph\n", int(player.laps),
+                      int(player.bestMs / 60000), int(player.bestMs / 1000 % 60), int(player.bestMs % 1000),
+                      int(player.topMph));
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+    }
+}
+
+TEST_F(RaceSim, APilotWithoutALapShowsNoBestTime) {
+    int rc = 1;
+    RaceSimOptions options{home, "OVAL", 1, 300};
+    options.pilot = true;
+    const std::string text = capture(options, &rc);
+    EXPECT_EQ(rc, 0) << text;
+    EXPECT_NE(text.find("player: laps 0 best - top "), std::string::npos) << text;
 }
 
 TEST_F(RaceSim, MissingCircuitIsReported) {
@@ -103,6 +143,8 @@ TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
         {{"racesim", "--home", "h"}, false},
         {{"racesim", "--home", "h", "--track"}, false},
         {{"racesim", "--speed", "3"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--player", "auto"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--player", "joystick"}, false},
     };
     for (const Row& row : rows) {
         RaceSimOptions options;

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -110,11 +111,16 @@ void drawCarsInWindow(int32_t from, int32_t to, int32_t, int32_t) {
     }
 }
 
-ObjectRecord* load(const char* name, std::string* error, const char* what) {
+// An object of the folder (a home-tree path) by its name without ".3DO".
+ObjectRecord* load(const std::string& folder, const char* name, std::string* error,
+                   const char* what) {
     errClear();
     ObjectRecord* object = objLoad(name);
-    if (!object && error)
-        *error = std::string("the ") + what + " (" + name + ") could not be loaded";
+    if (!object && error) {
+        std::string file = name;
+        for (char& c : file) c = char(std::toupper(static_cast<unsigned char>(c)));
+        *error = std::string("the ") + what + " " + folder + "\\" + file + ".3DO could not be loaded";
+    }
     return object;
 }
 
@@ -131,9 +137,9 @@ bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
         *error = "the geometry " + track + ".trk could not be loaded";
         return false;
     }
-    if (!(scene.sky = load("sky", error, "sky")) ||
-        !(scene.horizon = load("horiz", error, "horizon")) ||
-        !(scene.circuit = load(track.c_str(), error, "circuit object"))) {
+    if (!(scene.sky = load(folder, "sky", error, "sky")) ||
+        !(scene.horizon = load(folder, "horiz", error, "horizon")) ||
+        !(scene.circuit = load(folder, track.c_str(), error, "circuit object"))) {
         raceviewUnload();
         return false;
     }
@@ -144,7 +150,7 @@ bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
         return false;
     }
     if (fileChdir(libHomeDir()) != 0 || fileChdir("CARS\\CARS95") != 0 ||
-        !(scene.car = load("roadcar", error, "car body"))) {
+        !(scene.car = load("CARS\\CARS95", "roadcar", error, "car body"))) {
         if (error->empty()) *error = "no car set CARS\\CARS95 in the home tree";
         raceviewUnload();
         return false;

@@ -16,21 +16,19 @@
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
 #include "sim/world.h"
+#include "support/cmdline.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/lib.h"
 #include "support/os.h"
+#include "support/outfile.h"
 #include "support/shellsvc.h"
 
 #include <QApplication>
 #include <QWidget>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -68,62 +66,36 @@ struct Args {
     std::string out;
     bool live = false, fullScreen = false;
     double distanceFt = 0, lateralFt = 0, headingDeg = 0;
-    int car = -1, cars = 12;
+    int32_t car = -1, cars = 12;
     double seconds = 0;
 };
 
-bool number(const char* text, double* out) {
-    char* end = nullptr;
-    errno = 0;
-    *out = std::strtod(text, &end);
-    return errno == 0 && end != text && *end == 0;
-}
+// Positions in feet stay well inside the track units' 32 bits.
+constexpr double kMaxFeet = 300000;
 
 // 0 to go on, -1 after --help, else the exit status.
 int parse(int argc, char** argv, Args& a) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") {
-            usage(stdout);
-            return -1;
-        }
-        if (arg == "--live") {
-            a.live = true;
-            continue;
-        }
-        if (arg == "--full-screen") {
-            a.fullScreen = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "raceview: %s needs a value (see --help)\n", arg.c_str());
-            return 2;
-        }
-        const char* value = argv[++i];
-        double n = 0;
-        const bool isNumber = number(value, &n);
-        if (arg == "--home")
-            a.home = value;
-        else if (arg == "--track")
-            a.track = value;
-        else if (arg == "--out")
-            a.out = value;
-        else if (arg == "--distance" && isNumber)
-            a.distanceFt = n;
-        else if (arg == "--lateral" && isNumber)
-            a.lateralFt = n;
-        else if (arg == "--heading" && isNumber)
-            a.headingDeg = n;
-        else if (arg == "--seconds" && isNumber && n >= 0)
-            a.seconds = n;
-        else if (arg == "--car" && isNumber && n >= 0 && n < 39)
-            a.car = int(n);
-        else if (arg == "--cars" && isNumber && n >= 0 && n <= 39)
-            a.cars = int(n);
-        else {
-            std::fprintf(stderr, "raceview: bad option %s %s (see --help)\n", arg.c_str(), value);
-            return 2;
-        }
+    const CmdOption options[] = {
+        cmdText("--home", &a.home),
+        cmdText("--track", &a.track),
+        cmdText("--out", &a.out),
+        cmdFlag("--live", &a.live),
+        cmdFlag("--full-screen", &a.fullScreen),
+        cmdReal("--distance", &a.distanceFt, -kMaxFeet, kMaxFeet),
+        cmdReal("--lateral", &a.lateralFt, -kMaxFeet, kMaxFeet),
+        cmdReal("--heading", &a.headingDeg, -360, 360),
+        cmdReal("--seconds", &a.seconds, 0, 86400),
+        cmdWhole("--car", &a.car, 0, 38),
+        cmdWhole("--cars", &a.cars, 0, 39),
+    };
+    switch (cmdParse("raceview", argc, argv, options, nullptr, stderr)) {
+    case CmdResult::Help:
+        usage(stdout);
+        return -1;
+    case CmdResult::Bad:
+        return 2;
+    case CmdResult::Go:
+        break;
     }
     if (a.out.empty() == !a.live) {
         std::fprintf(stderr, "raceview: give either --out FILE.png or --live (see --help)\n");
@@ -165,8 +137,13 @@ int writeFrame(const Args& a) {
     raceviewDrawFrame(distance, lateral, headingAngle(a));
     const PresentResult shown = gfxPresentFrame();
     raceviewCloseDisplay();
-    if (shown != PRESENT_SHOWN || !displayWritePng(displayHeadlessScreen().lastPicture(), a.out)) {
-        std::fprintf(stderr, "raceview: %s: the picture could not be written\n", a.out.c_str());
+    std::vector<uint8_t> png;
+    if (shown != PRESENT_SHOWN || !displayEncodePng(displayHeadlessScreen().lastPicture(), &png)) {
+        std::fprintf(stderr, "raceview: %s: the picture could not be made\n", a.out.c_str());
+        return 1;
+    }
+    if (!outFileSave(a.out, png, &error)) {
+        std::fprintf(stderr, "raceview: %s: %s\n", a.out.c_str(), error.c_str());
         return 1;
     }
     std::printf("%s: 640x480, %s from %.0f ft\n", a.out.c_str(), a.track.c_str(),
@@ -249,6 +226,10 @@ int runLive(const Args& a) {
         return 1;
     }
     fileChdir(libHomeDir());
+    if (!uiHasDisplay()) {
+        std::fprintf(stderr, "raceview: --live needs a display, and there is none (DISPLAY is not set)\n");
+        return 1;
+    }
     uiQtApp();
     auto screen = displayMakeQtScreen();
     displaySetScreen(screen.get());
@@ -285,22 +266,23 @@ int runLive(const Args& a) {
 
 int main(int argc, char** argv) {
     Args args;
-    if (int status = parse(argc, argv, args)) return status < 0 ? 0 : status;
-    char real[PATH_MAX];
-    if (!::realpath(args.home.c_str(), real)) {
-        std::fprintf(stderr, "raceview: home folder %s: %s\n", args.home.c_str(),
-                     std::strerror(errno));
+    if (int status = parse(argc, argv, args)) return status < 0 ? cmdFinish("raceview", 0) : status;
+    std::string why;
+    if (!fsMapUserFolder(kHomeDrive, args.home, &why)) {
+        std::fprintf(stderr, "raceview: home tree %s: %s\n", args.home.c_str(), why.c_str());
         return 1;
     }
-    fsMapDrive(kHomeDrive, real);
     fsSetCurrentDrive(kHomeDrive);
     osResetDriveSlots();
     if (libInit() != 0) {
-        std::fprintf(stderr, "raceview: %s is not a home tree the support library can start on\n",
-                     real);
+        std::fprintf(stderr, "raceview: %s is not a home tree the support library can start on%s%s\n",
+                     args.home.c_str(), libProblem().empty() ? "" : ": ",
+                     cmdPrintable(libProblem()).c_str());
         return 1;
     }
-    optLoadFile(); // the defaults when there is none
+    // A missing or refused gameopts.cfg is a first start: the defaults, and
+    // its error flag must not fail the loads that follow.
+    if (optLoadFile() != 0) errClear();
     std::string error;
     if (!raceviewLoad(args.track, args.cars, &error)) {
         std::fprintf(stderr, "raceview: %s\n", error.c_str());
@@ -308,5 +290,5 @@ int main(int argc, char** argv) {
     }
     const int status = args.live ? runLive(args) : writeFrame(args);
     raceviewUnload();
-    return status;
+    return cmdFinish("raceview", status);
 }

@@ -6,15 +6,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/fs/dosfs.h"
 #include "sim/lines.h"
 #include "sim/records.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
+#include "support/cmdline.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/lib.h"
@@ -23,8 +24,8 @@ namespace {
 
 constexpr int kHomeDrive = 2; // C:
 
-int failure(const char* what) {
-    std::fprintf(stderr, "trackinfo: %s\n", what);
+int failure(const std::string& where, const char* what) {
+    std::fprintf(stderr, "trackinfo: %s: %s\n", cmdPrintable(where).c_str(), what);
     return 1;
 }
 
@@ -57,58 +58,84 @@ void printLines() {
     }
 }
 
+// Text read from the circuit's files, safe to print.
+std::string shown(const char* text) {
+    return cmdPrintable(text);
+}
+
 void printInfo() {
     const TrackInfoValues& t = trackInfo();
     std::printf("info: type %d, speedway %d (%d, %d), length %s, laps %d/%d, reference lap %d ms\n",
-                t.trackType, t.speedway, t.speedwayLaps[0], t.speedwayLaps[1], t.lengthText,
+                t.trackType, t.speedway, t.speedwayLaps[0], t.speedwayLaps[1], shown(t.lengthText).c_str(),
                 t.raceLaps[0], t.raceLaps[1], t.referenceLap);
     std::printf("  %s, %s; grid %d per row at %d; pit wall %d, entry %d, boxes %d from %d to %d\n",
-                t.fullName, t.city, t.pace[0], t.pace[1], t.pit[0].value[0], t.pit[0].value[1],
+                shown(t.fullName).c_str(), shown(t.city).c_str(), t.pace[0], t.pace[1], t.pit[0].value[0], t.pit[0].value[1],
                 t.pit[0].value[7], t.pit[0].value[4], t.pit[0].value[5]);
     const TrackRecords& r = trackRecords();
     std::printf("records: fastest %d (%s), qualifying %d (%s), lap %d (%s)\n", r.fastTime,
-                r.names[kRecordFastest], r.qualTime, r.names[kRecordQualifying], r.lapTime,
-                r.names[kRecordLap]);
+                shown(r.names[kRecordFastest]).c_str(), r.qualTime,
+                shown(r.names[kRecordQualifying]).c_str(), r.lapTime,
+                shown(r.names[kRecordLap]).c_str());
+}
+
+int run(const std::string& given) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir = fs::canonical(given, ec);
+    if (ec || !fs::is_directory(dir)) return failure(given, "no such folder");
+    const std::string folder = dir.filename().string();
+    const fs::path home = dir.parent_path().parent_path();
+    std::string why;
+    if (!fsMapUserFolder(kHomeDrive, home.string(), &why)) return failure(home.string(), why.c_str());
+    fsSetCurrentDrive(kHomeDrive);
+    if (libInit() != 0) {
+        const std::string problem = "cannot set up the home folder: " + libProblem();
+        return failure(home.string(), problem.c_str());
+    }
+
+    errClear();
+    if (trackScanDirs() != 0) {
+        const std::string problem = "the circuit catalogue was refused: " + trackScanProblem();
+        return failure(home.string(), problem.c_str());
+    }
+    const int index = trackFindDir(folder.c_str());
+    if (index < 0) return failure(given, "the folder is not in the catalogue");
+    trackSetCurrent(index);
+    std::printf("circuit %s \"%s\": catalogue entry %d of %d, usable %d\n",
+                shown(trackDirName(index)).c_str(), shown(trackDisplayName(index)).c_str(), index + 1, trackCount(),
+                trackIsUsable(index));
+    if (trackEnterCurrentDir() != 0) return failure(given, "cannot enter the circuit's folder");
+    if (trackReadInfo((folder + ".txt").c_str()) != 0)
+        return failure(given + "/" + folder + ".txt", "the information file could not be read");
+    if (trackReadRecords() != 0) std::printf("no records file\n");
+    errClear();
+    if (trackLoadGeometry((folder + ".trk").c_str()) != 0)
+        return failure(given + "/" + folder + ".trk", "the geometry could not be loaded");
+    const int32_t lap = trackLapLength();
+    std::printf("lap length %d units (%d.%03d miles)\n", lap, lap / 31680000,
+                lap % 31680000 / 31680);
+    printSections();
+    if (lineLoadAll() != 0) return failure(given, "the driving lines could not be loaded");
+    printLines();
+    printInfo();
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::fprintf(argc == 2 ? stdout : stderr,
-                     "usage: trackinfo DIR\n  DIR is a circuit folder under TRACKS\n");
-        return argc == 2 ? 0 : 2;
+    std::vector<std::string> words;
+    const CmdResult parsed = cmdParse("trackinfo", argc, argv, {}, &words, stderr);
+    if (parsed == CmdResult::Help) {
+        std::printf("usage: trackinfo DIR\n  DIR is a circuit folder under TRACKS\n");
+        return cmdFinish("trackinfo", 0);
     }
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path dir = fs::canonical(argv[1], ec);
-    if (ec || !fs::is_directory(dir)) return failure("no such folder");
-    const std::string folder = dir.filename().string();
-    const fs::path home = dir.parent_path().parent_path();
-    fsMapDrive(kHomeDrive, home.string());
-    fsSetCurrentDrive(kHomeDrive);
-    if (libInit() != 0) return failure("cannot set up the home folder");
-
-    errClear();
-    if (trackScanDirs() != 0) return failure("the circuit catalogue could not be read");
-    const int index = trackFindDir(folder.c_str());
-    if (index < 0) return failure("the folder is not in the catalogue");
-    trackSetCurrent(index);
-    std::printf("circuit %s \"%s\": catalogue entry %d of %d, usable %d\n", trackDirName(index),
-                trackDisplayName(index), index + 1, trackCount(), trackIsUsable(index));
-    if (trackEnterCurrentDir() != 0) return failure("cannot enter the circuit's folder");
-    if (trackReadInfo((folder + ".txt").c_str()) != 0)
-        return failure("the information file could not be read");
-    if (trackReadRecords() != 0) std::printf("no records file\n");
-    errClear();
-    if (trackLoadGeometry((folder + ".trk").c_str()) != 0)
-        return failure("the geometry could not be loaded");
-    const int32_t lap = trackLapLength();
-    std::printf("lap length %d units (%d.%03d miles)\n", lap, lap / 31680000,
-                lap % 31680000 / 31680);
-    printSections();
-    if (lineLoadAll() != 0) return failure("the driving lines could not be loaded");
-    printLines();
-    printInfo();
-    return 0;
+    if (parsed == CmdResult::Bad) return 2;
+    if (words.size() != 1) {
+        if (words.size() > 1)
+            std::fprintf(stderr, "trackinfo: stray word \"%s\"\n", cmdPrintable(words[1]).c_str());
+        std::fprintf(stderr, "usage: trackinfo DIR\n  DIR is a circuit folder under TRACKS\n");
+        return 2;
+    }
+    return cmdFinish("trackinfo", run(words[0]));
 }

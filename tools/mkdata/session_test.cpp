@@ -14,6 +14,7 @@
 #include "sim/racetick.h"
 #include "support/err.h"
 #include "tools/mkdata/circuit.h"
+#include "tools/mkdata/circuits_testing.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr int32_t kSpread = 700;
 class Session : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::ifstream in(std::string(circuitDescriptionDir()) + "/LAKEVIEW.txt");
+        std::ifstream in(std::string(kCircuitSourceDir) + "/LAKEVIEW.txt");
         std::stringstream text;
         text << in.rdbuf();
         Circuit circuit;

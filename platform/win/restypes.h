@@ -1,8 +1,8 @@
 // Resource shapes: dialog templates, menus, accelerators and version
 // information as plain constant data. The tables themselves live in
 // resources/ and are looked up there by numeric id; the window classes of
-// this folder build windows from them. No Qt here, so resource tables stay
-// plain data.
+// platform/ui build windows from them. They sit here, below Qt, so that the
+// resource tables and what reads their ids stay plain data.
 #pragma once
 
 #include "platform/win/keycodes.h"

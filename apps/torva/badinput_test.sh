@@ -1,0 +1,34 @@
+#!/bin/sh
+# torva's start-up on bad input: each row fails with its status and a message
+# naming the file, folder or option, and leaves every file as it was.
+. "$(dirname "$0")/../../tools/badinput.sh"
+tv=$bin/torva
+w=$work
+makehome "$w/home"
+for kind in fifo short cfgfifo cfgdir cfgbad; do cp -r "$w/home" "$w/$kind"; done
+rm "$w/fifo/MAIN.DAT" && mkfifo "$w/fifo/MAIN.DAT"
+head -c 10 "$w/home/MAIN.DAT" >"$w/short/MAIN.DAT"
+mkfifo "$w/cfgfifo/LIB.CFG"
+mkdir "$w/cfgdir/LIB.CFG"
+printf 'DATA\r\n' >"$w/cfgbad/LIB.CFG"
+printf 'x' >"$w/file"
+mkfifo "$w/pipe"
+mkdir "$w/folder.rac"
+
+#   status message          how    command
+row 1 "$w/file: not a folder" -- "$tv" --home "$w/file"
+row 1 "$w/pipe: not a folder" -- "$tv" --home "$w/pipe"
+row 1 "$w/none: No such file or directory" -- "$tv" --home "$w/none"
+row 1 "$w/none.rac: No such file or directory" -- "$tv" --home "$w/home" "$w/none.rac"
+row 1 "$w/pipe: not a regular file" -- "$tv" --home "$w/home" "$w/pipe"
+row 1 "$w/folder.rac: Is a directory" -- "$tv" --home "$w/home" "$w/folder.rac"
+row 1 'C:\MAIN.DAT: not a regular file' -- "$tv" --home "$w/fifo"
+row 1 'C:\MAIN.DAT: damaged archive' -- "$tv" --home "$w/short"
+row 1 'LIB.CFG: not a regular file' -- "$tv" --home "$w/cfgfifo"
+row 1 'LIB.CFG: Is a directory' -- "$tv" --home "$w/cfgdir"
+row 1 'LIB.CFG line 1: DATA: no such folder' -- "$tv" --home "$w/cfgbad"
+row 1 'standard output: No space left on device' full -- "$tv" --home "$w/home"
+row 2 'unknown option --frob' -- "$tv" --home "$w/home" --frob
+row 2 '--home needs a value' -- "$tv" --home
+row 2 '--drive wants X=DIR, not "D"' -- "$tv" --home "$w/home" --drive D
+finish

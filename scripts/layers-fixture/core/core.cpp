@@ -1,0 +1,5 @@
+#include "core/core.h"
+
+#include <cstdio>
+
+int coreRun() { return fsOpen(); }

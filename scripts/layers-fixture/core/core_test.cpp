@@ -1,0 +1,4 @@
+#include "core/core.h"
+#include "base/win/win.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,13 @@
+// What the physics modules share among themselves (physics.cpp,
+// physinit.cpp): the posting of messages and effects, the sound block and
+// the view write.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/physics.h"
+
+void physPost(int32_t messageId);
+PlayerSoundBlock& physSoundMutable();
+// The player's pose into the live ViewState.
+void physWriteView();

@@ -1,0 +1,307 @@
+// The player car's physics on a generated flat circuit: a golden trace of a
+// standing start, steering, spin recovery, fuel and engine failures, the
+// helpers, and the initialisation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "sim/car.h"
+#include "sim/options.h"
+#include "sim/physics.h"
+#include "sim/plainfield_testing.h"
+#include "sim/setup.h"
+#include "sim/track.h"
+#include "sim/worldstep.h"
+#include "tools/mkdata/circuit.h"
+
+namespace {
+
+// A flat circuit with a straight of 14000 feet after the pit exit.
+constexpr const char* kFlat = R"(folder   FLAT
+width    40
+pitside  1
+grip     2.9
+topspeed 200
+straight 600  pit
+straight 300  pitexit
+straight 14000
+turn     180  600
+straight 15800
+turn     180  600
+straight 300  pitentry
+straight 600  pit
+)";
+
+constexpr int32_t kStart = 6000000; // 1000 feet past the line
+
+class Messages : public PhysicsParts {
+public:
+    std::vector<int32_t> posted;
+    std::vector<int32_t> crashes;
+    std::vector<std::pair<int32_t, int32_t>> effects;
+    void sndPlayEffect(int32_t sample, int32_t volume) override { effects.emplace_back(sample, volume); }
+    void msgLinePost(int32_t id) override { posted.push_back(id); }
+    void sndCrashAtCar(int32_t volume) override { crashes.push_back(volume); }
+    int count(int32_t id) const { return static_cast<int>(std::count(posted.begin(), posted.end(), id)); }
+};
+
+class Physics : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Circuit circuit;
+        std::string error;
+        ASSERT_TRUE(circuitBuild(kFlat, &circuit, &error)) << error;
+
+        trackInstallGeometry(circuit.geometry);
+        optReset();
+        physReset();
+        physSetParts(&messages);
+        physSetDriverInputs(&in);
+        carResetModule();
+        CarSessionSetup& s = carSessionSetup();
+        s.carCount = 2;
+        s.playerSlot = 1;
+        raceInitCars();
+        player = raceRoots().player = raceCar(1);
+        raceCarPlace(player, kStart, 0);
+        physInit(player);
+    }
+    void TearDown() override {
+        physReset();
+        carResetModule();
+        trackFreeGeometry();
+        optReset();
+    }
+    void run(int steps) {
+        for (int i = 0; i < steps; ++i) physPlayerStep(player);
+    }
+    DriverInputs in;
+    Messages messages;
+    CarRecord* player = nullptr;
+};
+
+// One row of the golden trace.
+struct TraceRow {
+    int32_t step, speed, rpm, gear, inner, middle, outer;
+};
+
+// A standing start with the throttle wide open and the automatic box, on a
+// setup with a short first gear, the wings flat and hard tyres pressures so
+// the car reaches the up-shift on the straight. Recorded once and checked for
+// plausibility: the speed only rises, the box shifts up, the rpm never passes
+// the over-rev line, and the tyres, fitted at 150 deg F, cool towards the
+// 70 deg F air on a straight that works them little. Columns: step, speed,
+// rpm, gear index, left rear inner, middle and outer (deg F).
+TEST_F(Physics, FullThrottleFromAStandstillFollowsTheRecordedTrace) {
+    CarSetup s = setupCurrent();
+    s.gearRatio[0] = 1190;
+    s.wing[0] = s.wing[1] = 300;
+    for (int c = 0; c < 4; ++c) s.pressure[c] = 45;
+    setupApply(s);
+    physInit(player);
+    in.throttle = 1024;
+    in.shiftUp = in.shiftDown = -1;
+    const TraceRow golden[] = {
+        {60, 994, 1000, 0, 148, 148, 148},
+        {120, 1870, 1840, 0, 144, 144, 144},
+        {180, 2787, 2750, 0, 138, 138, 138},
+        {240, 3641, 3597, 0, 131, 131, 131},
+        {300, 4406, 4357, 0, 124, 124, 124},
+        {360, 5091, 5036, 0, 117, 117, 117},
+        {420, 5673, 5614, 0, 110, 110, 110},
+        {480, 6130, 6069, 0, 103, 103, 103},
+        {540, 6513, 6449, 0, 98, 98, 98},
+        {600, 6831, 4263, 1, 94, 94, 94},
+        {660, 7095, 4428, 1, 90, 90, 90},
+        {720, 7316, 4566, 1, 88, 88, 88},
+        {780, 7496, 4679, 1, 85, 85, 85},
+        {840, 7631, 4763, 1, 84, 84, 84},
+        {900, 7751, 4839, 1, 82, 82, 82},
+    };
+    std::vector<TraceRow> trace;
+    for (int step = 1; step <= 900; ++step) {
+        physPlayerStep(player);
+        const PlayerCarPhysics& p = physCar();
+        if (step % 60 == 0) {
+            const TyreTemps t = physTyreTemps(kCornerLR);
+            trace.push_back({step, p.speed, p.rpm, p.gear, t.inner, t.middle, t.outer});
+        }
+        ASSERT_LE(p.rpm, p.rpmLimit + 750) << "step " << step;
+    }
+    ASSERT_EQ(trace.size(), std::size(golden));
+    for (size_t i = 0; i < trace.size(); ++i) {
+        const TraceRow& a = trace[i];
+        const TraceRow& e = golden[i];
+        EXPECT_EQ(a.speed, e.speed) << "step " << e.step;
+        EXPECT_EQ(a.rpm, e.rpm) << "step " << e.step;
+        EXPECT_EQ(a.gear, e.gear) << "step " << e.step;
+        EXPECT_EQ(a.inner, e.inner) << "step " << e.step;
+        EXPECT_EQ(a.middle, e.middle) << "step " << e.step;
+        EXPECT_EQ(a.outer, e.outer) << "step " << e.step;
+        if (i > 0) {
+            EXPECT_GT(a.speed, trace[i - 1].speed) << "step " << e.step;
+            EXPECT_GE(a.gear, trace[i - 1].gear) << "step " << e.step;
+        }
+    }
+    EXPECT_GT(trace.back().gear, 0) << "the box shifted up";
+    for (const TraceRow& r : trace) EXPECT_TRUE(r.middle > 70 && r.middle < 150) << "step " << r.step;
+}
+
+TEST_F(Physics, ReleasedKeySteeringCentresItselfToZero) {
+    in.steerFromKeys = 1;
+    in.throttle = 1024;
+    run(60);  // rolling
+    in.steering = -1024;
+    run(10);
+    const int32_t held = physCar().steer;
+    EXPECT_GT(held, 0) << "left turns the wheels to positive angles";
+    in.steering = 0;
+    int32_t last = held;
+    for (int i = 0; i < 40; ++i) {
+        physPlayerStep(player);
+        EXPECT_LE(physCar().steer, last) << "step " << i;
+        EXPECT_GE(physCar().steer, 0) << "step " << i;
+        last = physCar().steer;
+    }
+    EXPECT_EQ(physCar().steer, 0);
+}
+
+// Mouse steering moves a target lateral; the lateral grows to the left, so
+// moving the mouse right puts the target right of the car and steers right.
+TEST_F(Physics, MouseSteeringFollowsItsTargetLateral) {
+    setOption(0, OPT_MOUSE_STEERING, 1);
+    in.steerByPosition = 1;
+    in.steering = 1024;
+    physPlayerStep(player);
+    EXPECT_EQ(physCar().mouseTarget, -300000);
+    EXPECT_LT(physCar().steer, 0);
+    in.steering = -1024 * 30;  // far to the left: held at the widened limit
+    physPlayerStep(player);
+    EXPECT_EQ(physCar().mouseTarget, 3030000);
+    EXPECT_GT(physCar().steer, 0);
+}
+
+TEST_F(Physics, SpinRecoveryTurnsACarAcrossTheTrackBackWithoutDamageOrTheOption) {
+    setOption(0, OPT_SPIN_RECOVERY, 1);
+    setOption(0, OPT_CAR_DAMAGE, 1);
+    PlayerCarPhysics& p = physCar();
+    p.heading = (p.roadHeading + 0x4000) & 0xFFFF;  // 90 degrees across
+    int steps = 0;
+    bool suppressedSeen = false;
+    for (; steps < 60; ++steps) {
+        physPlayerStep(player);
+        suppressedSeen = suppressedSeen || physDamageSuppressed();
+        EXPECT_EQ(getOption(0, OPT_CAR_DAMAGE), 1) << "step " << steps;
+        const int32_t angle = static_cast<int16_t>(static_cast<uint16_t>(p.heading - p.roadHeading));
+        if (steps > 2 && !physDamageSuppressed() && std::abs(angle) < 0x100) break;
+    }
+    EXPECT_TRUE(suppressedSeen) << "the car was spared damage while turned back";
+    EXPECT_LE(steps, 47) << "one step to notice, one to start, 45 to turn";
+    EXPECT_FALSE(physDamageSuppressed());
+    EXPECT_EQ(getOption(0, OPT_CAR_DAMAGE), 1);
+}
+
+TEST_F(Physics, RunningDryPostsNoFuelOnceAndTheBoostGaugeFallsToAmbient) {
+    in.throttle = 1024;
+    run(20);
+    physCar().fuel = 2000;
+    run(400);
+    EXPECT_EQ(messages.count(kMsgNoFuel), 1);
+    EXPECT_TRUE(physCar().status & kPhysEngineStopped);
+    EXPECT_TRUE(player->damage & kDamageDisabled);
+    EXPECT_EQ(physCar().effThrottle, 0);
+    EXPECT_EQ(physBoostInHg(), 29);
+}
+
+TEST_F(Physics, AnOverRevAtTheEngineCheckBlowsTheEngineOnceAndTheStrandedCarIsToldToPressEsc) {
+    physCar().rpmLimit = 200;  // idle is above the over-rev line of 950
+    run(14);
+    EXPECT_EQ(messages.count(kMsgBlownEngine), 0) << "the check runs every 15 steps";
+    run(1);
+    EXPECT_EQ(messages.count(kMsgBlownEngine), 1);
+    run(45);
+    EXPECT_EQ(messages.count(kMsgBlownEngine), 1);
+    EXPECT_EQ(messages.crashes, std::vector<int32_t>{127});
+    EXPECT_EQ(physCar().rpm, 0) << "a blown engine holds no idle";
+    EXPECT_GE(messages.count(kMsgPressEsc), 1);
+}
+
+TEST_F(Physics, AWornOutTyreBlowsOnceAndPostsOnce) {
+    in.throttle = 1024;
+    run(30);
+    physCar().wheel[kWheelLR].life = 1;
+    run(30);
+    EXPECT_EQ(messages.count(kMsgBlownTire), 1);
+    EXPECT_TRUE(physCar().status & (1u << kWheelLR));
+    EXPECT_EQ(physSound().blownTyre, 127);
+    physCar().wheel[kWheelLR].life = 1;
+    run(30);
+    EXPECT_EQ(messages.count(kMsgBlownTire), 1) << "a blown tyre cannot blow again";
+    EXPECT_EQ(physTyreTemps(kCornerLR).inner, 0);
+}
+
+TEST_F(Physics, TheDelayedSoundPlaysOnItsThirtyFifthStep) {
+    physArmDelayedSound();
+    for (int step = 1; step <= 40; ++step)
+        EXPECT_EQ(physPlayerStep(player), step == 35 ? 1 : 0) << "step " << step;
+    EXPECT_EQ(messages.effects, (std::vector<std::pair<int32_t, int32_t>>{{kDelayedSample, 120}}));
+}
+
+TEST_F(Physics, InitialisationAtAStandstillGivesFirstGearAndIdle) {
+    physCar().gear = 4;
+    physCar().rpm = 6000;
+    physInit(player);
+    EXPECT_EQ(physGearNumber(), 1);
+    EXPECT_EQ(physCar().rpm, 1000);
+    EXPECT_EQ(physCar().speed, 0);
+    EXPECT_EQ(physCar().heading, physCar().roadHeading);
+    EXPECT_EQ(viewLive().distance, kStart);
+}
+
+TEST_F(Physics, ASecondDamageReportIsSilent) {
+    physWheelDamaged(player, kWheelLF);
+    physWheelDamaged(player, kWheelLF);
+    physEngineDamaged(player);
+    physEngineDamaged(player);
+    physWheelDamaged(raceCar(0), kWheelRF);  // not the player's car
+    EXPECT_EQ(messages.count(kMsgDamagedWheel), 1);
+    EXPECT_EQ(messages.count(kMsgDamagedEngine), 1);
+    EXPECT_EQ(physTyreTemps(kCornerLF).middle, 0) << "a blown tyre reads 0";
+    EXPECT_FALSE((physCar().status >> kWheelRF) & 1);
+}
+
+// Two Newton steps from max + min / 2 land within 2 of the exact length.
+TEST(PhysicsHelpers, HypotIsWithinTwoOfTheExactLength) {
+    std::vector<int32_t> values{0, 1, 2, 3, 100, 65535, -1, -65535};
+    for (int32_t v = -65535; v <= 65535; v += 4111) values.push_back(v);
+    for (int32_t a : values)
+        for (int32_t b : values) {
+            const auto exact = static_cast<int64_t>(std::floor(std::hypot(double(a), double(b))));
+            EXPECT_LE(std::llabs(physHypot(a, b) - exact), 2) << a << ", " << b;
+        }
+    EXPECT_EQ(physHypot(0, 0), 0);
+    EXPECT_EQ(physHypot(3, -4), 5);
+}
+
+TEST(PhysicsHelpers, LoadGripNeverFallsBelowItsFloor) {
+    for (int32_t load : {0, 1000, 5000, 10000, 100000, 10000000, INT32_MAX}) {
+        EXPECT_GE(physLoadGrip(load), 5000) << load;
+        EXPECT_GE(physLoadGripFront(load), 5000) << load;
+    }
+    EXPECT_EQ(physLoadGrip(0), 64554);
+    EXPECT_LT(physLoadGripFront(1000), physLoadGrip(1000));
+}
+
+TEST(PhysicsHelpers, BumpTableIsSmoothAndWrapsAround) {
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_LE(std::abs(physBump(i + 1) - physBump(i)), 3) << i;
+        EXPECT_EQ(physBump(i), physBump(i + 256));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#!/bin/sh
+# raceview on bad input: each row fails with its status and a message naming
+# the file or option, and leaves every file as it was. It draws a frame from
+# a home tree without gameopts.cfg (a first start).
+. "$(dirname "$0")/../badinput.sh"
+rv=$bin/raceview
+w=$work
+makehome "$w/home" 2>/dev/null
+rm "$w/home/gameopts.cfg"
+"$rv" --home "$w/home" --out "$w/start.png" >/dev/null &&
+    [ "$(head -c 4 "$w/start.png" | od -An -c | tr -d ' ')" = '211PNG' ] ||
+    { echo "no frame from a home tree without gameopts.cfg" >&2; failures=1; }
+cp -r "$w/home" "$w/cfg" && mkfifo "$w/cfg/LIB.CFG"
+cp -r "$w/home" "$w/sky" && rm "$w/sky/TRACKS/LAKEVIEW/SKY.3DO" && mkfifo "$w/sky/TRACKS/LAKEVIEW/SKY.3DO"
+cp -r "$w/home" "$w/opts" && head -c 7 /dev/urandom >"$w/opts/gameopts.cfg"
+mkdir "$w/folder.png"
+mkfifo "$w/pipe"
+run="$rv --home $w/home"
+
+#   status message          how    command
+row 2 '--car takes a whole number from 0 to 38, not "1.5"' -- $run --out "$w/start.png" --car 1.5
+row 2 '--heading takes a number from -360 to 360, not "nan"' -- $run --out "$w/start.png" --heading nan
+row 2 '--distance takes a number from -300000 to 300000, not "inf"' -- $run --out "$w/start.png" --distance inf
+row 2 '--lateral takes a number from -300000 to 300000, not "1e12"' -- $run --out "$w/start.png" --lateral 1e12
+row 2 '--cars takes a whole number from 0 to 39, not "-1"' -- $run --out "$w/start.png" --cars -1
+row 2 '--seconds takes a number from 0 to 86400, not "0x"' -- $run --live --seconds 0x
+row 2 'unknown option --frob' -- $run --out "$w/start.png" --frob
+row 2 'stray word "LAKEVIEW"' -- $run --out "$w/start.png" LAKEVIEW
+row 2 '--out needs a value' -- $run --out
+row 1 "$w/folder.png: Is a directory" -- $run --out "$w/folder.png"
+row 1 '/dev/full: not a regular file' -- $run --out /dev/full
+row 1 "$w/start.png: File too large" fsize -- $run --out "$w/start.png"
+row 1 "File name too long" -- $run --out "$w/$(printf '%0300d' 0).png"
+row 1 "$w/nowhere/x.png: No such file or directory" -- $run --out "$w/nowhere/x.png"
+row 1 'standard output: No space left on device' full -- $run --out "$w/start.png"
+row 1 "home tree $w/pipe: not a folder" -- "$rv" --home "$w/pipe" --out "$w/start.png"
+row 1 'LIB.CFG: not a regular file' -- "$rv" --home "$w/cfg" --out "$w/start.png"
+row 1 'SKY.3DO' -- "$rv" --home "$w/sky" --out "$w/start.png"
+row 1 '--live needs a display' nodisplay -- $run --live --seconds 1
+# A damaged gameopts.cfg is a first start too: the frame is the same.
+row 0 '' -- "$rv" --home "$w/opts" --out "$w/start.png"
+finish
