@@ -273,7 +273,7 @@ void wheelContacts() {
         const int kind = trackSurfaceAt(pos.distance, pos.lateral);
         int32_t gripMul = 65535, extra = 0, bump = 0;
         w.offTrack = 0;
-        if (kind <= 11) {
+        if (kind <= kTrackLooseSurfaceMax) {
             gripMul = 37355;
             extra = 1500;
             bump = physBump((pos.lateral >> 10) + (pos.distance >> 11));
