@@ -85,7 +85,8 @@ struct PlayerCarPhysics {
     int32_t x, y, z; // world position
     int32_t lastX[3], lastY[3], lastZ[3];
     int32_t lastDx, lastDy; // the last step's displacement
-    int32_t accelZ;
+    int32_t normalAccel;    // the last step's acceleration along the road normal
+    int32_t normalX, normalY; // the road normal's horizontal part (2.30)
     int32_t distance, lateral, height, sectionHint;
     int32_t speedReading;
     int32_t airSpeed;

@@ -115,7 +115,7 @@ void physPlaceCarRecord(CarRecord* car, int mode) {
     p.mouseTarget = car->lateral;
     if (mode == 0) {
         for (int i = 0; i < 3; ++i) p.lastX[i] = p.lastY[i] = p.lastZ[i] = 0;
-        p.accelZ = 0;
+        p.normalAccel = p.normalX = p.normalY = 0;
         p.lastDx = p.lastDy = 0;
     }
     WorldPose pose{};
