@@ -428,7 +428,7 @@ void engine(CarRecord* player) {
     p.boostGauge += (p.manifold - p.boostGauge) / 32;
 
     const int64_t t = torque * p.effThrottle / 65536;
-    const int64_t f = (t - 13 * (t - p.drag) / 100) * p.driveGain / 4500;
+    const int64_t f = (t - 13 * (t - p.drag) / 100) * p.driveGain / kStandardDriveGain;
     p.driveForce = clamp32(std::max<int64_t>(0, f));
     const int64_t st = int64_t{p.driveForce} * p.stagger / 65536;
     const int64_t drive[2] = {(p.driveForce + st) / 2, (p.driveForce - st) / 2};

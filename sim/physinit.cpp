@@ -197,7 +197,7 @@ void physInitFromSetup(CarRecord* player) {
     p.steerRate = 100;
     p.reverseForce = 1200;
     p.brakeGain = 900;
-    p.driveGain = 700;
+    p.driveGain = kStandardDriveGain;
     p.fuelCountdown = 15;
     p.boost = p.boostTarget;
     p.manifold = p.boostGauge = kAmbientManifold;
