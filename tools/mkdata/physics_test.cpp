@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,14 @@ straight 600  pit
 
 constexpr int32_t kStart = 6000000; // 1000 feet past the line
 
+// The flat circuit with its first bend banked at 24 degrees.
+std::string banked() {
+    std::string text = kFlat;
+    const size_t at = text.find("turn     180  600");
+    text.insert(at + 17, "  bank 24");
+    return text;
+}
+
 class Messages : public PhysicsParts {
 public:
     std::vector<int32_t> posted;
@@ -52,11 +61,13 @@ public:
 
 class Physics : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { start(kFlat); }
+    void start(const std::string& description) {
         Circuit circuit;
         std::string error;
-        ASSERT_TRUE(circuitBuild(kFlat, &circuit, &error)) << error;
+        ASSERT_TRUE(circuitBuild(description, &circuit, &error)) << error;
 
+        trackFreeGeometry();
         trackInstallGeometry(circuit.geometry);
         optReset();
         physReset();
@@ -148,6 +159,36 @@ TEST_F(Physics, FullThrottleFromAStandstillFollowsTheRecordedTrace) {
     EXPECT_EQ(trace.back().gear, 4) << "the box shifted up to the fifth gear";
     for (const TraceRow& r : trace)
         EXPECT_TRUE(r.middle > 70 && r.middle < 200) << "step " << r.step;
+}
+
+// Coasting round the first bend at 100 mph, steered at the centre line some
+// way ahead: on the banked bend the road's normal takes a share of the turn,
+// so the tyres carry more load than on the flat one.
+TEST_F(Physics, ABankedBendLoadsTheTyresWithTheTurn) {
+    const auto meanLoadInTheBend = [&](const std::string& description) {
+        start(description);
+        raceCarPlace(player, 15200 * 6000, 0);
+        physInit(player);
+        PlayerCarPhysics& p = physCar();
+        physPolarToXY(7500, p.heading, &p.vx, &p.vy);
+        in.linearSteering = 1;
+        int64_t sum = 0;
+        for (int step = 0; step < 150; ++step) {
+            WorldPose there{};
+            trackToWorld(&there, p.distance + 150000 + p.speed * 40, 0);
+            const int32_t aim = physDirection(there.x - p.x, there.y - p.y);
+            const int32_t error = static_cast<int16_t>(static_cast<uint16_t>(aim - p.heading));
+            in.steering = std::clamp(-(error * 2 - p.yaw * 4) * 10 / 36, -1024, 1024);
+            physPlayerStep(player);
+            EXPECT_EQ(p.wheel[kWheelLR].offTrack, 0) << "step " << step;
+            if (step >= 30) sum += p.totalLoad;
+        }
+        return sum / 120;
+    };
+    const int64_t flat = meanLoadInTheBend(kFlat);
+    const int64_t bank = meanLoadInTheBend(banked());
+    const int64_t weight = int64_t{110} * physCar().mass / 256;
+    EXPECT_GT(bank, flat + weight / 8) << "flat " << flat << ", banked " << bank;
 }
 
 TEST_F(Physics, ReleasedKeySteeringCentresItselfToZero) {
