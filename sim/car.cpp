@@ -19,12 +19,14 @@
 //
 // Stored forms: the whole record is 532 bytes and the saved-game block of a
 // car is the 81 bytes from `finished` through `pitInterval`; both are written
-// and read field by field through one visitor, so the layout exists once.
+// and read field by field through one visitor (carfields.h), so the layout
+// exists once.
 // Links are stored as slot numbers, -1 for none.
 #include "sim/car.h"
 
 #include <cstring>
 
+#include "sim/carfields.h"
 #include "sim/racelink.h"
 #include "sim/raceservices.h"
 #include "sim/ringorder.h"
@@ -65,37 +67,20 @@ int32_t linkToSlot(const CarRecord* car) {
     return raceCarIndex(car);
 }
 
-// The two directions of the stored form. The visitor below names every field
-// once, in file order; Writer puts it, Reader takes it back.
-class Writer {
+// The two directions of the stored form (the field lists are in
+// carfields.h): links go as slot numbers, handlers as a zero word.
+class Writer : public PackPut {
   public:
-    explicit Writer(uint8_t* out) : p_(out) {}
-    void word(int32_t v) { put(static_cast<uint32_t>(v)); }
-    void word(uint32_t v) { put(v); }
-    void byte(uint8_t v) { *p_++ = v; }
+    using PackPut::PackPut;
     void link(CarRecord* car) { word(linkToSlot(car)); }
     void handler(CarHandler) { word(0); }
-    void reserved(int words) {
-        for (int i = 0; i < words; ++i) word(0);
-    }
-    bool ok() const { return true; }
-
-  private:
-    void put(uint32_t v) {
-        packPutI32(p_, static_cast<int32_t>(v));
-        p_ += 4;
-    }
-    uint8_t* p_;
 };
 
-class Reader {
+class Reader : public PackGet {
   public:
-    Reader(const uint8_t* in, int linkLimit) : p_(in), linkLimit_(linkLimit) {}
-    void word(int32_t& v) { v = static_cast<int32_t>(get()); }
-    void word(uint32_t& v) { v = get(); }
-    void byte(uint8_t& v) { v = *p_++; }
+    Reader(const uint8_t* in, int linkLimit) : PackGet(in), linkLimit_(linkLimit) {}
     void link(CarRecord*& car) {
-        const auto slot = static_cast<int32_t>(get());
+        const int32_t slot = next();
         if (slot < -1 || slot >= linkLimit_) {
             ok_ = false;
             car = nullptr;
@@ -103,108 +88,13 @@ class Reader {
         }
         car = slot < 0 ? nullptr : raceCar(slot);
     }
-    void handler(CarHandler&) { p_ += 4; }
-    void reserved(int words) { p_ += 4 * words; }
+    void handler(CarHandler&) { reserved(1); }
     bool ok() const { return ok_; }
 
   private:
-    uint32_t get() {
-        const auto v = static_cast<uint32_t>(packGetI32(p_));
-        p_ += 4;
-        return v;
-    }
-    const uint8_t* p_;
     int linkLimit_;
     bool ok_ = true;
 };
-
-template <typename IO, typename Car> void savedBlockFields(IO& io, Car& c) {
-    io.byte(c.finished);
-    io.word(c.distance);
-    io.word(c.lapsToGo);
-    io.word(c.bestLap);
-    io.word(c.sessionTime);
-    io.word(c.pitCountdown);
-    io.word(c.lapsLed);
-    io.word(c.reasonOut);
-    io.word(c.cautionLap);
-    io.link(c.queueAhead);
-    for (auto& v : c.followGap) io.word(v);
-    for (auto& v : c.driverParam) io.word(v);
-    io.word(c.damage);
-    io.word(c.pitInterval);
-}
-
-template <typename IO, typename Car> void recordFields(IO& io, Car& c) {
-    for (auto* link : {&c.roadBehind, &c.roadAhead, &c.raceNext, &c.racePrev, &c.timeNext,
-                       &c.timePrev, &c.activeAhead, &c.activeBehind, &c.wreckNext})
-        io.link(*link);
-    io.word(c.distStep);
-    io.reserved(1);
-    io.word(c.lateral);
-    io.word(c.lateralStep);
-    io.word(c.lateralAccel);
-    io.word(c.bodyHeight);
-    io.word(c.heading);
-    io.word(c.yawStep);
-    io.word(c.wheelAngle);
-    io.word(c.wheelRate);
-    io.word(c.steerAngle);
-    io.handler(c.update);
-    io.word(c.model);
-    io.word(c.lineTime);
-    io.word(c.prevLineTime);
-    io.word(c.lapsBehindLeader);
-    io.word(c.timeBehindLeader);
-    io.reserved(2);
-    io.word(c.body);
-    io.word(c.index);
-    io.byte(c.armed);
-    io.byte(c.outOfRace);
-    io.byte(c.physFlags);
-    savedBlockFields(io, c);
-    io.reserved(1);
-    io.word(c.lineMode);
-    io.word(c.skillBias);
-    io.word(c.stateWord);
-    io.word(c.draftGap);
-    io.word(c.speed);
-    io.word(c.speedStep);
-    io.word(c.lineError);
-    io.reserved(1);
-    for (auto* w : {&c.traction, &c.accelLimit, &c.brakeLimit, &c.arcScale, &c.arcInverse,
-                    &c.arcCentripetal, &c.curveSign, &c.curveRadius, &c.effectiveRadius,
-                    &c.lineSpeedRef, &c.speedRatio, &c.dragTerm})
-        io.word(*w);
-    io.word(c.driverFlags);
-    for (auto* w : {&c.draftDrag, &c.draftDragFactor, &c.draftPush, &c.draftPushFactor,
-                    &c.mistakeCheck, &c.mistakeCountdown, &c.laneSpeedCap})
-        io.word(*w);
-    for (auto* w : {&c.driveLateralAccel, &c.driveSpeedAccel, &c.windTerm, &c.grip, &c.groundSpeed,
-                    &c.lineOffset, &c.laneList, &c.laneIndex, &c.laneOffset})
-        io.word(*w);
-    for (auto& v : c.lineChange) io.word(v);
-    io.word(c.lineChangeTicks);
-    io.word(c.targetSpeed);
-    for (auto& v : c.speedFactor) io.word(v);
-    io.word(c.stopTicks);
-    io.word(c.speedTrim);
-    io.reserved(8);
-    io.word(c.queueState);
-    io.link(c.queueBehind);
-    for (auto* w : {&c.pitStart, &c.pitCentre, &c.pitEnd, &c.pitArea, &c.strength, &c.stoppedTicks,
-                    &c.pendingReason})
-        io.word(*w);
-    for (auto* w : {&c.pose.x, &c.pose.y, &c.pose.z, &c.pose.heading, &c.pose.pitch, &c.pose.bank})
-        io.word(*w);
-    io.word(c.sectionHint);
-    io.reserved(4);
-    io.word(c.prevSpeed);
-    io.word(c.prevLateralStep);
-    io.word(c.prevYawStep);
-    io.word(c.pitOpenMark);
-    io.reserved(1);
-}
 
 // A fresh draw modulo n; an empty range draws nothing.
 int32_t drawBelow(int32_t n) {
@@ -224,13 +114,13 @@ void selfLink(CarRecord* car) {
 
 void carRecordEncode(const CarRecord& car, uint8_t out[kCarRecordBytes]) {
     Writer w(out);
-    recordFields(w, const_cast<CarRecord&>(car));
+    carRecordFields(w, car);
 }
 
 bool carRecordDecode(const uint8_t in[kCarRecordBytes], CarRecord* car) {
     CarRecord copy = *car;
     Reader r(in, kCarSlots);
-    recordFields(r, copy);
+    carRecordFields(r, copy);
     const int state = (copy.stateWord >> 4) & 7;
     const int sub = copy.stateWord & 15;
     if (!r.ok() || copy.stateWord < 0 || copy.stateWord > 0x7F || state >= kStateCount ||
@@ -243,13 +133,13 @@ bool carRecordDecode(const uint8_t in[kCarRecordBytes], CarRecord* car) {
 
 void carSavedBlockEncode(const CarRecord& car, uint8_t out[kCarSavedBlockBytes]) {
     Writer w(out);
-    savedBlockFields(w, const_cast<CarRecord&>(car));
+    carSavedBlockFields(w, car);
 }
 
 bool carSavedBlockDecode(const uint8_t in[kCarSavedBlockBytes], int carCount, CarRecord* car) {
     CarRecord copy = *car;
     Reader r(in, carCount);
-    savedBlockFields(r, copy);
+    carSavedBlockFields(r, copy);
     if (!r.ok() || copy.reasonOut >= kReasonCount) return false;
     *car = copy;
     return true;
@@ -257,7 +147,7 @@ bool carSavedBlockDecode(const uint8_t in[kCarSavedBlockBytes], int carCount, Ca
 
 void carSetStateHandlers(int state, int subState, CarStateHandlers h) {
     ERR_ASSERT(state >= 0 && state < kStateCount && subState >= 0 && subState < kSubStateCount,
-               "CAR", __LINE__);
+               "CAR");
     if (!h.enter) h.enter = emptyHandler;
     if (!h.update) h.update = emptyHandler;
     if (!h.exit) h.exit = emptyHandler;
@@ -276,7 +166,7 @@ void carResetStateTable() {
 
 void setCarState(CarRecord* car, int state, int subState) {
     ERR_ASSERT(state >= 0 && state < kStateCount && subState >= 0 && subState < kSubStateCount,
-               "CAR", __LINE__);
+               "CAR");
     if (carState(car) != kStateIdle) m.table[carState(car)][carSubState(car)].exit(car);
     const CarStateHandlers& next = m.table[state][subState];
     next.enter(car); // still sees the old stateWord
@@ -314,7 +204,7 @@ void carIdleUpdate(CarRecord* car) {
 }
 
 CarRecord* raceCar(int slot) {
-    ERR_ASSERT(slot >= 0 && slot < kCarSlots, "CAR", __LINE__);
+    ERR_ASSERT(slot >= 0 && slot < kCarSlots, "CAR");
     return &m.cars[slot];
 }
 
@@ -495,5 +385,5 @@ const bool moduleReady = (carResetModule(), true);
 
 int carHasTrouble(const CarRecord* car) {
     const int level = parts->troubleLevel(car);
-    return trackInfo().trackType == 4 ? level > 4 : level > 0;
+    return trackInfo().trackType == kTrackTypeTimed ? level > 4 : level > 0;
 }

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "sim/carfields.h"
 #include "support/fxmath.h"
+#include "support/packing.h"
+#include "support/packing_testing.h"
 
 namespace {
 
@@ -323,6 +326,42 @@ void fillRecord(CarRecord* car, int seed) {
     car->racePrev = nullptr;
 }
 
+// Where a field sits in the stored record and in the saved block.
+size_t recordOffset(const CarRecord& car, const auto& field) {
+    return packOffsetOf(car, field, [](auto& io, auto& c) { carRecordFields(io, c); });
+}
+size_t savedBlockOffset(const CarRecord& car, const auto& field) {
+    return packOffsetOf(car, field, [](auto& io, auto& c) { carSavedBlockFields(io, c); });
+}
+
+// Links and handlers take a word each.
+struct CarSize : PackSize {
+    void link(const CarRecord*) { word(0); }
+    void handler(CarHandler) { word(0); }
+};
+
+TEST_F(CarTest, StoredFormsHaveTheirDocumentedSizeAndPlaces) {
+    const CarRecord& car = *raceCar(1);
+    CarSize record, block;
+    carRecordFields(record, car);
+    carSavedBlockFields(block, car);
+    EXPECT_EQ(record.bytes(), int64_t(kCarRecordBytes));
+    EXPECT_EQ(block.bytes(), int64_t(kCarSavedBlockBytes));
+    const struct {
+        const char* field;
+        size_t offset, documented;
+    } places[] = {
+        {"raceNext", recordOffset(car, car.raceNext), 8},
+        {"finished", recordOffset(car, car.finished), 123},
+        {"distance", recordOffset(car, car.distance), 124},
+        {"stateWord", recordOffset(car, car.stateWord), 216},
+        {"prevYawStep", recordOffset(car, car.prevYawStep), 520},
+        {"saved block: distance", savedBlockOffset(car, car.distance), 1},
+        {"saved block: queueAhead", savedBlockOffset(car, car.queueAhead), 33},
+    };
+    for (const auto& p : places) EXPECT_EQ(p.offset, p.documented) << p.field;
+}
+
 TEST_F(CarTest, RecordRoundTripsThrough532Bytes) {
     CarRecord* car = raceCar(5);
     fillRecord(car, 11);
@@ -338,13 +377,12 @@ TEST_F(CarTest, RecordRoundTripsThrough532Bytes) {
     EXPECT_EQ(other->queueBehind, raceCar(7));
     EXPECT_EQ(other->update, carStateHandlers(kStateComputer, kSubPitRoad).update);
     EXPECT_EQ(other->pose.bank, 6);
-    // Fixed places of the stored form.
-    EXPECT_EQ(bytes[123], 1) << "finished";
-    EXPECT_EQ(bytes[124], 88) << "distance";
-    EXPECT_EQ(bytes[216], 0x24) << "stateWord";
-    EXPECT_EQ(bytes[8], 9) << "raceNext as a slot";
-    EXPECT_EQ(bytes[12], 0xFF) << "racePrev as none";
-    EXPECT_EQ(bytes[520], static_cast<uint8_t>(-42)) << "prevYawStep";
+    EXPECT_EQ(bytes[recordOffset(*car, car->finished)], 1) << "finished";
+    EXPECT_EQ(packGetI32(bytes + recordOffset(*car, car->distance)), 88) << "distance";
+    EXPECT_EQ(packGetI32(bytes + recordOffset(*car, car->stateWord)), 0x24) << "stateWord";
+    EXPECT_EQ(packGetI32(bytes + recordOffset(*car, car->raceNext)), 9) << "raceNext as a slot";
+    EXPECT_EQ(packGetI32(bytes + recordOffset(*car, car->racePrev)), -1) << "racePrev as none";
+    EXPECT_EQ(packGetI32(bytes + recordOffset(*car, car->prevYawStep)), -42) << "prevYawStep";
 }
 
 TEST_F(CarTest, RecordWithBadLinksOrStateIsRefused) {
@@ -356,11 +394,11 @@ TEST_F(CarTest, RecordWithBadLinksOrStateIsRefused) {
         const char* why;
         size_t at;
         uint8_t value;
-    } cases[] = {{"link to slot 40", 8, 40},
-                 {"link to slot -2", 12, 0xFE},
-                 {"state 6", 216, 0x60},
-                 {"sub-state 9", 216, 0x29},
-                 {"unknown reason out", 148, kReasonCount}};
+    } cases[] = {{"link to slot 40", recordOffset(*car, car->raceNext), 40},
+                 {"link to slot -2", recordOffset(*car, car->racePrev), 0xFE},
+                 {"state 6", recordOffset(*car, car->stateWord), 0x60},
+                 {"sub-state 9", recordOffset(*car, car->stateWord), 0x29},
+                 {"unknown reason out", recordOffset(*car, car->reasonOut), kReasonCount}};
     for (const auto& c : cases) {
         uint8_t bytes[kCarRecordBytes];
         std::memcpy(bytes, good, sizeof bytes);
@@ -376,9 +414,10 @@ TEST_F(CarTest, SavedBlockRoundTripsAndChecksItsValues) {
     fillRecord(car, 1);
     uint8_t bytes[kCarSavedBlockBytes];
     carSavedBlockEncode(*car, bytes);
-    EXPECT_EQ(bytes[0], 1);
-    EXPECT_EQ(bytes[1], 78) << "distance follows finished without padding";
-    EXPECT_EQ(bytes[33], 3) << "queueAhead as a slot";
+    EXPECT_EQ(bytes[savedBlockOffset(*car, car->finished)], 1);
+    EXPECT_EQ(packGetI32(bytes + savedBlockOffset(*car, car->distance)), 78);
+    EXPECT_EQ(packGetI32(bytes + savedBlockOffset(*car, car->queueAhead)), 3)
+        << "queueAhead as a slot";
     CarRecord back{};
     ASSERT_TRUE(carSavedBlockDecode(bytes, 10, &back));
     uint8_t again[kCarSavedBlockBytes];
@@ -388,7 +427,7 @@ TEST_F(CarTest, SavedBlockRoundTripsAndChecksItsValues) {
     CarRecord untouched{};
     EXPECT_FALSE(carSavedBlockDecode(bytes, 3, &untouched))
         << "queue link beyond the session's cars";
-    bytes[25] = kReasonCount;
+    bytes[savedBlockOffset(*car, car->reasonOut)] = kReasonCount;
     EXPECT_FALSE(carSavedBlockDecode(bytes, 10, &untouched)) << "unknown reason";
     EXPECT_EQ(untouched.distance, 0);
 }

@@ -27,6 +27,7 @@
 #include "sim/lanes.h"
 #include "sim/lines.h"
 #include "sim/options.h"
+#include "sim/physics.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
 #include "support/fxmath.h"
@@ -189,7 +190,7 @@ void measureCar(CarRecord* car, CarRecord* ahead) {
     if (carDrivenByProgram(car)) {
         computerCarForces(car);
         const int64_t traction =
-            int64_t{car->driverParam[0]} * car->grip / kOneG * loadGripScaled(car->grip) >> 30;
+            int64_t{car->driverParam[0]} * car->grip / kOneG * physLoadGripScaled(car->grip) >> 30;
         car->traction = traction <= kTractionFloor ? kOneG : sat32(traction);
         const bool speedway = trackInfo().speedway != 0;
         const int32_t share = getOption(0, OPT_RAIN) ? kAccelWetShare : kAccelDryShare;
@@ -250,12 +251,6 @@ template <typename Fn> void forEachOnTrackBackwards(Fn fn) {
 
 bool carDrivenByProgram(const CarRecord* car) {
     return carInState(car, kStateComputer) || carInState(car, kStatePaceCar);
-}
-
-int32_t loadGripScaled(int32_t load) {
-    const int64_t l = int64_t{load} * 61899 / 65536;
-    const int64_t g = std::max<int64_t>(5000, 64554 - 2950 * l / 1000 - 4915 * l * l / 10000000);
-    return sat32(g * 16384);
 }
 
 ArcTerms arcTerms(int32_t lateral, int32_t lateralStep, int32_t radius) {

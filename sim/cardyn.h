@@ -50,8 +50,4 @@ void driverPeriodicCheck(CarRecord* car);
 // True for a car whose controller is the program's (computer or pace car).
 bool carDrivenByProgram(const CarRecord* car);
 
-// Load sensitivity of the tyres: the grip factor (2^30 = 1.0) of a normal
-// load (853 = 1 g).
-int32_t loadGripScaled(int32_t load);
-
 void cardynReset();

@@ -61,7 +61,7 @@ public:
     void camChaseSaveCurrent() override { ++raceTicks; }
     bool keyPressed(int32_t scan) override {
         ++keyReads;
-        return scan == kKeyP && pauseInTick.exchange(false);
+        return scan == SC_P && pauseInTick.exchange(false);
     }
     void pitBoardGather() override {
         if (++simTicks == endAtStep) raceLoopRequestEnd(1);

@@ -219,12 +219,12 @@ void handleRaceKeys(int, int readControls) {
     RaceLink& net = raceLink();
     const bool linked = raceTwoPlayer();
     chat().chatEntryKeys(t.redraw);
-    if (keys().keyPressed(kKeyEscape)) raceLoopRequestEnd(1);
-    if (keys().keyHeld(kKeyAlt)) {
-        if (keys().keyPressed(kKeyB) && keys().keyHeld(kKeyB))
+    if (keys().keyPressed(SC_ESC)) raceLoopRequestEnd(1);
+    if (keys().keyHeld(SC_ALT)) {
+        if (keys().keyPressed(SC_B) && keys().keyHeld(SC_B))
             toggleOption(OPT_BRAKING_ASSIST, "Autobrake ON", "Autobrake OFF");
-        if (keys().keyPressed(kKeyH)) toggleOption(OPT_AUTO_SHIFT, "Autoshift ON", "Autoshift OFF");
-        if (keys().keyPressed(kKeyF)) {
+        if (keys().keyPressed(SC_H)) toggleOption(OPT_AUTO_SHIFT, "Autoshift ON", "Autoshift OFF");
+        if (keys().keyPressed(SC_F)) {
             setOption(0, OPT_SHOW_FRAME_RATE, getOption(0, OPT_SHOW_FRAME_RATE) ? 0 : 1);
             t.redraw = 0;
             t.frameCounter.store(0);
@@ -244,9 +244,9 @@ void handleRaceKeys(int, int readControls) {
     }
     if (!(linked && chat().chatEntryOpen())) display().detailHandleKeys();
     if (fkey == 10) cameras().camCycleView();
-    if (keys().keyPressed(kKeyP) && !linked) racePauseToggle();
+    if (keys().keyPressed(SC_P) && !linked) racePauseToggle();
     if (t.paused.load()) return;
-    if (keys().keyPressed(kKeyR) && (keys().keyHeld(kKeyLeftShift) || keys().keyHeld(kKeyRightShift)) && !linked)
+    if (keys().keyPressed(SC_R) && (keys().keyHeld(SC_LSHIFT) || keys().keyHeld(SC_RSHIFT)) && !linked)
         restartSession(0);
     chat().chatRaceInput(t.redraw, cameras().currentView());
     if (net.mpPollMessages(kPollInRace) == 0) raceLoopRequestEnd(1);

@@ -2,22 +2,11 @@
 // (see racetick.cpp).
 #pragma once
 
+#include "platform/win/keycodes.h"
+
 #include <cstdint>
 
 #include "sim/raceservices.h"
-
-// PC set-1 scan codes of the race keys.
-enum RaceKey : int32_t {
-    kKeyEscape = 1,
-    kKeyR = 19,
-    kKeyP = 25,
-    kKeyF = 33,
-    kKeyH = 35,
-    kKeyLeftShift = 42,
-    kKeyB = 48,
-    kKeyRightShift = 54,
-    kKeyAlt = 56,
-};
 
 // The race tick and the frame; the race loop calls them (what they need of
 // the layers above is the race services).

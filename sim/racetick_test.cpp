@@ -144,7 +144,7 @@ TEST_F(RaceTick, DrawnCarsOfTheStepTickLieHalfwayBetweenTheTwoWorldStates) {
 }
 
 TEST_F(RaceTick, WhilePausedTheClockStandsAndF10StillChangesTheView) {
-    rec.pressed = {kKeyP};
+    rec.pressed = {SC_P};
     EXPECT_EQ(tick(1), (Calls{"soundsOff", "chaseTick", "chaseInterpolate", "chaseSavePrev"}));
     rec.pressed.clear();
     const int32_t clock = raceClockMs();
@@ -156,7 +156,7 @@ TEST_F(RaceTick, WhilePausedTheClockStandsAndF10StillChangesTheView) {
     EXPECT_EQ(raceClockMs(), clock);
     EXPECT_EQ(raceWorldStepCounter(), steps);
     raceTick(0, 1);
-    rec.pressed = {kKeyP};
+    rec.pressed = {SC_P};
     tick(1);
     EXPECT_EQ(racePaused(), 0);
     EXPECT_EQ(raceClockMs(), clock + 67);
@@ -165,8 +165,8 @@ TEST_F(RaceTick, WhilePausedTheClockStandsAndF10StillChangesTheView) {
 TEST_F(RaceTick, RaceKeysEndTheSessionAndToggleTheAssists) {
     setOption(0, OPT_BRAKING_ASSIST, 0);
     setOption(0, OPT_AUTO_SHIFT, 0);
-    rec.held = {kKeyAlt, kKeyB};
-    rec.pressed = {kKeyB, kKeyH};
+    rec.held = {SC_ALT, SC_B};
+    rec.pressed = {SC_B, SC_H};
     const Calls calls = tick(1);
     EXPECT_EQ(calls[0], "Autobrake ON");
     EXPECT_EQ(calls[1], "Autoshift ON");
@@ -175,7 +175,7 @@ TEST_F(RaceTick, RaceKeysEndTheSessionAndToggleTheAssists) {
     EXPECT_EQ(raceLoopEndRequested(), 0);
     tick(1);
     rec.held.clear();
-    rec.pressed = {kKeyEscape};
+    rec.pressed = {SC_ESC};
     tick(1);
     EXPECT_EQ(raceLoopEndRequested(), 1);
 }

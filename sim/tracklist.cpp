@@ -45,7 +45,6 @@ const char* const kTrackKeywords[kKeyCount] = {
 
 namespace {
 
-constexpr int kMaxTrackType = 5;
 constexpr size_t kMaxTextFileBytes = 1 << 20;
 constexpr int32_t kStartTyreHeat[8] = {13398, 8520, 6000, 18198, 5400, 4200, 3600, 10500};
 constexpr int32_t kStartTyreWear = 1158;
@@ -161,7 +160,7 @@ void storeRead(int id, const int32_t* v, int read) {
         for (int i = 1; i < 3 && i < read; ++i) t.speedwayLaps[i - 1] = v[i];
         break;
     case kKeyTtype:
-        if (read > 0) t.trackType = clampTo(v[0], 0, kMaxTrackType);
+        if (read > 0) t.trackType = clampTo(v[0], 0, kTrackTypeMax);
         break;
     case kKeyLengt:
         if (read > 0) {

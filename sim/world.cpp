@@ -214,7 +214,7 @@ void raceControlChecks() {
         raceControl().showGreenFlag();
         raceControl().clearStandingStart();
     }
-    if (trackInfo().trackType == 4 && roots.leader) {
+    if (trackInfo().trackType == kTrackTypeTimed && roots.leader) {
         bool thrown = false;
         forEachBehind(roots.leader, [&](CarRecord* car) {
             if (thrown) return;

@@ -3,8 +3,8 @@
 // raceFrameStep is one world step (the odd ticks of the race tick): it times
 // the step, places the sound listener, runs the player's physics and the
 // player's pit-stop start, then the world tick of every car, and moves the
-// race clock on. Steps last 67, 67 and 66 ms in turn, so 15 steps are exactly
-// one second of race clock and 30 ticks of the scheduler.
+// race clock on. Steps last 67, 67 and 66 ms in turn, so kWorldStepsPerSecond
+// steps are exactly one second of race clock and 30 ticks of the scheduler.
 //
 // The player's view pose is kept in four copies: live (written by the
 // physics), previous (the last step's), drawn (halfway between the two after
@@ -52,6 +52,13 @@ struct StepState {
     int32_t countdown = kStepsPerCycle;
     int32_t pitRearmed = 0;
 };
+
+// Saved-game module 4 (support/packing.h field visitor).
+template <class IO, class State> void raceClockFields(IO& io, State& s) {
+    io.word(s.raceClock);
+    io.word(s.stepLength);
+    io.word(s.countdown);
+}
 
 StepState st;
 WorldStepParts defaultParts;
@@ -207,21 +214,21 @@ void raceSessionResume(int) {}
 int32_t saveModuleRaceClock(int mode, int32_t version, uint8_t bytes[kRaceClockBytes]) {
     if (version != kSaveVersion) return errFlag;
     if (mode == 0) {
-        packPutI32(bytes, st.raceClock);
-        packPutI32(bytes + 4, st.stepLength);
-        packPutI32(bytes + 8, st.countdown);
+        PackPut io(bytes);
+        raceClockFields(io, st);
         return errFlag;
     }
-    const int32_t clock = packGetI32(bytes);
-    const int32_t length = packGetI32(bytes + 4);
-    const int32_t countdown = packGetI32(bytes + 8);
-    if ((length != kLongStep && length != kShortStep) || countdown < 1 || countdown > kStepsPerCycle) {
+    StepState read;
+    PackGet io(bytes);
+    raceClockFields(io, read);
+    if ((read.stepLength != kLongStep && read.stepLength != kShortStep) || read.countdown < 1 ||
+        read.countdown > kStepsPerCycle) {
         errFlag = 1;
         return errFlag;
     }
-    st.raceClock = clock;
-    st.stepLength = length;
-    st.countdown = countdown;
+    st.raceClock = read.raceClock;
+    st.stepLength = read.stepLength;
+    st.countdown = read.countdown;
     return errFlag;
 }
 

@@ -66,6 +66,10 @@ const ViewState& viewFrame();
 // The frame may replace its pose by the chase camera's.
 ViewState& viewFrameMutable();
 
+// World steps per second of race clock: steps of 67, 67 and 66 ms, one on
+// every second tick of the 30-a-second scheduler.
+constexpr int32_t kWorldStepsPerSecond = 15;
+
 // The race clock in ms, the length of the last step (67 or 66) and the
 // countdown (3, 2, 1) to the next 66 ms step.
 int32_t raceClockMs();

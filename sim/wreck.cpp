@@ -25,7 +25,6 @@ constexpr int32_t kWreckClearPlayerSpeed = 5860;
 constexpr int32_t kRestGroundSpeed = 586;
 constexpr uint32_t kRestYawStep = 47721858;
 constexpr int32_t kRestTicks = 45;
-constexpr int kHardSurface = 11;
 constexpr int32_t kSlowSlide = 2928;
 constexpr int32_t kSpinStep = 16000000;
 constexpr int32_t kDebrisSpeed = 14650;
@@ -33,7 +32,7 @@ constexpr uint32_t kSmokeAngle = 214748364;
 constexpr int kBodyPoints = 6;
 // The body point that throws no debris.
 constexpr int kQuietPoint = 1;
-// The friction of the surface: hard surfaces (kinds above kHardSurface) grip
+// The friction of the surface: hard surfaces (kinds above kTrackLooseSurfaceMax) grip
 // more; both scale with the car's grip.
 constexpr int32_t kHardGrip = 742;
 constexpr int32_t kSoftGrip = 426;
@@ -81,7 +80,7 @@ void slideWreck(CarRecord* car) {
     const int32_t g = wk.groundSpeedBefore[static_cast<size_t>(car->index)];
     const int32_t g1 = wrapAdd(g, 1);
     const int surface = trackSurfaceAt(car->distance, car->lateral);
-    const int32_t e = fxMulDiv(surface > kHardSurface ? kHardGrip : kSoftGrip, car->grip, kGripScale);
+    const int32_t e = fxMulDiv(surface > kTrackLooseSurfaceMax ? kHardGrip : kSoftGrip, car->grip, kGripScale);
 
     car->lateralAccel = wrapSub(car->driveLateralAccel, friction(e, car->lateralStep, g1));
     car->speedStep = wrapSub(car->driveSpeedAccel, friction(e, car->speed, g1));
@@ -100,7 +99,7 @@ void slideWreck(CarRecord* car) {
         fieldMotion().placeBodyPoints(*car);
         for (int point = 0; point < kBodyPoints; ++point) {
             if (point == kQuietPoint) continue;
-            if (surface > kHardSurface) {
+            if (surface > kTrackLooseSurfaceMax) {
                 if (point == 0 && (car->damage & 3u) == 3u) {
                     fieldMotion().throwDebris(*car, point, WreckDebris::Sparks);
                 } else if (wrapAbs(car->heading) > kSmokeAngle) {

@@ -76,15 +76,10 @@ struct NamedTexture {
     MipTexture texture;
 };
 
-// The circuit object's layout: section records of 14 words (a group of the
-// seven pieces and the previous record, then the start distance and the
-// three boundaries) with kArtPadRecords copies of the neighbouring sections
-// before and after the lap, and a bucket list of one section per 2^18 units
-// of the lap followed by the last record.
-constexpr int32_t kArtPadRecords = 8;
-constexpr int32_t kArtBucketShift = 18;
-constexpr int32_t kArtRecordWords = 14;
-
+// The circuit object is laid out as the draw list reads it (drawlist.h):
+// section records with kSectionWindow copies of the neighbouring sections
+// before and after the lap, and a bucket list of one section per
+// 2^kSectionBucketShift units of the lap followed by the last record.
 struct CircuitArt {
     std::string folder;
     ObjectFile track, sky, horizon;

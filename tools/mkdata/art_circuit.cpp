@@ -32,6 +32,7 @@
 #include "tools/mkdata/art.h"
 
 #include "graphics/dlbuild.h"
+#include "graphics/drawlist.h"
 #include "sim/track.h"
 #include "support/wrap.h"
 #include "tools/mkdata/circuit.h"
@@ -127,7 +128,7 @@ class CircuitBuilder {
         // list ends with the last record, so the binder reaches every one.
         const int32_t n = art.sectionCount;
         std::vector<int32_t> records;
-        for (int32_t i = -kArtPadRecords; i < n + kArtPadRecords; ++i) {
+        for (int32_t i = -kSectionWindow; i < n + kSectionWindow; ++i) {
             const int32_t k = (i + n) % n;
             const int32_t previous = records.empty() ? empty_ : records.back();
             const int32_t at =
@@ -139,13 +140,13 @@ class CircuitBuilder {
             for (int q = 1; q < 4; ++q) b_.raw(start + int32_t(int64_t(end - start) * q / 4));
             records.push_back(at);
         }
-        art.firstRecord = records[kArtPadRecords] / 4;
+        art.firstRecord = records[kSectionWindow] / 4;
 
         std::vector<int32_t> buckets;
-        for (int64_t d = 0; d < lap_; d += int64_t(1) << kArtBucketShift) {
+        for (int64_t d = 0; d < lap_; d += int64_t(1) << kSectionBucketShift) {
             int32_t k = 0;
             while (k + 1 < n && sectionStart(k + 1, n) <= d) ++k;
-            buckets.push_back(records[size_t(kArtPadRecords + k)]);
+            buckets.push_back(records[size_t(kSectionWindow + k)]);
         }
         buckets.push_back(records.back());
         const int32_t root = b_.items(b_.items(empty_, buckets), {});

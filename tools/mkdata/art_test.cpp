@@ -3,6 +3,7 @@
 
 #include "graphics/display.h"
 #include "graphics/dlrender.h"
+#include "graphics/drawlist.h"
 #include "graphics/objload.h"
 #include "graphics/viewport.h"
 #include "platform/fs/dosfs.h"
@@ -172,35 +173,35 @@ TEST_F(Art, CircuitRecordsCoverTheLapWithNeighboursAcrossTheWrap) {
     const std::vector<int32_t>& w = art.track.body;
     const int32_t n = art.sectionCount;
     ASSERT_GE(n, 24);
-    const auto recordAt = [&](int32_t i) { return art.firstRecord + i * kArtRecordWords; };
-    for (int32_t i = -kArtPadRecords; i < n + kArtPadRecords; ++i) {
+    const auto recordAt = [&](int32_t i) { return art.firstRecord + i * SECTION_WORDS; };
+    for (int32_t i = -kSectionWindow; i < n + kSectionWindow; ++i) {
         const int32_t at = recordAt(i);
         ASSERT_EQ(uint32_t(w[size_t(at)]), kDlUnbound | DL_GROUP) << i;
-        ASSERT_EQ(w[size_t(at + 1)], 8)
+        ASSERT_EQ(w[size_t(at + DlGroupNode::kCount)], SECTION_LINK - SECTION_QUARTER1 + 1)
             << "the piece words are a group's children, the numbers are not";
         const int32_t k = (i + n) % n;
-        EXPECT_EQ(w[size_t(at + 10)], w[size_t(recordAt(k) + 10)])
+        EXPECT_EQ(w[size_t(at + SECTION_START)], w[size_t(recordAt(k) + SECTION_START)])
             << "a pad record copies its section";
     }
     for (int32_t i = 0; i + 1 < n; ++i)
-        EXPECT_LT(w[size_t(recordAt(i) + 10)], w[size_t(recordAt(i + 1) + 10)]);
-    EXPECT_EQ(w[size_t(recordAt(n) + 10)], 0)
+        EXPECT_LT(w[size_t(recordAt(i) + SECTION_START)], w[size_t(recordAt(i + 1) + SECTION_START)]);
+    EXPECT_EQ(w[size_t(recordAt(n) + SECTION_START)], 0)
         << "the record after the lap starts at 0 and ends the section search";
 
-    // Root = item list; its default list holds the buckets from word 3 on.
+    // Root = item list; its default list holds the buckets as its items.
     const int32_t root = art.track.rootOffset / 4;
-    const int32_t list = w[size_t(root + 1)] / 4;
-    const int32_t buckets = w[size_t(list + 2)] - 1;
+    const int32_t list = w[size_t(root + DlItemsNode::kDefault)] / 4;
+    const int32_t buckets = w[size_t(list + DlItemsNode::kCount)] - 1;
     const int32_t lap = c.geometry.lapLength;
-    EXPECT_EQ(buckets, (lap + (1 << kArtBucketShift) - 1) >> kArtBucketShift);
-    EXPECT_EQ(w[size_t(list + 3 + buckets)] / 4, recordAt(n + kArtPadRecords - 1)) << "then the last record";
+    EXPECT_EQ(buckets, (lap + (1 << kSectionBucketShift) - 1) >> kSectionBucketShift);
+    EXPECT_EQ(w[size_t(list + DlItemsNode::kItems + buckets)] / 4, recordAt(n + kSectionWindow - 1)) << "then the last record";
     for (int32_t b = 0; b < buckets; ++b) {
-        const int32_t at = w[size_t(list + 3 + b)] / 4;
-        const int32_t start = w[size_t(at + 10)];
-        const int32_t next = (at + kArtRecordWords - art.firstRecord) / kArtRecordWords < n
-                                 ? w[size_t(at + kArtRecordWords + 10)]
+        const int32_t at = w[size_t(list + DlItemsNode::kItems + b)] / 4;
+        const int32_t start = w[size_t(at + SECTION_START)];
+        const int32_t next = (at + SECTION_WORDS - art.firstRecord) / SECTION_WORDS < n
+                                 ? w[size_t(at + SECTION_WORDS + SECTION_START)]
                                  : lap;
-        const int64_t from = int64_t(b) << kArtBucketShift;
+        const int64_t from = int64_t(b) << kSectionBucketShift;
         EXPECT_LE(start, from) << b;
         EXPECT_GT(next, from) << "bucket " << b << " names the section holding its first distance";
     }
@@ -223,9 +224,9 @@ TEST_F(Art, CircuitPiecesDrawWithoutError) {
     fxMatIdentity(node->matrix);
     for (int i = 0; i < 3; ++i) node->translation[i] = node->eye[i] = 0;
     viewSelectNode(node);
-    const int32_t list = track->body[size_t(track->root + 1)];
-    const int32_t first = track->body[size_t(list + 3)];
-    for (int32_t word = 2; word <= 8; ++word)
+    const int32_t list = track->body[size_t(track->root + DlItemsNode::kDefault)];
+    const int32_t first = track->body[size_t(list + DlItemsNode::kItems)];
+    for (int32_t word = SECTION_QUARTER1; word <= SECTION_WHOLE; ++word)
         dlDrawNode(objResolve(track, track->body[size_t(first + word)]));
     EXPECT_GT(polygons, 7 * 4);
     EXPECT_EQ(errFlag, 0);

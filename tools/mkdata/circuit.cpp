@@ -103,11 +103,11 @@ constexpr double kRecordFastShare = 0.985;
 constexpr double kRecordQualShare = 0.99;
 
 // Surface codes (the kind is code >> 1): kinds above 11 are paved.
-constexpr int32_t kGrass = 4 << 1;
-constexpr int32_t kKerb = 12 << 1;
-constexpr int32_t kConcrete = 13 << 1;
-constexpr int32_t kPitLane = 16 << 1;
-constexpr int32_t kRoad = 20 << 1;
+constexpr int32_t kGrass = trackSurfaceCode(kSurfaceGrass);
+constexpr int32_t kKerb = trackSurfaceCode(kSurfaceKerb);
+constexpr int32_t kConcrete = trackSurfaceCode(kSurfaceConcrete);
+constexpr int32_t kPitLane = trackSurfaceCode(kSurfacePitLane);
+constexpr int32_t kRoad = trackSurfaceCode(kSurfaceRoad);
 
 enum class Pit { None, Entry, Boxes, Exit };
 
