@@ -227,6 +227,25 @@ TEST_F(SoundManager, CrashLoudnessAndPan) {
     EXPECT_EQ(std::max(a, b), 0xFFFF);
 }
 
+// A logged crash played back: heard where it was logged, faded far away,
+// and never logged again.
+TEST_F(SoundManager, ReplayedCrashesPlayWithoutLogging) {
+    racing();
+    const ReplaySoundEntry near = replaySoundEntry(2, 256000, 0, 127);
+    sndReplayEffectEntry(near, 256000, 0, 0);
+    ASSERT_EQ(named("start").size(), 1u);
+    EXPECT_EQ(named("start")[0].sample, kSndCrashFirstId + 2);
+    EXPECT_EQ(named("start")[0].value, fxMulDiv(sndCrashPlacement(127, 256000, 0).loudness, 100, 400) * 256);
+    EXPECT_TRUE(sndEffectLog().empty());
+
+    for (int k = 0; k < 12; ++k) sndSetListener(0, 0, 0);
+    calls.clear();
+    const int32_t halfLap = fixture::kLap / 2;
+    EXPECT_EQ(sndReplayLoudness(127, halfLap, 0, 0, 0), fxMulDiv(127, 3000000, fxMulShift(halfLap, halfLap, 20) + 3000000));
+    sndReplayEffectEntry(replaySoundEntry(1, halfLap, 0, 127), 0, 0, 0);
+    EXPECT_TRUE(named("start").empty()) << "half a lap away a crash fades below hearing";
+}
+
 TEST_F(SoundManager, TheGreetingPlaysWithoutARaceAndACrashDoesNot) {
     ready();
     ASSERT_EQ(sndLoadGreeting(), 0);
