@@ -12,10 +12,14 @@
 // order are printed, as a table or as CSV. With --player auto the player's
 // car starts at the back of the grid, driven by its physics with the
 // pilot's inputs, and a line of its laps, best lap and top speed follows.
+// On a terminal, standard error shows the session's progress meanwhile;
+// --out also saves the CSV to a file, whole or not at all.
 #include "tools/racesim/racesim.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <span>
 
 #include "platform/fs/dosfs.h"
 #include "platform/pacer/pacer.h"
@@ -36,9 +40,11 @@
 #include "support/err.h"
 #include "support/file.h"
 #include "support/lib.h"
+#include "support/outfile.h"
 #include "support/shellsvc.h"
 #include "support/timer.h"
 #include "tools/racesim/pilot.h"
+#include "tools/racesim/progress.h"
 
 namespace {
 
@@ -62,10 +68,11 @@ public:
 
 // The frame: nothing is drawn; presenting lets the next ticks fall due and
 // ends the session once all of them have been worked off, or once every car
-// has taken the flag.
+// has taken the flag. Each frame updates the progress line: the leader's laps
+// of a race of laps, else the ticks issued.
 class ManualFrames : public RaceDisplay {
 public:
-    explicit ManualFrames(int32_t ticks) : toIssue_(ticks) {}
+    ManualFrames(int32_t ticks, int32_t laps, std::FILE* err) : ticks_(ticks), toIssue_(ticks), laps_(laps), progress_(err) {}
     void gfxPresentFrame() override {
         if (raceLapsAllFlagged()) toIssue_ = 0;
         if (toIssue_ > 0) {
@@ -75,10 +82,24 @@ public:
         }
         timerTickService();
         if (toIssue_ == 0 && timerPendingTicks() == 0) raceLoopRequestEnd(1);
+        showProgress();
     }
+    void endProgress() { progress_.clear(); }
 
 private:
+    void showProgress() {
+        if (!progress_.active()) return;
+        const CarRecord* leader = raceRoots().leader;
+        if (laps_ > 0)
+            progress_.show("race", "lap", leader ? raceLapsCompleted(*leader) : 0, laps_);
+        else
+            progress_.show("race", "tick", ticks_ - toIssue_, ticks_);
+    }
+
+    const int32_t ticks_;
     int32_t toIssue_;
+    const int32_t laps_;
+    ProgressLine progress_;
 };
 
 // The player's controls: the pilot's inputs for the coming step.
@@ -220,11 +241,29 @@ void report(bool csv, std::FILE* out) {
     }
 }
 
+// The CSV saved by --out, the same as --csv prints.
+bool saveResults(const std::string& path, std::FILE* err) {
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* csv = open_memstream(&text, &size);
+    if (!csv) {
+        std::fprintf(err, "racesim: %s: out of memory\n", path.c_str());
+        return false;
+    }
+    report(true, csv);
+    std::fclose(csv);
+    std::string why;
+    const bool saved = outFileSave(path, std::span(reinterpret_cast<const uint8_t*>(text), size), &why);
+    std::free(text);
+    if (!saved) std::fprintf(err, "racesim: %s: %s\n", path.c_str(), why.c_str());
+    return saved;
+}
+
 }  // namespace
 
 void racesimUsage(std::FILE* out) {
     std::fputs("usage: racesim --home DIR --track NAME [--cars N] [--ticks T] [--laps N] [--seed S] [--csv]\n"
-               "               [--player auto]\n"
+               "               [--out FILE] [--player auto]\n"
                "  --home DIR     the game's home tree (as written by mkdata)\n"
                "  --track NAME   the circuit folder under TRACKS, e.g. LAKEVIEW\n"
                "  --cars N       cars in the field, 1-39 (default 10)\n"
@@ -233,6 +272,7 @@ void racesimUsage(std::FILE* out) {
                "  --laps N       race N laps: run until every car has taken the flag\n"
                "  --seed S       seed of the game's random generator (default 1)\n"
                "  --csv          print the results as CSV\n"
+               "  --out FILE     also save the results as CSV to FILE (whole or not at all)\n"
                "  --player auto  the pilot drives the player's car, last on the grid\n"
                "  --help         show this text\n",
                out);
@@ -248,6 +288,7 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdWhole("--laps", &options->laps, 1, kMaxLaps),
         cmdWhole("--seed", &options->seed, 0, INT32_MAX),
         cmdFlag("--csv", &options->csv),
+        cmdText("--out", &options->out),
         cmdText("--player", &player),
     };
     const CmdResult parsed = cmdParse("racesim", argc, argv, table, nullptr, err);
@@ -275,7 +316,7 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
 
     const int32_t ticks = options.ticks >= 0 ? options.ticks : (options.laps > 0 ? kRaceTickLimit : kDefaultTicks);
     PilotField field;
-    ManualFrames frames(ticks > 0 ? ticks - 1 : 0);  // the session's first tick runs at once
+    ManualFrames frames(ticks > 0 ? ticks - 1 : 0, options.laps, err);  // the session's first tick runs at once
     DriverInputs pilot;
     PilotKeys pilotKeys(&pilot);
     Racing shell;
@@ -305,6 +346,7 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
     }
     raceLoopSyncTickPhase(0);
     const int failed = ticks > 0 ? RunDrivingSession() : 0;
+    frames.endProgress();
 
     shellSetServices(nullptr);
     raceSetServices(game);
@@ -320,5 +362,6 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
         reportPlayer(field.player, out);
         if (player) *player = field.player;
     }
+    if (!options.out.empty() && !saveResults(options.out, err)) return 1;
     return 0;
 }
