@@ -41,6 +41,7 @@ constexpr uint8_t kFailureEvery = 15;
 constexpr int kFastTicks = 8;
 
 struct PhysicsThread {
+    explicit PhysicsThread(std::chrono::nanoseconds spin) : handOver(spin) {}
     StepHandOver handOver;
     std::thread thread;
 };
@@ -51,6 +52,7 @@ struct RaceLoopState {
     std::atomic<uint8_t> tickCounter{0};
     uint8_t failureCountdown = kFailureEvery;
     std::unique_ptr<PhysicsThread> physics;
+    std::chrono::nanoseconds handOverSpin = StepHandOver::kDefaultSpin;
     bool failThreadStart = false;
 };
 
@@ -153,7 +155,7 @@ int raceLoopStartTickSource() {
 int StartSimulationThread() {
     if (rl.physics) return 1;
     if (rl.failThreadStart) return 0;
-    auto physics = std::make_unique<PhysicsThread>();
+    auto physics = std::make_unique<PhysicsThread>(rl.handOverSpin);
     try {
         physics->thread = std::thread(physicsThreadMain, &physics->handOver);
     } catch (const std::system_error&) {
@@ -233,6 +235,9 @@ void raceLoopReset() {
     rl.tickCounter.store(0);
     rl.failureCountdown = kFailureEvery;
     rl.failThreadStart = false;
+    rl.handOverSpin = StepHandOver::kDefaultSpin;
 }
 
 void raceLoopForceThreadFailure(bool fail) { rl.failThreadStart = fail; }
+
+void raceLoopSetHandOverSpin(std::chrono::nanoseconds spin) { rl.handOverSpin = spin; }

@@ -2,6 +2,7 @@
 // physics task that the tick scheduler steps (see raceloop.cpp).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 // Runs one session; 0 when it ran, 1 when the timer or the physics thread
@@ -40,3 +41,6 @@ int raceLoopFastTicks();
 void raceLoopReset();
 // Makes StartSimulationThread fail (tests).
 void raceLoopForceThreadFailure(bool fail);
+// The spin time of the hand-overs of physics threads started from now on;
+// zero sleeps at once (tests: both ways must race alike).
+void raceLoopSetHandOverSpin(std::chrono::nanoseconds spin);

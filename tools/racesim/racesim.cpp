@@ -69,7 +69,7 @@ public:
 // The frame: nothing is drawn; presenting lets the next ticks fall due and
 // ends the session once all of them have been worked off, or once every car
 // has taken the flag. Each frame updates the progress line: the leader's laps
-// of a race of laps, else the ticks issued.
+// of a race of laps, else the race seconds issued.
 class ManualFrames : public RaceDisplay {
 public:
     ManualFrames(int32_t ticks, int32_t laps, std::FILE* err) : ticks_(ticks), toIssue_(ticks), laps_(laps), progress_(err) {}
@@ -93,7 +93,8 @@ private:
         if (laps_ > 0)
             progress_.show("race", "lap", leader ? raceLapsCompleted(*leader) : 0, laps_);
         else
-            progress_.show("race", "tick", ticks_ - toIssue_, ticks_);
+            progress_.show("race", "second", (ticks_ - toIssue_) / kPacerTicksPerSecond,
+                           ticks_ / kPacerTicksPerSecond);
     }
 
     const int32_t ticks_;
