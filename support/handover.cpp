@@ -64,7 +64,9 @@ bool StepHandOver::runStep() {
 }
 
 bool StepHandOver::awaitStep() {
-    auto pending = [&] { return completed_.load(std::memory_order_relaxed) < requested_.load(std::memory_order_acquire); };
+    auto pending = [&] {
+        return completed_.load(std::memory_order_relaxed) < requested_.load(std::memory_order_acquire);
+    };
     waitUntil([&] { return pending() || stop_.load(std::memory_order_acquire); });
     return pending();
 }

@@ -72,7 +72,8 @@ public:
 // of a race of laps, else the race seconds issued.
 class ManualFrames : public RaceDisplay {
 public:
-    ManualFrames(int32_t ticks, int32_t laps, std::FILE* err) : ticks_(ticks), toIssue_(ticks), laps_(laps), progress_(err) {}
+    ManualFrames(int32_t ticks, int32_t laps, std::FILE* err)
+        : ticks_(ticks), toIssue_(ticks), laps_(laps), progress_(err) {}
     void gfxPresentFrame() override {
         if (raceLapsAllFlagged()) toIssue_ = 0;
         if (toIssue_ > 0) {
