@@ -4,9 +4,11 @@
 // loaded from TRACKS\<name> through the game's file layer (geometry, driving
 // lines, information file), the computer drivers start two by two behind the
 // line under green (sim/racefield), and the session runs through the game's
-// race loop, physics thread and race tick. The timer runs on the manual
-// clock: each frame lets the next two ticks fall due, so the session runs as
-// fast as the machine goes and always the same way for one seed. With --laps
+// race loop and race tick. The timer runs on the manual clock: each frame
+// lets the next two ticks fall due, and the world steps inline on this
+// thread rather than on a physics thread (the same steps in the same order),
+// so the session runs as fast as the machine goes and always the same way
+// for one seed. With --laps
 // the race runs until every car has taken the flag (or a tick limit), else
 // for the ticks given. At the end the race clock and the results in race
 // order are printed, as a table or as CSV. With --player auto the player's
@@ -347,7 +349,9 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
         setCarState(raceRoots().player, kStatePlayer, kSubGreen);
     }
     raceLoopSyncTickPhase(0);
+    raceLoopStepInline(!options.physicsThread);
     const int failed = ticks > 0 ? RunDrivingSession() : 0;
+    raceLoopStepInline(false);
     frames.endProgress();
 
     shellSetServices(nullptr);

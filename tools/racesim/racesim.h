@@ -16,6 +16,9 @@ struct RaceSimOptions {
     bool csv = false;
     std::string out{};  // --out FILE: the CSV saved there as well
     bool pilot = false; // --player auto: the pilot drives the player's car
+    // The world steps on a physics thread as in the game, not inline (tests:
+    // both give the same race).
+    bool physicsThread = false;
 };
 
 // What the pilot's run gives: laps, the best lap in ms (0 none), the top

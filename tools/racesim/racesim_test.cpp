@@ -201,25 +201,32 @@ TEST_F(RaceSim, APilotWithoutALapShowsNoBestTime) {
     EXPECT_NE(text.find("player: laps 0 best - top "), std::string::npos) << text;
 }
 
-// The physics thread's hand-over answers while spinning or after sleeping;
-// either way the world takes the same steps in the same order, so a seeded
-// race of a full field gives the same results byte for byte.
-TEST_F(RaceSim, TheSpinningAndTheSleepingHandOverRaceAlike) {
+// The world stepped inline, by a physics thread whose hand-over answers
+// while spinning, or by one that sleeps at once: the same steps in the same
+// order, so a seeded race of a full field gives the same results byte for
+// byte.
+TEST_F(RaceSim, InlineAndThreadedStepsRaceAlike) {
+    struct Way {
+        bool physicsThread;
+        std::chrono::nanoseconds spin;
+    };
+    const Way ways[] = {{false, {}}, {true, StepHandOver::kDefaultSpin}, {true, std::chrono::nanoseconds{0}}};
     RaceSimOptions options = race(home, 5);
     options.track = "OVAL";
     options.cars = 33;
     options.laps = 4;
-    std::string results[2];
-    const std::chrono::nanoseconds spins[2] = {StepHandOver::kDefaultSpin, std::chrono::nanoseconds{0}};
-    for (int i = 0; i < 2; ++i) {
+    std::vector<std::string> results;
+    for (const Way& way : ways) {
         resetAll();
-        raceLoopSetHandOverSpin(spins[i]);
+        raceLoopSetHandOverSpin(way.spin);
+        options.physicsThread = way.physicsThread;
         int rc = 1;
-        results[i] = capture(options, &rc);
-        ASSERT_EQ(rc, 0) << results[i];
+        results.push_back(capture(options, &rc));
+        ASSERT_EQ(rc, 0) << results.back();
     }
     EXPECT_EQ(lines(results[0]).size(), 34u) << results[0];
-    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[1], results[0]) << "threaded, spinning";
+    EXPECT_EQ(results[2], results[0]) << "threaded, sleeping";
 }
 
 std::string fileText(const std::string& path) {
