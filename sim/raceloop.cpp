@@ -4,7 +4,8 @@
 // physics task, then draws frames on the calling (main) thread until the end
 // flag is set by Escape, a lost link or the session's own end. The physics
 // task runs one SimulationTick per step the scheduler hands it: as a thread
-// of its own, or under Win32s as the scheduler's coroutine. In a two-player
+// of its own, under Win32s as the scheduler's coroutine, or for a headless
+// runner inline on the thread that works off the ticks. In a two-player
 // session the connection starts the timer and the thread once for its whole
 // length (raceLoopStartTickSource) and the session only draws.
 //
@@ -41,6 +42,7 @@ constexpr uint8_t kFailureEvery = 15;
 constexpr int kFastTicks = 8;
 
 struct PhysicsThread {
+    explicit PhysicsThread(std::chrono::nanoseconds spin) : handOver(spin) {}
     StepHandOver handOver;
     std::thread thread;
 };
@@ -51,6 +53,8 @@ struct RaceLoopState {
     std::atomic<uint8_t> tickCounter{0};
     uint8_t failureCountdown = kFailureEvery;
     std::unique_ptr<PhysicsThread> physics;
+    std::chrono::nanoseconds handOverSpin = StepHandOver::kDefaultSpin;
+    bool stepInline = false;
     bool failThreadStart = false;
 };
 
@@ -92,6 +96,19 @@ void SimulationThreadProc() {
     }
 }
 
+// A session's own physics task: the physics thread, or the steps run inline
+// by the dispatching thread of a headless runner.
+bool startPhysicsTask() {
+    if (!rl.stepInline) return StartSimulationThread() != 0;
+    timerSetInlineStep(physicsStep);
+    return true;
+}
+
+void endPhysicsTask() {
+    timerSetInlineStep(nullptr);
+    raceLoopEndSimulationThread();
+}
+
 int beginTicking() {
     if (timerBegin(timerIsWin32s() ? SimulationThreadProc : nullptr)) return 1;
     errorBox("The race timer could not be started.");
@@ -126,12 +143,12 @@ int RunDrivingSession() {
         failed = 1;
     } else {
         const bool ownThread = !timerIsWin32s() && !linked;
-        if (ownThread && !StartSimulationThread()) {
+        if (ownThread && !startPhysicsTask()) {
             errorBox("The simulation thread could not be started.");
             failed = 1;
         } else {
             while (!rl.endFlag.load()) drawRaceFrame(0);
-            if (ownThread) raceLoopEndSimulationThread();
+            if (ownThread) endPhysicsTask();
         }
         timerStop();
     }
@@ -153,7 +170,7 @@ int raceLoopStartTickSource() {
 int StartSimulationThread() {
     if (rl.physics) return 1;
     if (rl.failThreadStart) return 0;
-    auto physics = std::make_unique<PhysicsThread>();
+    auto physics = std::make_unique<PhysicsThread>(rl.handOverSpin);
     try {
         physics->thread = std::thread(physicsThreadMain, &physics->handOver);
     } catch (const std::system_error&) {
@@ -233,6 +250,12 @@ void raceLoopReset() {
     rl.tickCounter.store(0);
     rl.failureCountdown = kFailureEvery;
     rl.failThreadStart = false;
+    rl.handOverSpin = StepHandOver::kDefaultSpin;
+    rl.stepInline = false;
 }
 
 void raceLoopForceThreadFailure(bool fail) { rl.failThreadStart = fail; }
+
+void raceLoopStepInline(bool on) { rl.stepInline = on; }
+
+void raceLoopSetHandOverSpin(std::chrono::nanoseconds spin) { rl.handOverSpin = spin; }

@@ -2,6 +2,7 @@
 // physics task that the tick scheduler steps (see raceloop.cpp).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 // Runs one session; 0 when it ran, 1 when the timer or the physics thread
@@ -40,3 +41,10 @@ int raceLoopFastTicks();
 void raceLoopReset();
 // Makes StartSimulationThread fail (tests).
 void raceLoopForceThreadFailure(bool fail);
+// Headless runners on the manual clock: sessions started from now on step
+// the world on the thread that works off the ticks and start no physics
+// thread; the steps come in the same order as through the hand-over.
+void raceLoopStepInline(bool on);
+// The spin time of the hand-overs of physics threads started from now on;
+// zero sleeps at once (tests: both ways must race alike).
+void raceLoopSetHandOverSpin(std::chrono::nanoseconds spin);

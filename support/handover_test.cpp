@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -22,10 +23,19 @@ void work(StepHandOver& handOver, SharedWorld& world) {
     }
 }
 
+// Every case runs with a hand-over that sleeps at once, one whose spin
+// nearly always runs out (so both sides keep crossing from spinning to
+// sleeping) and the default one that mostly answers while spinning.
+class StepHandOverSpin : public ::testing::TestWithParam<std::chrono::nanoseconds> {};
+
+INSTANTIATE_TEST_SUITE_P(SpinTimes, StepHandOverSpin,
+                         ::testing::Values(std::chrono::nanoseconds{0}, std::chrono::nanoseconds{500},
+                                           std::chrono::nanoseconds{StepHandOver::kDefaultSpin}));
+
 }  // namespace
 
-TEST(StepHandOver, HundredThousandHandOversLoseNone) {
-    StepHandOver handOver;
+TEST_P(StepHandOverSpin, HundredThousandHandOversLoseNone) {
+    StepHandOver handOver(GetParam());
     SharedWorld world;
     std::thread worker(work, std::ref(handOver), std::ref(world));
     constexpr int kSteps = 100000;
@@ -41,8 +51,8 @@ TEST(StepHandOver, HundredThousandHandOversLoseNone) {
     EXPECT_EQ(handOver.completed(), static_cast<uint64_t>(kSteps));
 }
 
-TEST(StepHandOver, TwoRequestersGetOneStepEach) {
-    StepHandOver handOver;
+TEST_P(StepHandOverSpin, TwoRequestersGetOneStepEach) {
+    StepHandOver handOver(GetParam());
     SharedWorld world;
     std::thread worker(work, std::ref(handOver), std::ref(world));
     std::vector<std::thread> requesters;
@@ -57,8 +67,8 @@ TEST(StepHandOver, TwoRequestersGetOneStepEach) {
     EXPECT_EQ(world.steps, 40000);
 }
 
-TEST(StepHandOver, StopEndsTheWorkerAndLaterRequestsReturnAtOnce) {
-    StepHandOver handOver;
+TEST_P(StepHandOverSpin, StopEndsTheWorkerAndLaterRequestsReturnAtOnce) {
+    StepHandOver handOver(GetParam());
     SharedWorld world;
     std::thread worker(work, std::ref(handOver), std::ref(world));
     ASSERT_TRUE(handOver.runStep());
@@ -66,4 +76,27 @@ TEST(StepHandOver, StopEndsTheWorkerAndLaterRequestsReturnAtOnce) {
     worker.join();
     EXPECT_FALSE(handOver.runStep());
     EXPECT_EQ(world.steps, 1);
+}
+
+// Steps that outlast the spin time: the requester falls asleep and is woken
+// by the completion, and the worker, idle longer than its spin between the
+// requests, sleeps and is woken by the next one.
+TEST_P(StepHandOverSpin, SlowStepsAndSlowRequestsWakeTheSleeper) {
+    StepHandOver handOver(GetParam());
+    SharedWorld world;
+    std::thread worker([&] {
+        while (handOver.awaitStep()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++world.steps;
+            handOver.stepDone();
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(handOver.runStep());
+        ASSERT_EQ(world.steps, i + 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    handOver.requestStop();
+    worker.join();
+    EXPECT_EQ(handOver.completed(), 20u);
 }

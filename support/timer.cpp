@@ -11,7 +11,10 @@
 // The background task is the physics thread, reached through a StepHandOver
 // that keeps the dispatching thread blocked for the step; under Win32s it is a
 // coroutine on a stack of its own (ucontext), entered by timerStepTask and
-// left by timerYield.
+// left by timerYield. A headless runner may instead have each step run on the
+// dispatching thread itself (timerSetInlineStep): the step falls at the same
+// point of the dispatch as a handed-over one, since the hand-over keeps the
+// dispatcher blocked for the step anyway.
 //
 // State: TimerState below, initial values as at program start (timerReset).
 // Every field is atomic because the main thread, the session thread, the
@@ -66,6 +69,7 @@ struct TimerState {
     std::atomic<int32_t> pending{0};
     std::atomic<const PacerLibrary*> library{nullptr};
     std::atomic<StepHandOver*> physics{nullptr};
+    std::atomic<TimerTask> inlineStep{nullptr};
     // Set while some thread runs timerDispatch.
     std::atomic<bool> dispatching{false};
 };
@@ -254,6 +258,8 @@ void timerStepTask() {
     if (ts.taskLevel.fetch_add(1) + 1 == 0 && ts.running.load()) {
         if (timerIsWin32s()) {
             if (co.ready) switchToTask();
+        } else if (TimerTask step = ts.inlineStep.load()) {
+            step();
         } else if (StepHandOver* physics = ts.physics.load()) {
             physics->runStep();
         }
@@ -284,6 +290,8 @@ void timerRunHeldSteps() {
 
 void timerSetPhysics(StepHandOver* handOver) { ts.physics.store(handOver); }
 
+void timerSetInlineStep(TimerTask step) { ts.inlineStep.store(step); }
+
 int timerIsRunning() { return ts.running.load(); }
 
 int32_t timerPendingTicks() { return ts.pending.load(); }
@@ -302,6 +310,7 @@ void timerReset() {
     ts.dispatched.store(0);
     ts.pending.store(0);
     ts.physics.store(nullptr);
+    ts.inlineStep.store(nullptr);
     ts.dispatching.store(false);
     co.ready = false;
     co.body = nullptr;

@@ -41,6 +41,10 @@ void timerRunHeldSteps();
 // The physics thread's side of the step hand-over; nullptr when no thread
 // exists (steps then do nothing). Set only while no dispatch runs.
 void timerSetPhysics(StepHandOver* handOver);
+// Headless runners: each step runs step() on the dispatching thread instead
+// of being handed over; nullptr hands steps over again. Set only while no
+// dispatch runs.
+void timerSetInlineStep(TimerTask step);
 
 // Observers for the race loop and tests.
 int timerIsRunning();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "platform/pacer/pacer.h"
 #include "platform/win/sysinfo.h"
@@ -141,6 +142,66 @@ TEST_F(Timer, HeldSectionOwesItsStepsUntilItEnds) {
     pacerAdvance(1);
     timerDispatch();
     EXPECT_EQ(physics.steps(), 8u);
+}
+
+namespace {
+
+// Steps run inline, and the thread they ran on.
+uint64_t inlineSteps = 0;
+std::thread::id inlineStepThread;
+
+void countInlineStep() {
+    ++inlineSteps;
+    inlineStepThread = std::this_thread::get_id();
+}
+
+// Dispatches, held sections and ticks in between: the steps done after each
+// move, counted by steps().
+template <typename Steps>
+std::vector<uint64_t> stepTrace(Steps steps) {
+    std::vector<uint64_t> trace;
+    pacerAdvance(7);
+    for (int i = 0; i < 3; ++i) {
+        timerDispatch();
+        trace.push_back(steps());
+    }
+    timerHoldSteps();
+    pacerAdvance(2);
+    timerDispatch();
+    trace.push_back(steps());
+    timerRunHeldSteps();
+    trace.push_back(steps());
+    pacerAdvance(1);
+    timerTickService();
+    trace.push_back(steps());
+    return trace;
+}
+
+}  // namespace
+
+// A headless runner's inline steps run on the dispatching thread, at the
+// same points as steps handed over to a physics thread; with the inline step
+// taken away again, steps are handed over once more.
+TEST_F(Timer, InlineStepsFallWhereHandedOverStepsWould) {
+    ASSERT_EQ(timerBegin(nullptr), 1);
+    std::vector<uint64_t> handedOver;
+    {
+        CountingPhysics physics;
+        handedOver = stepTrace([&] { return physics.steps(); });
+    }
+    EXPECT_EQ(handedOver, (std::vector<uint64_t>{3, 6, 7, 7, 9, 10}));
+
+    CountingPhysics physics;
+    inlineSteps = 0;
+    timerSetInlineStep(countInlineStep);
+    EXPECT_EQ(stepTrace([] { return inlineSteps; }), handedOver);
+    EXPECT_EQ(inlineStepThread, std::this_thread::get_id());
+    EXPECT_EQ(physics.steps(), 0u);
+    timerSetInlineStep(nullptr);
+    pacerAdvance(1);
+    timerDispatch();
+    EXPECT_EQ(physics.steps(), 1u);
+    EXPECT_EQ(inlineSteps, 10u);
 }
 
 namespace {

@@ -4,9 +4,11 @@
 // loaded from TRACKS\<name> through the game's file layer (geometry, driving
 // lines, information file), the computer drivers start two by two behind the
 // line under green (sim/racefield), and the session runs through the game's
-// race loop, physics thread and race tick. The timer runs on the manual
-// clock: each frame lets the next two ticks fall due, so the session runs as
-// fast as the machine goes and always the same way for one seed. With --laps
+// race loop and race tick. The timer runs on the manual clock: each frame
+// lets the next two ticks fall due, and the world steps inline on this
+// thread rather than on a physics thread (the same steps in the same order),
+// so the session runs as fast as the machine goes and always the same way
+// for one seed. With --laps
 // the race runs until every car has taken the flag (or a tick limit), else
 // for the ticks given. At the end the race clock and the results in race
 // order are printed, as a table or as CSV. With --player auto the player's
@@ -18,10 +20,15 @@
 // of the sound card and is pumped with the samples of each frame's ticks, so
 // the WAV file holds exactly the race's time. The replay ring records every
 // world step as in the game.
+//
+// On a terminal, standard error shows the session's progress meanwhile;
+// --out also saves the CSV to a file, whole or not at all.
 #include "tools/racesim/racesim.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <span>
 
 #include "input_sound/sndcars.h"
 #include "input_sound/sndmgr.h"
@@ -47,9 +54,11 @@
 #include "support/err.h"
 #include "support/file.h"
 #include "support/lib.h"
+#include "support/outfile.h"
 #include "support/shellsvc.h"
 #include "support/timer.h"
 #include "tools/racesim/pilot.h"
+#include "tools/racesim/progress.h"
 
 namespace {
 
@@ -73,10 +82,12 @@ public:
 
 // The frame: nothing is drawn; presenting lets the next ticks fall due and
 // ends the session once all of them have been worked off, or once every car
-// has taken the flag.
+// has taken the flag. Each frame updates the progress line: the leader's laps
+// of a race of laps, else the race seconds issued.
 class ManualFrames : public RaceDisplay {
 public:
-    ManualFrames(int32_t ticks, bool heard, int32_t crashTick) : toIssue_(ticks), heard_(heard), crashTick_(crashTick) {}
+    ManualFrames(int32_t ticks, int32_t laps, std::FILE* err, bool heard, int32_t crashTick)
+        : ticks_(ticks), toIssue_(ticks), laps_(laps), progress_(err), heard_(heard), crashTick_(crashTick) {}
     void gfxPresentFrame() override {
         if (raceLapsAllFlagged()) toIssue_ = 0;
         if (toIssue_ > 0) {
@@ -92,16 +103,31 @@ public:
         }
         timerTickService();
         if (heard_) {
-            // The samples of the ticks issued so far, at 30 ticks a second.
-            const int64_t due = int64_t{issued_} * kAudioRate / 30;
+            // The samples of the ticks issued so far.
+            const int64_t due = int64_t{issued_} * kAudioRate / kPacerTicksPerSecond;
             audioCapturePump(static_cast<uint32_t>(due - pumped_));
             pumped_ = due;
         }
         if (toIssue_ == 0 && timerPendingTicks() == 0) raceLoopRequestEnd(1);
+        showProgress();
     }
+    void endProgress() { progress_.clear(); }
 
 private:
+    void showProgress() {
+        if (!progress_.active()) return;
+        const CarRecord* leader = raceRoots().leader;
+        if (laps_ > 0)
+            progress_.show("race", "lap", leader ? raceLapsCompleted(*leader) : 0, laps_);
+        else
+            progress_.show("race", "second", (ticks_ - toIssue_) / kPacerTicksPerSecond,
+                           ticks_ / kPacerTicksPerSecond);
+    }
+
+    const int32_t ticks_;
     int32_t toIssue_;
+    const int32_t laps_;
+    ProgressLine progress_;
     bool heard_;
     int32_t crashTick_;
     int32_t issued_ = 1; // the session's first tick runs at once
@@ -297,11 +323,30 @@ void report(bool csv, std::FILE* out) {
     }
 }
 
+// The CSV saved by --out, the same as --csv prints.
+bool saveResults(const std::string& path, std::FILE* err) {
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* csv = open_memstream(&text, &size);
+    if (!csv) {
+        std::fprintf(err, "racesim: %s: out of memory\n", path.c_str());
+        return false;
+    }
+    report(true, csv);
+    std::fclose(csv);
+    std::string why;
+    const bool saved = outFileSave(path, std::span(reinterpret_cast<const uint8_t*>(text), size), &why);
+    std::free(text);
+    if (!saved) std::fprintf(err, "racesim: %s: %s\n", path.c_str(), why.c_str());
+    return saved;
+}
+
 }  // namespace
 
 void racesimUsage(std::FILE* out) {
     std::fputs("usage: racesim --home DIR --track NAME [--cars N] [--ticks T] [--laps N] [--seed S] [--csv]\n"
-               "               [--player auto] [--sound-out FILE.wav [--sound mixer|dsound]] [--crash-at T]\n"
+               "               [--out FILE] [--player auto] [--sound-out FILE.wav [--sound mixer|dsound]]\n"
+               "               [--crash-at T]\n"
                "  --home DIR     the game's home tree (as written by mkdata)\n"
                "  --track NAME   the circuit folder under TRACKS, e.g. LAKEVIEW\n"
                "  --cars N       cars in the field, 1-39 (default 10)\n"
@@ -310,6 +355,7 @@ void racesimUsage(std::FILE* out) {
                "  --laps N       race N laps: run until every car has taken the flag\n"
                "  --seed S       seed of the game's random generator (default 1)\n"
                "  --csv          print the results as CSV\n"
+               "  --out FILE     also save the results as CSV to FILE (whole or not at all)\n"
                "  --player auto  the pilot drives the player's car, last on the grid\n"
                "  --sound-out F  write the race as heard from the player's car to the WAV file F\n"
                "  --sound NAME   the sound back end for --sound-out: mixer (default) or dsound\n"
@@ -328,6 +374,7 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdWhole("--laps", &options->laps, 1, kMaxLaps),
         cmdWhole("--seed", &options->seed, 0, INT32_MAX),
         cmdFlag("--csv", &options->csv),
+        cmdText("--out", &options->out),
         cmdText("--player", &player),
         cmdText("--sound-out", &options->soundOut),
         cmdText("--sound", &backEnd),
@@ -368,7 +415,8 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
     if (replayCreateBuffer(0) != 0) errClear();
 
     PilotField field;
-    ManualFrames frames(ticks > 0 ? ticks - 1 : 0, heard, options.crashTick);  // the session's first tick runs at once
+    ManualFrames frames(ticks > 0 ? ticks - 1 : 0, options.laps, err, heard,
+                        options.crashTick);  // the session's first tick runs at once
     HeardFromCar sound(options.pilot);
     DriverInputs pilot;
     PilotKeys pilotKeys(&pilot);
@@ -399,7 +447,10 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
         setCarState(raceRoots().player, kStatePlayer, kSubGreen);
     }
     raceLoopSyncTickPhase(0);
+    raceLoopStepInline(!options.physicsThread);
     const int failed = ticks > 0 ? RunDrivingSession() : 0;
+    raceLoopStepInline(false);
+    frames.endProgress();
 
     shellSetServices(nullptr);
     raceSetServices(game);
@@ -422,5 +473,6 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
         reportPlayer(field.player, out);
         if (player) *player = field.player;
     }
+    if (!options.out.empty() && !saveResults(options.out, err)) return 1;
     return 0;
 }

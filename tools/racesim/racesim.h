@@ -14,10 +14,14 @@ struct RaceSimOptions {
     int32_t laps = 0;   // 0: run for the ticks alone
     int32_t seed = 1;
     bool csv = false;
+    std::string out{};  // --out FILE: the CSV saved there as well
     bool pilot = false; // --player auto: the pilot drives the player's car
     std::string soundOut = {}; // --sound-out: the race heard, as a WAV file
     bool directSound = false;  // --sound dsound: the DirectSound back end, else the mixer
     int32_t crashTick = -1;    // --crash-at: a full crash at the player's car on that tick
+    // The world steps on a physics thread as in the game, not inline (tests:
+    // both give the same race).
+    bool physicsThread = false;
 };
 
 // What the pilot's run gives: laps, the best lap in ms (0 none), the top
@@ -35,7 +39,8 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
 void racesimUsage(std::FILE* out);
 
 // Runs the race and prints the race clock and the results table (CSV with
-// --csv) on out. 0, or 1 after reporting on err.
+// --csv) on out; with --out the CSV is saved to that file too. Progress is
+// shown on err when it is a terminal. 0, or 1 after reporting on err.
 // With the pilot, also prints "player: laps L best M:SS.mmm top S mph" and
 // fills *player when given.
 int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player = nullptr);

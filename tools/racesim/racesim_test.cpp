@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -25,11 +27,13 @@
 #include "sim/worldstep.h"
 #include "support/err.h"
 #include "support/file.h"
+#include "support/handover.h"
 #include "support/lib.h"
 #include "support/os.h"
 #include "support/timer.h"
 #include "tools/mkdata/circuits_testing.h"
 #include "tools/mkdata/mkdata.h"
+#include "tools/racesim/pty_testing.h"
 
 namespace {
 
@@ -201,6 +205,102 @@ TEST_F(RaceSim, APilotWithoutALapShowsNoBestTime) {
     EXPECT_NE(text.find("player: laps 0 best - top "), std::string::npos) << text;
 }
 
+// The world stepped inline, by a physics thread whose hand-over answers
+// while spinning, or by one that sleeps at once: the same steps in the same
+// order, so a seeded race of a full field gives the same results byte for
+// byte.
+TEST_F(RaceSim, InlineAndThreadedStepsRaceAlike) {
+    struct Way {
+        bool physicsThread;
+        std::chrono::nanoseconds spin;
+    };
+    const Way ways[] = {{false, {}}, {true, StepHandOver::kDefaultSpin}, {true, std::chrono::nanoseconds{0}}};
+    RaceSimOptions options = race(home, 5);
+    options.track = "OVAL";
+    options.cars = 33;
+    options.laps = 4;
+    std::vector<std::string> results;
+    for (const Way& way : ways) {
+        resetAll();
+        raceLoopSetHandOverSpin(way.spin);
+        options.physicsThread = way.physicsThread;
+        int rc = 1;
+        results.push_back(capture(options, &rc));
+        ASSERT_EQ(rc, 0) << results.back();
+    }
+    EXPECT_EQ(lines(results[0]).size(), 34u) << results[0];
+    EXPECT_EQ(results[1], results[0]) << "threaded, spinning";
+    EXPECT_EQ(results[2], results[0]) << "threaded, sleeping";
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// --out saves exactly the CSV that --csv prints, beside the table on the
+// output, and replaces an older file whole.
+TEST_F(RaceSim, OutSavesTheCsvOfTheResults) {
+    RaceSimOptions options = race(home, 3);
+    options.laps = 2;
+    int rc = 1;
+    const std::string csv = capture(options, &rc);
+    ASSERT_EQ(rc, 0) << csv;
+    const std::string path = home + "/results.csv";
+    std::ofstream(path) << "an older file, longer than nothing at all\n";
+    resetAll();
+    options.csv = false;
+    options.out = path;
+    const std::string table = capture(options, &rc);
+    ASSERT_EQ(rc, 0) << table;
+    EXPECT_EQ(table.rfind("race clock: ", 0), 0u) << table;
+    EXPECT_EQ(fileText(path), csv);
+}
+
+std::set<std::string> entries(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().string());
+    return names;
+}
+
+// A target that cannot take a file is refused with its reason and nothing
+// is left beside it.
+TEST_F(RaceSim, AnOutTargetThatIsAFolderIsRefused) {
+    std::filesystem::create_directory(home + "/results");
+    const std::set<std::string> before = entries(home);
+    RaceSimOptions options = race(home, 3);
+    options.laps = 1;
+    options.out = home + "/results";
+    int rc = 0;
+    const std::string text = capture(options, &rc);
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(text.find("racesim: " + options.out + ": "), std::string::npos) << text;
+    EXPECT_EQ(entries(home), before);
+    EXPECT_TRUE(std::filesystem::is_empty(home + "/results"));
+}
+
+// With standard error on a terminal the race's progress is shown there, up
+// to the leader's last lap, and erased before the end; the results on
+// standard output carry none of it.
+TEST_F(RaceSim, ProgressGoesToATerminalAndNotIntoTheResults) {
+    TestTerminal terminal;
+    if (!terminal.open()) GTEST_SKIP() << "no pseudo-terminal";
+    RaceSimOptions options = race(home, 3);
+    options.laps = 3;
+    std::FILE* out = std::tmpfile();
+    ASSERT_EQ(racesimRun(options, out, terminal.slave), 0);
+    const std::string shown = terminal.drain();
+    EXPECT_NE(shown.find("race  lap 0 of 3  ["), std::string::npos) << shown;
+    EXPECT_NE(shown.find("race  lap 3 of 3  [####################]"), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K");
+    std::rewind(out);
+    std::string results;
+    for (int c; (c = std::fgetc(out)) != EOF;) results += static_cast<char>(c);
+    std::fclose(out);
+    EXPECT_EQ(results.find('\r'), std::string::npos);
+    EXPECT_EQ(lines(results).size(), 21u) << results;
+}
+
 TEST_F(RaceSim, MissingCircuitIsReported) {
     int rc = 0;
     const std::string text = capture({home, "NOWHERE", 3, 30}, &rc);
@@ -235,6 +335,8 @@ TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
         {{"racesim", "--home", "h", "--track", "OVAL", "--sound", "mixer", "--crash-at", "0"}, true},
         {{"racesim", "--home", "h", "--track", "OVAL", "--sound", "sb16"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--crash-at", "-3"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--out", "results.csv"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--out"}, false},
     };
     for (const Row& row : rows) {
         RaceSimOptions options;
