@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "sim/car.h"
+#include "sim/collide.h"
 #include "sim/options.h"
 #include "sim/physstate.h"
 #include "sim/setup.h"
@@ -601,7 +602,7 @@ void placeCar(CarRecord* player) {
         player->sectionHint = p.sectionHint;
         WorldMotion to{0, p.distance, p.lateral, wrapSub(p.heading << 16, pose.heading), p.yaw << 16, p.speed};
         WorldMotion back{};
-        if (fieldMotion().resolveAgainstWalls(*player, to, &back)) {
+        if (collResolveMotion(*player, to, &back)) {
             WorldPose moved{};
             p.sectionHint = trackToWorldHint(p.sectionHint, &moved, back.distance, back.lateral);
             p.vx = clamp32(p.vx + (int64_t{moved.x} - p.x) * 64 / 500);

@@ -18,6 +18,7 @@
 // State: the crossing marks of the tick being integrated. Physics task.
 #include "sim/world.h"
 
+#include "sim/collide.h"
 #include "sim/racelink.h"
 #include "sim/racestate.h"
 #include "sim/ringorder.h"
@@ -248,7 +249,7 @@ void followerTick() {
     fieldMotion().computerDynamics();
     if (player) player->update(player);
     for (int i = 0; i < raceCarCount(); ++i) savePrevious(raceCar(i));
-    fieldMotion().carCollisions();
+    runCarCollisions();
     integrateField(true);
     restoreRoadRing();
     raceRebuildActiveRing();
@@ -274,7 +275,7 @@ void raceWorldTick() {
         car->update(car);
         savePrevious(car);
     });
-    fieldMotion().carCollisions();
+    runCarCollisions();
     integrateField(false);
     restoreRoadRing();
     raceRebuildActiveRing();

@@ -54,18 +54,12 @@ public:
     virtual int32_t distanceStepAt(const CarRecord& car, int32_t speed) { (void)car; return speed; }
     // The track distance the player's physics reached this tick.
     virtual int32_t playerTrackDistance(const CarRecord& player) { return player.distance; }
-    virtual void carCollisions() {}
     // A wrecked computer car: whether the collision code still holds it
-    // wrecked; the debris a point of its body throws; its body moved to a
-    // new place and resolved against the walls (false: no wall touched);
-    // whether it needs repairs once back under control.
+    // wrecked; the debris a point of its body throws; whether it needs
+    // repairs once back under control.
     virtual bool carStillWrecked(const CarRecord& car) { (void)car; return false; }
     virtual void placeBodyPoints(const CarRecord& car) { (void)car; }
     virtual void throwDebris(const CarRecord& car, int point, WreckDebris kind) { (void)car; (void)point; (void)kind; }
-    virtual bool resolveAgainstWalls(const CarRecord& car, const WorldMotion& to, WorldMotion* resolved) {
-        (void)car; (void)to; (void)resolved;
-        return false;
-    }
     virtual bool carNeedsRepairs(const CarRecord& car) { (void)car; return false; }
 };
 

@@ -12,6 +12,7 @@
 
 #include <array>
 
+#include "sim/collide.h"
 #include "sim/ringorder.h"
 #include "sim/track.h"
 #include "sim/world.h"
@@ -120,7 +121,7 @@ void slideWreck(CarRecord* car) {
     to.yawStep = car->yawStep;
     to.speed = car->speed;
     WorldMotion resolved = to;
-    if (fieldMotion().resolveAgainstWalls(*car, to, &resolved)) {
+    if (collResolveMotion(*car, to, &resolved)) {
         car->distStep = resolved.distStep;
         car->yawStep = resolved.yawStep;
         car->speed = resolved.speed;

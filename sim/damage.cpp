@@ -1,0 +1,300 @@
+// DAMAGE - part n of the damage word uses bits 2n and 2n+1. An impact's two
+// components are rated into a severity value; each part of the corner hit
+// takes the level its type's thresholds give, and a destroyed part is gone:
+// the hull point it carried moves in, a lost suspension or gearbox takes more
+// parts with it, a lost gearbox or rear structure stops the car. Mechanical
+// failures are drawn with the weights of the fifteen reason-out kinds.
+#include "sim/damage.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "sim/collide.h"
+#include "sim/options.h"
+#include "support/fxmath.h"
+
+namespace {
+
+DamageRandom drawFn = fxRandom;
+uint32_t draw() { return drawFn(); }
+
+// Level thresholds per severity type: a value v reaches level n when it is
+// above the n-th bound (bounds given as the largest value of the level below).
+struct Bounds {
+    int32_t b[3];
+};
+constexpr Bounds kSeverity[kPartCount] = {
+    {{4687, 7031, 18165}},   {{4687, 7031, 18165}},   {{5859, 11719, 25197}},  {{5859, 11719, 25197}},
+    {{2929, 4101, 5859}},    {{2929, 4101, 5859}},    {{4101, 7031, 14649}},   {{5859, 10547, 29299}},
+    {{5859, 10547, 29299}},  {{5859, 10547, 29299}},  {{5859, 10547, 29299}},  {{11719, 20509, 32229}},
+    {{8789, 14649, 23439}},  {{-1, -1, -1}},          {{14649, 23439, 52739}}, {{14649, 23439, 43949}},
+};
+
+// Failure weights of kinds 1..14; the rest of the 89 is kind 15.
+constexpr int32_t kFailureWeights[] = {31, 16, 8, 6, 3, 3, 3, 4, 3, 1, 3, 1, 1, 4};
+constexpr int32_t kFailureDraws = 89;
+constexpr uint32_t kFailureChance = 100;
+constexpr uint32_t kFailureOdds = 1800000;
+
+// Hull moves of lost parts: a point only ever moves forward or inward.
+constexpr int32_t kHullInset = 4372;
+constexpr int32_t kNoseBack = 40356;
+
+void hullPullIn(CarRecord& car, int point) {
+    // Only the car's own body: the collision code keeps one per car slot.
+    CollisionBody* body = collBodyOf(car);
+    if (!body) return;
+    ContactPoint& p = body->points[point];
+    p.y = p.y < 0 ? std::max(p.y, -kHullInset) : std::min(p.y, kHullInset);
+}
+
+void hullForward(CarRecord& car, int point, int32_t x) {
+    CollisionBody* body = collBodyOf(car);
+    if (!body) return;
+    ContactPoint& p = body->points[point];
+    p.x = std::max(p.x, x);
+}
+
+bool inFormation(const CarRecord& car) {
+    return carInState(&car, kStateComputer) && carInSubState(&car, kSubGrid);
+}
+
+void disable(CarRecord& car) { dmgSetDisabled(car); }
+
+// The front corner of one side: wheel, suspension, wing half, nose.
+void frontCorner(CarRecord& car, int wheel, int susp, int wing, int point, int32_t a, int32_t b) {
+    if (collDamagePart(car, wheel, a, b) >= 2 && collDamagePart(car, susp, a, b) >= 2 &&
+        damageLevel(car, wheel) == kLevelDestroyed && damageLevel(car, susp) == kLevelDestroyed) {
+        hullPullIn(car, point);
+        if (dmgSeverityLevel(kPartEngine, dmgImpactValue(a, b)) >= 2) disable(car);
+    }
+    collDamagePart(car, wing, a, b);
+    if (collDamagePart(car, kPartNose, a, b) == kLevelDestroyed) {
+        hullForward(car, 1, kNoseBack);
+        collThrowPart(car, kPartWingLeft);
+        collThrowPart(car, kPartWingRight);
+    }
+}
+
+void tail(CarRecord& car, int32_t a, int32_t b) {
+    collDamagePart(car, kPartRearWing, a, b);
+    if (collDamagePart(car, kPartGearbox, a, b) < 2) return;
+    if (dmgSeverityLevel(kPartEngine, dmgImpactValue(a, b)) > 0) disable(car);
+    if (damageLevel(car, kPartGearbox) != kLevelDestroyed) return;
+    for (int point = 3; point <= 5; ++point) hullForward(car, point, -30267);
+    hullPullIn(car, 3);
+    hullPullIn(car, 5);
+    collThrowPart(car, kPartRearWing);
+    collThrowPart(car, kPartWheelLeftRear);
+    collThrowPart(car, kPartWheelRightRear);
+    if (collDamagePart(car, kPartRearStructure, a, b) == kLevelDestroyed) {
+        for (int point = 3; point <= 5; ++point) hullForward(car, point, -16815);
+        disable(car);
+        for (int part : {kPartSuspLeftRear, kPartRearPiece, kPartSuspRightRear}) collThrowPart(car, part);
+    }
+    if (collDamagePart(car, kPartEngine, a, b) == kLevelDestroyed)
+        for (int point = 3; point <= 5; ++point) hullForward(car, point, -3363);
+}
+
+void rearCorner(CarRecord& car, int wheel, int susp, int point, int otherSusp, int32_t a, int32_t b) {
+    if (collDamagePart(car, wheel, a, b) >= 2 && collDamagePart(car, susp, a, b) >= 2 &&
+        damageLevel(car, wheel) == kLevelDestroyed && damageLevel(car, susp) == kLevelDestroyed)
+        hullPullIn(car, point);
+    tail(car, a, b);
+    if (damageLevel(car, susp) == kLevelDestroyed) {
+        collThrowPart(car, kPartRearPiece);
+        collThrowPart(car, otherSusp);
+    }
+}
+
+}  // namespace
+
+int damageLevel(const CarRecord& car, int part) { return static_cast<int>((car.damage >> (2 * part)) & 3u); }
+
+int raiseDamageLevel(CarRecord& car, int part, int level) {
+    const int old = damageLevel(car, part);
+    if (level > old) car.damage = (car.damage & ~(3u << (2 * part))) | (static_cast<uint32_t>(level) << (2 * part));
+    return old;
+}
+
+void dmgClear(CarRecord& car) {
+    car.damage = 0;
+    if (CollisionBody* body = collBodyOf(car)) collRestoreShape(*body);
+}
+
+void dmgSetDisabled(CarRecord& car) { car.damage |= kDamageDisabled; }
+void dmgClearDisabled(CarRecord& car) { car.damage &= ~kDamageDisabled; }
+bool dmgIsDisabled(uint32_t word) { return (word & kDamageDisabled) != 0; }
+
+int dmgCountWheelsAtLeast(const CarRecord& car, int level) {
+    int n = 0;
+    for (int w = kPartWheelLeftFront; w <= kPartWheelRightRear; ++w) n += damageLevel(car, w) >= level ? 1 : 0;
+    return n;
+}
+
+bool dmgNeedsPit(const CarRecord& car) {
+    for (int w = kPartWheelLeftFront; w <= kPartWheelRightRear; ++w)
+        if (damageLevel(car, w) == 1) return true;
+    for (int p = kPartWingLeft; p <= kPartNose; ++p)
+        if (damageLevel(car, p) > 0) return true;
+    return false;
+}
+
+bool dmgMustStop(const CarRecord& car) {
+    if (car.index == kPaceCarSlot) return false;
+    if (dmgIsDisabled(car.damage) || dmgCountWheelsAtLeast(car, 2) > 0) return true;
+    for (int p = kPartSuspLeftFront; p < kPartCount; ++p)
+        if (damageLevel(car, p) > 0) return true;
+    return false;
+}
+
+bool dmgWrecked(const CarRecord& car) {
+    if (dmgCountWheelsAtLeast(car, kLevelDestroyed) > 0) return true;
+    for (int p = kPartSuspLeftFront; p < kPartCount; ++p)
+        if (damageLevel(car, p) == kLevelDestroyed) return true;
+    return false;
+}
+
+int32_t dmgSpeedLoss(const CarRecord& car, int first, int last) {
+    int32_t loss = 0;
+    for (int p = first; p <= last; ++p) {
+        const int level = damageLevel(car, p);
+        loss += level == 2 ? 80 : (level != 0 ? 40 : 0);
+    }
+    return loss;
+}
+
+int32_t dmgDragAll(const CarRecord& car) {
+    return dmgSpeedLoss(car, kPartWingLeft, kPartSuspRightFront) + dmgSpeedLoss(car, kPartGearbox, kPartRearWing);
+}
+
+void dmgSetRandom(DamageRandom d) { drawFn = d ? d : fxRandom; }
+
+bool dmgApplies(const CarRecord& car) {
+    if (car.index == kPaceCarSlot || &car == raceRoots().paceCar) return false;
+    if (&car == raceRoots().player && getOption(-1, OPT_CAR_DAMAGE) == 0) return false;
+    return true;
+}
+
+int32_t dmgImpactValue(int32_t a, int32_t b) {
+    const int64_t ma = std::llabs(int64_t{a}), mb = std::llabs(int64_t{b});
+    const int64_t first = draw() % static_cast<uint64_t>(ma + 10);
+    const int64_t s = first + (ma + mb) / 2 + draw() % static_cast<uint64_t>(mb + 10);
+    const int64_t v = getOption(-1, OPT_CAR_DAMAGE) == 2 ? s / 4 : s;
+    return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX));
+}
+
+int dmgSeverityLevel(int type, int32_t s) {
+    if (type < 0 || type >= kPartCount || kSeverity[type].b[0] < 0) return kLevelDestroyed;
+    int level = 0;
+    for (int32_t bound : kSeverity[type].b) level += s > bound ? 1 : 0;
+    return level;
+}
+
+int collDamagePart(CarRecord& car, int part, int32_t a, int32_t b) {
+    if (inFormation(car)) return 0;
+    const int r = dmgSeverityLevel(part, dmgImpactValue(a, b));
+    if (r == kLevelDestroyed) {
+        collThrowPart(car, part);
+    } else {
+        raiseDamageLevel(car, part, r);
+    }
+    return r;
+}
+
+void collThrowPart(CarRecord& car, int part) {
+    // Loose pieces are the drawing's; the word records the part as gone.
+    raiseDamageLevel(car, part, kLevelDestroyed);
+}
+
+void dmgPointHit(CarRecord* car, int point, bool heavy, int32_t a, int32_t b) {
+    (void)heavy; // the heavy handlers differ only by the pace car's sound cue
+    if (!car || !dmgApplies(*car)) return;
+    switch (point) {
+    case 0:
+        frontCorner(*car, kPartWheelLeftFront, kPartSuspLeftFront, kPartWingLeft, 0, a, b);
+        break;
+    case 1:
+        collDamagePart(*car, kPartWingLeft, a, b);
+        collDamagePart(*car, kPartWingRight, a, b);
+        if (collDamagePart(*car, kPartNose, a, b) == kLevelDestroyed) {
+            hullForward(*car, 1, kNoseBack);
+            frontCorner(*car, kPartWheelLeftFront, kPartSuspLeftFront, kPartWingLeft, 0, a / 2, b / 2);
+            frontCorner(*car, kPartWheelRightFront, kPartSuspRightFront, kPartWingRight, 2, a / 2, b / 2);
+        }
+        break;
+    case 2:
+        frontCorner(*car, kPartWheelRightFront, kPartSuspRightFront, kPartWingRight, 2, a, b);
+        break;
+    case 3:
+        rearCorner(*car, kPartWheelRightRear, kPartSuspRightRear, 3, kPartSuspLeftRear, a, b);
+        break;
+    case 4:
+        tail(*car, a, b);
+        break;
+    default:
+        rearCorner(*car, kPartWheelLeftRear, kPartSuspLeftRear, 5, kPartSuspRightRear, a, b);
+        break;
+    }
+}
+
+int dmgFailureKind(int32_t k) {
+    int kind = 1;
+    for (int32_t w : kFailureWeights) {
+        if (k < w) return kind;
+        k -= w;
+        ++kind;
+    }
+    return kReasonTurbo;
+}
+
+void RollMechanicalFailure(CarRecord& car) {
+    if (car.pendingReason != 0) return;
+    if ((draw() >> 8) % kFailureOdds > kFailureChance) return;
+    const int kind = dmgFailureKind(static_cast<int32_t>((draw() >> 8) % kFailureDraws));
+    CarRecord* player = raceRoots().player;
+    if (&car == player) {
+        if (kind == kReasonAccident) return;
+        car.pendingReason = kind;
+        dmgSetDisabled(car);
+        return;
+    }
+    car.pendingReason = kind;
+    if (kind == kReasonAccident) {
+        carStartWreck(&car);
+        return;
+    }
+    // The failure ends the car's race at once: it leaves the road.
+    dmgSetDisabled(car);
+    car.reasonOut = static_cast<uint32_t>(kind);
+    raceRemoveCar(car.index);
+}
+
+int32_t dmgRepairPart(CarRecord& car, int part) {
+    const int level = damageLevel(car, part);
+    if (part <= kPartWheelRightRear) {
+        if (level != 1) return 0;
+        car.damage &= ~(3u << (2 * part));
+        return 1;
+    }
+    if (part > kPartNose) return 0;
+    car.damage &= ~(3u << (2 * part));
+    if (CollisionBody* body = collBodyOf(car)) collRestoreShape(*body);
+    return static_cast<int32_t>(draw() % 10 + 10);
+}
+
+int32_t dmgRepairAll(CarRecord& car) {
+    int32_t time = 0;
+    for (int p = 0; p < kPartCount; ++p)
+        if (p < kPartWingLeft || p > kPartNose) time += dmgRepairPart(car, p);
+    const bool nose = damageLevel(car, kPartNose) > 0;
+    const bool left = damageLevel(car, kPartWingLeft) > 0;
+    const bool right = damageLevel(car, kPartWingRight) > 0;
+    const int32_t noseTime = dmgRepairPart(car, kPartNose);
+    const int32_t leftTime = dmgRepairPart(car, kPartWingLeft);
+    const int32_t rightTime = dmgRepairPart(car, kPartWingRight);
+    if (nose) return time + noseTime;
+    if (left) return time + leftTime;
+    if (right) return time + rightTime;
+    return time;
+}
