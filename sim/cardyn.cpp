@@ -24,12 +24,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "sim/damage.h"
 #include "sim/lanes.h"
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/physics.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
+#include "sim/world.h"
 #include "support/fxmath.h"
 #include "support/wrap.h"
 
@@ -383,6 +385,9 @@ void driverPeriodicCheck(CarRecord* car) {
             car->mistakeCountdown = kMistakeTicks;
         }
     }
+    if (carInSubState(car, kSubGreen) && carInState(car, kStateComputer) && raceIsRaceSession() &&
+        !raceControl().cautionInForce())
+        RollMechanicalFailure(*car);
     tyreWarmupFactor(car);
 }
 

@@ -11,6 +11,7 @@
 
 #include "sim/collide.h"
 #include "sim/options.h"
+#include "sim/physics.h"
 #include "support/fxmath.h"
 
 namespace {
@@ -59,11 +60,21 @@ bool inFormation(const CarRecord& car) {
     return carInState(&car, kStateComputer) && carInSubState(&car, kSubGrid);
 }
 
-void disable(CarRecord& car) { dmgSetDisabled(car); }
+// The engine stops (the player's physics hears of it) and the car is out.
+void disable(CarRecord& car) {
+    physEngineDamaged(&car);
+    dmgSetDisabled(car);
+}
+
+int damageWheel(CarRecord& car, int wheel, int32_t a, int32_t b) {
+    const int r = collDamagePart(car, wheel, a, b);
+    if (r > 0) physWheelDamaged(&car, wheel);
+    return r;
+}
 
 // The front corner of one side: wheel, suspension, wing half, nose.
 void frontCorner(CarRecord& car, int wheel, int susp, int wing, int point, int32_t a, int32_t b) {
-    if (collDamagePart(car, wheel, a, b) >= 2 && collDamagePart(car, susp, a, b) >= 2 &&
+    if (damageWheel(car, wheel, a, b) >= 2 && collDamagePart(car, susp, a, b) >= 2 &&
         damageLevel(car, wheel) == kLevelDestroyed && damageLevel(car, susp) == kLevelDestroyed) {
         hullPullIn(car, point);
         if (dmgSeverityLevel(kPartEngine, dmgImpactValue(a, b)) >= 2) disable(car);
@@ -97,7 +108,7 @@ void tail(CarRecord& car, int32_t a, int32_t b) {
 }
 
 void rearCorner(CarRecord& car, int wheel, int susp, int point, int otherSusp, int32_t a, int32_t b) {
-    if (collDamagePart(car, wheel, a, b) >= 2 && collDamagePart(car, susp, a, b) >= 2 &&
+    if (damageWheel(car, wheel, a, b) >= 2 && collDamagePart(car, susp, a, b) >= 2 &&
         damageLevel(car, wheel) == kLevelDestroyed && damageLevel(car, susp) == kLevelDestroyed)
         hullPullIn(car, point);
     tail(car, a, b);
@@ -256,7 +267,7 @@ void RollMechanicalFailure(CarRecord& car) {
     if (&car == player) {
         if (kind == kReasonAccident) return;
         car.pendingReason = kind;
-        dmgSetDisabled(car);
+        disable(car);
         return;
     }
     car.pendingReason = kind;

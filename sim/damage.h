@@ -28,9 +28,9 @@ enum DamagePart : int {
     kPartCount
 };
 // Part levels: 0 none, 1 damaged, 2 badly damaged, 3 destroyed. Bit 31, the
-// top bit of part 15's level, is also the car's disabled flag.
+// top bit of part 15's level, is also the car's disabled flag
+// (kDamageDisabled).
 constexpr int kLevelDestroyed = 3;
-constexpr uint32_t kDamageDisabled = 0x80000000u;
 
 int damageLevel(const CarRecord& car, int part);
 // Only raises; returns the old level.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/options.h"
+#include "sim/physics.h"
 
 namespace {
 

@@ -346,7 +346,7 @@ bool saveResults(const std::string& path, std::FILE* err) {
 void racesimUsage(std::FILE* out) {
     std::fputs("usage: racesim --home DIR --track NAME [--cars N] [--ticks T] [--laps N] [--seed S] [--csv]\n"
                "               [--out FILE] [--player auto] [--sound-out FILE.wav [--sound mixer|dsound]]\n"
-               "               [--crash-at T]\n"
+               "               [--crash-at T] [--damage 0|1|2]\n"
                "  --home DIR     the game's home tree (as written by mkdata)\n"
                "  --track NAME   the circuit folder under TRACKS, e.g. LAKEVIEW\n"
                "  --cars N       cars in the field, 1-39 (default 10)\n"
@@ -360,6 +360,7 @@ void racesimUsage(std::FILE* out) {
                "  --sound-out F  write the race as heard from the player's car to the WAV file F\n"
                "  --sound NAME   the sound back end for --sound-out: mixer (default) or dsound\n"
                "  --crash-at T   a crash at the player's car on tick T (heard with --sound-out)\n"
+               "  --damage L     car damage: 0 none, 1 realistic (default), 2 arcade\n"
                "  --help         show this text\n",
                out);
 }
@@ -379,6 +380,7 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdText("--sound-out", &options->soundOut),
         cmdText("--sound", &backEnd),
         cmdWhole("--crash-at", &options->crashTick, 0, kMaxTicks),
+        cmdWhole("--damage", &options->damage, 0, 2),
     };
     const CmdResult parsed = cmdParse("racesim", argc, argv, table, nullptr, err);
     *help = parsed == CmdResult::Help;
@@ -436,6 +438,7 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
         physSetDriverInputs(&pilot);
     }
 
+    setOption(0, OPT_CAR_DAMAGE, options.damage);
     RaceFieldSetup setup;
     setup.cars = options.cars;
     setup.laps = options.laps > 0 ? options.laps : kOpenLaps;

@@ -19,6 +19,7 @@ struct RaceSimOptions {
     std::string soundOut = {}; // --sound-out: the race heard, as a WAV file
     bool directSound = false;  // --sound dsound: the DirectSound back end, else the mixer
     int32_t crashTick = -1;    // --crash-at: a full crash at the player's car on that tick
+    int32_t damage = 1;        // --damage: car damage 0 none, 1 realistic, 2 arcade
     // The world steps on a physics thread as in the game, not inline (tests:
     // both give the same race).
     bool physicsThread = false;
