@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "sim/cardyn.h"
+#include "sim/collide.h"
 #include "sim/drivers.h"
 #include "sim/lines.h"
 #include "sim/options.h"
@@ -87,6 +88,39 @@ TEST_F(GeneratedRace, TwentyCarsRunTenLapsOnTheRoadAndPassEachOther) {
     EXPECT_EQ(raceLapsCompleted(*raceRoots().leader), 10);
     EXPECT_GE(changes, 10);
     for (int k = 1; k <= 20; ++k) EXPECT_EQ(raceCar(k)->reasonOut, kReasonRunning) << k;
+}
+
+// Full fields with arcade damage over ten seeds: every car ends every tick
+// inside the walls of the section under it, and at the flag each car is
+// running or out with a reason; mechanical failures retire some of them.
+TEST_F(GeneratedRace, DamagedFieldsStayInsideTheWallsAndRetireWithAReason) {
+    setOption(0, OPT_CAR_DAMAGE, 2);
+    constexpr int kCars = 33;
+    int retired = 0;
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        raceFieldStart({kCars, 20, seed, {350, 650}});
+        int outside = 0;
+        for (int ticks = 0; ticks < kTickLimit && !raceLapsAllFlagged() && outside == 0; ++ticks) {
+            raceFrameStep(0);
+            for (int k = 1; k <= kCars; ++k) {
+                const CarRecord* car = raceCar(k);
+                if (car->outOfRace) continue;
+                const WallQuery q = collLocateBoundaries(car->distance, car->lateral);
+                if (q.countAbove == 0 || q.countBelow == 0) {
+                    ++outside;
+                    ADD_FAILURE() << "seed " << seed << " car " << k << " at " << car->lateral << " on tick " << ticks;
+                }
+            }
+        }
+        EXPECT_TRUE(raceLapsAllFlagged()) << "seed " << seed;
+        for (int k = 1; k <= kCars; ++k) {
+            const uint32_t reason = raceCar(k)->reasonOut;
+            EXPECT_LE(reason, static_cast<uint32_t>(kReasonTurbo)) << "seed " << seed << " car " << k;
+            retired += reason != kReasonRunning ? 1 : 0;
+        }
+    }
+    EXPECT_GT(retired, 0);
+    setOption(0, OPT_CAR_DAMAGE, 1);
 }
 
 // The stall: the car stands for a second and a half, then takes the pit road.
