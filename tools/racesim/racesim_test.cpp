@@ -308,6 +308,29 @@ TEST_F(RaceSim, MissingCircuitIsReported) {
     EXPECT_NE(text.find("no circuit NOWHERE"), std::string::npos) << text;
 }
 
+// A full field with arcade damage runs to the flag; each car is running or
+// out with the word of its reason.
+TEST_F(RaceSim, ArcadeDamageRaceEndsWithEveryCarRunningOrOutWithAReason) {
+    RaceSimOptions o = race(home, 2);
+    o.cars = 33;
+    o.laps = 20;
+    o.damage = 2;
+    int rc = 1;
+    const std::string text = capture(o, &rc);
+    ASSERT_EQ(rc, 0) << text;
+    const std::vector<std::string> rows = lines(text);
+    ASSERT_EQ(rows.size(), 34u) << text;
+    int out = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const std::vector<std::string> f = fields(rows[i]);
+        ASSERT_EQ(f.size(), 9u) << rows[i];
+        EXPECT_FALSE(f[8].empty()) << rows[i];
+        EXPECT_NE(f[8], "out") << rows[i];
+        out += f[8] != "running" ? 1 : 0;
+    }
+    EXPECT_GT(out, 0) << text; // seed 2 retires cars from failures
+}
+
 TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
     struct Row {
         std::vector<const char*> args;
@@ -337,6 +360,10 @@ TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
         {{"racesim", "--home", "h", "--track", "OVAL", "--crash-at", "-3"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--out", "results.csv"}, true},
         {{"racesim", "--home", "h", "--track", "OVAL", "--out"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--damage", "0"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--damage", "2"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--damage", "3"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--damage", "-1"}, false},
     };
     for (const Row& row : rows) {
         RaceSimOptions options;
