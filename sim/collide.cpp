@@ -351,25 +351,32 @@ Hull hullAfterTick(const CarRecord& car, int64_t distance) {
 }
 
 // How deep point (px, py) lies inside the hull (the template runs clockwise),
-// with the outward normal of the nearest edge and that edge's start; 0 outside.
-int64_t depthInside(const Hull& h, int64_t px, int64_t py, int64_t* nx, int64_t* ny, int* edge) {
-    int64_t best = INT64_MAX;
+// having moved (vx, vy) against it over the tick; 0 outside. The edge it
+// entered through is the last whose line it crossed: its outward normal and
+// its start are given back.
+int64_t depthInside(const Hull& h, int64_t px, int64_t py, int64_t vx, int64_t vy, int64_t* nx, int64_t* ny,
+                    int* edge) {
+    int64_t depth = 0;
+    int64_t latest = -1; // the crossing time, 4096 = the whole tick
     for (int i = 0; i < kBodyPoints; ++i) {
         const int j = (i + 1) % kBodyPoints;
         const int64_t ex = h.x[j] - h.x[i], ey = h.y[j] - h.y[i];
         const int64_t len = std::max<int64_t>(1, fxHypot(sat(ex), sat(ey)));
         // Clockwise: the outside lies to the left of each edge.
         const int64_t ox = -ey * 4096 / len, oy = ex * 4096 / len;
-        const int64_t d = -((px - h.x[i]) * ox + (py - h.y[i]) * oy) / 4096;
-        if (d <= 0) return 0;
-        if (d < best) {
-            best = d;
+        const int64_t end = -((px - h.x[i]) * ox + (py - h.y[i]) * oy) / 4096;
+        if (end <= 0) return 0;
+        const int64_t start = end - (-(vx * ox + vy * oy) / 4096);
+        const int64_t t = start >= 0 ? 0 : -start * 4096 / (end - start);
+        if (t > latest) {
+            latest = t;
+            depth = end;
             *nx = ox;
             *ny = oy;
             *edge = i;
         }
     }
-    return best;
+    return depth;
 }
 
 void applyVelocity(CarRecord& car, int64_t dSpeed, int64_t dLateral) {
@@ -391,10 +398,13 @@ void resolveCarCollision(CarRecord* a, CarRecord* b) {
     for (int side = 0; side < 2; ++side) {
         const Hull& mine = side ? hb : ha;
         const Hull& theirs = side ? ha : hb;
+        const CarRecord& me = side ? *b : *a;
+        const CarRecord& them = side ? *a : *b;
+        const int64_t vx = int64_t{me.speed} - them.speed, vy = int64_t{me.lateralStep} - them.lateralStep;
         for (int i = 0; i < kBodyPoints; ++i) {
             int64_t ex = 0, ey = 0;
             int e = 0;
-            const int64_t d = depthInside(theirs, mine.x[i], mine.y[i], &ex, &ey, &e);
+            const int64_t d = depthInside(theirs, mine.x[i], mine.y[i], vx, vy, &ex, &ey, &e);
             if (d > depth) {
                 depth = d;
                 nx = ex;

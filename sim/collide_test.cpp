@@ -160,4 +160,27 @@ TEST_F(Corridor, SuspendedPassesTestNothing) {
     carResetModule();
 }
 
+// The player's car runs into the tail of a stopped car: the speeds close
+// up, and only the car ahead (hit at its tail) takes damage.
+TEST_F(Corridor, ARamFromBehindPassesSpeedOnAndDamagesTheTail) {
+    carResetModule();
+    CarRecord* a = raceCar(1);
+    CarRecord* b = raceCar(2);
+    raceRoots().player = a;
+    setCarState(b, kStateComputer, kSubGreen);
+    a->roadAhead = a->roadBehind = b;
+    b->roadAhead = b->roadBehind = a;
+    a->distance = 100000;
+    b->distance = 195000; // 1329 between the nose and the tail
+    a->speed = 60000;
+    runCarCollisions();
+    EXPECT_EQ(collPairCount(), 1);
+    EXPECT_LT(a->speed, 60000);
+    EXPECT_GT(b->speed, 0);
+    EXPECT_GE(b->speed, a->speed); // parting, no longer closing
+    EXPECT_EQ(a->lateralStep, 0);
+    EXPECT_NE(b->damage, 0u);
+    carResetModule();
+}
+
 }  // namespace
