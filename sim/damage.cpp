@@ -183,7 +183,7 @@ void dmgSetRandom(DamageRandom d) { drawFn = d ? d : fxRandom; }
 
 bool dmgApplies(const CarRecord& car) {
     if (car.index == kPaceCarSlot || &car == raceRoots().paceCar) return false;
-    if (&car == raceRoots().player && getOption(-1, OPT_CAR_DAMAGE) == 0) return false;
+    if (&car == raceRoots().player && (getOption(-1, OPT_CAR_DAMAGE) == 0 || physDamageSuppressed())) return false;
     return true;
 }
 

@@ -52,7 +52,8 @@ int32_t dmgDragAll(const CarRecord& car);
 using DamageRandom = uint32_t (*)();
 void dmgSetRandom(DamageRandom draw);
 
-// False for the pace car, and for the player's car with car damage off.
+// False for the pace car, and for the player's car with car damage off or
+// while spin recovery suppresses it.
 bool dmgApplies(const CarRecord& car);
 // The impact value of components (a, b), a quarter of it with arcade damage.
 int32_t dmgImpactValue(int32_t a, int32_t b);
