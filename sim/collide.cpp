@@ -27,6 +27,9 @@ namespace {
 
 constexpr int kMaxResolvePasses = 11;
 constexpr int32_t kContactMargin = 50;
+// A point far beyond a wall (a car put down outside) is answered as this
+// deep, which keeps the impulse products inside 64 bits.
+constexpr int32_t kMaxPenetration = 1 << 24;
 constexpr int32_t kQuarterTurn = 0x40000000;
 constexpr int32_t kSteepLow = 0x10000000, kSteepHigh = 0x70000000;
 constexpr int32_t kSteepTurn = 306783378;
@@ -75,6 +78,7 @@ int32_t detect(CollisionBody& body, ContactPoint* found[2]) {
         const WallQuery& was = pt.prevQuery;
         const bool crossed = q.countAbove != was.countAbove && q.countBelow != was.countBelow;
         pt.penetration = 0;
+        if (q.countAbove + q.countBelow == 0) continue; // a section without walls
         if (!(q.countAbove == 0 || q.countBelow == 0 || crossed)) continue;
         if (q.countAbove == 0 || (q.countBelow > 0 && q.countBelow >= was.countBelow)) {
             pt.kind = 1;
@@ -86,6 +90,7 @@ int32_t detect(CollisionBody& body, ContactPoint* found[2]) {
                              kContactMargin;
         }
         if (pt.penetration <= 0) continue;
+        pt.penetration = std::min(pt.penetration, kMaxPenetration);
         ++n;
         if (!found[0] || pt.penetration > found[0]->penetration) {
             found[1] = found[0];
@@ -136,8 +141,10 @@ void respond(CollisionBody& body, ContactPoint& pt, int32_t a, int32_t impulse, 
     body.resolvedHeading = wrapAdd(body.resolvedHeading, sat((ry * pt.scratchX - rx * pt.scratchY) / body.inertia));
     const auto ua = static_cast<BinaryAngle>(a);
     const int32_t c = fxCos(ua), s = fxSin(ua);
-    body.resolvedDistance = wrapAdd(body.resolvedDistance, sat((256 * int64_t{impulse} * c >> 30) / body.mass + (c >= 0 ? 1 : -1)));
-    body.resolvedLateral = wrapAdd(body.resolvedLateral, sat((256 * int64_t{impulse} * s >> 30) / body.mass + (s >= 0 ? 1 : -1)));
+    body.resolvedDistance =
+        wrapAdd(body.resolvedDistance, sat((int64_t{impulse} * c >> 30) * 256 / body.mass + (c >= 0 ? 1 : -1)));
+    body.resolvedLateral =
+        wrapAdd(body.resolvedLateral, sat((int64_t{impulse} * s >> 30) * 256 / body.mass + (s >= 0 ? 1 : -1)));
 }
 
 int32_t threeQuarters(int32_t from, int32_t to) { return wrapAdd(from, sat(int64_t{wrapSub(to, from)} * 3 / 4)); }
@@ -242,8 +249,15 @@ void collBodyMove(CollisionBody& b, int32_t distance, int32_t lateral, int32_t w
 
 void collRestoreShape(CollisionBody& b) {
     for (ContactPoint& p : b.points) {
-        p.x = p.rest.x;
-        p.y = p.rest.y;
+        p.x = p.scratchX = p.rest.x;
+        p.y = p.scratchY = p.rest.y;
+    }
+}
+
+void collSettleShape(CollisionBody& b) {
+    for (ContactPoint& p : b.points) {
+        p.x = p.scratchX;
+        p.y = p.scratchY;
     }
 }
 
@@ -260,10 +274,7 @@ bool resolveWallCollision(CollisionBody& body, CarRecord* car) {
     body.resolvedHeading = body.heading;
     bool contact = false;
     for (int pass = 0; pass < kMaxResolvePasses && resolveStep(body, car); ++pass) contact = true;
-    for (ContactPoint& pt : body.points) {
-        pt.x = pt.scratchX;
-        pt.y = pt.scratchY;
-    }
+    collSettleShape(body);
     return contact;
 }
 
@@ -427,6 +438,8 @@ void resolveCarCollision(CarRecord* a, CarRecord* b) {
     dmgPointHit(hit, point, heavy, ia, ib);
     const int nearer = (edge + 1) % kBodyPoints;
     dmgPointHit(other, nearer, heavy, wrapNeg(ia), wrapNeg(ib));
+    for (CarRecord* car : {hit, other})
+        if (CollisionBody* body = collBodyOf(*car)) collSettleShape(*body);
     for (CarRecord* car : {a, b})
         if (car != raceRoots().player && carShouldWreck(*car)) carStartWreck(car);
 }

@@ -34,8 +34,8 @@ extern const BodyPointRest kBodyTemplate[kBodyPoints];
 
 struct ContactPoint {
     BodyPointRest rest;
-    int32_t x, y;               // current position (damage moves it)
-    int32_t scratchX, scratchY; // during a resolve
+    int32_t x, y;               // current position
+    int32_t scratchX, scratchY; // the position damage moves it to, made current once settled
     TrackPosition prev, cur;    // at the previous and the current pose
     WallQuery prevQuery, curQuery;
     int32_t kind;        // 0 the wall now above, 1 the wall now below
@@ -56,7 +56,10 @@ struct CollisionBody {
 CollisionBody collMakeBody();
 void collBodyReset(CollisionBody& body, int32_t distance, int32_t lateral, int32_t worldHeading, int32_t heading);
 void collBodyMove(CollisionBody& body, int32_t distance, int32_t lateral, int32_t worldHeading, int32_t heading);
+// Every point back at its rest position; the damage handlers' hull moves
+// (made to the scratch positions) made current.
 void collRestoreShape(CollisionBody& body);
+void collSettleShape(CollisionBody& body);
 // Pushes the body back inside the walls in at most 11 passes; true when it
 // touched a wall (its pose has then been corrected). `car` takes the damage
 // of the contacts (nullptr: none).

@@ -37,7 +37,7 @@ constexpr int32_t kFailureDraws = 89;
 constexpr uint32_t kFailureChance = 100;
 constexpr uint32_t kFailureOdds = 1800000;
 
-// Hull moves of lost parts: a point only ever moves forward or inward.
+// Hull moves of lost parts: a point only ever moves inward.
 constexpr int32_t kHullInset = 4372;
 constexpr int32_t kNoseBack = 40356;
 
@@ -46,14 +46,15 @@ void hullPullIn(CarRecord& car, int point) {
     CollisionBody* body = collBodyOf(car);
     if (!body) return;
     ContactPoint& p = body->points[point];
-    p.y = p.y < 0 ? std::max(p.y, -kHullInset) : std::min(p.y, kHullInset);
+    p.scratchY = p.scratchY < 0 ? std::max(p.scratchY, -kHullInset) : std::min(p.scratchY, kHullInset);
 }
 
-void hullForward(CarRecord& car, int point, int32_t x) {
+// Along the car: the nose point back, the rear points forward.
+void hullInAlong(CarRecord& car, int point, int32_t x) {
     CollisionBody* body = collBodyOf(car);
     if (!body) return;
     ContactPoint& p = body->points[point];
-    p.x = std::max(p.x, x);
+    p.scratchX = p.rest.x > 0 ? std::min(p.scratchX, x) : std::max(p.scratchX, x);
 }
 
 bool inFormation(const CarRecord& car) {
@@ -81,7 +82,7 @@ void frontCorner(CarRecord& car, int wheel, int susp, int wing, int point, int32
     }
     collDamagePart(car, wing, a, b);
     if (collDamagePart(car, kPartNose, a, b) == kLevelDestroyed) {
-        hullForward(car, 1, kNoseBack);
+        hullInAlong(car, 1, kNoseBack);
         collThrowPart(car, kPartWingLeft);
         collThrowPart(car, kPartWingRight);
     }
@@ -92,19 +93,19 @@ void tail(CarRecord& car, int32_t a, int32_t b) {
     if (collDamagePart(car, kPartGearbox, a, b) < 2) return;
     if (dmgSeverityLevel(kPartEngine, dmgImpactValue(a, b)) > 0) disable(car);
     if (damageLevel(car, kPartGearbox) != kLevelDestroyed) return;
-    for (int point = 3; point <= 5; ++point) hullForward(car, point, -30267);
+    for (int point = 3; point <= 5; ++point) hullInAlong(car, point, -30267);
     hullPullIn(car, 3);
     hullPullIn(car, 5);
     collThrowPart(car, kPartRearWing);
     collThrowPart(car, kPartWheelLeftRear);
     collThrowPart(car, kPartWheelRightRear);
     if (collDamagePart(car, kPartRearStructure, a, b) == kLevelDestroyed) {
-        for (int point = 3; point <= 5; ++point) hullForward(car, point, -16815);
+        for (int point = 3; point <= 5; ++point) hullInAlong(car, point, -16815);
         disable(car);
         for (int part : {kPartSuspLeftRear, kPartRearPiece, kPartSuspRightRear}) collThrowPart(car, part);
     }
     if (collDamagePart(car, kPartEngine, a, b) == kLevelDestroyed)
-        for (int point = 3; point <= 5; ++point) hullForward(car, point, -3363);
+        for (int point = 3; point <= 5; ++point) hullInAlong(car, point, -3363);
 }
 
 void rearCorner(CarRecord& car, int wheel, int susp, int point, int otherSusp, int32_t a, int32_t b) {
@@ -229,7 +230,7 @@ void dmgPointHit(CarRecord* car, int point, bool heavy, int32_t a, int32_t b) {
         collDamagePart(*car, kPartWingLeft, a, b);
         collDamagePart(*car, kPartWingRight, a, b);
         if (collDamagePart(*car, kPartNose, a, b) == kLevelDestroyed) {
-            hullForward(*car, 1, kNoseBack);
+            hullInAlong(*car, 1, kNoseBack);
             frontCorner(*car, kPartWheelLeftFront, kPartSuspLeftFront, kPartWingLeft, 0, a / 2, b / 2);
             frontCorner(*car, kPartWheelRightFront, kPartSuspRightFront, kPartWingRight, 2, a / 2, b / 2);
         }

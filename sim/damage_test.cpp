@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/collide.h"
 #include "sim/options.h"
 #include "sim/physics.h"
 
@@ -100,6 +101,26 @@ TEST_F(Damage, OptionNoneSparesOnlyThePlayerAndThePaceCarIsNeverDamaged) {
     EXPECT_FALSE(dmgApplies(*pace));
     pace->damage = kDamageDisabled;
     EXPECT_FALSE(dmgMustStop(*pace));
+}
+
+// A destroyed nose takes both wing halves and pulls the nose point back;
+// repairing it restores the hull.
+TEST_F(Damage, ALostNoseShrinksTheHullUntilRepaired) {
+    CarRecord* car = raceCar(4);
+    setCarState(car, kStateComputer, kSubGreen);
+    CollisionBody* body = collBodyOf(*car);
+    ASSERT_NE(body, nullptr);
+    collRestoreShape(*body);
+    dmgPointHit(car, 1, false, 2 * 14650, 0);
+    collSettleShape(*body);
+    EXPECT_EQ(damageLevel(*car, kPartNose), kLevelDestroyed);
+    EXPECT_EQ(damageLevel(*car, kPartWingLeft), kLevelDestroyed);
+    EXPECT_EQ(damageLevel(*car, kPartWingRight), kLevelDestroyed);
+    EXPECT_EQ(body->points[1].x, 40356);
+    EXPECT_EQ(body->points[0].x, kBodyTemplate[0].x); // the corners stand
+    dmgRepairAll(*car);
+    EXPECT_EQ(body->points[1].x, kBodyTemplate[1].x);
+    EXPECT_EQ(damageLevel(*car, kPartNose), 0);
 }
 
 // Draws k = 0..88 give each kind as often as its weight.
