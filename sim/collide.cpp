@@ -44,6 +44,7 @@ constexpr int32_t kWreckYawRate = 47721858; // 4 degrees a tick
 struct CollideState {
     std::array<CollisionBody, kCarSlots> bodies{};
     WallImpact impact{};
+    CrashSound sound{CrashEffect::None, 0};
     std::array<std::pair<const CarRecord*, const CarRecord*>, kMaxCarPairs> pairs{};
     int pairCount = 0;
     int32_t suspend = 0;
@@ -262,6 +263,7 @@ void collSettleShape(CollisionBody& b) {
 }
 
 bool resolveWallCollision(CollisionBody& body, CarRecord* car) {
+    cs.sound = {CrashEffect::None, 0};
     if (clearOfWalls(body)) return false;
     cs.impact = {};
     for (ContactPoint& pt : body.points) {
@@ -275,10 +277,12 @@ bool resolveWallCollision(CollisionBody& body, CarRecord* car) {
     bool contact = false;
     for (int pass = 0; pass < kMaxResolvePasses && resolveStep(body, car); ++pass) contact = true;
     collSettleShape(body);
+    if (contact) cs.sound = collWallEffect(body.distChange, wrapSub(body.lateral, body.prevLateral), cs.impact.impulse);
     return contact;
 }
 
 WallImpact collLastWallImpact() { return cs.impact; }
+CrashSound collLastWallSound() { return cs.sound; }
 
 CrashSound collWallEffect(int32_t distChange, int32_t latChange, int32_t impulse) {
     const int64_t moved = int64_t{std::abs(int64_t{distChange})} + std::abs(int64_t{latChange});

@@ -79,6 +79,8 @@ struct CrashSound {
     int32_t volume;
 };
 CrashSound collWallEffect(int32_t distChange, int32_t latChange, int32_t impulse);
+// The effect of the last wall resolve (None without contact).
+CrashSound collLastWallSound();
 // The crash volume of a car-to-car contact of impulse `impulse`.
 int32_t collCrashVolume(int32_t impulse);
 

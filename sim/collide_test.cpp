@@ -69,6 +69,23 @@ TEST_F(Corridor, ABodyClearOfTheWallsByMoreThanItsSizeIsLeftAlone) {
     }
 }
 
+TEST_F(Corridor, AFastMoveDeepIntoTheWallThrowsFlamesAndAGlancingOneOnlySounds) {
+    CollisionBody body = collMakeBody();
+    collBodyReset(body, 400000, 60000, 0, 0);
+    collBodyMove(body, 430000, 140000, 0, 0);
+    ASSERT_TRUE(resolveWallCollision(body));
+    EXPECT_EQ(collLastWallSound().effect, CrashEffect::Flames);
+    EXPECT_EQ(collLastWallSound().volume, 127);
+    collBodyReset(body, 400000, 60000, 0, 0);
+    collBodyMove(body, 400100, 132000, 0, 0); // the left corners 1700 into the wall
+    ASSERT_TRUE(resolveWallCollision(body));
+    EXPECT_EQ(collLastWallSound().effect, CrashEffect::Sound);
+    collBodyReset(body, 400000, 0, 0, 0);
+    collBodyMove(body, 430000, 0, 0, 0);
+    EXPECT_FALSE(resolveWallCollision(body));
+    EXPECT_EQ(collLastWallSound().effect, CrashEffect::None);
+}
+
 TEST_F(Corridor, WallQueryBracketsTheLateral) {
     const WallQuery mid = collLocateBoundaries(100000, 0);
     EXPECT_EQ(mid.above, kWall);

@@ -603,6 +603,8 @@ void placeCar(CarRecord* player) {
         WorldMotion to{0, p.distance, p.lateral, wrapSub(p.heading << 16, pose.heading), p.yaw << 16, p.speed};
         WorldMotion back{};
         if (collResolveMotion(*player, to, &back)) {
+            const CrashSound crash = collLastWallSound();
+            if (crash.effect != CrashEffect::None) parts->sndCrashAtCar(crash.volume);
             WorldPose moved{};
             p.sectionHint = trackToWorldHint(p.sectionHint, &moved, back.distance, back.lateral);
             p.vx = clamp32(p.vx + (int64_t{moved.x} - p.x) * 64 / 500);
