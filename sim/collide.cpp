@@ -35,7 +35,6 @@ constexpr int32_t kSteepLow = 0x10000000, kSteepHigh = 0x70000000;
 constexpr int32_t kSteepTurn = 306783378;
 constexpr int32_t kHeavyWallImpulse = 515040;
 constexpr int32_t kBodyPushLimit = 900000;
-constexpr int32_t kImpactInset = 12000;
 constexpr int32_t kLateralReach = 107000;
 constexpr int32_t kClosingReach = 190000;
 constexpr int32_t kHeavyCarImpulse = 11000;
@@ -43,7 +42,7 @@ constexpr int32_t kWreckYawRate = 47721858; // 4 degrees a tick
 
 struct CollideState {
     std::array<CollisionBody, kCarSlots> bodies{};
-    WallImpact impact{};
+    int32_t largestImpulse = 0; // of the current wall resolve
     CrashSound sound{CrashEffect::None, 0};
     std::array<std::pair<const CarRecord*, const CarRecord*>, kMaxCarPairs> pairs{};
     int pairCount = 0;
@@ -104,11 +103,7 @@ int32_t detect(CollisionBody& body, ContactPoint* found[2]) {
 }
 
 void respond(CollisionBody& body, ContactPoint& pt, int32_t a, int32_t impulse, CarRecord* car, int index) {
-    if (impulse > cs.impact.impulse) {
-        cs.impact.impulse = impulse;
-        const int32_t wall = pt.kind == 0 ? pt.curQuery.above : pt.curQuery.below;
-        cs.impact.point = {pt.cur.distance, pt.kind == 0 ? wall - kImpactInset : wall + kImpactInset, 0};
-    }
+    cs.largestImpulse = std::max(cs.largestImpulse, impulse);
     const uint32_t mag = wrapAbs(a);
     if (mag > static_cast<uint32_t>(kSteepLow) && mag < static_cast<uint32_t>(kSteepHigh)) {
         const bool forward = trackDistDiff(pt.prev.distance, pt.cur.distance) > 0;
@@ -265,7 +260,7 @@ void collSettleShape(CollisionBody& b) {
 bool resolveWallCollision(CollisionBody& body, CarRecord* car) {
     cs.sound = {CrashEffect::None, 0};
     if (clearOfWalls(body)) return false;
-    cs.impact = {};
+    cs.largestImpulse = 0;
     for (ContactPoint& pt : body.points) {
         locate(pt, pointAt(body.prevDistance, body.prevLateral, body.prevHeading, pt.x, pt.y), false);
         pt.scratchX = pt.x;
@@ -277,11 +272,10 @@ bool resolveWallCollision(CollisionBody& body, CarRecord* car) {
     bool contact = false;
     for (int pass = 0; pass < kMaxResolvePasses && resolveStep(body, car); ++pass) contact = true;
     collSettleShape(body);
-    if (contact) cs.sound = collWallEffect(body.distChange, wrapSub(body.lateral, body.prevLateral), cs.impact.impulse);
+    if (contact) cs.sound = collWallEffect(body.distChange, wrapSub(body.lateral, body.prevLateral), cs.largestImpulse);
     return contact;
 }
 
-WallImpact collLastWallImpact() { return cs.impact; }
 CrashSound collLastWallSound() { return cs.sound; }
 
 CrashSound collWallEffect(int32_t distChange, int32_t latChange, int32_t impulse) {

@@ -64,12 +64,6 @@ void collSettleShape(CollisionBody& body);
 // touched a wall (its pose has then been corrected). `car` takes the damage
 // of the contacts (nullptr: none).
 bool resolveWallCollision(CollisionBody& body, CarRecord* car = nullptr);
-// The largest impulse of the last wall resolve and where it struck.
-struct WallImpact {
-    int32_t impulse;
-    TrackPosition point;
-};
-WallImpact collLastWallImpact();
 
 // The effect of a wall contact: none, the crash sound alone, sparks or
 // flames with it; volume 0..127.
