@@ -43,6 +43,7 @@ struct Part {
 const Part kParts[] = {
     {"home tree", mkdataHome},
     {"circuits", mkdataCircuits},
+    {"car set", mkdataCarSet},
     {"art", mkdataArt},
 };
 

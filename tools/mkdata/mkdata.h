@@ -23,3 +23,7 @@ int mkdataRun(const MkdataPaths& paths, std::FILE* err, bool force = false);
 int mkdataHome(const MkdataPaths& paths, std::FILE* err);
 // The circuits under TRACKS, one for each description in paths.circuits.
 int mkdataCircuits(const MkdataPaths& paths, std::FILE* err);
+// The car set CARS\CARS95: its drivers file.
+int mkdataCarSet(const MkdataPaths& paths, std::FILE* err);
+// The text of that drivers file, as the roster writes it.
+std::string mkdataDriversText();

@@ -1,0 +1,70 @@
+// The generated car set read back by the roster the way the game reads it.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "sim/roster.h"
+#include "tools/mkdata/mkdata_testing.h"
+
+namespace {
+
+class GeneratedCarSet : public GeneratedHome {
+  protected:
+    void TearDown() override {
+        rosterReset();
+        GeneratedHome::TearDown();
+    }
+};
+
+TEST_F(GeneratedCarSet, DriversFileIsCrLfLinesWithThirtyThreeFullDinfoLines) {
+    const std::string text = get("c/CARS/CARS95/DRIVERS.TXT");
+    ASSERT_FALSE(text.empty());
+    int dinfo = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t lf = text.find('\n', start);
+        ASSERT_NE(lf, std::string::npos);
+        ASSERT_GT(lf, start);
+        ASSERT_EQ(text[lf - 1], '\r');
+        const std::string line = text.substr(start, lf - 1 - start);
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+        if (line.rfind("DINFO ", 0) == 0) {
+            ++dinfo;
+            std::istringstream words(line.substr(6));
+            int fields = 0;
+            for (std::string w; words >> w;) ++fields;
+            EXPECT_EQ(fields, 18) << line;
+        }
+        start = lf + 1;
+    }
+    EXPECT_EQ(dinfo, 33);
+    EXPECT_EQ(text, mkdataDriversText());
+}
+
+TEST_F(GeneratedCarSet, RosterReadsDistinctDriversWithASpreadOfPace) {
+    ASSERT_EQ(rosterLoadDrivers(), 0);
+    EXPECT_EQ(rosterEntriesRead(), 33);
+    EXPECT_EQ(rosterDriverCount(), 33);
+    EXPECT_EQ(rosterChassisCount(), 3);
+    EXPECT_EQ(rosterEngineCount(), 3);
+    EXPECT_EQ(rosterTireCount(), 2);
+    std::set<std::string> names, teams;
+    std::set<int32_t> numbers;
+    for (int n = 0; n < 33; ++n) {
+        names.insert(rosterDriverName(n));
+        teams.insert(rosterTeam(n));
+        numbers.insert(rosterCarNumber(n));
+        EXPECT_FALSE(rosterNickname(n).empty());
+        EXPECT_LT(rosterTireIndex(n), 2);
+    }
+    EXPECT_EQ(names.size(), 33u);
+    EXPECT_EQ(numbers.size(), 33u);
+    EXPECT_EQ(teams.size(), 11u);
+    // Range 2 sets each driver's base: the field spans far either side of 499.
+    EXPECT_LT(rosterAbilitySpreadLow(), 420);
+    EXPECT_GT(rosterAbilitySpreadHigh(), 600);
+}
+
+} // namespace
