@@ -12,6 +12,7 @@ struct Entry {
 constexpr Entry table[] = {
     {idsGameTitle, "ZOLT Zaruzu"},
     {idsLibraryInitFailed, "The library system could not be initialized."},
+    {idsDefaultSettings, "Default Settings"},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 enum StringId : int {
     idsGameTitle = 1000,
     idsLibraryInitFailed = 1018,
+    idsDefaultSettings = 14107,
 };
 
 // The text of an id, or null when the table has none. The program registers
