@@ -44,6 +44,7 @@ const Part kParts[] = {
     {"home tree", mkdataHome},
     {"circuits", mkdataCircuits},
     {"car set", mkdataCarSet},
+    {"setups", mkdataSetups},
     {"art", mkdataArt},
 };
 

@@ -27,3 +27,5 @@ int mkdataCircuits(const MkdataPaths& paths, std::FILE* err);
 int mkdataCarSet(const MkdataPaths& paths, std::FILE* err);
 // The text of that drivers file, as the roster writes it.
 std::string mkdataDriversText();
+// Each circuit's default.st1 (after the circuits).
+int mkdataSetups(const MkdataPaths& paths, std::FILE* err);
