@@ -150,16 +150,9 @@ void setupRecordToBytes(const SetupRecord& record, uint8_t* out) {
     }
 }
 
-int setupLoadFile(const char* name) {
-    if (trackEnterCurrentDir() != 0) {
-        errorBox("Unable to get to settings directory.");
-        return 1;
-    }
+int setupReadFile(const char* name) {
     const FileHandle handle = fileOpen(name);
-    if (handle == -1) {
-        errorBox("Unable to open settings file.");
-        return 1;
-    }
+    if (handle == -1) return kSetupNoFile;
     SetupRecord scratch{};
     int32_t size = fRPS(handle, &scratch, int32_t(sizeof scratch), setupRecordDesc, fileRead);
     if (size == int32_t(sizeof scratch)) {
@@ -167,13 +160,23 @@ int setupLoadFile(const char* name) {
         size = fileRead(handle, &more, 1) == 1 ? kSetupRecordBytes + 1 : kSetupRecordBytes;
     }
     fileClose(handle);
-    if (!completeForm(scratch, size)) {
-        errorBox("Unable to read settings file.");
-        return 1;
-    }
+    if (!completeForm(scratch, size)) return kSetupBadSize;
     current = scratch;
     setupApplyRecord();
-    return 0;
+    return kSetupRead;
+}
+
+int setupLoadFile(const char* name) {
+    if (trackEnterCurrentDir() != 0) {
+        errorBox("Unable to get to settings directory.");
+        return 1;
+    }
+    switch (setupReadFile(name)) {
+    case kSetupRead: return 0;
+    case kSetupNoFile: errorBox("Unable to open settings file."); break;
+    default: errorBox("Unable to read settings file.");
+    }
+    return 1;
 }
 
 // The file is written beside the old one and renamed over it, so a failed

@@ -61,6 +61,10 @@ int setupRecordFromBytes(const uint8_t* data, size_t size, SetupRecord* out);
 // The 307 bytes of a record.
 void setupRecordToBytes(const SetupRecord& record, uint8_t* out);
 
+// Reads a setup file of the current folder into the current record and
+// applies it, showing nothing.
+enum SetupReadResult : int { kSetupRead = 0, kSetupNoFile = 1, kSetupBadSize = 2 };
+int setupReadFile(const char* name);
 // A setup file of the current circuit's folder: loaded into the current
 // record and applied only when it reads whole; saved from the car. Each
 // failure shows its message and returns 1; 0 on success.
