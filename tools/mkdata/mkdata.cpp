@@ -45,6 +45,7 @@ const Part kParts[] = {
     {"circuits", mkdataCircuits},
     {"car set", mkdataCarSet},
     {"setups", mkdataSetups},
+    {"cameras", mkdataCameras},
     {"art", mkdataArt},
 };
 

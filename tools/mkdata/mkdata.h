@@ -29,3 +29,5 @@ int mkdataCarSet(const MkdataPaths& paths, std::FILE* err);
 std::string mkdataDriversText();
 // Each circuit's default.st1 (after the circuits).
 int mkdataSetups(const MkdataPaths& paths, std::FILE* err);
+// Each circuit's camera files F.cam and F.scr (after the circuits).
+int mkdataCameras(const MkdataPaths& paths, std::FILE* err);
