@@ -29,9 +29,11 @@ namespace {
 
 TrackLoadParts* parts = nullptr;
 bool loaded = false;
+std::string failedFile;
 
 struct Step {
     int32_t box;
+    const char* file; // after the folder name when it begins with '.'
     int (*load)(const std::string& folder);
     void (*free)();
 };
@@ -41,38 +43,38 @@ std::string named(const std::string& folder, const char* extension) {
 }
 
 const Step kSteps[] = {
-    {idsTrackSkyFailed, [](const std::string&) { return parts ? parts->loadSky("sky.3do") : 0; },
+    {idsTrackSkyFailed, "sky.3do", [](const std::string&) { return parts ? parts->loadSky("sky.3do") : 0; },
      [] {
          if (parts) parts->freeSky();
      }},
-    {idsTrackHorizonFailed, [](const std::string&) { return parts ? parts->loadHorizon("horiz.3do") : 0; },
+    {idsTrackHorizonFailed, "horiz.3do", [](const std::string&) { return parts ? parts->loadHorizon("horiz.3do") : 0; },
      [] {
          if (parts) parts->freeHorizon();
      }},
-    {idsTrackGeometryFailed,
+    {idsTrackGeometryFailed, ".trk",
      [](const std::string& f) { return trackLoadGeometry(named(f, ".trk").c_str()) ? 1 : 0; },
      trackFreeGeometry},
-    {idsTrackObjectFailed,
+    {idsTrackObjectFailed, ".3do",
      [](const std::string& f) {
          return parts ? parts->loadCircuitObject(named(f, ".3do").c_str()) : 0;
      },
      [] {
          if (parts) parts->freeCircuitObject();
      }},
-    {idsTrackCamerasFailed,
+    {idsTrackCamerasFailed, ".cam",
      [](const std::string& f) { return parts ? parts->loadCameras(named(f, ".cam").c_str()) : 0; },
      [] {
          if (parts) parts->freeCameras();
      }},
-    {idsTrackLinesFailed, [](const std::string&) { return lineLoadAll() ? 1 : 0; }, lineFreeAll},
-    {idsTrackCutListsFailed,
+    {idsTrackLinesFailed, "*.lp", [](const std::string&) { return lineLoadAll() ? 1 : 0; }, lineFreeAll},
+    {idsTrackCutListsFailed, ".scr",
      [](const std::string& f) {
          return parts ? parts->loadCutLists(named(f, ".scr").c_str()) : 0;
      },
      [] {
          if (parts) parts->freeCutLists();
      }},
-    {idsTrackSetupFailed, [](const std::string&) { return setupReadFile("default.st1") ? 1 : 0; }, [] {}},
+    {idsTrackSetupFailed, "default.st1", [](const std::string&) { return setupReadFile("default.st1") ? 1 : 0; }, [] {}},
 };
 constexpr int kStepCount = static_cast<int>(std::size(kSteps));
 
@@ -92,8 +94,10 @@ int LoadTrack(const char* folder) {
         return 1;
     }
     const std::string f = folder;
+    failedFile.clear();
     for (int i = 0; i < kStepCount; ++i) {
         if (kSteps[i].load(f) != 0) {
+            failedFile = kSteps[i].file[0] == '.' ? f + kSteps[i].file : kSteps[i].file;
             errBox(kSteps[i].box);
             freeFrom(i - 1);
             return 1;
@@ -102,6 +106,10 @@ int LoadTrack(const char* folder) {
     loaded = true;
     trackSessionSetup();
     return 0;
+}
+
+const std::string& trackLoadFailedFile() {
+    return failedFile;
 }
 
 void UnloadTrack() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The steps of a circuit load that belong to the layers above the
 // simulation: the art objects and the camera files. Each load gets the file
@@ -31,6 +32,9 @@ void trackSetLoadParts(TrackLoadParts* parts);
 // reverse order and returns 1; a folder that cannot be entered returns 1
 // with errFlag and no box. On success runs trackSessionSetup: 0.
 int LoadTrack(const char* folder);
+// After a failed LoadTrack: the file of the failing step ("OVAL.trk",
+// "*.lp" for the driving lines); empty otherwise.
+const std::string& trackLoadFailedFile();
 // Frees what LoadTrack loaded, in reverse order.
 void UnloadTrack();
 // Enters circuit n's folder and reads its information and records files:

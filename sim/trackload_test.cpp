@@ -121,24 +121,29 @@ TEST_F(TrackLoad, EachFailingStepShowsItsBoxAndFreesTheEarlierStepsInReverse) {
     struct Row {
         const char* step;
         int box;
+        const char* file;
         std::vector<std::string> frees;
     };
     const Row rows[] = {
-        {"sky", idsTrackSkyFailed, {}},
-        {"horizon", idsTrackHorizonFailed, {"free sky"}},
-        {"geometry", idsTrackGeometryFailed, {"free horizon", "free sky"}},
-        {"object", idsTrackObjectFailed, {"free horizon", "free sky"}},
+        {"sky", idsTrackSkyFailed, "sky.3do", {}},
+        {"horizon", idsTrackHorizonFailed, "horiz.3do", {"free sky"}},
+        {"geometry", idsTrackGeometryFailed, "RING.trk", {"free horizon", "free sky"}},
+        {"object", idsTrackObjectFailed, "RING.3do", {"free horizon", "free sky"}},
         {"cameras",
          idsTrackCamerasFailed,
+         "RING.cam",
          {"free object +geometry", "free horizon", "free sky"}},
         {"lines",
          idsTrackLinesFailed,
+         "*.lp",
          {"free cameras +geometry", "free object +geometry", "free horizon", "free sky"}},
         {"cutlists",
          idsTrackCutListsFailed,
+         "RING.scr",
          {"free cameras +geometry", "free object +geometry", "free horizon", "free sky"}},
         {"setup",
          idsTrackSetupFailed,
+         "default.st1",
          {"free cutlists +geometry +lines", "free cameras +geometry", "free object +geometry",
           "free horizon", "free sky"}},
     };
@@ -161,6 +166,7 @@ TEST_F(TrackLoad, EachFailingStepShowsItsBoxAndFreesTheEarlierStepsInReverse) {
 
         EXPECT_EQ(LoadTrack("RING"), 1);
         EXPECT_EQ(boxes(), std::vector<std::string>{resStringLookup(row.box)});
+        EXPECT_EQ(trackLoadFailedFile(), row.file);
         std::vector<std::string> frees;
         for (const std::string& line : parts.log)
             if (line.rfind("free", 0) == 0) frees.push_back(line);

@@ -1,9 +1,10 @@
 // racesim - runs a driving session without a window.
 //
 // The home tree given on the command line becomes drive C; the circuit is
-// loaded from TRACKS\<name> through the game's file layer, the cars start in
-// single file behind the line, each holding the race line at its own speed
-// (the plain field of the tests), and the session runs through the game's
+// loaded from TRACKS\<name> by the game's track loader and the drivers from
+// the car set the options name (the roster); the cars start in single file
+// behind the line, each holding the race line at its own speed (the plain
+// field of the tests), and the session runs through the game's
 // race loop, physics thread and race tick. The timer runs on the manual
 // clock: each frame lets the next two ticks fall due, so the session runs as
 // fast as the machine goes and always the same way. At the end the race
@@ -16,11 +17,14 @@
 #include "platform/fs/dosfs.h"
 #include "platform/pacer/pacer.h"
 #include "sim/lines.h"
+#include "sim/options.h"
 #include "sim/physics.h"
 #include "sim/plainfield_testing.h"
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
+#include "sim/roster.h"
 #include "sim/track.h"
+#include "sim/trackload.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/cmdline.h"
@@ -153,12 +157,17 @@ bool loadCircuit(const RaceSimOptions& options, std::FILE* err) {
         return false;
     }
     errClear();
-    if (trackLoadGeometry((options.track + ".trk").c_str()) != 0) {
-        std::fprintf(err, "racesim: %s/TRACKS/%s/%s.trk cannot be read\n", options.home.c_str(),
-                     options.track.c_str(), options.track.c_str());
+    if (LoadTrack(options.track.c_str()) != 0) {
+        std::fprintf(err, "racesim: %s/TRACKS/%s/%s cannot be read\n", options.home.c_str(),
+                     options.track.c_str(), trackLoadFailedFile().c_str());
         return false;
     }
-    lineLoadAll();
+    if (rosterLoadDrivers() != 0) {
+        std::fprintf(err, "racesim: %s/CARS/%s has no drivers file\n", options.home.c_str(),
+                     getOptionText(0, OPT_CAR_SET));
+        UnloadTrack();
+        return false;
+    }
     errClear();
     return true;
 }
