@@ -14,6 +14,7 @@
 // which reads back as empty.
 #include "sim/roster.h"
 
+#include "sim/car.h"
 #include "sim/options.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
@@ -188,6 +189,18 @@ int openIn(const char* name, int* handle) {
     if (rosterChdirCarSet() != 0) return 1;
     *handle = fileOpen(name);
     return 0;
+}
+
+// The cars of a session draw from their drivers' ability ranges; slots the
+// file did not fill keep the neutral range.
+void bindSession() {
+    CarSessionSetup& setup = carSessionSetup();
+    std::lock_guard guard(lock);
+    for (int n = 0; n < kRosterSlots; ++n)
+        for (int k = 0; k < kRosterAbilityRanges; ++k) {
+            const RosterAbility a = n < r.entryCount ? r.slot[n].ability[k] : RosterAbility{};
+            setup.ability[n][k] = {a.low, a.high};
+        }
 }
 
 } // namespace
@@ -467,6 +480,7 @@ int rosterLoadDrivers() {
         return 1;
     }
     readDriversFile(handle);
+    bindSession();
     return 0;
 }
 

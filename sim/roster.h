@@ -114,7 +114,8 @@ int rosterChdirCarSet();
 int rosterOpenDrivers2(int* handle);
 int rosterOpenDrivers(int* handle);
 
-// Reads DRIVERS2.TXT of the car set, else DRIVERS.TXT: 0, or 1 with errFlag.
+// Reads DRIVERS2.TXT of the car set, else DRIVERS.TXT, and gives the
+// session's cars their drivers' ability ranges: 0, or 1 with errFlag.
 int rosterLoadDrivers();
 // Writes the roster as drivers2.txt of the car set (the old file stays when
 // the write fails): 0, or 1 with errFlag.

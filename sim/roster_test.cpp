@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "sim/car.h"
 #include "sim/options.h"
 #include "support/hometree_testing.h"
 
@@ -206,6 +207,17 @@ TEST_F(RosterFolderTest, Drivers2IsReadInsteadOfDrivers) {
     ASSERT_EQ(rosterLoadDrivers(), 0);
     EXPECT_EQ(rosterCarNumber(0), 22);
     EXPECT_EQ(rosterEntriesRead(), 1);
+}
+
+TEST_F(RosterFolderTest, SessionCarsTakeTheirDriversAbilities) {
+    put("c/CARS/CARS95/DRIVERS.TXT", kHeader + dinfo("11 0 0 0 300 340 410 420 1 2 1 2"));
+    carSessionSetup().ability[5][1] = {100, 900};
+    ASSERT_EQ(rosterLoadDrivers(), 0);
+    EXPECT_EQ(carSessionSetup().ability[0][0].lo, 300);
+    EXPECT_EQ(carSessionSetup().ability[0][1].hi, 420);
+    EXPECT_EQ(carSessionSetup().ability[5][1].lo, 499); // no driver: the neutral range
+    EXPECT_EQ(carSessionSetup().ability[5][1].hi, 500);
+    carResetModule();
 }
 
 TEST_F(RosterFolderTest, WrittenFileReplacesTheEditedCopyAndIsReadNext) {
