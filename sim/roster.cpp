@@ -41,6 +41,7 @@ struct Roster {
     int32_t driverCount = 0;
     int32_t entriesRead = 0;
     int32_t entryCount = 0;
+    int32_t carSetCount = 0;
     int32_t spreadLow = 999;
     int32_t spreadHigh = 1;
 };
@@ -452,6 +453,20 @@ std::string rosterDriversText() {
         out += "\r\n";
     }
     return out;
+}
+
+void rosterSetCarSetCount(int32_t items) {
+    const int32_t count = std::clamp(items, 0, static_cast<int32_t>(kRosterSlots));
+    {
+        std::lock_guard guard(lock);
+        r.carSetCount = count;
+    }
+    trackFieldRule().carSetCount = count;
+}
+
+int32_t rosterCarSetCount() {
+    std::lock_guard guard(lock);
+    return r.carSetCount;
 }
 
 int rosterChdirCarSet() {

@@ -120,3 +120,8 @@ int rosterLoadDrivers();
 // Writes the roster as drivers2.txt of the car set (the old file stays when
 // the write fails): 0, or 1 with errFlag.
 int writeDriversFile();
+
+// The number of cars the car set's objects provide, at most 40; it also
+// bounds the session's field (trackFieldRule).
+void rosterSetCarSetCount(int32_t items);
+int32_t rosterCarSetCount();

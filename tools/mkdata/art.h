@@ -26,6 +26,7 @@ enum ArtColour : int32_t {
     ART_HILLS = 112, // 8 hill shades
     ART_CAR = 128,   // 16 body shades
     ART_TYRE = 144,
+    ART_TEAM_PAINT = 160, // 4 shades for each of 11 teams, then the pace car's
 };
 
 // A square texture of side 2^k with every level down to 1 x 1, its texels
@@ -59,6 +60,9 @@ CircuitArt artBuildCircuit(const Circuit& circuit);
 // The car body "ROADCAR": an item list whose items 0-3 place the wheels and
 // item 4 the driver.
 ObjectFile artCarBody();
+// The car set's car objects "CARS.3DO": item 0 the pace car, item i the car
+// of the drivers file's line i - 1, each the body in its team's paint.
+ObjectFile mkdataCarObjects();
 
 // Writes TRACKS/<folder>/ art for every circuit description of
 // paths.circuits and the car body into CARS/CARS95 of paths.home. 0, or 1

@@ -1,4 +1,6 @@
-// The car set CARS95: its drivers file, written by the roster's own writer.
+// The car set CARS95: its drivers file, written by the roster's own writer,
+// and its car objects: the pace car and one car per driver in file order,
+// each the shared body in its team's paint.
 //
 // Thirty-three invented drivers in eleven teams of three. Each driver's pace
 // sits on a ladder from well above the neutral 499 to well below it, and the
@@ -6,7 +8,10 @@
 // Every name, team, town and maker here is made up.
 #include "tools/mkdata/mkdata.h"
 
+#include "graphics/assetfile.h"
+#include "graphics/dlbuild.h"
 #include "sim/roster.h"
+#include "tools/mkdata/art.h"
 
 #include <cerrno>
 #include <cstring>
@@ -74,7 +79,28 @@ RosterDriver driver(int i) {
     return d;
 }
 
+// Four shades of each team's paint; the pace car's after the eleven teams.
+constexpr int32_t kPaceCarPaint = kDrivers / kTeamSize;
+
+std::vector<int32_t> carItems(DlBuilder& b) {
+    std::vector<int32_t> items;
+    for (int car = 0; car <= kDrivers; ++car) {
+        const int32_t paint = car == 0 ? kPaceCarPaint : (car - 1) / kTeamSize;
+        std::vector<std::pair<int32_t, int32_t>> pairs;
+        for (int32_t shade = 0; shade < 16; ++shade)
+            pairs.push_back({ART_CAR + shade, ART_TEAM_PAINT + 4 * paint + shade / 4});
+        items.push_back(b.recolour(pairs, ~0)); // the shared body, sub-object 0
+    }
+    return items;
+}
+
 } // namespace
+
+ObjectFile mkdataCarObjects() {
+    DlBuilder b;
+    const std::vector<int32_t> items = carItems(b);
+    return b.file(b.items(items.front(), items), {}, {}, {"ROADCAR"});
+}
 
 std::string mkdataDriversText() {
     rosterReset();
@@ -99,6 +125,14 @@ int mkdataCarSet(const MkdataPaths& paths, std::FILE* err) {
     if (ec || !out.flush()) {
         std::fprintf(err, "mkdata: %s/DRIVERS.TXT: not written: %s\n", dir.c_str(),
                      ec ? ec.message().c_str() : std::strerror(errno));
+        return 1;
+    }
+    const std::vector<uint8_t> cars = objEncodeFile(mkdataCarObjects());
+    std::ofstream objects(dir / "CARS.3DO", std::ios::binary);
+    if (!objects.write(reinterpret_cast<const char*>(cars.data()),
+                       static_cast<std::streamsize>(cars.size()))
+             .flush()) {
+        std::fprintf(err, "mkdata: %s/CARS.3DO: not written\n", dir.c_str());
         return 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "presentation/carset.h"
 #include "sim/roster.h"
 #include "tools/mkdata/mkdata_testing.h"
 
@@ -65,6 +66,30 @@ TEST_F(GeneratedCarSet, RosterReadsDistinctDriversWithASpreadOfPace) {
     // Range 2 sets each driver's base: the field spans far either side of 499.
     EXPECT_LT(rosterAbilitySpreadLow(), 420);
     EXPECT_GT(rosterAbilitySpreadHigh(), 600);
+}
+
+} // namespace
+
+namespace {
+
+// The paint value a car's recolour node gives the first body shade.
+int32_t paintOf(const ObjSlot& slot) {
+    const DlNode node = objResolve(slot.object, slot.object->body[static_cast<size_t>(slot.word)]);
+    return node.object->body[static_cast<size_t>(node.word) + 3];
+}
+
+TEST_F(GeneratedCarSet, CarObjectsArePaceCarAndOnePerDriverInTeamPaint) {
+    ASSERT_EQ(loadCarSetObjects(), 0);
+    EXPECT_EQ(rosterCarSetCount(), 34);
+    for (int n = 0; n < 34; ++n) ASSERT_NE(rosterCarModel(n).object, nullptr) << n;
+    // Cars 1-3 are the first team's, 4-6 the second's; the pace car has its own.
+    EXPECT_EQ(paintOf(rosterCarModel(1)), paintOf(rosterCarModel(3)));
+    EXPECT_NE(paintOf(rosterCarModel(3)), paintOf(rosterCarModel(4)));
+    EXPECT_NE(paintOf(rosterCarModel(0)), paintOf(rosterCarModel(33)));
+    std::set<int32_t> paints;
+    for (int n = 0; n < 34; ++n) paints.insert(paintOf(rosterCarModel(n)));
+    EXPECT_EQ(paints.size(), 12u);
+    freeCarSetObjects();
 }
 
 } // namespace
