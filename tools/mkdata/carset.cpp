@@ -1,6 +1,7 @@
 // The car set CARS95: its drivers file, written by the roster's own writer,
-// and its car objects: the pace car and one car per driver in file order,
-// each the shared body in its team's paint.
+// its car objects (the pace car and one car per driver in file order, each
+// the shared body in its team's paint), the twelve wheels and the second
+// body style.
 //
 // Thirty-three invented drivers in eleven teams of three. Each driver's pace
 // sits on a ladder from well above the neutral 499 to well below it, and the
@@ -94,6 +95,34 @@ std::vector<int32_t> carItems(DlBuilder& b) {
     return items;
 }
 
+// A wheel: one square face, a shade per speed band so the bands tell apart.
+ObjectFile wheel(int band) {
+    DlBuilder b;
+    constexpr int32_t r = 9000;
+    const std::vector<int32_t> corners = {b.vertex(-r, 0, 0), b.vertex(r, 0, 0),
+                                          b.vertex(r, 0, 2 * r), b.vertex(-r, 0, 2 * r)};
+    return b.file(b.poly(ART_TYRE - band, corners));
+}
+
+bool writeObject(const std::filesystem::path& file, const ObjectFile& object) {
+    const std::vector<uint8_t> bytes = objEncodeFile(object);
+    std::ofstream out(file, std::ios::binary);
+    return static_cast<bool>(out.write(reinterpret_cast<const char*>(bytes.data()),
+                                       static_cast<std::streamsize>(bytes.size()))
+                                 .flush());
+}
+
+// The twelve wheels and the second body style beside the road body.
+bool writeModels(const std::filesystem::path& dir) {
+    bool ok = true;
+    for (const char* maker : {"", "F"})
+        for (const char* end : {"FRONT", "REAR"})
+            for (int band = 0; band < 3; ++band)
+                ok = ok && writeObject(dir / (std::string(1, "SMF"[band]) + end + maker + ".3DO"),
+                                       wheel(band));
+    return ok && writeObject(dir / "KESTCAR.3DO", artCarBody());
+}
+
 } // namespace
 
 ObjectFile mkdataCarObjects() {
@@ -127,12 +156,8 @@ int mkdataCarSet(const MkdataPaths& paths, std::FILE* err) {
                      ec ? ec.message().c_str() : std::strerror(errno));
         return 1;
     }
-    const std::vector<uint8_t> cars = objEncodeFile(mkdataCarObjects());
-    std::ofstream objects(dir / "CARS.3DO", std::ios::binary);
-    if (!objects.write(reinterpret_cast<const char*>(cars.data()),
-                       static_cast<std::streamsize>(cars.size()))
-             .flush()) {
-        std::fprintf(err, "mkdata: %s/CARS.3DO: not written\n", dir.c_str());
+    if (!writeObject(dir / "CARS.3DO", mkdataCarObjects()) || !writeModels(dir)) {
+        std::fprintf(err, "mkdata: %s: the car objects were not written\n", dir.c_str());
         return 1;
     }
     return 0;

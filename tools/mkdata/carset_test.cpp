@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "presentation/carmodels.h"
 #include "presentation/carset.h"
 #include "sim/roster.h"
 #include "tools/mkdata/mkdata_testing.h"
@@ -90,6 +91,15 @@ TEST_F(GeneratedCarSet, CarObjectsArePaceCarAndOnePerDriverInTeamPaint) {
     for (int n = 0; n < 34; ++n) paints.insert(paintOf(rosterCarModel(n)));
     EXPECT_EQ(paints.size(), 12u);
     freeCarSetObjects();
+}
+
+TEST_F(GeneratedCarSet, SharedModelsLoadFromTheSet) {
+    ASSERT_EQ(rosterChdirCarSet(), 0);
+    ASSERT_EQ(LoadCarModels(), 0);
+    EXPECT_NE(carWheelModel(1700, 0, 0), carWheelModel(1701, 0, 0));
+    EXPECT_NE(carWheelModel(3001, 1, 1), nullptr);
+    EXPECT_EQ(objItemCount(carCurrentBody()), 5);
+    freeCarModels();
 }
 
 } // namespace
