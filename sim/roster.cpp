@@ -77,11 +77,20 @@ int32_t signedField(const char* text) {
     return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
-// A count after its list cannot name more makers than the list gave.
+int32_t& makerIndex(RosterDriver& d, int list) {
+    return list == kMakerChassis ? d.chassis : list == kMakerEngine ? d.engine : d.tyre;
+}
+
+// A count after its list cannot name more makers than the list gave, and a
+// count lowered after DINFO lines takes their indices down with it.
 void setCount(int list, int32_t value) {
     MakerList& m = r.makers[list];
     m.count = std::clamp(value, 1, kRosterMakersMax);
     if (m.named > 0) m.count = std::min(m.count, m.named);
+    for (int n = 0; n < r.entryCount; ++n) {
+        int32_t& index = makerIndex(r.slot[n], list);
+        index = clampIndex(index, m.count);
+    }
 }
 
 // A lone '_' is the written form of an empty text.
@@ -98,7 +107,8 @@ void setList(int list, const char* value) {
     const int found = rosterSplitFields(buffer, fields, m.count);
     if (found == 0) return;
     for (int i = 0; i < found; ++i) m.names[i] = textField(fields, found, i, kTrackLineBytes);
-    m.count = m.named = found;
+    m.named = found;
+    setCount(list, found);
 }
 
 void clampDriver(RosterDriver& d) {
@@ -319,7 +329,8 @@ std::string rosterMakerName(RosterMakerList list, int i) {
 void rosterSetMakers(RosterMakerList list, const std::string* names, int count) {
     std::lock_guard guard(lock);
     MakerList& m = r.makers[list];
-    m.count = std::clamp(count, 1, kRosterMakersMax);
+    m.named = 0;
+    setCount(list, count);
     for (int i = 0; i < m.count; ++i) m.names[i] = i < count ? names[i] : std::string();
 }
 

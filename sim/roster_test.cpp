@@ -104,6 +104,13 @@ TEST_F(RosterTest, MakerCountsStayWithinTheNamesRead) {
     }
 }
 
+TEST_F(RosterTest, ALoweredCountTakesTheIndicesReadBeforeItDown) {
+    readText("NUMCH 3\r\nCHASS a b c\r\nDINFO 5 2 0 0 1 2 1 2 1 2 1 2 A B C D E F\r\n"
+             "NUMCH 1\r\n");
+    EXPECT_EQ(rosterChassisCount(), 1);
+    EXPECT_EQ(rosterChassisIndex(0), 0);
+}
+
 TEST_F(RosterTest, LinesTheReaderIgnores) {
     readText("XXXXX 3\r\nNUMDR\r\nversn 4\r\nNUMTS 3\r\nNUMDR 12\r\n"
              "DINFO 3 0 0 0 1 2 1 2 1 2 1 2 Short\r\n");
