@@ -14,27 +14,23 @@
 
 namespace {
 
+// The two directions of the formats' field lists below: word (int32),
+// half (int16) and byte fields, little-endian. The reader stops at the
+// first field that does not fit and reports it through ok().
 class Reader {
   public:
     Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     size_t left() const { return size_ - at_; }
     size_t at() const { return at_; }
-    bool i32(int32_t& v) {
-        if (left() < 4) return false;
-        v = packGetI32(data_ + at_);
-        at_ += 4;
-        return true;
+    bool ok() const { return ok_; }
+    void word(int32_t& v) {
+        if (take(4)) v = packGetI32(data_ + at_ - 4);
     }
-    bool i16(int16_t& v) {
-        if (left() < 2) return false;
-        v = static_cast<int16_t>(packGetU16(data_ + at_));
-        at_ += 2;
-        return true;
+    void half(int16_t& v) {
+        if (take(2)) v = static_cast<int16_t>(packGetU16(data_ + at_ - 2));
     }
-    bool u8(uint8_t& v) {
-        if (left() < 1) return false;
-        v = data_[at_++];
-        return true;
+    void byte(uint8_t& v) {
+        if (take(1)) v = data_[at_ - 1];
     }
     bool bytes(size_t n, std::vector<uint8_t>& out) {
         if (left() < n) return false;
@@ -44,27 +40,76 @@ class Reader {
     }
 
   private:
+    bool take(size_t n) {
+        ok_ = ok_ && left() >= n;
+        if (ok_) at_ += n;
+        return ok_;
+    }
     const uint8_t* data_;
     size_t size_;
     size_t at_ = 0;
+    bool ok_ = true;
 };
 
 class Writer {
   public:
-    void i32(int32_t v) {
+    void word(int32_t v) {
         uint8_t b[4];
         packPutI32(b, v);
         out.insert(out.end(), b, b + 4);
     }
-    void i16(int16_t v) {
+    void half(int16_t v) {
         uint8_t b[2];
         packPutU16(b, static_cast<uint16_t>(v));
         out.insert(out.end(), b, b + 2);
     }
-    void u8(uint8_t v) { out.push_back(v); }
+    void byte(uint8_t v) { out.push_back(v); }
     void bytes(const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); }
     std::vector<uint8_t> out;
 };
+
+// The fixed parts of the formats, once for the parser and the encoder.
+struct ObjectHeader {
+    int32_t bodySize = 0, root = 0;
+    int32_t counts[3] = {}; // textures, patchmaps, sub-objects
+};
+template <class IO, class Header> void objectHeaderFields(IO& io, Header& h) {
+    io.word(h.bodySize);
+    io.word(h.root);
+    for (auto& count : h.counts) io.word(count);
+}
+
+// recordSize counts the bytes after its own word; levelCount entries follow.
+template <class IO, class Texture, class Count>
+void mipHeaderFields(IO& io, Texture& t, Count& recordSize, Count& levelCount) {
+    io.word(recordSize);
+    io.word(t.texelScale);
+    io.word(t.width);
+    io.word(t.height);
+    io.word(levelCount);
+    io.word(t.flatColour);
+}
+template <class IO, class Level> void mipLevelFields(IO& io, Level& level) {
+    io.word(level.columnMask);
+    io.word(level.rowMask);
+    io.word(level.pixelOffset);
+}
+
+template <class IO, class P, class Length> void patchmapHeaderFields(IO& io, P& p, Length& length) {
+    io.byte(p.b0);
+    io.byte(p.b1);
+    io.byte(p.b2);
+    io.byte(p.b3);
+    io.word(length);
+    io.word(p.value);
+}
+
+template <class IO, class Sprite> void spriteHeaderFields(IO& io, Sprite& s) {
+    io.half(s.width);
+    io.half(s.height);
+    io.half(s.xOffset);
+    io.half(s.yOffset);
+}
 
 bool readName(Reader& in, std::string& out) {
     std::vector<uint8_t> raw;
@@ -117,14 +162,15 @@ bool assetNameIsSafe(const std::string& name) {
 
 bool objParseFile(const uint8_t* data, size_t size, ObjectFile& out) {
     Reader in(data, size);
-    int32_t bodySize, root, counts[3];
-    if (!in.i32(bodySize) || !in.i32(root) || !in.i32(counts[0]) || !in.i32(counts[1]) ||
-        !in.i32(counts[2]))
-        return false;
+    ObjectHeader header;
+    objectHeaderFields(in, header);
+    if (!in.ok()) return false;
+    const int32_t bodySize = header.bodySize, root = header.root;
+    const int32_t* counts = header.counts;
     if (bodySize < 4 || bodySize % 4 != 0) return false;
     if (root < 0 || root % 4 != 0 || root >= bodySize) return false;
     int64_t names = 0;
-    for (const int32_t c : counts) {
+    for (const int32_t c : header.counts) {
         if (c < 0) return false;
         names += c;
     }
@@ -139,21 +185,23 @@ bool objParseFile(const uint8_t* data, size_t size, ObjectFile& out) {
             if (!readName(in, name)) return false;
     }
     file.body.resize(static_cast<size_t>(bodySize / 4));
-    for (int32_t& word : file.body) in.i32(word);
+    for (int32_t& word : file.body) in.word(word);
     out = std::move(file);
     return true;
 }
 
 std::vector<uint8_t> objEncodeFile(const ObjectFile& file) {
     Writer out;
-    out.i32(static_cast<int32_t>(file.body.size() * 4));
-    out.i32(file.rootOffset);
-    out.i32(static_cast<int32_t>(file.textures.size()));
-    out.i32(static_cast<int32_t>(file.patchmaps.size()));
-    out.i32(static_cast<int32_t>(file.subObjects.size()));
+    ObjectHeader header;
+    header.bodySize = static_cast<int32_t>(file.body.size() * 4);
+    header.root = file.rootOffset;
+    header.counts[0] = static_cast<int32_t>(file.textures.size());
+    header.counts[1] = static_cast<int32_t>(file.patchmaps.size());
+    header.counts[2] = static_cast<int32_t>(file.subObjects.size());
+    objectHeaderFields(out, header);
     for (const auto* list : {&file.textures, &file.patchmaps, &file.subObjects})
         for (const std::string& name : *list) writeName(out, name);
-    for (const int32_t word : file.body) out.i32(word);
+    for (const int32_t word : file.body) out.word(word);
     return std::move(out.out);
 }
 
@@ -172,11 +220,11 @@ const uint8_t* MipTexture::levelPixels(int32_t n) const {
 
 bool mipParse(const uint8_t* data, size_t size, MipTexture& out) {
     Reader in(data, size);
-    int32_t recordSize, header[5];
-    if (!in.i32(recordSize)) return false;
-    for (int32_t& word : header)
-        if (!in.i32(word)) return false;
-    const int32_t width = header[1], height = header[2], levelCount = header[3];
+    MipTexture texture;
+    int32_t recordSize = 0, levelCount = 0;
+    mipHeaderFields(in, texture, recordSize, levelCount);
+    if (!in.ok()) return false;
+    const int32_t width = texture.width, height = texture.height;
     if (recordSize < kMipHeaderSize || static_cast<size_t>(recordSize) > size - 4) return false;
     if (!isPowerOfTwo(width) || width > kMipMaxWidth || height < 1 || height > kMipMaxWidth)
         return false;
@@ -187,17 +235,10 @@ bool mipParse(const uint8_t* data, size_t size, MipTexture& out) {
     const int32_t pixelStart = kMipHeaderSize + kMipLevelEntrySize * levelCount;
     if (pixelStart > recordSize) return false;
 
-    MipTexture texture;
-    texture.texelScale = header[0];
-    texture.width = width;
-    texture.height = height;
-    texture.flatColour = header[4];
     texture.levels.resize(static_cast<size_t>(levelCount));
     for (int32_t n = 0; n < levelCount; ++n) {
         MipLevel& level = texture.levels[static_cast<size_t>(n)];
-        in.i32(level.columnMask);
-        in.i32(level.rowMask);
-        in.i32(level.pixelOffset);
+        mipLevelFields(in, level);
         const int64_t texels = int64_t(texture.levelWidth(n)) * texture.levelHeight(n);
         if (level.pixelOffset < pixelStart || level.pixelOffset + texels > recordSize) return false;
     }
@@ -208,18 +249,11 @@ bool mipParse(const uint8_t* data, size_t size, MipTexture& out) {
 
 std::vector<uint8_t> mipEncode(const MipTexture& texture) {
     Writer out;
-    out.i32(kMipHeaderSize + kMipLevelEntrySize * texture.levelCount() +
-            static_cast<int32_t>(texture.pixels.size()));
-    out.i32(texture.texelScale);
-    out.i32(texture.width);
-    out.i32(texture.height);
-    out.i32(texture.levelCount());
-    out.i32(texture.flatColour);
-    for (const MipLevel& level : texture.levels) {
-        out.i32(level.columnMask);
-        out.i32(level.rowMask);
-        out.i32(level.pixelOffset);
-    }
+    const int32_t recordSize = kMipHeaderSize + kMipLevelEntrySize * texture.levelCount() +
+                               static_cast<int32_t>(texture.pixels.size());
+    const int32_t levelCount = texture.levelCount();
+    mipHeaderFields(out, texture, recordSize, levelCount);
+    for (const MipLevel& level : texture.levels) mipLevelFields(out, level);
     out.bytes(texture.pixels.data(), texture.pixels.size());
     return std::move(out.out);
 }
@@ -237,10 +271,9 @@ const PatchmapScaleTable patchmapScaleTable = [] {
 bool pmpParse(const uint8_t* data, size_t size, Patchmap& out) {
     Reader in(data, size);
     Patchmap patchmap;
-    int32_t length;
-    if (!in.u8(patchmap.b0) || !in.u8(patchmap.b1) || !in.u8(patchmap.b2) || !in.u8(patchmap.b3) ||
-        !in.i32(length) || !in.i32(patchmap.value))
-        return false;
+    int32_t length = 0;
+    patchmapHeaderFields(in, patchmap, length);
+    if (!in.ok()) return false;
     // The pair's diagonal divides every size drawn with this patchmap.
     if (patchmap.b0 == 0 && patchmap.b1 == 0) return false;
     if (length < 0 || length % 4 != 0 || static_cast<size_t>(length) > in.left()) return false;
@@ -253,12 +286,8 @@ bool pmpParse(const uint8_t* data, size_t size, Patchmap& out) {
 
 std::vector<uint8_t> pmpEncode(const Patchmap& patchmap) {
     Writer out;
-    out.u8(patchmap.b0);
-    out.u8(patchmap.b1);
-    out.u8(patchmap.b2);
-    out.u8(patchmap.b3);
-    out.i32(patchmap.dataLength());
-    out.i32(patchmap.value);
+    const int32_t length = patchmap.dataLength();
+    patchmapHeaderFields(out, patchmap, length);
     out.bytes(patchmap.data.data(), static_cast<size_t>(patchmap.dataLength()));
     return std::move(out.out);
 }
@@ -293,9 +322,8 @@ int32_t spriteRunLength(const uint8_t* data, size_t size, int32_t width, int32_t
 bool stpParse(const uint8_t* data, size_t size, PackedSprite& out) {
     Reader in(data, size);
     PackedSprite sprite;
-    if (!in.i16(sprite.width) || !in.i16(sprite.height) || !in.i16(sprite.xOffset) ||
-        !in.i16(sprite.yOffset))
-        return false;
+    spriteHeaderFields(in, sprite);
+    if (!in.ok()) return false;
     const int32_t runs = spriteRunLength(data + in.at(), in.left(), sprite.width, sprite.height);
     if (runs < 0) return false;
     in.bytes(static_cast<size_t>(runs), sprite.runs);
@@ -305,24 +333,21 @@ bool stpParse(const uint8_t* data, size_t size, PackedSprite& out) {
 
 std::vector<uint8_t> stpEncode(const PackedSprite& sprite) {
     Writer out;
-    out.i16(sprite.width);
-    out.i16(sprite.height);
-    out.i16(sprite.xOffset);
-    out.i16(sprite.yOffset);
+    spriteHeaderFields(out, sprite);
     out.bytes(sprite.runs.data(), sprite.runs.size());
     return std::move(out.out);
 }
 
 bool rolParse(const uint8_t* data, size_t size, SpriteRoll& out) {
     Reader in(data, size);
-    int32_t first;
-    if (!in.i32(first) || first < 4 || first % 4 != 0 || static_cast<size_t>(first) > size)
-        return false;
+    int32_t first = 0;
+    in.word(first);
+    if (!in.ok() || first < 4 || first % 4 != 0 || static_cast<size_t>(first) > size) return false;
     SpriteRoll roll;
     roll.sprites.resize(static_cast<size_t>(first / 4));
     for (size_t i = 0; i < roll.sprites.size(); ++i) {
         int32_t offset = first;
-        if (i > 0) in.i32(offset);
+        if (i > 0) in.word(offset);
         if (offset < first || static_cast<size_t>(offset) >= size) return false;
         if (!stpParse(data + offset, size - static_cast<size_t>(offset), roll.sprites[i]))
             return false;
@@ -335,7 +360,7 @@ std::vector<uint8_t> rolEncode(const SpriteRoll& roll) {
     Writer table, sprites;
     int32_t offset = static_cast<int32_t>(4 * roll.sprites.size());
     for (const PackedSprite& sprite : roll.sprites) {
-        table.i32(offset);
+        table.word(offset);
         const std::vector<uint8_t> bytes = stpEncode(sprite);
         sprites.bytes(bytes.data(), bytes.size());
         offset += static_cast<int32_t>(bytes.size());

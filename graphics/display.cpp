@@ -3,7 +3,7 @@
 // State: the mode word, one DisplayGeometry and the two span tables (with
 // the one level saved by gfxPushRenderSize), in this file. gfxInitDisplay
 // sets the geometry for a mode; the presenter (present.cpp) points the frame
-// at the surface or window frame it draws into. The tables hold one entry
+// at the surface or window frame it draws into. The tables hold one record
 // per frame row; entries persist between polygons (a row not reached by a
 // polygon keeps what an earlier one left). Main thread only.
 #include "graphics/display.h"
@@ -17,7 +17,7 @@
 namespace {
 
 struct SpanTables {
-    std::vector<int32_t> table1, table2;
+    std::vector<SpanRecord> table1, table2;
     int32_t pixelCount = 0, dwordCount = 0;
 };
 
@@ -28,8 +28,8 @@ SpanTables savedSpans;
 bool renderSizePushed = false;
 
 void sizeSpans(SpanTables& s, int32_t rows, int32_t width) {
-    s.table1.assign(static_cast<std::size_t>(rows > 0 ? rows : 0), 0);
-    s.table2.assign(s.table1.size(), 0);
+    s.table1.assign(static_cast<std::size_t>(rows > 0 ? rows : 0), SpanRecord{});
+    s.table2.assign(s.table1.size(), SpanRecord{});
     s.pixelCount = rows * width;
     s.dwordCount = s.pixelCount / 4;
 }
@@ -125,10 +125,10 @@ const DisplayGeometry& gfxDisplay() {
     return geometry;
 }
 
-int32_t* spanTable1() {
+SpanRecord* spanTable1() {
     return spans.table1.data();
 }
-int32_t* spanTable2() {
+SpanRecord* spanTable2() {
     return spans.table2.data();
 }
 int32_t spanTableRows() {

@@ -57,10 +57,15 @@ void gfxSetSavedPixels(uint8_t* pixels);
 void gfxSetClientSize(int32_t width, int32_t height, bool tallDesktop);
 const DisplayGeometry& gfxDisplay();
 
-// One int32 screen x per frame row: table 1 receives outline pieces that run
-// down the screen, table 2 those that run up.
-int32_t* spanTable1();
-int32_t* spanTable2();
+// One record per frame row and table: where the polygon's outline crosses
+// the row, with the texture coordinates (level 0 texels) and depth of that
+// point; the flat rasteriser uses x only. Table 1 receives outline pieces
+// that run down the screen, table 2 those that run up.
+struct SpanRecord {
+    int32_t x, u, v, depth;
+};
+SpanRecord* spanTable1();
+SpanRecord* spanTable2();
 int32_t spanTableRows();
 
 // Mode 19, no frame, no span tables.

@@ -51,7 +51,14 @@ class DlBuilder {
                     std::vector<std::string> subObjects = {}) const;
 
   private:
-    int32_t node(int32_t kind, std::initializer_list<int32_t> operands);
+    // A node of length words, the operands zero; put sets one of them.
+    int32_t node(int32_t kind, int32_t length);
+    void put(int32_t node, int32_t word, int32_t value);
+    // A node of fixed length with its operands as (word, value) pairs.
+    int32_t fixed(int32_t kind, int32_t length,
+                  std::initializer_list<std::pair<int32_t, int32_t>> operands);
+    template <class N>
+    int32_t polygon(int32_t kind, int32_t colour, const std::vector<int32_t>& vertices);
     int32_t append(int32_t w);
     std::vector<int32_t> words_;
 };

@@ -22,6 +22,7 @@
 
 #include "graphics/detail.h"
 #include "graphics/flatpoly.h"
+#include "graphics/patchblit.h"
 #include "graphics/texpoly.h"
 #include "graphics/viewport.h"
 #include "support/wrap.h"
@@ -87,7 +88,8 @@ bool projectAxis(int32_t value, int32_t minusHalf, int32_t depth, int32_t centre
 }
 
 void drawPatchmap(ObjectRecord& object, const int32_t* w, char family) {
-    ViewVertex* anchor = viewTransformPoint(&object.vertices[static_cast<size_t>(w[1])]);
+    ViewVertex* anchor =
+        viewTransformPoint(&object.vertices[static_cast<size_t>(w[DlPatchmapNode::kAnchor])]);
     if (!anchor || anchor->depth <= 0) return;
     const ViewWindow& window = viewWindow();
     int32_t x = anchor->screenX, y = anchor->screenY;
@@ -100,30 +102,34 @@ void drawPatchmap(ObjectRecord& object, const int32_t* w, char family) {
         anchor->screenX = static_cast<int16_t>(x);
         anchor->screenY = static_cast<int16_t>(y);
     }
-    const int32_t s1 = static_cast<int32_t>((int64_t(window.scale) * w[2]) >> 16);
+    const int32_t s1 =
+        static_cast<int32_t>((int64_t(window.scale) * w[DlPatchmapNode::kSize]) >> 16);
     const int64_t s2 = int64_t(s1) * 100 / anchor->depth;
     const int64_t percent = s2 * viewLargerSide() / 320;
     const int64_t p = std::min<int64_t>(std::llabs(percent), 400);
     const int routine = (p <= 100 ? 1 : p <= 200 ? 2 : 3) + (percent < 0 ? 3 : 0);
     if (rasteriser.patchmap)
-        rasteriser.patchmap(family, routine, x, y, *object.patchmaps[static_cast<size_t>(w[3])],
+        rasteriser.patchmap(family, routine, x, y,
+                            *object.patchmaps[static_cast<size_t>(w[DlPatchmapNode::kIndex])],
                             static_cast<int32_t>(p));
 }
 
 // The words of a plane node's children in drawing order, seen from the
-// front and from behind: A = word 6, B = 7, C = 8, D = 9.
+// front and from behind.
 struct PlaneOrder {
     int count;
     int32_t words[3];
 };
+constexpr int32_t A = DlPlaneNode::kChildA, B = DlPlaneNode::kChildB, C = DlPlaneNode::kChildC,
+                  D = DlPlaneNode::kChildD;
 // clang-format off
 constexpr PlaneOrder kPlaneOrders[6][2] = {
-    {{1, {6}},       {0, {}}},         // DL_FRONT_ONLY: A / nothing
-    {{1, {6}},       {1, {7}}},        // DL_SIDE: A / B
-    {{3, {7, 8, 6}}, {2, {6, 7}}},     // DL_BSP_FRONTFACE: B, C, A / A, B
-    {{3, {7, 8, 6}}, {3, {6, 8, 7}}},  // DL_BSP_ONPLANE: B, C, A / A, C, B
-    {{3, {7, 8, 6}}, {3, {6, 9, 7}}},  // DL_BSP_TWOFACE: B, C, A / A, D, B
-    {{2, {7, 6}},    {2, {6, 7}}},     // DL_BSP: B, A / A, B
+    {{1, {A}},       {0, {}}},         // DL_FRONT_ONLY: A / nothing
+    {{1, {A}},       {1, {B}}},        // DL_SIDE: A / B
+    {{3, {B, C, A}}, {2, {A, B}}},     // DL_BSP_FRONTFACE: B, C, A / A, B
+    {{3, {B, C, A}}, {3, {A, C, B}}},  // DL_BSP_ONPLANE: B, C, A / A, C, B
+    {{3, {B, C, A}}, {3, {A, D, B}}},  // DL_BSP_TWOFACE: B, C, A / A, D, B
+    {{2, {B, A}},    {2, {A, B}}},     // DL_BSP: B, A / A, B
 };
 // clang-format on
 
@@ -132,19 +138,24 @@ void walk(DlNode node) {
         ObjectRecord& object = *node.object;
         const int32_t* w = object.body.data() + node.word;
         auto child = [&](int32_t word) { return objResolve(node.object, w[word]); };
-        switch (static_cast<uint32_t>(w[0]) & kDlKindMask) {
-        case DL_POLY:
-            polyColour = state.colourMap[static_cast<size_t>(w[1])];
-            drawFlat(w[2], polygonVertices(object, w + 3, w[2]));
+        switch (dlKind(w[0])) {
+        case DL_POLY: {
+            using N = DlPolyNode;
+            polyColour = state.colourMap[static_cast<size_t>(w[N::kColour])];
+            drawFlat(w[N::kCount], polygonVertices(object, w + N::kVertices, w[N::kCount]));
             return;
+        }
         case DL_TEXPOLY: {
-            ModelVertex* const* vertices = polygonVertices(object, w + 4, w[3]);
-            if ((static_cast<uint32_t>(w[1]) & dlDetailWord()) != 0 && state.texture) {
-                if (rasteriser.textured) rasteriser.textured(w[3], vertices, *state.texture);
+            using N = DlTexPolyNode;
+            const int32_t n = w[N::kCount];
+            ModelVertex* const* vertices = polygonVertices(object, w + N::kVertices, n);
+            if ((static_cast<uint32_t>(w[N::kDetail]) & dlDetailWord()) != 0 && state.texture) {
+                if (rasteriser.textured) rasteriser.textured(n, vertices, *state.texture);
             } else {
-                polyColour =
-                    w[2] == -1 ? state.defaultColour : state.colourMap[static_cast<size_t>(w[2])];
-                drawFlat(w[3], vertices);
+                const int32_t colour = w[N::kColour];
+                polyColour = colour == -1 ? state.defaultColour
+                                          : state.colourMap[static_cast<size_t>(colour)];
+                drawFlat(n, vertices);
             }
             return;
         }
@@ -157,9 +168,9 @@ void walk(DlNode node) {
         case DL_TEXTURE: {
             const MipTexture* texture = state.texture;
             const int32_t colour = state.defaultColour;
-            state.texture = object.textures[static_cast<size_t>(w[1])];
-            state.defaultColour = w[2];
-            walk(child(3));
+            state.texture = object.textures[static_cast<size_t>(w[DlTextureNode::kIndex])];
+            state.defaultColour = w[DlTextureNode::kColour];
+            walk(child(DlTextureNode::kChild));
             state.texture = texture;
             state.defaultColour = colour;
             return;
@@ -170,10 +181,8 @@ void walk(DlNode node) {
         case DL_BSP_ONPLANE:
         case DL_BSP_TWOFACE:
         case DL_BSP: {
-            const ViewPlane plane{
-                w[1], w[2], w[3],
-                static_cast<int64_t>((uint64_t(uint32_t(w[5])) << 32) | uint32_t(w[4]))};
-            const uint32_t kind = static_cast<uint32_t>(w[0]) & kDlKindMask;
+            const ViewPlane plane = dlPlaneOf(w);
+            const uint32_t kind = dlKind(w[0]);
             const PlaneOrder& order =
                 kPlaneOrders[kind - DL_FRONT_ONLY][viewPlaneSide(plane) != 0 ? 0 : 1];
             if (order.count == 0) return;
@@ -182,52 +191,62 @@ void walk(DlNode node) {
             continue;
         }
         case DL_GROUP:
-            for (int32_t i = 0; i < w[1]; ++i) walk(child(2 + i));
+            for (int32_t i = 0; i < w[DlGroupNode::kCount]; ++i)
+                walk(child(DlGroupNode::kChildren + i));
             return;
-        case DL_OBJECTS:
-            if (rasteriser.objects) rasteriser.objects(w[1], w[2], w[3], w[4]);
+        case DL_OBJECTS: {
+            using N = DlObjectsNode;
+            if (rasteriser.objects)
+                rasteriser.objects(w[N::kDistanceFrom], w[N::kDistanceTo], w[N::kLateralFrom],
+                                   w[N::kLateralTo]);
             return;
+        }
         case DL_LOD: {
+            using N = DlLodNode;
             const ViewVertex* reference =
-                viewTransformPoint(&object.vertices[static_cast<size_t>(w[1])]);
+                viewTransformPoint(&object.vertices[static_cast<size_t>(w[N::kVertex])]);
             if (!reference) return;
             const int32_t estimate = lodEstimate(*reference);
             for (int32_t pair = 0;; ++pair) {
-                if (w[2 + 2 * pair] <= estimate) {
-                    node = child(3 + 2 * pair);
+                if (w[N::threshold(pair)] <= estimate) {
+                    node = child(N::child(pair));
                     break;
                 }
-                if (w[2 + 2 * pair] == 0) return;
+                if (w[N::threshold(pair)] == 0) return;
             }
             continue;
         }
         case DL_RECOLOUR: {
-            const int32_t n = w[1];
+            using N = DlRecolourNode;
+            const int32_t n = w[N::kCount];
             if (n == 0) {
-                node = child(2);
+                node = child(N::child(0));
                 continue;
             }
             for (int32_t i = 0; i < n; ++i) {
-                uint8_t& entry = state.colourMap[static_cast<size_t>(w[2 + 2 * i])];
+                uint8_t& entry = state.colourMap[static_cast<size_t>(w[N::index(i)])];
                 savedColours.push_back(entry);
-                entry = static_cast<uint8_t>(w[3 + 2 * i]);
+                entry = static_cast<uint8_t>(w[N::value(i)]);
             }
-            walk(child(2 + 2 * n));
+            walk(child(N::child(n)));
             for (int32_t i = n - 1; i >= 0; --i) {
-                state.colourMap[static_cast<size_t>(w[2 + 2 * i])] = savedColours.back();
+                state.colourMap[static_cast<size_t>(w[N::index(i)])] = savedColours.back();
                 savedColours.pop_back();
             }
             return;
         }
-        case DL_PLACE:
-            if (!viewPushObject(w[1], w[2], w[3], static_cast<BinaryAngle>(w[4]),
-                                static_cast<BinaryAngle>(w[5]), static_cast<BinaryAngle>(w[6])))
+        case DL_PLACE: {
+            using N = DlPlaceNode;
+            if (!viewPushObject(
+                    w[N::kX], w[N::kY], w[N::kZ], static_cast<BinaryAngle>(w[N::kHeading]),
+                    static_cast<BinaryAngle>(w[N::kPitch]), static_cast<BinaryAngle>(w[N::kBank])))
                 return;
-            walk(child(7));
+            walk(child(N::kChild));
             viewPop();
             return;
+        }
         case DL_ITEMS:
-            node = child(1);
+            node = child(DlItemsNode::kDefault);
             continue;
         default:
             return; // DL_END, DL_NOP
@@ -238,7 +257,7 @@ void walk(DlNode node) {
 } // namespace
 
 DlRasteriser dlDefaultRasteriser() {
-    return {polyDrawFlat, polyDrawTextured, nullptr, nullptr};
+    return {polyDrawFlat, polyDrawTextured, gfxDrawPatchmap, nullptr};
 }
 void dlSetRasteriser(const DlRasteriser& r) {
     rasteriser = r;

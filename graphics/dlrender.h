@@ -8,8 +8,8 @@
 #include <cstdint>
 
 // Where the walk's output goes. The default sends flat polygons to
-// polyDrawFlat and textured ones to polyDrawTextured; it has no patchmap blits
-// and no moving objects yet (null entries are skipped).
+// polyDrawFlat, textured ones to polyDrawTextured and patchmaps to
+// gfxDrawPatchmap; it has no moving objects (null entries are skipped).
 struct DlRasteriser {
     // polyColour holds the colour.
     void (*flat)(int32_t n, ModelVertex* const* vertices);

@@ -99,14 +99,13 @@ TEST_F(DlRender, PlaneNodesOrderTheirChildrenBySide) {
         {DL_BSP_TWOFACE, {"flat 2", "flat 3", "flat 1"}, {"flat 1", "flat 4", "flat 2"}},
         {DL_BSP, {"flat 2", "flat 1"}, {"flat 1", "flat 2"}},
     };
-    const int childCount[] = {1, 2, 3, 3, 4, 2};
     for (const Case& c : cases) {
         // The eye is at the origin, so the side is d: 0 counts as front.
         for (const int64_t d : {int64_t(0), int64_t(-1)}) {
             DlBuilder b;
             const int32_t v = b.vertex(100, 0, 0);
             std::vector<int32_t> children;
-            for (int i = 1; i <= childCount[c.kind - DL_FRONT_ONLY]; ++i)
+            for (int i = 1; i <= dlPlaneChildCount(uint32_t(c.kind)); ++i)
                 children.push_back(b.poly(i, {v, v}));
             ObjectRecord* object = bind(b, b.plane(c.kind, {5, 6, 7, d}, children));
             EXPECT_EQ(draw(object), d == 0 ? c.front : c.back)

@@ -74,22 +74,39 @@ struct Frame {
 Circuit circuit;
 Frame frame;
 
+// The words of the pieces' nodes: a piece is a group whose first child is A;
+// A holds {B, pair X, A's drawable} and B {pair Y, C, B's drawable} as their
+// plane children; a pair is a group {part, scenery}.
+constexpr int32_t kPieceA = DlGroupNode::kChildren;
+constexpr int32_t kAToB = DlPlaneNode::kChildA, kAToPairX = DlPlaneNode::kChildB,
+                  kADrawable = DlPlaneNode::kChildC;
+constexpr int32_t kBToPairY = DlPlaneNode::kChildA, kBToC = DlPlaneNode::kChildB,
+                  kBDrawable = DlPlaneNode::kChildC;
+constexpr int32_t kPairPart = DlGroupNode::kChildren, kPairScenery = DlGroupNode::kChildren + 1;
+constexpr int32_t kPairCount = 2;
+// A section record's group header references the eight pieces and the link.
+constexpr int32_t kSectionReferences = SECTION_LINK - SECTION_QUARTER1 + 1;
+static_assert(SECTION_QUARTER1 == DlGroupNode::kChildren);
+
 // --- reading the circuit -----------------------------------------------------
 
 const int32_t* words(DlNode n) {
     return n.object->body.data() + n.word;
 }
 int32_t kindOf(DlNode n) {
-    return static_cast<int32_t>(static_cast<uint32_t>(words(n)[0]) & kDlKindMask);
+    return static_cast<int32_t>(dlKind(words(n)[0]));
+}
+int32_t countOf(DlNode group) {
+    return words(group)[DlGroupNode::kCount];
 }
 DlNode ref(DlNode n, int32_t word) {
     return objResolve(n.object, words(n)[word]);
 }
-int32_t recordWord(int32_t record, int32_t word) {
-    return circuit.object->body[static_cast<size_t>(record + word)];
+int32_t recordWord(const Circuit& c, int32_t record, int32_t word) {
+    return c.object->body[static_cast<size_t>(record + word)];
 }
-DlNode recordRef(int32_t record, int32_t word) {
-    return objResolve(circuit.object, recordWord(record, word));
+DlNode recordRef(const Circuit& c, int32_t record, int32_t word) {
+    return objResolve(c.object, recordWord(c, record, word));
 }
 
 bool isEmpty(DlNode n) {
@@ -97,9 +114,7 @@ bool isEmpty(DlNode n) {
 }
 
 ViewPlane planeOf(DlNode n) {
-    const int32_t* w = words(n);
-    return {w[1], w[2], w[3],
-            static_cast<int64_t>((uint64_t(uint32_t(w[5])) << 32) | uint32_t(w[4]))};
+    return dlPlaneOf(words(n));
 }
 
 bool inFront(const ViewPlane& p) {
@@ -111,25 +126,27 @@ bool inFront(const ViewPlane& p) {
 }
 
 // The polygon whose first two vertices the rise test takes: A's drawable
-// (its last child when a group), or the node its word 3 leads to.
+// (its last child when a group), or the node its texture child word leads to.
 bool risePolygon(DlNode drawable, const ModelVertex** first, const ModelVertex** second) {
     if (kindOf(drawable) == DL_GROUP) {
-        const int32_t count = words(drawable)[1];
+        const int32_t count = countOf(drawable);
         if (count < 1) return false;
-        drawable = ref(drawable, 1 + count);
+        drawable = ref(drawable, DlGroupNode::kChildren + count - 1);
     }
     int32_t at;
     if (kindOf(drawable) == DL_POLY) {
-        at = 3;
+        at = DlPolyNode::kVertices;
     } else {
-        drawable = ref(drawable, 3);
+        drawable = ref(drawable, DlTextureNode::kChild);
         if (kindOf(drawable) == DL_POLY)
-            at = 3;
+            at = DlPolyNode::kVertices;
         else if (kindOf(drawable) == DL_TEXPOLY)
-            at = 4;
+            at = DlTexPolyNode::kVertices;
         else
             return false;
     }
+    static_assert(DlPolyNode::kCount + 1 == DlPolyNode::kVertices &&
+                  DlTexPolyNode::kCount + 1 == DlTexPolyNode::kVertices);
     const int32_t* w = words(drawable);
     if (w[at - 1] < 1) return false; // fewer than two vertices
     *first = &drawable.object->vertices[static_cast<size_t>(w[at])];
@@ -169,18 +186,18 @@ bool riseTest(DlNode aDrawable, bool behindList) {
 void addPiece(bool behindList, DlNode piece) {
     if (isEmpty(piece) || frame.used == kPoolSize) return;
     DrawListEntry& e = frame.pool[static_cast<size_t>(frame.used)];
-    const DlNode a = ref(piece, 2);
-    const DlNode b = ref(a, 6);
-    const DlNode x = ref(a, 7);
-    const DlNode y = ref(b, 6);
+    const DlNode a = ref(piece, kPieceA);
+    const DlNode b = ref(a, kAToB);
+    const DlNode x = ref(a, kAToPairX);
+    const DlNode y = ref(b, kBToPairY);
     e.piece = piece;
-    e.aDrawable = ref(a, 8);
-    e.bDrawable = ref(b, 8);
-    e.c = ref(b, 7);
-    e.xPart = ref(x, 2);
-    e.xScenery = ref(x, 3);
-    e.yPart = ref(y, 2);
-    e.yScenery = ref(y, 3);
+    e.aDrawable = ref(a, kADrawable);
+    e.bDrawable = ref(b, kBDrawable);
+    e.c = ref(b, kBToC);
+    e.xPart = ref(x, kPairPart);
+    e.xScenery = ref(x, kPairScenery);
+    e.yPart = ref(y, kPairPart);
+    e.yScenery = ref(y, kPairScenery);
     e.bits = (inFront(planeOf(a)) ? ENTRY_FRONT_A : 0) | (inFront(planeOf(b)) ? ENTRY_FRONT_B : 0);
     if (behindList) e.bits |= ENTRY_BEHIND;
     if (riseTest(e.aDrawable, behindList)) e.bits |= ENTRY_RISE;
@@ -195,8 +212,8 @@ void addPiece(bool behindList, DlNode piece) {
     ++frame.used;
 }
 
-void addWord(bool behindList, int32_t record, int32_t word) {
-    addPiece(behindList, recordRef(record, word));
+void addWord(const Circuit& c, bool behindList, int32_t record, int32_t word) {
+    addPiece(behindList, recordRef(c, record, word));
 }
 
 int32_t stepRecord(int32_t record, int32_t k) {
@@ -205,18 +222,18 @@ int32_t stepRecord(int32_t record, int32_t k) {
 
 // A record's pieces at a window position, far to near: ahead from the far
 // end of the section, behind from its near end.
-void addPieces(bool behindList, int32_t record, int32_t pieces) {
+void addPieces(const Circuit& c, bool behindList, int32_t record, int32_t pieces) {
     switch (pieces) {
     case 4:
         for (int32_t q = 0; q < 4; ++q)
-            addWord(behindList, record, SECTION_QUARTER1 + (behindList ? q : 3 - q));
+            addWord(c, behindList, record, SECTION_QUARTER1 + (behindList ? q : 3 - q));
         break;
     case 2:
         for (int32_t h = 0; h < 2; ++h)
-            addWord(behindList, record, SECTION_HALF1 + (behindList ? h : 1 - h));
+            addWord(c, behindList, record, SECTION_HALF1 + (behindList ? h : 1 - h));
         break;
     default:
-        addWord(behindList, record, SECTION_WHOLE);
+        addWord(c, behindList, record, SECTION_WHOLE);
         break;
     }
 }
@@ -236,17 +253,15 @@ void resetFrame(int32_t x, int32_t y, int32_t z) {
 }
 
 // The record of the section holding d, or -1 when d is off the lap.
-int32_t sectionAt(int32_t d) {
-    if (d < 0 || d >= circuit.lapLength) return -1;
+int32_t sectionAt(const Circuit& c, int32_t d) {
+    if (d < 0 || d >= c.lapLength) return -1;
     const int32_t bucket = d >> kSectionBucketShift;
     int32_t record =
-        objResolve(circuit.object,
-                   circuit.object->body[static_cast<size_t>(circuit.bucketWord + bucket)])
-            .word;
+        objResolve(c.object, c.object->body[static_cast<size_t>(c.bucketWord + bucket)]).word;
     for (;;) {
         const int32_t next = stepRecord(record, 1);
-        if (next > circuit.lastRecord) break;
-        const int32_t start = recordWord(next, SECTION_START);
+        if (next > c.lastRecord) break;
+        const int32_t start = recordWord(c, next, SECTION_START);
         if (start == 0 || start >= d) break;
         record = next;
     }
@@ -287,10 +302,10 @@ void drawSceneryForward(DlNode group) {
         drawOnce(group);
         return;
     }
-    const int32_t count = words(group)[1];
+    const int32_t count = countOf(group);
     if (count < 1) return;
-    drawSceneryForward(ref(group, 2));
-    for (int32_t i = 1; i < count; ++i) drawOnce(ref(group, 2 + i));
+    drawSceneryForward(ref(group, DlGroupNode::kChildren));
+    for (int32_t i = 1; i < count; ++i) drawOnce(ref(group, DlGroupNode::kChildren + i));
 }
 
 void drawSceneryBackward(DlNode group) {
@@ -298,12 +313,13 @@ void drawSceneryBackward(DlNode group) {
         drawOnce(group);
         return;
     }
-    const int32_t count = words(group)[1];
+    const int32_t count = countOf(group);
     if (count < 1) return;
-    const DlNode first = ref(group, 2);
+    const DlNode first = ref(group, DlGroupNode::kChildren);
     const bool firstIsGroup = kindOf(first) == DL_GROUP;
     if (firstIsGroup) drawSceneryBackward(first);
-    for (int32_t i = count - 1; i >= (firstIsGroup ? 1 : 0); --i) drawOnce(ref(group, 2 + i));
+    for (int32_t i = count - 1; i >= (firstIsGroup ? 1 : 0); --i)
+        drawOnce(ref(group, DlGroupNode::kChildren + i));
 }
 
 void drawDeferred() {
@@ -316,9 +332,9 @@ void drawDeferred() {
 }
 
 void drawPieceObjects(const DrawListEntry& e) {
-    const int32_t count = words(e.piece)[1];
+    const int32_t count = countOf(e.piece);
     for (int32_t i = 1; i < count; ++i) {
-        const DlNode child = ref(e.piece, 2 + i);
+        const DlNode child = ref(e.piece, DlGroupNode::kChildren + i);
         const bool group = kindOf(child) == DL_GROUP;
         if (i == 1) {
             // The piece's first object: a group waits to be drawn after C.
@@ -403,18 +419,20 @@ void drawRun(const int32_t* refs, int32_t count, uint32_t key) {
         case C_PASSES:
             for (int32_t i = 0; i < count; ++i) {
                 const DrawListEntry& e = entry(i);
-                if (e.bits & ENTRY_C_SPLIT) dlDrawNode(ref(e.c, (e.bits & ENTRY_FRONT_C) ? 7 : 6));
+                if (e.bits & ENTRY_C_SPLIT)
+                    dlDrawNode(ref(e.c, (e.bits & ENTRY_FRONT_C) ? DlPlaneNode::kChildB
+                                                                 : DlPlaneNode::kChildA));
             }
             for (int32_t i = 0; i < count; ++i) {
                 const DrawListEntry& e = entry(i);
-                if (e.bits & ENTRY_C_SPLIT) dlDrawNode(ref(e.c, 8));
+                if (e.bits & ENTRY_C_SPLIT) dlDrawNode(ref(e.c, DlPlaneNode::kChildC));
             }
             for (int32_t i = 0; i < count; ++i) {
                 const DrawListEntry& e = entry(i);
                 if ((e.bits & ENTRY_C_SPLIT) && (e.bits & ENTRY_FRONT_C))
-                    dlDrawNode(ref(e.c, 6));
+                    dlDrawNode(ref(e.c, DlPlaneNode::kChildA));
                 else if (e.bits & ENTRY_C_SPLIT)
-                    dlDrawNode(ref(e.c, 7));
+                    dlDrawNode(ref(e.c, DlPlaneNode::kChildB));
                 else
                     dlDrawNode(e.c);
             }
@@ -489,74 +507,69 @@ bool isPlaneWithThreeRefs(DlNode n) {
 }
 
 bool isPair(DlNode n) {
-    return kindOf(n) == DL_GROUP && words(n)[1] == 2;
+    return kindOf(n) == DL_GROUP && countOf(n) == kPairCount;
 }
 
 bool pieceIsSound(DlNode piece) {
     if (isEmpty(piece)) return true;
-    if (kindOf(piece) != DL_GROUP || words(piece)[1] < 1) return false;
-    const DlNode a = ref(piece, 2);
+    if (kindOf(piece) != DL_GROUP || countOf(piece) < 1) return false;
+    const DlNode a = ref(piece, kPieceA);
     if (!isPlaneWithThreeRefs(a)) return false;
-    const DlNode b = ref(a, 6);
-    if (!isPlaneWithThreeRefs(b) || !isPair(ref(a, 7)) || !isPair(ref(b, 6))) return false;
+    const DlNode b = ref(a, kAToB);
+    if (!isPlaneWithThreeRefs(b) || !isPair(ref(a, kAToPairX)) || !isPair(ref(b, kBToPairY)))
+        return false;
     const ModelVertex *first, *second;
-    return risePolygon(ref(a, 8), &first, &second);
+    return risePolygon(ref(a, kADrawable), &first, &second);
 }
 
-bool recordIsSound(int32_t record) {
-    const std::vector<int32_t>& body = circuit.object->body;
+bool recordIsSound(const Circuit& c, int32_t record) {
+    const std::vector<int32_t>& body = c.object->body;
     if (record < 0 || static_cast<size_t>(record) + SECTION_WORDS > body.size()) return false;
-    if (body[static_cast<size_t>(record)] != DL_GROUP || body[static_cast<size_t>(record) + 1] != 8)
+    if (body[static_cast<size_t>(record)] != DL_GROUP ||
+        body[static_cast<size_t>(record + DlGroupNode::kCount)] != kSectionReferences)
         return false;
     for (int32_t w = SECTION_QUARTER1; w <= SECTION_WHOLE; ++w)
-        if (!pieceIsSound(recordRef(record, w))) return false;
+        if (!pieceIsSound(recordRef(c, record, w))) return false;
     return true;
 }
 
-bool layoutIsSound(ObjectRecord* object, int32_t lapLength, Circuit& out) {
+bool layoutIsSound(ObjectRecord* object, int32_t lapLength, Circuit& c) {
     if (lapLength <= 0) return false;
-    out.object = object;
-    out.lapLength = lapLength;
+    c.object = object;
+    c.lapLength = lapLength;
     const DlNode root{object, object->root};
     if (kindOf(root) != DL_ITEMS) return false;
-    const DlNode list = ref(root, 1);
+    const DlNode list = ref(root, DlItemsNode::kDefault);
     if (list.object != object || kindOf(list) != DL_ITEMS) return false;
-    out.bucketWord = list.word + 3;
-    out.bucketCount = ((lapLength - 1) >> kSectionBucketShift) + 1;
-    if (words(list)[2] < out.bucketCount) return false;
+    const int32_t buckets = words(list)[DlItemsNode::kCount];
+    c.bucketWord = list.word + DlItemsNode::kItems;
+    c.bucketCount = ((lapLength - 1) >> kSectionBucketShift) + 1;
+    if (buckets < c.bucketCount) return false;
 
     // The records: the consecutive sound ones around those the buckets name.
-    Circuit& c = circuit;
-    const Circuit saved = c;
-    c = out;
     int32_t low = INT32_MAX;
-    for (int32_t i = 0; i < words(list)[2]; ++i) {
-        const DlNode r = objResolve(object, object->body[static_cast<size_t>(out.bucketWord + i)]);
-        if (r.object != object) {
-            c = saved;
-            return false;
-        }
+    for (int32_t i = 0; i < buckets; ++i) {
+        const DlNode r = objResolve(object, object->body[static_cast<size_t>(c.bucketWord + i)]);
+        if (r.object != object) return false;
         low = std::min(low, r.word);
     }
-    bool sound = recordIsSound(low);
+    bool sound = recordIsSound(c, low);
     c.firstRecord = c.lastRecord = low;
-    while (sound && recordIsSound(c.firstRecord - SECTION_WORDS)) c.firstRecord -= SECTION_WORDS;
-    while (sound && recordIsSound(c.lastRecord + SECTION_WORDS)) c.lastRecord += SECTION_WORDS;
+    while (sound && recordIsSound(c, c.firstRecord - SECTION_WORDS)) c.firstRecord -= SECTION_WORDS;
+    while (sound && recordIsSound(c, c.lastRecord + SECTION_WORDS)) c.lastRecord += SECTION_WORDS;
     // Every section a distance of the lap can land on needs its window.
     constexpr int32_t kReach = kSectionWindow * SECTION_WORDS;
-    for (int32_t i = 0; sound && i < words(list)[2]; ++i) {
+    for (int32_t i = 0; sound && i < buckets; ++i) {
         const int32_t r =
-            objResolve(object, object->body[static_cast<size_t>(out.bucketWord + i)]).word;
+            objResolve(object, object->body[static_cast<size_t>(c.bucketWord + i)]).word;
         if ((r - c.firstRecord) % SECTION_WORDS != 0) sound = false;
     }
-    for (int32_t bucket = 0; sound && bucket < out.bucketCount; ++bucket) {
+    for (int32_t bucket = 0; sound && bucket < c.bucketCount; ++bucket) {
         const int32_t from = bucket << kSectionBucketShift;
         const int32_t to = std::min(lapLength - 1, from + (1 << kSectionBucketShift) - 1);
-        if (sectionAt(from) - kReach < c.firstRecord || sectionAt(to) + kReach > c.lastRecord)
+        if (sectionAt(c, from) - kReach < c.firstRecord || sectionAt(c, to) + kReach > c.lastRecord)
             sound = false;
     }
-    out = c;
-    c = saved;
     return sound;
 }
 
@@ -579,43 +592,44 @@ void drawListClearCircuit() {
 void drawListTrackSections(int32_t x, int32_t y, int32_t z, int32_t d, int32_t r) {
     resetFrame(x, y, z);
     if (!circuit.object) return;
-    const int32_t s = sectionAt(d);
+    const int32_t s = sectionAt(circuit, d);
     if (s < 0) return;
     const uint32_t angle = r < 0 ? 0u - static_cast<uint32_t>(r) : static_cast<uint32_t>(r);
     const bool ahead = angle < 0x60000000u;
     const bool behind = angle >= 0x20000000u;
-    const int32_t b12 = recordWord(s, SECTION_BOUNDARY12), b23 = recordWord(s, SECTION_BOUNDARY23),
-                  b34 = recordWord(s, SECTION_BOUNDARY34);
+    const int32_t b12 = recordWord(circuit, s, SECTION_BOUNDARY12),
+                  b23 = recordWord(circuit, s, SECTION_BOUNDARY23),
+                  b34 = recordWord(circuit, s, SECTION_BOUNDARY34);
     if (ahead)
         for (int32_t k = kSectionWindow; k >= 1; --k)
-            addPieces(false, stepRecord(s, k), piecesAt(k));
+            addPieces(circuit, false, stepRecord(s, k), piecesAt(k));
     if (behind)
         for (int32_t k = kSectionWindow; k >= 1; --k)
-            addPieces(true, stepRecord(s, -k), piecesAt(k));
+            addPieces(circuit, true, stepRecord(s, -k), piecesAt(k));
     const auto quarter = [](int32_t q) { return SECTION_QUARTER1 + q - 1; };
     if (!behind) {
-        const bool fourth = !isEmpty(recordRef(s, quarter(4)));
+        const bool fourth = !isEmpty(recordRef(circuit, s, quarter(4)));
         if (fourth) {
-            addWord(false, s, quarter(4));
-            if (d <= b34) addWord(false, s, quarter(3));
-            if (d <= b23) addWord(false, s, quarter(2));
-            if (d <= b12) addWord(false, s, quarter(1));
-        } else if (!isEmpty(recordRef(s, quarter(2)))) {
-            addWord(false, s, quarter(2));
-            if (d <= b12) addWord(false, s, quarter(1));
+            addWord(circuit, false, s, quarter(4));
+            if (d <= b34) addWord(circuit, false, s, quarter(3));
+            if (d <= b23) addWord(circuit, false, s, quarter(2));
+            if (d <= b12) addWord(circuit, false, s, quarter(1));
+        } else if (!isEmpty(recordRef(circuit, s, quarter(2)))) {
+            addWord(circuit, false, s, quarter(2));
+            if (d <= b12) addWord(circuit, false, s, quarter(1));
         } else {
-            addWord(false, s, quarter(1));
+            addWord(circuit, false, s, quarter(1));
         }
     } else {
         if (ahead) {
-            if (d < b34) addWord(false, s, quarter(4));
-            if (d < b23) addWord(false, s, quarter(3));
-            if (d < b12) addWord(false, s, quarter(2));
+            if (d < b34) addWord(circuit, false, s, quarter(4));
+            if (d < b23) addWord(circuit, false, s, quarter(3));
+            if (d < b12) addWord(circuit, false, s, quarter(2));
         }
-        addWord(true, s, quarter(1));
-        if (d >= b12) addWord(true, s, quarter(2));
-        if (d >= b23) addWord(true, s, quarter(3));
-        if (d >= b34) addWord(true, s, quarter(4));
+        addWord(circuit, true, s, quarter(1));
+        if (d >= b12) addWord(circuit, true, s, quarter(2));
+        if (d >= b23) addWord(circuit, true, s, quarter(3));
+        if (d >= b34) addWord(circuit, true, s, quarter(4));
     }
     drawLists();
 }
@@ -627,11 +641,11 @@ void drawListTrackSpan(int32_t x, int32_t y, int32_t z, int32_t b, int32_t c) {
     constexpr int32_t kCounts[2 * kSectionWindow + 1] = {1, 1, 1, 2, 2, 4, 4, 4, 4,
                                                          4, 4, 4, 2, 2, 1, 1, 1};
     constexpr int32_t kLast = 2 * kSectionWindow;
-    const int32_t target = sectionAt(c);
-    const int32_t cameraQuarter = recordWord(sectionAt(b), SECTION_QUARTER1);
+    const int32_t target = sectionAt(circuit, c);
+    const int32_t cameraQuarter = recordWord(circuit, sectionAt(circuit, b), SECTION_QUARTER1);
     const auto at = [&](int32_t p) { return stepRecord(target, p - kSectionWindow); };
     const auto isCamera = [&](int32_t p) {
-        return recordWord(at(p), SECTION_QUARTER1) == cameraQuarter;
+        return recordWord(circuit, at(p), SECTION_QUARTER1) == cameraQuarter;
     };
     // Distance from b to c, within half a lap either way.
     int64_t ahead = int64_t{c} - b;
@@ -640,33 +654,36 @@ void drawListTrackSpan(int32_t x, int32_t y, int32_t z, int32_t b, int32_t c) {
     int32_t meet;
     if (ahead >= 0) {
         meet = kLast;
-        while (meet > 0 && !isCamera(meet)) addPieces(false, at(meet), kCounts[meet]), --meet;
-        for (int32_t p = 0; p < meet; ++p) addPieces(true, at(p), kCounts[p]);
+        while (meet > 0 && !isCamera(meet))
+            addPieces(circuit, false, at(meet), kCounts[meet]), --meet;
+        for (int32_t p = 0; p < meet; ++p) addPieces(circuit, true, at(p), kCounts[p]);
     } else {
         meet = 0;
-        while (meet < kLast && !isCamera(meet)) addPieces(true, at(meet), kCounts[meet]), ++meet;
-        for (int32_t p = kLast; p > meet; --p) addPieces(false, at(p), kCounts[p]);
+        while (meet < kLast && !isCamera(meet))
+            addPieces(circuit, true, at(meet), kCounts[meet]), ++meet;
+        for (int32_t p = kLast; p > meet; --p) addPieces(circuit, false, at(p), kCounts[p]);
     }
     const int32_t m = at(meet);
-    const int32_t b12 = recordWord(m, SECTION_BOUNDARY12), b23 = recordWord(m, SECTION_BOUNDARY23),
-                  b34 = recordWord(m, SECTION_BOUNDARY34);
+    const int32_t b12 = recordWord(circuit, m, SECTION_BOUNDARY12),
+                  b23 = recordWord(circuit, m, SECTION_BOUNDARY23),
+                  b34 = recordWord(circuit, m, SECTION_BOUNDARY34);
     switch (kCounts[meet]) {
     case 1:
-        addWord(true, m, SECTION_WHOLE);
+        addWord(circuit, true, m, SECTION_WHOLE);
         break;
     case 2:
-        if (b < b23) addWord(false, m, SECTION_HALF1 + 1);
-        addWord(true, m, SECTION_HALF1);
-        if (b >= b23) addWord(true, m, SECTION_HALF1 + 1);
+        if (b < b23) addWord(circuit, false, m, SECTION_HALF1 + 1);
+        addWord(circuit, true, m, SECTION_HALF1);
+        if (b >= b23) addWord(circuit, true, m, SECTION_HALF1 + 1);
         break;
     default:
-        if (b < b34) addWord(false, m, SECTION_QUARTER1 + 3);
-        if (b < b23) addWord(false, m, SECTION_QUARTER1 + 2);
-        if (b < b12) addWord(false, m, SECTION_QUARTER1 + 1);
-        addWord(true, m, SECTION_QUARTER1);
-        if (b >= b12) addWord(true, m, SECTION_QUARTER1 + 1);
-        if (b >= b23) addWord(true, m, SECTION_QUARTER1 + 2);
-        if (b >= b34) addWord(true, m, SECTION_QUARTER1 + 3);
+        if (b < b34) addWord(circuit, false, m, SECTION_QUARTER1 + 3);
+        if (b < b23) addWord(circuit, false, m, SECTION_QUARTER1 + 2);
+        if (b < b12) addWord(circuit, false, m, SECTION_QUARTER1 + 1);
+        addWord(circuit, true, m, SECTION_QUARTER1);
+        if (b >= b12) addWord(circuit, true, m, SECTION_QUARTER1 + 1);
+        if (b >= b23) addWord(circuit, true, m, SECTION_QUARTER1 + 2);
+        if (b >= b34) addWord(circuit, true, m, SECTION_QUARTER1 + 3);
         break;
     }
     drawLists();

@@ -151,7 +151,7 @@ class DrawListTest : public ::testing::Test {
         std::vector<int> ids;
         for (int32_t i = 0; i < drawListCount(behind); ++i) {
             const DlNode a = drawListEntry(behind, i).aDrawable;
-            const int32_t firstVertex = a.object->body[size_t(a.word + 3)];
+            const int32_t firstVertex = a.object->body[size_t(a.word + DlPolyNode::kVertices)];
             ids.push_back(a.object->vertices[size_t(firstVertex)].u - ROLE_A);
         }
         return ids;

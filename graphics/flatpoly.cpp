@@ -6,7 +6,8 @@
 // the window to the left or right, fill the window's own left or right
 // column between crossing rows remembered from edge to edge (the side
 // records). No clipped polygon is built. The fill then paints every row
-// between its two table entries.
+// between its two table entries. The textured walk (texpoly.cpp) runs the
+// same edge cases with its own outputs (polyWalkEdge with a sink).
 //
 // State: polyColour and the scan state (bounds, the pending near point,
 // pending side rows and join counts), reset for every polygon, plus the x
@@ -53,9 +54,9 @@ void widenRows(int32_t row) {
 
 void fillBorder(int32_t x, int32_t from, int32_t to) {
     if (from == to) return;
-    int32_t* table = to > from ? spanTable1() : spanTable2();
+    SpanRecord* table = to > from ? spanTable1() : spanTable2();
     const int32_t lo = std::min(from, to), hi = std::max(from, to);
-    for (int32_t row = lo; row <= hi; ++row) table[row] = x;
+    for (int32_t row = lo; row <= hi; ++row) table[row].x = x;
     widenRows(lo);
     widenRows(hi);
 }
@@ -79,6 +80,8 @@ void sideRecord(RegionClass end, int32_t row, bool entry) {
 }
 
 void trace(const ViewVertex* p, const ViewVertex* q) { polyTraceEdge(p->screenX, p->screenY, q->screenX, q->screenY); }
+
+const PolyEdgeSink flatSink{trace, sideRecord, nullptr};
 
 // The clip of an edge region's plane (1 top, 3 left, 5 right, 7 bottom).
 ViewVertex* clipAt(RegionClass plane, const ViewVertex* inside, const ViewVertex* outside) {
@@ -182,76 +185,10 @@ ViewVertex* passingCrossing(const ViewVertex* f, RegionClass fc, const ViewVerte
     return c;
 }
 
-// The records of an edge that passes above or below the window at `row`.
-void passRecords(RegionClass ac, RegionClass bc, int32_t row) {
-    sideRecord(ac, row, true);
-    sideRecord(bc, row, false);
-}
-
-// One edge from a to b (outline order). false when a clip failed or the
-// cache ran out: the polygon is then dropped.
-bool flatEdge(ViewVertex* a, ViewVertex* b) {
-    const RegionClass ac = viewRegionClass(a->outcode), bc = viewRegionClass(b->outcode);
-    if (ac == 9 && bc == 9) return true;
-    if (ac == 9 || bc == 9) {
-        // Cut at the near plane; the outline between two near crossings
-        // runs along the plane and is an edge of its own.
-        const bool aBehind = ac == 9;
-        ViewVertex* c = aBehind ? clipNear(b, a) : clipNear(a, b);
-        if (!c) return false;
-        if (!(aBehind ? flatEdge(c, b) : flatEdge(a, c))) return false;
-        if (!scan.pendingNear) {
-            scan.pendingNear = c;
-            return true;
-        }
-        return aBehind ? flatEdge(scan.pendingNear, c) : flatEdge(c, scan.pendingNear);
-    }
-    if (inSideColumn(ac) && column(ac) == column(bc)) return true;
-    if (band(ac) == band(bc) && band(ac) != 1) {
-        if (column(ac) != column(bc)) passRecords(ac, bc, band(ac) == 0 ? viewWindow().top : viewWindow().bottom);
-        return true;
-    }
-    if (ac == 4 && bc == 4) {
-        trace(a, b);
-        return true;
-    }
-    if (ac == 4) {
-        ViewVertex* x = crossing(a, b, bc);
-        if (!x) return false;
-        trace(a, x);
-        sideRecord(bc, x->screenY, false);
-        return true;
-    }
-    if (bc == 4) {
-        ViewVertex* e = crossing(b, a, ac);
-        if (!e) return false;
-        sideRecord(ac, e->screenY, true);
-        trace(e, b);
-        return true;
-    }
-    const bool fIsA = band(ac) < band(bc) || (band(ac) == band(bc) && column(ac) < column(bc));
-    Pass pass;
-    ViewVertex* first =
-        fIsA ? passingCrossing(a, ac, b, bc, &pass) : passingCrossing(b, bc, a, ac, &pass);
-    if (!first) return false;
-    if (pass != kThrough) {
-        passRecords(ac, bc, pass == kAbove ? viewWindow().top : viewWindow().bottom);
-        return true;
-    }
-    if (fIsA) {
-        sideRecord(ac, first->screenY, true);
-        ViewVertex* x = crossing(first, b, bc);
-        if (!x) return false;
-        trace(first, x);
-        sideRecord(bc, x->screenY, false);
-    } else {
-        sideRecord(bc, first->screenY, false);
-        ViewVertex* e = crossing(first, a, ac);
-        if (!e) return false;
-        sideRecord(ac, e->screenY, true);
-        trace(e, first);
-    }
-    return true;
+// The side records of an edge that passes above or below the window at `row`.
+void passRecords(const PolyEdgeSink& sink, RegionClass ac, RegionClass bc, int32_t row) {
+    sink.side(ac, row, true);
+    sink.side(bc, row, false);
 }
 
 void fillRow(int32_t row, int32_t from, int32_t to) {
@@ -262,7 +199,75 @@ void fillRow(int32_t row, int32_t from, int32_t to) {
 
 }  // namespace
 
+bool polyWalkEdge(const PolyEdgeSink& sink, ViewVertex* a, ViewVertex* b) {
+    const RegionClass ac = viewRegionClass(a->outcode), bc = viewRegionClass(b->outcode);
+    if (ac == 9 && bc == 9) return true;
+    if (ac == 9 || bc == 9) {
+        // Cut at the near plane; the outline between two near crossings
+        // runs along the plane and is an edge of its own.
+        const bool aBehind = ac == 9;
+        ViewVertex* c = aBehind ? clipNear(b, a) : clipNear(a, b);
+        if (!c) return false;
+        if (!(aBehind ? polyWalkEdge(sink, c, b) : polyWalkEdge(sink, a, c))) return false;
+        if (!scan.pendingNear) {
+            scan.pendingNear = c;
+            return true;
+        }
+        return aBehind ? polyWalkEdge(sink, scan.pendingNear, c) : polyWalkEdge(sink, c, scan.pendingNear);
+    }
+    if (sink.sides && !sink.sides(a, b)) return false;
+    if (inSideColumn(ac) && column(ac) == column(bc)) return true;
+    if (band(ac) == band(bc) && band(ac) != 1) {
+        if (column(ac) != column(bc)) passRecords(sink, ac, bc, band(ac) == 0 ? viewWindow().top : viewWindow().bottom);
+        return true;
+    }
+    if (ac == 4 && bc == 4) {
+        sink.trace(a, b);
+        return true;
+    }
+    if (ac == 4) {
+        ViewVertex* x = crossing(a, b, bc);
+        if (!x) return false;
+        sink.trace(a, x);
+        sink.side(bc, x->screenY, false);
+        return true;
+    }
+    if (bc == 4) {
+        ViewVertex* e = crossing(b, a, ac);
+        if (!e) return false;
+        sink.side(ac, e->screenY, true);
+        sink.trace(e, b);
+        return true;
+    }
+    const bool fIsA = band(ac) < band(bc) || (band(ac) == band(bc) && column(ac) < column(bc));
+    Pass pass;
+    ViewVertex* first =
+        fIsA ? passingCrossing(a, ac, b, bc, &pass) : passingCrossing(b, bc, a, ac, &pass);
+    if (!first) return false;
+    if (pass != kThrough) {
+        passRecords(sink, ac, bc, pass == kAbove ? viewWindow().top : viewWindow().bottom);
+        return true;
+    }
+    if (fIsA) {
+        sink.side(ac, first->screenY, true);
+        ViewVertex* x = crossing(first, b, bc);
+        if (!x) return false;
+        sink.trace(first, x);
+        sink.side(bc, x->screenY, false);
+    } else {
+        sink.side(bc, first->screenY, false);
+        ViewVertex* e = crossing(first, a, ac);
+        if (!e) return false;
+        sink.side(ac, e->screenY, true);
+        sink.trace(e, first);
+    }
+    return true;
+}
+
+
 const PolyScanState& polyScan() { return scan; }
+
+void polyWidenRows(int32_t row) { widenRows(row); }
 
 void polyResetScan() {
     resetBounds();
@@ -280,7 +285,7 @@ void polyTraceEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         scan.maxX = std::max({scan.maxX, x1, x2});
         return;
     }
-    int32_t* table = spanTable1();
+    SpanRecord* table = spanTable1();
     if (y2 < y1) {
         std::swap(x1, x2);
         std::swap(y1, y2);
@@ -290,11 +295,11 @@ void polyTraceEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     widenRows(y2);
     const int32_t dy = y2 - y1, dx = x2 - x1;
     const int32_t step = dx < 0 ? -1 : 1, a = dx < 0 ? -dx : dx;
-    table[y2] = x2;
+    table[y2].x = x2;
     int32_t x = x1;
-    table[y1] = x1;
+    table[y1].x = x1;
     if (a == 0) {
-        for (int32_t row = y1; row <= y2; ++row) table[row] = x1;
+        for (int32_t row = y1; row <= y2; ++row) table[row].x = x1;
     } else if (a <= dy) {  // steep: one error step per row
         int32_t error = dy;
         for (int32_t row = y1 + 1; row <= y2; ++row) {
@@ -303,7 +308,7 @@ void polyTraceEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
                 x += step;
                 error += dy;
             }
-            table[row] = x;
+            table[row].x = x;
         }
     } else if (a < 10) {  // shallow and short: one error step per pixel
         int32_t error = a, row = y1;
@@ -311,7 +316,7 @@ void polyTraceEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
             x += step;
             error -= dy;
             if (error < 0) {
-                table[++row] = x;
+                table[++row].x = x;
                 error += a;
             }
         }
@@ -326,7 +331,7 @@ void polyTraceEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
                 error += dy;
             }
             x += step * static_cast<int32_t>(q);
-            table[row] = x;
+            table[row].x = x;
         }
     }
 }
@@ -349,10 +354,10 @@ void polyFillFlat() {
         fillRow(scan.minRow, scan.minX, scan.maxX);
         return;
     }
-    const int32_t* t1 = spanTable1();
-    const int32_t* t2 = spanTable2();
+    const SpanRecord* t1 = spanTable1();
+    const SpanRecord* t2 = spanTable2();
     for (int32_t row = scan.minRow; row <= scan.maxRow; ++row) {
-        const int32_t a = t1[row], b = t2[row];
+        const int32_t a = t1[row].x, b = t2[row].x;
         if (a < fillLo || a > fillHi || b < fillLo || b > fillHi) {
             errFlag = 1;
             return;
@@ -368,10 +373,10 @@ void polyDrawFlat(int32_t n, ModelVertex* const* vertices) {
     ViewVertex* previous = first;
     for (int32_t i = 1; i <= n; ++i) {
         ViewVertex* v = viewTransformPoint(vertices[i]);
-        if (!v || !flatEdge(previous, v)) return;
+        if (!v || !polyWalkEdge(flatSink, previous, v)) return;
         previous = v;
     }
-    if (!flatEdge(previous, first)) return;
+    if (!polyWalkEdge(flatSink, previous, first)) return;
     polyFillFlat();
 }
 

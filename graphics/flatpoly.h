@@ -19,6 +19,8 @@ struct PolyScanState {
 };
 
 const PolyScanState& polyScan();
+// Widens the scan state's row bounds to take `row`.
+void polyWidenRows(int32_t row);
 // Resets the bounds and the corner-tracking fields for a new polygon.
 void polyResetScan();
 
@@ -27,6 +29,27 @@ void polyResetScan();
 // the view transform cannot finish (vertex cache full, a failed clip) is
 // dropped with the soft error flag raised.
 void polyDrawFlat(int32_t n, ModelVertex* const* vertices);
+
+// What the edge cases of a polygon walk produce. The flat walk traces
+// screen segments and fills the window's side columns between the rows its
+// side records remember; the textured walk walks the pieces with their
+// texture coordinates and makes its own border pieces from the side-plane
+// crossings it is shown first.
+struct PolyEdgeSink {
+    // The visible piece of an edge, in outline order; both ends inside.
+    void (*trace)(const ViewVertex* a, const ViewVertex* b);
+    // An end in the left or right column whose edge meets the window side,
+    // or passes it, at `row`; `entry` when it is the edge's earlier end.
+    void (*side)(RegionClass end, int32_t row, bool entry);
+    // Optional: shown every edge with both ends in front before its cases
+    // run; false drops the polygon.
+    bool (*sides)(ViewVertex* a, ViewVertex* b);
+};
+// One edge from a to b (outline order) by the region classes of its ends,
+// clipped against the view volume; the near-plane pieces join through the
+// scan state's pending near point. false when a clip failed or the cache
+// ran out: the polygon is then dropped.
+bool polyWalkEdge(const PolyEdgeSink& sink, ViewVertex* a, ViewVertex* b);
 
 struct ScreenPoint {
     int16_t x, y;

@@ -133,9 +133,10 @@ TEST_F(FlatTest, TracerRoundsEachSlopeRegimeAsDesigned) {
     for (const Case& c : cases) {
         polyResetScan();
         polyTraceEdge(c.x1, c.y1, c.x2, c.y2);
-        const int32_t* table = c.table2 ? spanTable2() : spanTable1();
+        const SpanRecord* table = c.table2 ? spanTable2() : spanTable1();
         const int32_t top = std::min(c.y1, c.y2);
-        std::vector<int32_t> got(table + top, table + top + c.rows.size());
+        std::vector<int32_t> got;
+        for (size_t i = 0; i < c.rows.size(); ++i) got.push_back(table[top + static_cast<int32_t>(i)].x);
         EXPECT_EQ(got, c.rows) << c.regime;
         EXPECT_EQ(polyScan().minRow, top) << c.regime;
         EXPECT_EQ(polyScan().maxRow, top + static_cast<int32_t>(c.rows.size()) - 1) << c.regime;
@@ -144,11 +145,11 @@ TEST_F(FlatTest, TracerRoundsEachSlopeRegimeAsDesigned) {
 
 TEST_F(FlatTest, HorizontalEdgeOnlyWidensTheBounds) {
     polyResetScan();
-    spanTable1()[50] = -123;
-    spanTable2()[50] = -456;
+    spanTable1()[50].x = -123;
+    spanTable2()[50].x = -456;
     polyTraceEdge(70, 50, 90, 50);
-    EXPECT_EQ(spanTable1()[50], -123);
-    EXPECT_EQ(spanTable2()[50], -456);
+    EXPECT_EQ(spanTable1()[50].x, -123);
+    EXPECT_EQ(spanTable2()[50].x, -456);
     EXPECT_EQ(polyScan().minRow, 50);
     EXPECT_EQ(polyScan().maxRow, 50);
     EXPECT_EQ(polyScan().minX, 70);
@@ -265,7 +266,7 @@ TEST_F(FlatTest, Fill2DFillsRowsFromTopToBottomVertex) {
 TEST_F(FlatTest, StaleRowOutsideTheWindowStopsTheFill) {
     // An outline that does not close leaves rows of an earlier polygon;
     // those never paint outside the window.
-    for (int32_t row = 0; row < frame.height; ++row) spanTable1()[row] = spanTable2()[row] = 5;
+    for (int32_t row = 0; row < frame.height; ++row) spanTable1()[row].x = spanTable2()[row].x = 5;
     polyResetScan();
     polyTraceEdge(60, 40, 60, 80);  // table 1 only
     polyColour = 3;

@@ -189,115 +189,91 @@ class Binder {
     // Checks a node's extent and operands and rewrites its vertex, texture
     // and patchmap operands; references are bound by the walk.
     bool shape(int32_t at, NodeShape& s) {
-        const int64_t room = size_ - at;
         const uint32_t kind = static_cast<uint32_t>(word(at)) & ~kDlUnbound;
-        auto need = [&](int64_t words) { return words <= room; };
-        auto refs = [&](int32_t from, int32_t count) {
-            for (int32_t i = 0; i < count; ++i) s.references.push_back(at + from + i);
+        if (!extent(at, kind, s.length)) return false;
+        dlForEachChild(kind, file_.body.data() + at,
+                       [&](int32_t child) { s.references.push_back(at + child); });
+        return true;
+    }
+
+    // The length of the node at `at`, checked against the body, with its
+    // non-reference operands checked and bound.
+    bool extent(int32_t at, uint32_t kind, int32_t& length) {
+        const int64_t room = size_ - at;
+        auto fits = [&](int64_t words) {
+            length = static_cast<int32_t>(words);
+            return words <= room;
         };
+        if (dlIsPlaneKind(kind)) return fits(DlPlaneNode::kChildA + dlPlaneChildCount(kind));
         switch (kind) {
         case DL_END:
         case DL_NOP:
-            s.length = 1;
-            return true;
+            return fits(DlEmptyNode::kLength);
         case DL_POLY:
         case DL_TEXPOLY: {
-            const int32_t countWord = kind == DL_POLY ? 2 : 3;
-            if (!need(countWord + 1)) return false;
+            const bool flat = kind == DL_POLY;
+            const int32_t countWord = flat ? DlPolyNode::kCount : DlTexPolyNode::kCount;
+            const int32_t colourWord = flat ? DlPolyNode::kColour : DlTexPolyNode::kColour;
+            const int32_t first = flat ? DlPolyNode::kVertices : DlTexPolyNode::kVertices;
+            if (!fits(first)) return false;
             const int32_t n = word(at + countWord);
-            const int32_t colour = word(at + countWord - 1);
-            if (n < 1 || colour > 255 || colour < (kind == DL_POLY ? 0 : -1)) return false;
-            if (!need(int64_t(countWord) + 2 + n)) return false;
-            s.length = countWord + 2 + n;
+            const int32_t colour = word(at + colourWord);
+            if (n < 1 || colour > 255 || colour < (flat ? 0 : -1)) return false;
+            if (!fits(int64_t(first) + 1 + n)) return false;
             for (int32_t i = 0; i <= n; ++i)
-                if (!bindVertex(at + countWord + 1 + i)) return false;
+                if (!bindVertex(at + first + i)) return false;
             return true;
         }
         case DL_PATCHMAP:
         case DL_PATCHMAP2: {
-            if (!need(4) || !bindVertex(at + 1)) return false;
-            const int32_t index = word(at + 3);
+            if (!fits(DlPatchmapNode::kLength) || !bindVertex(at + DlPatchmapNode::kAnchor))
+                return false;
+            const int32_t index = word(at + DlPatchmapNode::kIndex);
             if (index < 0 || index >= static_cast<int32_t>(out_.patchmaps.size())) return false;
             const Patchmap& p = *out_.patchmaps[static_cast<size_t>(index)];
-            const int64_t size = int64_t(320) * word(at + 2) / fxHypot(p.b0, p.b1);
+            const int64_t size =
+                int64_t(320) * word(at + DlPatchmapNode::kSize) / fxHypot(p.b0, p.b1);
             if (size < INT32_MIN || size > INT32_MAX) return false;
-            out_.body[static_cast<size_t>(at + 2)] = static_cast<int32_t>(size);
-            s.length = 4;
+            out_.body[static_cast<size_t>(at + DlPatchmapNode::kSize)] = static_cast<int32_t>(size);
             return true;
         }
         case DL_TEXTURE: {
-            if (!need(4)) return false;
-            const int32_t index = word(at + 1);
+            if (!fits(DlTextureNode::kLength)) return false;
+            const int32_t index = word(at + DlTextureNode::kIndex);
             if (index < 0 || index >= static_cast<int32_t>(out_.textures.size())) return false;
             textureNodes_.push_back(at);
-            s.length = 4;
-            refs(3, 1);
             return true;
         }
-        case DL_FRONT_ONLY:
-            s.length = 7;
-            refs(6, 1);
-            return need(7);
-        case DL_SIDE:
-        case DL_BSP:
-            s.length = 8;
-            refs(6, 2);
-            return need(8);
-        case DL_BSP_FRONTFACE:
-        case DL_BSP_ONPLANE:
-            s.length = 9;
-            refs(6, 3);
-            return need(9);
-        case DL_BSP_TWOFACE:
-            s.length = 10;
-            refs(6, 4);
-            return need(10);
         case DL_GROUP: {
-            if (!need(2)) return false;
-            const int32_t n = word(at + 1);
-            if (n < 0 || !need(int64_t(2) + n)) return false;
-            s.length = 2 + n;
-            refs(2, n);
-            return true;
+            if (!fits(DlGroupNode::kChildren)) return false;
+            const int32_t n = word(at + DlGroupNode::kCount);
+            return n >= 0 && fits(int64_t(DlGroupNode::kChildren) + n);
         }
         case DL_OBJECTS:
-            s.length = 5;
-            return need(5);
+            return fits(DlObjectsNode::kLength);
         case DL_LOD: {
-            if (!need(2) || !bindVertex(at + 1)) return false;
+            if (!fits(DlLodNode::kPairs) || !bindVertex(at + DlLodNode::kVertex)) return false;
             for (int32_t pair = 0;; ++pair) {
-                if (!need(int64_t(4) + 2 * pair)) return false;
-                refs(3 + 2 * pair, 1);
-                if (word(at + 2 + 2 * pair) == 0) {
-                    s.length = 4 + 2 * pair;
-                    return true;
-                }
+                if (!fits(int64_t(DlLodNode::child(pair)) + 1)) return false;
+                if (word(at + DlLodNode::threshold(pair)) == 0) return true;
             }
         }
         case DL_RECOLOUR: {
-            if (!need(2)) return false;
-            const int32_t n = word(at + 1);
-            if (n < 0 || !need(int64_t(3) + 2 * int64_t(n))) return false;
+            if (!fits(DlRecolourNode::kPairs)) return false;
+            const int32_t n = word(at + DlRecolourNode::kCount);
+            if (n < 0 || !fits(int64_t(DlRecolourNode::kPairs) + 2 * int64_t(n) + 1)) return false;
             for (int32_t i = 0; i < n; ++i) {
-                const int32_t index = word(at + 2 + 2 * i);
+                const int32_t index = word(at + DlRecolourNode::index(i));
                 if (index < 0 || index > 255) return false;
             }
-            s.length = 3 + 2 * n;
-            refs(2 + 2 * n, 1);
             return true;
         }
         case DL_PLACE:
-            s.length = 8;
-            refs(7, 1);
-            return need(8);
+            return fits(DlPlaceNode::kLength);
         case DL_ITEMS: {
-            if (!need(3)) return false;
-            const int32_t m = word(at + 2);
-            if (m < 0 || !need(int64_t(3) + m)) return false;
-            s.length = 3 + m;
-            refs(1, 1);
-            refs(3, m);
-            return true;
+            if (!fits(DlItemsNode::kItems)) return false;
+            const int32_t m = word(at + DlItemsNode::kCount);
+            return m >= 0 && fits(int64_t(DlItemsNode::kItems) + m);
         }
         default:
             return false; // not a node kind
@@ -313,10 +289,11 @@ class Binder {
         auto [it, fresh] =
             vertexIndex_.try_emplace(first, static_cast<int32_t>(out_.vertices.size()));
         if (fresh) {
-            const uint32_t uv = static_cast<uint32_t>(word(first + 4));
-            out_.vertices.push_back({nullptr, word(first + 1), word(first + 2), word(first + 3),
-                                     static_cast<int16_t>(uv & 0xFFFF),
-                                     static_cast<int16_t>(uv >> 16)});
+            const uint32_t uv = static_cast<uint32_t>(word(first + DlVertexRecord::kUv));
+            out_.vertices.push_back(
+                {nullptr, word(first + DlVertexRecord::kX), word(first + DlVertexRecord::kY),
+                 word(first + DlVertexRecord::kZ), static_cast<int16_t>(uv & 0xFFFF),
+                 static_cast<int16_t>(uv >> 16)});
             out_.vertexOffsets.push_back(offset);
         }
         out_.body[static_cast<size_t>(at)] = it->second;
@@ -334,7 +311,8 @@ class Binder {
             bool itemsDone; // the marker behind an item list's children
         };
         std::vector<Step> todo{
-            {objResolve(&out_, out_.body[static_cast<size_t>(textureNode + 3)]), false}};
+            {objResolve(&out_, out_.body[static_cast<size_t>(textureNode + DlTextureNode::kChild)]),
+             false}};
         std::set<std::pair<const ObjectRecord*, int32_t>> seen;
         while (!todo.empty()) {
             const Step step = todo.back();
@@ -343,63 +321,25 @@ class Binder {
             const DlNode node = step.node;
             if (!seen.insert({node.object, node.word}).second) continue;
             const int32_t* w = node.object->body.data() + node.word;
-            const int32_t kind = w[0] & static_cast<int32_t>(kDlKindMask);
+            const uint32_t kind = dlKind(w[0]);
             if (kind == DL_TEXPOLY) {
                 MipTexture& texture = *out_.textures[static_cast<size_t>(
-                    out_.body[static_cast<size_t>(textureNode + 1)])];
+                    out_.body[static_cast<size_t>(textureNode + DlTextureNode::kIndex)])];
                 if (texture.texelScale == 0)
-                    texture.texelScale =
-                        texelScale(node.object->vertices[static_cast<size_t>(w[4])],
-                                   node.object->vertices[static_cast<size_t>(w[5])]);
+                    texture.texelScale = texelScale(
+                        node.object->vertices[static_cast<size_t>(w[DlTexPolyNode::kVertices])],
+                        node.object
+                            ->vertices[static_cast<size_t>(w[DlTexPolyNode::kVertices + 1])]);
                 return true;
             }
             if (kind == DL_ITEMS) todo.push_back({node, true});
+            if (kind == DL_TEXTURE) continue; // it has a texture of its own
             std::vector<int32_t> children;
-            childWords(kind, w, children);
+            dlForEachChild(kind, w, [&](int32_t child) { children.push_back(child); });
             for (auto it = children.rbegin(); it != children.rend(); ++it)
                 todo.push_back({objResolve(node.object, w[*it]), false});
         }
         return true;
-    }
-
-    static void childWords(int32_t kind, const int32_t* w, std::vector<int32_t>& out) {
-        switch (kind) {
-        case DL_FRONT_ONLY:
-            out = {6};
-            break;
-        case DL_SIDE:
-        case DL_BSP:
-            out = {6, 7};
-            break;
-        case DL_BSP_FRONTFACE:
-        case DL_BSP_ONPLANE:
-            out = {6, 7, 8};
-            break;
-        case DL_BSP_TWOFACE:
-            out = {6, 7, 8, 9};
-            break;
-        case DL_GROUP:
-            for (int32_t i = 0; i < w[1]; ++i) out.push_back(2 + i);
-            break;
-        case DL_LOD:
-            for (int32_t i = 0;; ++i) {
-                out.push_back(3 + 2 * i);
-                if (w[2 + 2 * i] == 0) break;
-            }
-            break;
-        case DL_RECOLOUR:
-            out = {2 + 2 * w[1]};
-            break;
-        case DL_PLACE:
-            out = {7};
-            break;
-        case DL_ITEMS:
-            out.push_back(1);
-            for (int32_t i = 0; i < w[2]; ++i) out.push_back(3 + i);
-            break;
-        default:
-            break;
-        }
     }
 
     // Larger viewport side x 3D distance of the two vertices / distance of
@@ -475,7 +415,7 @@ int32_t* placement(ObjSlot slot) {
     if (!slot.object) return nullptr;
     const DlNode node = objResolve(slot.object, slot.object->body[static_cast<size_t>(slot.word)]);
     int32_t* w = node.object->body.data() + node.word;
-    return (w[0] & static_cast<int32_t>(kDlKindMask)) == DL_PLACE ? w : nullptr;
+    return dlKind(w[0]) == DL_PLACE ? w : nullptr;
 }
 
 } // namespace
@@ -541,27 +481,27 @@ void objFree(ObjectRecord* record) {
 
 int32_t objItemCount(const ObjectRecord* record) {
     const int32_t* w = record->body.data() + record->root;
-    return (w[0] & static_cast<int32_t>(kDlKindMask)) == DL_ITEMS ? w[2] : 0;
+    return dlKind(w[0]) == DL_ITEMS ? w[DlItemsNode::kCount] : 0;
 }
 
 ObjSlot objGetItem(ObjectRecord* record, int32_t n) {
     if (n < 0 || n >= objItemCount(record)) return {};
-    return {record, record->root + 3 + n};
+    return {record, record->root + DlItemsNode::kItems + n};
 }
 
 void objSetPosition(ObjSlot slot, int32_t x, int32_t y, int32_t z) {
     if (int32_t* w = placement(slot)) {
-        w[1] = x;
-        w[2] = y;
-        w[3] = z;
+        w[DlPlaceNode::kX] = x;
+        w[DlPlaceNode::kY] = y;
+        w[DlPlaceNode::kZ] = z;
     }
 }
 
 void objSetAngles(ObjSlot slot, int32_t a1, int32_t a2, int32_t a3) {
     if (int32_t* w = placement(slot)) {
-        w[4] = a1;
-        w[5] = a2;
-        w[6] = a3;
+        w[DlPlaceNode::kHeading] = a1;
+        w[DlPlaceNode::kPitch] = a2;
+        w[DlPlaceNode::kBank] = a3;
     }
 }
 
@@ -573,12 +513,12 @@ void objSetPlacement(ObjSlot slot, int32_t x, int32_t y, int32_t z, int32_t a1, 
 
 void objResizePatchmap(DlNode node, int32_t size) {
     int32_t* w = node.object->body.data() + node.word;
-    const int32_t kind = w[0] & static_cast<int32_t>(kDlKindMask);
+    const int32_t kind = static_cast<int32_t>(dlKind(w[0]));
     if (kind != DL_PATCHMAP && kind != DL_PATCHMAP2) {
         dbgPrintf("ERROR: patchmap resize called with type %d\n", kind);
         return;
     }
-    w[2] = size;
+    w[DlPatchmapNode::kSize] = size;
 }
 
 int32_t objCachedObjects() {

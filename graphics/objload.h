@@ -4,41 +4,12 @@
 #pragma once
 
 #include "graphics/assetfile.h"
+#include "graphics/dlnode.h"
 #include "graphics/view.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-// Node kinds of a display-list body. The top two bits of a bound kind word
-// are free for per-frame marks; the kind is the word under kDlKindMask.
-enum DisplayListOpcode : int32_t {
-    DL_END = 0,
-    DL_POLY = 1,
-    DL_TEXPOLY = 2,
-    DL_PATCHMAP = 3,
-    DL_TEXTURE = 4,
-    DL_FRONT_ONLY = 5,
-    DL_SIDE = 6,
-    DL_BSP_FRONTFACE = 7,
-    DL_BSP_ONPLANE = 8,
-    DL_BSP_TWOFACE = 9,
-    DL_BSP = 10,
-    DL_GROUP = 11,
-    DL_OBJECTS = 12,
-    DL_LOD = 13,
-    DL_RECOLOUR = 14,
-    DL_PLACE = 15,
-    DL_ITEMS = 16,
-    DL_NOP = 17,
-    DL_PATCHMAP2 = 18,
-};
-constexpr int32_t kDlKindCount = 19;
-constexpr uint32_t kDlKindMask = 0x3FFFFFFF;
-// Bit 31 of a stored kind word: the node is not yet bound.
-constexpr uint32_t kDlUnbound = 0x80000000u;
-// Words of a vertex record in a stored body: {slot, x, y, z, u | v << 16}.
-constexpr int32_t kVertexWords = 5;
 
 // A loaded object. In a file the body's operands are byte offsets; once
 // bound they are plain indices, so the body holds no pointers:

@@ -160,18 +160,19 @@ TEST_F(ObjLoad, BindingTurnsOffsetsIntoIndices) {
     const int32_t* w = record->body.data();
     EXPECT_EQ(record->root, root / 4);
     EXPECT_EQ(w[root / 4], DL_GROUP) << "the unbound bit is cleared";
-    EXPECT_EQ(w[root / 4 + 2], shared / 4);
-    EXPECT_EQ(w[root / 4 + 3], shared / 4);
-    EXPECT_EQ(w[shared / 4 + 2], (shared - 4 * 5) / 4) << "a shared node is bound once";
-    EXPECT_EQ(objResolve(record, w[root / 4 + 4]),
+    EXPECT_EQ(w[root / 4 + DlGroupNode::kChildren], shared / 4);
+    EXPECT_EQ(w[root / 4 + DlGroupNode::kChildren + 1], shared / 4);
+    EXPECT_EQ(w[shared / 4 + DlGroupNode::kChildren], (shared - 4 * 5) / 4)
+        << "a shared node is bound once";
+    EXPECT_EQ(objResolve(record, w[root / 4 + DlGroupNode::kChildren + 2]),
               (DlNode{record->subObjects[0], record->subObjects[0]->root}));
     ASSERT_EQ(record->vertices.size(), 2u) << "only referenced vertices, each once";
     EXPECT_EQ(record->vertices[0].x, 30);
     EXPECT_EQ(record->vertexOffsets[0], v1);
-    EXPECT_EQ(w[patch / 4 + 2], 320 * 50 / 5) << "size normalised by the diagonal of 3 and 4";
+    EXPECT_EQ(w[patch / 4 + DlPatchmapNode::kSize], 320 * 50 / 5) << "size normalised by the diagonal of 3 and 4";
     // 3D distance 50 over texel distance 10, times the larger side 320.
     EXPECT_EQ(record->textures[0]->texelScale, 320 * 50 / 10);
-    EXPECT_EQ(w[textured / 4 + 1], 0);
+    EXPECT_EQ(w[textured / 4 + DlTextureNode::kIndex], 0);
 }
 
 // The texel scale is the larger viewport side x 3D distance / texel distance
@@ -215,9 +216,10 @@ TEST_F(ObjLoad, ItemSlotsAndPlacementSetters) {
     objSetPlacement(objGetItem(record, 1), 10, 20, 30, 1, 2, 3);
     objSetPosition(objGetItem(record, 2), 7, 7, 7);
     const int32_t* w = record->body.data() + placeB / 4;
-    EXPECT_EQ(std::vector<int32_t>(w + 1, w + 7), (std::vector<int32_t>{10, 20, 30, 1, 2, 3}));
-    EXPECT_EQ(record->body[size_t(placeA / 4 + 1)], 0);
-    EXPECT_EQ(record->body[size_t(body / 4 + 1)], 1)
+    EXPECT_EQ(std::vector<int32_t>(w + DlPlaceNode::kX, w + DlPlaceNode::kBank + 1),
+              (std::vector<int32_t>{10, 20, 30, 1, 2, 3}));
+    EXPECT_EQ(record->body[size_t(placeA / 4 + DlPlaceNode::kX)], 0);
+    EXPECT_EQ(record->body[size_t(body / 4 + DlPolyNode::kColour)], 1)
         << "a slot that is not a placement is left alone";
 }
 
@@ -231,10 +233,11 @@ TEST_F(ObjLoad, PatchmapResizeTouchesPatchmapNodesOnly) {
     ObjectRecord* record = objLoad("PATCHED");
     ASSERT_NE(record, nullptr);
     objResizePatchmap({record, patch / 4}, 77);
-    EXPECT_EQ(record->body[size_t(patch / 4 + 2)], 77);
+    EXPECT_EQ(record->body[size_t(patch / 4 + DlPatchmapNode::kSize)], 77);
     winResetConsole();
     objResizePatchmap({record, poly / 4}, 77);
-    EXPECT_EQ(record->body[size_t(poly / 4 + 2)], 1) << "the polygon's vertex count is kept";
+    EXPECT_EQ(record->body[size_t(poly / 4 + DlPolyNode::kCount)], 1)
+        << "the polygon's vertex count is kept";
     ASSERT_EQ(winConsoleRecent().size(), 1u);
     EXPECT_EQ(winConsoleRecent()[0], "ERROR: patchmap resize called with type 1\n");
 }

@@ -25,7 +25,8 @@
 // Frame rate: frames counted over windows of more than a second of the
 // multimedia clock; the rate goes to detailSetFrameRate and to the rate text,
 // which is shown at the bottom left while option 43 is on and no scene plays
-// (the window draws it; full screen it goes over the shown picture).
+// (the window draws it; full screen it is drawn in the race font into the
+// frame, or without the fonts goes over the shown picture).
 //
 // State: the back-end word, the device and its surfaces, the window, the
 // scratch frame, the lock state, the rate counters and the log, in this
@@ -34,6 +35,8 @@
 
 #include "graphics/detail.h"
 #include "graphics/display.h"
+#include "graphics/fbprim.h"
+#include "graphics/font.h"
 #include "graphics/viewport.h"
 #include "platform/display/ddraw.h"
 #include "platform/display/dib.h"
@@ -59,6 +62,7 @@ constexpr const char* kWindowTitle = "ZOLT Zaruzu for Windows";
 // The font of the rate text (the window's, and the full screen's overlay):
 // 8 x 16 cells.
 constexpr int32_t kFontWidth = 8, kFontHeight = 16;
+constexpr uint8_t kRateColour = 158;
 
 struct Present {
     int32_t backEnd = DISPLAY_FULL_SCREEN;
@@ -77,13 +81,19 @@ struct Present {
 
     std::vector<uint8_t> scratch;
     int32_t displayBuffers = 2;
-    int32_t staticArtCount = 0;
     uint32_t frameCounter = 0;
     uint32_t windowStart = 0;
     char rateText[16] = "";
+    int32_t rateLength = 0; // characters of the rate text drawn last
     int32_t log = -1;
 };
 Present state;
+// Outside the state: the start-up installs it once.
+void (*artLost)() = nullptr;
+
+void staticArtLost() {
+    if (artLost) artLost();
+}
 
 void logf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logf(const char* format, ...) {
@@ -183,6 +193,22 @@ void countFrame() {
     state.frameCounter = 0;
 }
 
+// Full screen, with the race fonts loaded: the rate text in font 3 at the
+// bottom left of the frame just locked, over the backdrop restored where the
+// last text was.
+void drawRateText() {
+    if (!rateShown()) return;
+    constexpr int32_t kRateFont = 3;
+    const DisplayGeometry& g = gfxDisplay();
+    const int32_t top = g.height - fontHeight(kRateFont);
+    const int32_t digit = fontTextWidth("1", kRateFont);
+    if (state.rateLength > 0)
+        gfxCopyBackdropRect({0, top, std::min(state.rateLength * digit, g.stride), g.height});
+    FontContext context = fontInitContext(kRateFont);
+    context.colours[0] = kRateColour;
+    state.rateLength = fontDrawContextText(state.rateText, 0, top, context);
+}
+
 PresentResult presentFullScreen() {
     bool restored = false;
     if (!state.locked) {
@@ -193,7 +219,7 @@ PresentResult presentFullScreen() {
             logf(first ? "First lock error = %d" : "Second lock error = %d\n", r);
             return PRESENT_FAILED;
         }
-        state.staticArtCount = 0;
+        staticArtLost();
         return PRESENT_LOCKED;
     }
 
@@ -224,13 +250,17 @@ PresentResult presentFullScreen() {
 
     r = lockDrawing(restored);
     if (r != DD_OK) logf("Second lock error = %d\n", r);
-    if (restored) state.staticArtCount = 0;
+    if (restored) staticArtLost();
     countFrame();
-    // The rate goes over the bottom-left corner of the shown picture; an
-    // empty text takes an old one away.
-    const DisplayGeometry& g = gfxDisplay();
-    displayScreen().showText(0, g.height * g.pixelScale - kFontHeight,
-                             rateShown() ? state.rateText : "");
+    if (fontLoaded()) {
+        drawRateText();
+    } else {
+        // Without the race fonts the rate goes over the bottom-left corner
+        // of the shown picture; an empty text takes an old one away.
+        const DisplayGeometry& g = gfxDisplay();
+        displayScreen().showText(0, g.height * g.pixelScale - kFontHeight,
+                                 rateShown() ? state.rateText : "");
+    }
     if (r != DD_OK) return PRESENT_FAILED;
     return shown ? PRESENT_SHOWN : PRESENT_FAILED;
 }
@@ -436,11 +466,8 @@ const char* gfxFrameRateText() {
 int32_t gfxDisplayBuffers() {
     return state.displayBuffers;
 }
-int32_t gfxStaticArtCount() {
-    return state.staticArtCount;
-}
-void gfxSetStaticArtCount(int32_t count) {
-    state.staticArtCount = count;
+void gfxSetStaticArtLost(void (*handler)()) {
+    artLost = handler;
 }
 
 void gfxSetRacePalette(const uint8_t* rgb6) {

@@ -50,11 +50,13 @@ int32_t gfxFullScreenActive();
 int32_t gfxBlitMode();
 // The last measured frame rate as text ("5" full screen, "05" in a window).
 const char* gfxFrameRateText();
-// Display buffers that static overlay art must be drawn into (2), and how
-// many have it; the presenter resets the count when surfaces come back.
+// Display buffers that static overlay art must be drawn into (2).
 int32_t gfxDisplayBuffers();
-int32_t gfxStaticArtCount();
-void gfxSetStaticArtCount(int32_t count);
+// Called when the buffers lost the static overlay art (the first lock, a
+// restored surface), so that the frame draws it into every buffer again; the
+// start-up connects it to the race frame's redraw counter. Kept over
+// gfxResetPresent; nullptr for none.
+void gfxSetStaticArtLost(void (*handler)());
 
 // The race palette as 768 bytes of 6-bit red, green and blue, shown at once.
 void gfxSetRacePalette(const uint8_t* rgb6);

@@ -20,6 +20,7 @@
 namespace {
 
 uint32_t manualTime = 0;
+int artLost = 0;
 uint32_t manualClock() {
     return manualTime;
 }
@@ -37,8 +38,10 @@ class PresentTest : public HomeTree {
         winSetClock(manualClock);
         appBuffer.assign(640 * 480, 0xAB);
         gfxSetFramePixels(appBuffer.data(), 640);
+        gfxSetStaticArtLost([] { ++artLost; });
     }
     void TearDown() override {
+        gfxSetStaticArtLost(nullptr);
         resetDisplay();
         winSetClock(nullptr);
         HomeTree::TearDown();
@@ -172,10 +175,10 @@ TEST_F(PresentTest, FullScreen_FirstPresentOnlyLocksThenFramesAreShownThroughThe
     gfxSetDisplayMode(DISPLAY_FULL_SCREEN);
     ASSERT_EQ(gfxOpenRaceDisplay(), 1);
     const int32_t shownBefore = screen().shownCount();
-    gfxSetStaticArtCount(2);
+    artLost = 0;
     ASSERT_EQ(gfxPresentFrame(), PRESENT_LOCKED);
     EXPECT_EQ(screen().shownCount(), shownBefore);
-    EXPECT_EQ(gfxStaticArtCount(), 0);
+    EXPECT_EQ(artLost, 1) << "the first lock has no static art yet";
     EXPECT_EQ(gfxDisplay().stride, 640 + 40);
     EXPECT_EQ(gfxDisplay().savedPixels, appBuffer.data());
     EXPECT_EQ(viewDrawTarget().stride, 640 + 40);
@@ -199,19 +202,22 @@ TEST_F(PresentTest, FullScreen_FirstPresentOnlyLocksThenFramesAreShownThroughThe
     EXPECT_EQ(appBuffer[0], 0xAB); // the application's picture was never drawn over
 }
 
-TEST_F(PresentTest, FullScreen_LostSurfacesAreRestoredAndOverlaysRedrawn) {
+// (The race frame's redraw after a loss is tested through the start-up.)
+TEST_F(PresentTest, FullScreen_LostSurfacesAreRestoredAndTheStaticArtReportedLost) {
     openFullScreen(RACE_MODE_HIGH);
-    gfxSetStaticArtCount(2);
+    artLost = 0;
+    fillFrame(3);
+    EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+    EXPECT_EQ(artLost, 0) << "nothing lost";
     ddLoseSurfaces();
     fillFrame(3);
     EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
-    EXPECT_EQ(gfxStaticArtCount(), 0);
+    EXPECT_EQ(artLost, 1);
     EXPECT_EQ(screen().lastPicture().at(10, 10), 3);
     // Lost again while relocking: restored within the same present.
-    gfxSetStaticArtCount(2);
     ddInjectFaults(DdOp::Lock, {DDERR_SURFACELOST});
     EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
-    EXPECT_EQ(gfxStaticArtCount(), 0);
+    EXPECT_EQ(artLost, 2);
 }
 
 TEST_F(PresentTest, FullScreen_FailedLockIsLoggedAndNeverDrawnThrough) {

@@ -268,7 +268,7 @@ bool viewPushObject(int32_t x, int32_t y, int32_t z, BinaryAngle heading, Binary
 }
 
 void viewPop() {
-    ERR_ASSERT(currentPtr && currentPtr->link, "VIEW", __LINE__);
+    ERR_ASSERT(currentPtr && currentPtr->link, "VIEW");
     const int mark = current.cacheMark;
     for (int i = cacheTop - 1; i >= mark; --i)
         if (cache[i].source) cache[i].source->cache = nullptr;

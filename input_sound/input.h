@@ -12,13 +12,8 @@
 constexpr uint8_t kKeyHeld = 0x40;
 constexpr uint8_t kKeyPressedSince = 0x80;
 
-// Scan codes the game names.
-enum : int32_t {
-    SC_ESC = 1,
-    SC_F1 = 59,
-    SC_UP = 72,
-    SC_DOWN = 80,
-};
+// Scan codes are the PC set-1 codes; those the game names are in
+// platform/win/keycodes.h.
 
 // The per-tick scan of the devices' key state into the scan-code table.
 void keyScan();

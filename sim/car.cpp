@@ -7,24 +7,32 @@
 // setCarState is the one way to change pairs. The handlers of the computer
 // drivers, the pace car, pit stops, caution and the network peer live in their
 // own modules and register here; the built-in entries are the idle, park and
-// stop-motion handlers of this module. Empty entries hold a handler that does
+// stop-motion handlers of this module and the wreck's slide of the world tick
+// (so a reset of the table keeps it). Empty entries hold a handler that does
 // nothing, so `update` can always be called.
 //
 // State: the car array, the roles of the slots, the race-control roots, the
-// session set-up that the session starters fill and the hooks into the
+// session set-up that the session starters fill and the parts of the
 // neighbouring modules. Records are written only by the physics task while a
 // session runs, and by the shell between sessions. carResetModule puts all of
 // it back to the start-up state (tests call it between cases).
 //
 // Stored forms: the whole record is 532 bytes and the saved-game block of a
 // car is the 81 bytes from `finished` through `pitInterval`; both are written
-// and read field by field through one visitor, so the layout exists once.
+// and read field by field through one visitor (carfields.h), so the layout
+// exists once.
 // Links are stored as slot numbers, -1 for none.
 #include "sim/car.h"
 
 #include <cstring>
 
+#include "sim/carfields.h"
+#include "sim/racelink.h"
+#include "sim/raceservices.h"
+#include "sim/ringorder.h"
 #include "sim/tracklist.h"
+#include "sim/world.h"
+#include "sim/wreck.h"
 #include "support/err.h"
 #include "support/fxmath.h"
 #include "support/packing.h"
@@ -36,11 +44,12 @@ struct CarModule {
     int32_t roles[kCarSlots];
     RaceRoots roots;
     CarSessionSetup setup;
-    CarHooks hooks;
     CarStateHandlers table[kStateCount][kSubStateCount];
 };
 
 CarModule m;
+CarParts defaultParts;
+CarParts* parts = &defaultParts;
 
 void emptyHandler(CarRecord*) {}
 
@@ -50,6 +59,7 @@ CarStateHandlers builtInEntry(int state, int sub) {
     if ((state == kStatePeer || state == kStateSpare) && sub == kSubParked)
         h.update = carStopMotion;
     if (state == kStateComputer && sub == kSubRetired) h.update = carParkUpdate;
+    if (state == kStateComputer && sub == kSubWrecked) h.update = wreckUpdate;
     return h;
 }
 
@@ -57,37 +67,20 @@ int32_t linkToSlot(const CarRecord* car) {
     return raceCarIndex(car);
 }
 
-// The two directions of the stored form. The visitor below names every field
-// once, in file order; Writer puts it, Reader takes it back.
-class Writer {
+// The two directions of the stored form (the field lists are in
+// carfields.h): links go as slot numbers, handlers as a zero word.
+class Writer : public PackPut {
   public:
-    explicit Writer(uint8_t* out) : p_(out) {}
-    void word(int32_t v) { put(static_cast<uint32_t>(v)); }
-    void word(uint32_t v) { put(v); }
-    void byte(uint8_t v) { *p_++ = v; }
+    using PackPut::PackPut;
     void link(CarRecord* car) { word(linkToSlot(car)); }
     void handler(CarHandler) { word(0); }
-    void reserved(int words) {
-        for (int i = 0; i < words; ++i) word(0);
-    }
-    bool ok() const { return true; }
-
-  private:
-    void put(uint32_t v) {
-        packPutI32(p_, static_cast<int32_t>(v));
-        p_ += 4;
-    }
-    uint8_t* p_;
 };
 
-class Reader {
+class Reader : public PackGet {
   public:
-    Reader(const uint8_t* in, int linkLimit) : p_(in), linkLimit_(linkLimit) {}
-    void word(int32_t& v) { v = static_cast<int32_t>(get()); }
-    void word(uint32_t& v) { v = get(); }
-    void byte(uint8_t& v) { v = *p_++; }
+    Reader(const uint8_t* in, int linkLimit) : PackGet(in), linkLimit_(linkLimit) {}
     void link(CarRecord*& car) {
-        const auto slot = static_cast<int32_t>(get());
+        const int32_t slot = next();
         if (slot < -1 || slot >= linkLimit_) {
             ok_ = false;
             car = nullptr;
@@ -95,108 +88,13 @@ class Reader {
         }
         car = slot < 0 ? nullptr : raceCar(slot);
     }
-    void handler(CarHandler&) { p_ += 4; }
-    void reserved(int words) { p_ += 4 * words; }
+    void handler(CarHandler&) { reserved(1); }
     bool ok() const { return ok_; }
 
   private:
-    uint32_t get() {
-        const auto v = static_cast<uint32_t>(packGetI32(p_));
-        p_ += 4;
-        return v;
-    }
-    const uint8_t* p_;
     int linkLimit_;
     bool ok_ = true;
 };
-
-template <typename IO, typename Car> void savedBlockFields(IO& io, Car& c) {
-    io.byte(c.finished);
-    io.word(c.distance);
-    io.word(c.lapsToGo);
-    io.word(c.bestLap);
-    io.word(c.sessionTime);
-    io.word(c.pitCountdown);
-    io.word(c.lapsLed);
-    io.word(c.reasonOut);
-    io.word(c.cautionLap);
-    io.link(c.queueAhead);
-    for (auto& v : c.followGap) io.word(v);
-    for (auto& v : c.driverParam) io.word(v);
-    io.word(c.damage);
-    io.word(c.pitInterval);
-}
-
-template <typename IO, typename Car> void recordFields(IO& io, Car& c) {
-    for (auto* link : {&c.roadBehind, &c.roadAhead, &c.raceNext, &c.racePrev, &c.timeNext,
-                       &c.timePrev, &c.activeAhead, &c.activeBehind, &c.wreckNext})
-        io.link(*link);
-    io.word(c.distStep);
-    io.reserved(1);
-    io.word(c.lateral);
-    io.word(c.lateralStep);
-    io.word(c.lateralAccel);
-    io.word(c.bodyHeight);
-    io.word(c.heading);
-    io.word(c.yawStep);
-    io.word(c.wheelAngle);
-    io.word(c.wheelRate);
-    io.word(c.steerAngle);
-    io.handler(c.update);
-    io.word(c.model);
-    io.word(c.lineTime);
-    io.word(c.prevLineTime);
-    io.word(c.lapsBehindLeader);
-    io.word(c.timeBehindLeader);
-    io.reserved(2);
-    io.word(c.body);
-    io.word(c.index);
-    io.byte(c.armed);
-    io.byte(c.outOfRace);
-    io.byte(c.physFlags);
-    savedBlockFields(io, c);
-    io.reserved(1);
-    io.word(c.lineMode);
-    io.word(c.skillBias);
-    io.word(c.stateWord);
-    io.word(c.draftGap);
-    io.word(c.speed);
-    io.word(c.speedStep);
-    io.word(c.lineError);
-    io.reserved(1);
-    for (auto* w : {&c.traction, &c.accelLimit, &c.brakeLimit, &c.arcScale, &c.arcInverse,
-                    &c.arcCentripetal, &c.curveSign, &c.curveRadius, &c.effectiveRadius,
-                    &c.lineSpeedRef, &c.speedRatio, &c.dragTerm})
-        io.word(*w);
-    io.word(c.driverFlags);
-    for (auto* w : {&c.draftDrag, &c.draftDragFactor, &c.draftPush, &c.draftPushFactor,
-                    &c.mistakeCheck, &c.mistakeCountdown, &c.laneSpeedCap})
-        io.word(*w);
-    for (auto* w : {&c.driveLateralAccel, &c.driveSpeedAccel, &c.windTerm, &c.grip, &c.groundSpeed,
-                    &c.lineOffset, &c.laneList, &c.laneIndex, &c.laneOffset})
-        io.word(*w);
-    for (auto& v : c.lineChange) io.word(v);
-    io.word(c.lineChangeTicks);
-    io.word(c.targetSpeed);
-    for (auto& v : c.speedFactor) io.word(v);
-    io.word(c.stopTicks);
-    io.word(c.speedTrim);
-    io.reserved(8);
-    io.word(c.queueState);
-    io.link(c.queueBehind);
-    for (auto* w : {&c.pitStart, &c.pitCentre, &c.pitEnd, &c.pitArea, &c.strength, &c.stoppedTicks,
-                    &c.pendingReason})
-        io.word(*w);
-    for (auto* w : {&c.pose.x, &c.pose.y, &c.pose.z, &c.pose.heading, &c.pose.pitch, &c.pose.bank})
-        io.word(*w);
-    io.word(c.sectionHint);
-    io.reserved(4);
-    io.word(c.prevSpeed);
-    io.word(c.prevLateralStep);
-    io.word(c.prevYawStep);
-    io.word(c.pitOpenMark);
-    io.reserved(1);
-}
 
 // A fresh draw modulo n; an empty range draws nothing.
 int32_t drawBelow(int32_t n) {
@@ -216,13 +114,13 @@ void selfLink(CarRecord* car) {
 
 void carRecordEncode(const CarRecord& car, uint8_t out[kCarRecordBytes]) {
     Writer w(out);
-    recordFields(w, const_cast<CarRecord&>(car));
+    carRecordFields(w, car);
 }
 
 bool carRecordDecode(const uint8_t in[kCarRecordBytes], CarRecord* car) {
     CarRecord copy = *car;
     Reader r(in, kCarSlots);
-    recordFields(r, copy);
+    carRecordFields(r, copy);
     const int state = (copy.stateWord >> 4) & 7;
     const int sub = copy.stateWord & 15;
     if (!r.ok() || copy.stateWord < 0 || copy.stateWord > 0x7F || state >= kStateCount ||
@@ -235,13 +133,13 @@ bool carRecordDecode(const uint8_t in[kCarRecordBytes], CarRecord* car) {
 
 void carSavedBlockEncode(const CarRecord& car, uint8_t out[kCarSavedBlockBytes]) {
     Writer w(out);
-    savedBlockFields(w, const_cast<CarRecord&>(car));
+    carSavedBlockFields(w, car);
 }
 
 bool carSavedBlockDecode(const uint8_t in[kCarSavedBlockBytes], int carCount, CarRecord* car) {
     CarRecord copy = *car;
     Reader r(in, carCount);
-    savedBlockFields(r, copy);
+    carSavedBlockFields(r, copy);
     if (!r.ok() || copy.reasonOut >= kReasonCount) return false;
     *car = copy;
     return true;
@@ -249,7 +147,7 @@ bool carSavedBlockDecode(const uint8_t in[kCarSavedBlockBytes], int carCount, Ca
 
 void carSetStateHandlers(int state, int subState, CarStateHandlers h) {
     ERR_ASSERT(state >= 0 && state < kStateCount && subState >= 0 && subState < kSubStateCount,
-               "CAR", __LINE__);
+               "CAR");
     if (!h.enter) h.enter = emptyHandler;
     if (!h.update) h.update = emptyHandler;
     if (!h.exit) h.exit = emptyHandler;
@@ -268,7 +166,7 @@ void carResetStateTable() {
 
 void setCarState(CarRecord* car, int state, int subState) {
     ERR_ASSERT(state >= 0 && state < kStateCount && subState >= 0 && subState < kSubStateCount,
-               "CAR", __LINE__);
+               "CAR");
     if (carState(car) != kStateIdle) m.table[carState(car)][carSubState(car)].exit(car);
     const CarStateHandlers& next = m.table[state][subState];
     next.enter(car); // still sees the old stateWord
@@ -306,7 +204,7 @@ void carIdleUpdate(CarRecord* car) {
 }
 
 CarRecord* raceCar(int slot) {
-    ERR_ASSERT(slot >= 0 && slot < kCarSlots, "CAR", __LINE__);
+    ERR_ASSERT(slot >= 0 && slot < kCarSlots, "CAR");
     return &m.cars[slot];
 }
 
@@ -322,8 +220,15 @@ RaceRoots& raceRoots() {
 CarSessionSetup& carSessionSetup() {
     return m.setup;
 }
-CarHooks& carHooks() {
-    return m.hooks;
+int raceCarCount() {
+    const int n = m.setup.carCount;
+    return n < 0 ? 0 : (n > kCarSlots ? kCarSlots : n);
+}
+bool raceIsRaceSession() {
+    return m.setup.sessionType == kSessionRace;
+}
+void carSetParts(CarParts* p) {
+    parts = p ? p : &defaultParts;
 }
 
 void carResetModule() {
@@ -338,7 +243,7 @@ void carResetModule() {
     std::memset(m.roles, 0, sizeof m.roles);
     m.roots = RaceRoots{};
     m.setup = CarSessionSetup{};
-    m.hooks = CarHooks{};
+    parts = &defaultParts;
     carResetStateTable();
     for (CarRecord& car : m.cars) car.update = m.table[0][0].update;
 }
@@ -346,8 +251,8 @@ void carResetModule() {
 void raceAssignRoles() {
     std::memset(m.roles, 0, sizeof m.roles);
     m.roles[m.setup.playerSlot] = kRolePlayer;
-    if (m.setup.netRole == kNetHost && m.setup.peerSlot > 0 && m.setup.peerSlot < kCarSlots)
-        m.roles[m.setup.peerSlot] = kRolePeer;
+    const int32_t peer = raceLink().mpPeerCarSlot();
+    if (raceLink().netRole() == NetRole::Host && peer > 0 && peer < kCarSlots) m.roles[peer] = kRolePeer;
     m.roles[kPaceCarSlot] = kRolePaceCar;
 }
 
@@ -382,43 +287,43 @@ int32_t racePredictQualTime(const CarRecord* car) {
 void raceInitCars() {
     CarSessionSetup& s = m.setup;
     RaceRoots& roots = m.roots;
-    const CarHooks& hooks = m.hooks;
-    if (hooks.clearRaceControl) hooks.clearRaceControl();
+    parts->clearRaceControl();
     roots.carsPlaced = 1;
     roots.player = raceCar(s.playerSlot);
     roots.roadHead = roots.activeAnchor = roots.player;
     roots.paceCar = raceCar(kPaceCarSlot);
-    if (hooks.resetCollisions) hooks.resetCollisions(roots.player);
+    parts->resetCollisions(roots.player);
     roots.fastestLap = kNoTime;
     roots.fastestLapHolder = roots.player;
 
-    const bool joiner = s.netRole == kNetJoiner;
+    const bool joiner = raceLink().netRole() == NetRole::Joiner;
+    const int32_t peerSlot = raceTwoPlayer() ? raceLink().mpPeerCarSlot() : -1;
     for (int i = 0; i < s.carCount && i < kCarSlots; ++i) {
         CarRecord* car = raceCar(i);
         car->index = i;
         carIdleUpdate(car);
-        if (hooks.clearPitRequest) hooks.clearPitRequest(i);
+        parts->clearPitRequest(i);
         car->damage = 0;
         car->bodyHeight = i == kPaceCarSlot ? kPaceCarBodyHeight : kCarBodyHeight;
         car->strength = raceDrawStrength(i);
         car->pendingReason = 0;
-        if (hooks.setupComputerCar) hooks.setupComputerCar(car);
+        parts->setupComputerCar(car);
         selfLink(car);
         if (car == roots.player) {
-            if (hooks.putCautionInForce) hooks.putCautionInForce();
+            parts->putCautionInForce();
             setCarState(car, kStatePlayer, joiner ? kSubGreen : kSubCaution);
         } else if (i == kPaceCarSlot) {
             setCarState(car, kStatePaceCar, kSubParked);
         } else {
             setCarState(car, kStateIdle, kSubParked);
         }
-        car->model = hooks.modelForSlot ? hooks.modelForSlot(i) : -1;
+        car->model = parts->modelForSlot(i);
         car->armed = 1;
         car->finished = 0;
         car->outOfRace = 0;
         car->lapsLed = car->lapsBehindLeader = car->timeBehindLeader = 0;
         car->reasonOut = kReasonRunning;
-        if (joiner || i == s.playerSlot || i == s.peerSlot) {
+        if (joiner || i == s.playerSlot || i == peerSlot) {
             if (!s.qualifyingBegun) car->sessionTime = kNoTime;
         } else if (i != kPaceCarSlot && !s.qualifyingBegun && isQualifyingSession(s.sessionType)) {
             car->sessionTime = racePredictQualTime(car);
@@ -428,11 +333,11 @@ void raceInitCars() {
             }
         }
     }
-    if (hooks.selectModelVariant) hooks.selectModelVariant(trackInfo().trackType);
+    parts->selectModelVariant(trackInfo().trackType);
 }
 
 void raceResetAllCars() {
-    if (m.hooks.resetEngineSounds) m.hooks.resetEngineSounds();
+    raceServices().sound->sndResetEngines();
     m.setup.qualifyingBegun = 0;
     for (CarRecord& car : m.cars) {
         car.finished = 0;
@@ -464,14 +369,13 @@ void raceRetirePlayer() {
     CarRecord* player = m.roots.player;
     if (!player) return;
     if (!player->finished) {
-        if (m.hooks.cautionInForce && m.hooks.cautionInForce() && m.hooks.leaveCautionQueue)
-            m.hooks.leaveCautionQueue(player);
+        if (raceControl().cautionInForce()) raceControl().leaveCautionQueue(*player);
         if (player->reasonOut != kReasonDq) player->reasonOut = kReasonDnf;
     }
     raceRemoveCar(raceCarIndex(player));
     setCarState(player, kStateIdle, kSubParked);
-    if (m.hooks.resetPlayerPhysics) m.hooks.resetPlayerPhysics();
-    if (m.hooks.rebuildActiveRing) m.hooks.rebuildActiveRing();
+    parts->resetPlayerPhysics();
+    raceRebuildActiveRing();
 }
 
 namespace {
@@ -480,6 +384,6 @@ const bool moduleReady = (carResetModule(), true);
 } // namespace
 
 int carHasTrouble(const CarRecord* car) {
-    const int level = m.hooks.troubleLevel ? m.hooks.troubleLevel(car) : 0;
-    return trackInfo().trackType == 4 ? level > 4 : level > 0;
+    const int level = parts->troubleLevel(car);
+    return trackInfo().trackType == kTrackTypeTimed ? level > 4 : level > 0;
 }

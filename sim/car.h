@@ -209,8 +209,8 @@ void carIdleUpdate(CarRecord* car);
 void carParkUpdate(CarRecord* car);
 
 // What raceInitCars needs to know about the session. The session starters
-// fill it; the roster gives the four ability ranges of each slot.
-enum CarNetRole : int { kNetSingle = 0, kNetHost = 1, kNetJoiner = 2 };
+// fill it; the roster gives the four ability ranges of each slot. The network
+// role and the peer's car slot are the installed link's (raceLink).
 
 // A slot the roster has not filled keeps the neutral range.
 struct CarAbilityRange {
@@ -218,12 +218,12 @@ struct CarAbilityRange {
     int32_t hi = 500;
 };
 
+inline constexpr int kSessionRace = 5;
+
 struct CarSessionSetup {
     int carCount = 1;
     int playerSlot = 1;
-    int peerSlot = -1;
-    int netRole = kNetSingle;
-    int sessionType = 0; // 2, 3 and 4 are qualifying sessions
+    int sessionType = 0; // 2, 3 and 4 are qualifying sessions, kSessionRace the race
     int qualifyingBegun = 0;
     int opponentStrength = 100;
     CarAbilityRange ability[kCarSlots][4] = {};
@@ -246,33 +246,40 @@ struct RaceRoots {
     CarRecord* poleHolder = nullptr;
 };
 
-// Calls into the modules around the car records: race control, pit stops,
-// computer drivers, collisions, damage, car models and sound. An unset hook
-// does nothing (trouble level 0, no caution, model -1).
-struct CarHooks {
-    void (*clearRaceControl)() = nullptr; // caution countdown, penalties, session over
-    void (*resetCollisions)(CarRecord* player) = nullptr;
-    void (*clearPitRequest)(int slot) = nullptr;
-    void (*setupComputerCar)(CarRecord* car) = nullptr; // pit box, stop plan, driver set-up
-    void (*putCautionInForce)() = nullptr;
-    int (*cautionInForce)() = nullptr;
-    void (*leaveCautionQueue)(CarRecord* car) = nullptr;
-    int32_t (*modelForSlot)(int slot) = nullptr;
-    void (*selectModelVariant)(int trackType) = nullptr;
-    void (*resetPlayerPhysics)() = nullptr;
-    void (*rebuildActiveRing)() = nullptr;
-    void (*resetEngineSounds)() = nullptr;
-    int (*troubleLevel)(const CarRecord* car) = nullptr;
+// What the car set-up calls of the modules around the car records: race
+// control, collisions, pit stops, the computer drivers, damage, car models
+// and the player's physics. The owners install their implementation with
+// carSetParts; the defaults do nothing (trouble level 0, model -1). Called by
+// the session starters and the physics task.
+class CarParts {
+public:
+    virtual ~CarParts() = default;
+    // The caution countdown, the penalties and the session-over flag cleared.
+    virtual void clearRaceControl() {}
+    virtual void putCautionInForce() {}
+    virtual void resetCollisions(CarRecord* player) { (void)player; }
+    virtual void clearPitRequest(int slot) { (void)slot; }
+    // The pit box, the stop plan and the driver's set-up of a computer car.
+    virtual void setupComputerCar(CarRecord* car) { (void)car; }
+    virtual int32_t modelForSlot(int slot) { (void)slot; return -1; }
+    virtual void selectModelVariant(int trackType) { (void)trackType; }
+    virtual void resetPlayerPhysics() {}
+    virtual int troubleLevel(const CarRecord* car) { (void)car; return 0; }
 };
+// nullptr puts the defaults back.
+void carSetParts(CarParts* parts);
 
-// Module state: the car array, roles, roots, session set-up and hooks.
+// Module state: the car array, roles, roots and session set-up.
 CarRecord* raceCar(int slot);
 int raceCarIndex(const CarRecord* car); // -1 for null
 int32_t raceRole(int slot);
 RaceRoots& raceRoots();
 CarSessionSetup& carSessionSetup();
-CarHooks& carHooks();
-// Clears every record, role, root, the set-up, the hooks and the state table.
+// The session's car count brought into 0 .. kCarSlots, and whether it is the race.
+int raceCarCount();
+bool raceIsRaceSession();
+// Clears every record, role, root, the set-up and the state table, and puts
+// the default parts back.
 void carResetModule();
 
 void raceAssignRoles();

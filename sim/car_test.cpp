@@ -1,4 +1,8 @@
 #include "sim/car.h"
+#include "sim/racelink_testing.h"
+#include "sim/ringorder.h"
+#include "sim/tracklist.h"
+#include "sim/world.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/tracklist.h"
+#include "sim/carfields.h"
 #include "support/fxmath.h"
+#include "support/packing.h"
+#include "support/packing_testing.h"
 
 namespace {
 
@@ -98,14 +104,14 @@ TEST_F(CarTest, BuiltInHandlers) {
 
 TEST_F(CarTest, RolesOfTheSlots) {
     carSessionSetup().playerSlot = 1;
-    carSessionSetup().peerSlot = 2;
-    carSessionSetup().netRole = kNetHost;
+    RecordingLink link(NetRole::Host);
+    link.peerSlot = 2;
     raceAssignRoles();
     EXPECT_EQ(raceRole(0), kRolePaceCar);
     EXPECT_EQ(raceRole(1), kRolePlayer);
     EXPECT_EQ(raceRole(2), kRolePeer);
     EXPECT_EQ(raceRole(3), kRoleComputer);
-    carSessionSetup().netRole = kNetJoiner;
+    link.role = NetRole::Joiner;
     carSessionSetup().playerSlot = 2;
     raceAssignRoles();
     EXPECT_EQ(raceRole(1), kRoleComputer) << "the joiner marks no peer";
@@ -165,7 +171,10 @@ class CarInitTest : public CarTest {
 };
 
 TEST_F(CarInitTest, InitialisesEverySlotAndItsController) {
-    carHooks().modelForSlot = [](int slot) { return 100 + slot; };
+    struct Models : CarParts {
+        int32_t modelForSlot(int slot) override { return 100 + slot; }
+    } models;
+    carSetParts(&models);
     raceResetAllCars();
     const RaceRoots& roots = raceRoots();
     EXPECT_EQ(roots.player, raceCar(1));
@@ -208,7 +217,7 @@ TEST_F(CarInitTest, QualifyingPredictsTimesUnlessItHasBegun) {
 }
 
 TEST_F(CarInitTest, JoinerStartsTheLocalPlayerGreen) {
-    carSessionSetup().netRole = kNetJoiner;
+    RecordingLink link(NetRole::Joiner);
     carSessionSetup().sessionType = 3;
     raceResetAllCars();
     EXPECT_EQ(carSubState(raceCar(1)), kSubGreen);
@@ -216,14 +225,14 @@ TEST_F(CarInitTest, JoinerStartsTheLocalPlayerGreen) {
 }
 
 // Retiring: DNF unless disqualified; a finished car keeps its reason and
-// stays in the caution queue.
+// stays in the caution queue. The active ring is rebuilt without the player.
 TEST_F(CarInitTest, RetiringThePlayer) {
-    static int queueLeaves;
-    static int ringRebuilds;
-    queueLeaves = ringRebuilds = 0;
-    carHooks().cautionInForce = [] { return 1; };
-    carHooks().leaveCautionQueue = [](CarRecord*) { ++queueLeaves; };
-    carHooks().rebuildActiveRing = [] { ++ringRebuilds; };
+    struct Caution : WorldParts {
+        int leaves = 0;
+        bool cautionInForce() override { return true; }
+        void leaveCautionQueue(CarRecord&) override { ++leaves; }
+    } caution;
+    worldSetParts(&caution);
     const struct {
         uint8_t finished;
         uint32_t reason;
@@ -236,20 +245,28 @@ TEST_F(CarInitTest, RetiringThePlayer) {
     };
     for (const auto& c : cases) {
         raceResetAllCars();
-        queueLeaves = ringRebuilds = 0;
+        caution.leaves = 0;
         CarRecord* player = raceCar(1);
+        CarRecord* other = raceCar(2);
+        // A road ring of the player and one more car, both on the track.
+        player->roadAhead = player->roadBehind = other;
+        other->roadAhead = other->roadBehind = player;
+        raceRebuildActiveRing();
+        ASSERT_EQ(player->activeAhead, other);
         player->finished = c.finished;
         player->reasonOut = c.reason;
         player->distance = 123456;
         raceRetirePlayer();
         EXPECT_EQ(player->reasonOut, c.after);
-        EXPECT_EQ(queueLeaves, c.leaves);
-        EXPECT_EQ(ringRebuilds, 1);
+        EXPECT_EQ(caution.leaves, c.leaves);
+        EXPECT_EQ(raceRoots().activeAnchor, other) << "the ring holds only the car still running";
+        EXPECT_EQ(other->activeAhead, other);
         EXPECT_EQ(player->outOfRace, 1);
         EXPECT_EQ(player->lateral, kOffTrackLateral);
         EXPECT_EQ(player->distance, 123456) << "removing keeps the distance";
         EXPECT_EQ(carState(player), kStateIdle);
     }
+    worldSetParts(nullptr);
 }
 
 TEST_F(CarInitTest, MarkingOutAndTrouble) {
@@ -262,14 +279,17 @@ TEST_F(CarInitTest, MarkingOutAndTrouble) {
     carMarkOut(car);
     EXPECT_EQ(car->reasonOut, kReasonRunning) << "a finished car keeps its reason";
 
-    static int level;
-    carHooks().troubleLevel = [](const CarRecord*) { return level; };
-    level = 3;
+    struct Trouble : CarParts {
+        int level = 3;
+        int troubleLevel(const CarRecord*) override { return level; }
+    } trouble;
+    carSetParts(&trouble);
     EXPECT_EQ(carHasTrouble(car), 1);
     trackInfoLine("TTYPE 4");
     EXPECT_EQ(carHasTrouble(car), 0) << "track type 4 allows up to 4";
-    level = 5;
+    trouble.level = 5;
     EXPECT_EQ(carHasTrouble(car), 1);
+    carSetParts(nullptr);
 }
 
 TEST_F(CarInitTest, LocalPlayerSlot) {
@@ -306,6 +326,42 @@ void fillRecord(CarRecord* car, int seed) {
     car->racePrev = nullptr;
 }
 
+// Where a field sits in the stored record and in the saved block.
+size_t recordOffset(const CarRecord& car, const auto& field) {
+    return packOffsetOf(car, field, [](auto& io, auto& c) { carRecordFields(io, c); });
+}
+size_t savedBlockOffset(const CarRecord& car, const auto& field) {
+    return packOffsetOf(car, field, [](auto& io, auto& c) { carSavedBlockFields(io, c); });
+}
+
+// Links and handlers take a word each.
+struct CarSize : PackSize {
+    void link(const CarRecord*) { word(0); }
+    void handler(CarHandler) { word(0); }
+};
+
+TEST_F(CarTest, StoredFormsHaveTheirDocumentedSizeAndPlaces) {
+    const CarRecord& car = *raceCar(1);
+    CarSize record, block;
+    carRecordFields(record, car);
+    carSavedBlockFields(block, car);
+    EXPECT_EQ(record.bytes(), int64_t(kCarRecordBytes));
+    EXPECT_EQ(block.bytes(), int64_t(kCarSavedBlockBytes));
+    const struct {
+        const char* field;
+        size_t offset, documented;
+    } places[] = {
+        {"raceNext", recordOffset(car, car.raceNext), 8},
+        {"finished", recordOffset(car, car.finished), 123},
+        {"distance", recordOffset(car, car.distance), 124},
+        {"stateWord", recordOffset(car, car.stateWord), 216},
+        {"prevYawStep", recordOffset(car, car.prevYawStep), 520},
+        {"saved block: distance", savedBlockOffset(car, car.distance), 1},
+        {"saved block: queueAhead", savedBlockOffset(car, car.queueAhead), 33},
+    };
+    for (const auto& p : places) EXPECT_EQ(p.offset, p.documented) << p.field;
+}
+
 TEST_F(CarTest, RecordRoundTripsThrough532Bytes) {
     CarRecord* car = raceCar(5);
     fillRecord(car, 11);
@@ -321,13 +377,12 @@ TEST_F(CarTest, RecordRoundTripsThrough532Bytes) {
     EXPECT_EQ(other->queueBehind, raceCar(7));
     EXPECT_EQ(other->update, carStateHandlers(kStateComputer, kSubPitRoad).update);
     EXPECT_EQ(other->pose.bank, 6);
-    // Fixed places of the stored form.
-    EXPECT_EQ(bytes[123], 1) << "finished";
-    EXPECT_EQ(bytes[124], 88) << "distance";
-    EXPECT_EQ(bytes[216], 0x24) << "stateWord";
-    EXPECT_EQ(bytes[8], 9) << "raceNext as a slot";
-    EXPECT_EQ(bytes[12], 0xFF) << "racePrev as none";
-    EXPECT_EQ(bytes[520], static_cast<uint8_t>(-42)) << "prevYawStep";
+    EXPECT_EQ(bytes[recordOffset(*car, car->finished)], 1) << "finished";
+    EXPECT_EQ(packGetI32(bytes + recordOffset(*car, car->distance)), 88) << "distance";
+    EXPECT_EQ(packGetI32(bytes + recordOffset(*car, car->stateWord)), 0x24) << "stateWord";
+    EXPECT_EQ(packGetI32(bytes + recordOffset(*car, car->raceNext)), 9) << "raceNext as a slot";
+    EXPECT_EQ(packGetI32(bytes + recordOffset(*car, car->racePrev)), -1) << "racePrev as none";
+    EXPECT_EQ(packGetI32(bytes + recordOffset(*car, car->prevYawStep)), -42) << "prevYawStep";
 }
 
 TEST_F(CarTest, RecordWithBadLinksOrStateIsRefused) {
@@ -339,11 +394,11 @@ TEST_F(CarTest, RecordWithBadLinksOrStateIsRefused) {
         const char* why;
         size_t at;
         uint8_t value;
-    } cases[] = {{"link to slot 40", 8, 40},
-                 {"link to slot -2", 12, 0xFE},
-                 {"state 6", 216, 0x60},
-                 {"sub-state 9", 216, 0x29},
-                 {"unknown reason out", 148, kReasonCount}};
+    } cases[] = {{"link to slot 40", recordOffset(*car, car->raceNext), 40},
+                 {"link to slot -2", recordOffset(*car, car->racePrev), 0xFE},
+                 {"state 6", recordOffset(*car, car->stateWord), 0x60},
+                 {"sub-state 9", recordOffset(*car, car->stateWord), 0x29},
+                 {"unknown reason out", recordOffset(*car, car->reasonOut), kReasonCount}};
     for (const auto& c : cases) {
         uint8_t bytes[kCarRecordBytes];
         std::memcpy(bytes, good, sizeof bytes);
@@ -359,9 +414,10 @@ TEST_F(CarTest, SavedBlockRoundTripsAndChecksItsValues) {
     fillRecord(car, 1);
     uint8_t bytes[kCarSavedBlockBytes];
     carSavedBlockEncode(*car, bytes);
-    EXPECT_EQ(bytes[0], 1);
-    EXPECT_EQ(bytes[1], 78) << "distance follows finished without padding";
-    EXPECT_EQ(bytes[33], 3) << "queueAhead as a slot";
+    EXPECT_EQ(bytes[savedBlockOffset(*car, car->finished)], 1);
+    EXPECT_EQ(packGetI32(bytes + savedBlockOffset(*car, car->distance)), 78);
+    EXPECT_EQ(packGetI32(bytes + savedBlockOffset(*car, car->queueAhead)), 3)
+        << "queueAhead as a slot";
     CarRecord back{};
     ASSERT_TRUE(carSavedBlockDecode(bytes, 10, &back));
     uint8_t again[kCarSavedBlockBytes];
@@ -371,7 +427,7 @@ TEST_F(CarTest, SavedBlockRoundTripsAndChecksItsValues) {
     CarRecord untouched{};
     EXPECT_FALSE(carSavedBlockDecode(bytes, 3, &untouched))
         << "queue link beyond the session's cars";
-    bytes[25] = kReasonCount;
+    bytes[savedBlockOffset(*car, car->reasonOut)] = kReasonCount;
     EXPECT_FALSE(carSavedBlockDecode(bytes, 10, &untouched)) << "unknown reason";
     EXPECT_EQ(untouched.distance, 0);
 }

@@ -29,14 +29,21 @@ const char* const kLineFileNames[kLineCount] = {
 
 namespace {
 
-constexpr int kPointBytes = 12;
 constexpr int32_t kPanicMargin = 50000;
 
 std::unique_ptr<DrivingLineTable> tables[kLineCount];
 
-void putWord(std::vector<uint8_t>& out, int32_t value) {
-    out.resize(out.size() + 4);
-    packPutI32(out.data() + out.size() - 4, value);
+// The stored form of one point (support/packing.h).
+template <class IO, class Point> void pointFields(IO& io, Point& p) {
+    io.word(p.speed);
+    io.word(p.value2);
+    io.word(p.lateral);
+}
+
+size_t pointBytes() {
+    PackSize io;
+    pointFields(io, kLineDefaultPoint);
+    return static_cast<size_t>(io.bytes());
 }
 
 // The sample index of a distance, kept where point i + 1 exists.
@@ -68,24 +75,19 @@ bool lineDecodeTable(const uint8_t* data, size_t size, int32_t count, DrivingLin
     table->points.assign(static_cast<size_t>(std::max(count, 2)), kLineDefaultPoint);
     const int64_t n = packGetI32(data);
     // The points read stand only when they are exactly the file's count.
-    const size_t bytesRead = std::min(size - 4, kPointBytes * table->points.size());
-    if (n < 0 || static_cast<int64_t>(bytesRead) != n * kPointBytes) return true;
-    const auto read = static_cast<size_t>(n);
-    for (size_t i = 0; i < read; ++i) {
-        const uint8_t* p = data + 4 + kPointBytes * i;
-        table->points[i] = {packGetI32(p), packGetI32(p + 4), packGetI32(p + 8)};
-    }
+    const size_t bytesRead = std::min(size - 4, pointBytes() * table->points.size());
+    if (n < 0 || static_cast<int64_t>(bytesRead) != n * static_cast<int64_t>(pointBytes()))
+        return true;
+    PackGet io(data + 4);
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) pointFields(io, table->points[i]);
     return true;
 }
 
 std::vector<uint8_t> lineEncodeTable(const std::vector<DrivingLinePoint>& points) {
-    std::vector<uint8_t> out;
-    putWord(out, static_cast<int32_t>(points.size()));
-    for (const DrivingLinePoint& p : points) {
-        putWord(out, p.speed);
-        putWord(out, p.value2);
-        putWord(out, p.lateral);
-    }
+    std::vector<uint8_t> out(4 + pointBytes() * points.size());
+    PackPut io(out.data());
+    io.word(static_cast<int32_t>(points.size()));
+    for (const DrivingLinePoint& p : points) pointFields(io, p);
     return out;
 }
 
@@ -100,7 +102,7 @@ std::unique_ptr<DrivingLineTable> lineLoadTable(const char* fileName) {
         errClear();
         return table;
     }
-    std::vector<uint8_t> bytes(4 + kPointBytes * static_cast<size_t>(count));
+    std::vector<uint8_t> bytes(4 + pointBytes() * static_cast<size_t>(count));
     const int got = fileRead(handle, bytes.data(), static_cast<int>(bytes.size()));
     fileClose(handle);
     if (got < 4 || !lineDecodeTable(bytes.data(), static_cast<size_t>(got), count, table.get())) {
@@ -109,7 +111,7 @@ std::unique_ptr<DrivingLineTable> lineLoadTable(const char* fileName) {
         return nullptr;
     }
     const int64_t n = packGetI32(bytes.data());
-    if (n < 0 || got - 4 != n * kPointBytes) {
+    if (n < 0 || got - 4 != n * static_cast<int64_t>(pointBytes())) {
         dbgPrintf("LINES: %s: %d bytes of points for a count of %lld; the default point is used",
                   fileName, got - 4, static_cast<long long>(n));
     }

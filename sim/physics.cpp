@@ -273,7 +273,7 @@ void wheelContacts() {
         const int kind = trackSurfaceAt(pos.distance, pos.lateral);
         int32_t gripMul = 65535, extra = 0, bump = 0;
         w.offTrack = 0;
-        if (kind <= 11) {
+        if (kind <= kTrackLooseSurfaceMax) {
             gripMul = 37355;
             extra = 1500;
             bump = physBump((pos.lateral >> 10) + (pos.distance >> 11));
@@ -577,7 +577,7 @@ void integrate(const CarRecord* player) {
     p.direction = physDirection(p.vx, p.vy);
     p.speed = physHypot(p.vx, p.vy);
     if (p.speed <= 20) p.speedReading = 0;
-    if (p.speed < 100 && (p.status & kPhysEngineBlown) && !(player && worldParts().carInPitLane(*player)))
+    if (p.speed < 100 && (p.status & kPhysEngineBlown) && !(player && raceControl().carInPitLane(*player)))
         physPost(kMsgPressEsc);
 }
 
@@ -595,7 +595,7 @@ void placeCar(CarRecord* player) {
         player->sectionHint = p.sectionHint;
         WorldMotion to{0, p.distance, p.lateral, wrapSub(p.heading << 16, pose.heading), p.yaw << 16, p.speed};
         WorldMotion back{};
-        if (worldParts().resolveAgainstWalls(*player, to, &back)) {
+        if (fieldMotion().resolveAgainstWalls(*player, to, &back)) {
             WorldPose moved{};
             p.sectionHint = trackToWorldHint(p.sectionHint, &moved, back.distance, back.lateral);
             p.vx = clamp32(p.vx + (int64_t{moved.x} - p.x) * 64 / 500);

@@ -179,6 +179,8 @@ struct TyreForce {
 TyreForce physTyreLateralForce(int wheel, int32_t rolling, int32_t sliding, int32_t slip);
 int32_t physLoadGrip(int32_t load);
 int32_t physLoadGripFront(int32_t load);
+// The load curve scaled to a factor of 2^30 = 1.0 of a normal load (853 =
+// 1 g); the computer cars' traction uses it too.
 int32_t physLoadGripScaled(int32_t v);
 int32_t physHypot(int32_t a, int32_t b);
 int32_t physDirection(int32_t x, int32_t y);

@@ -9,6 +9,7 @@
 
 #include "sim/car.h"
 #include "sim/lines.h"
+#include "sim/ringorder.h"
 #include "sim/track.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
@@ -51,8 +52,6 @@ public:
         if (lap > 0 && d < 0) d += lap;
         return d;
     }
-    int32_t carsAheadLimit() override { return kCarSlots - 1; }
-    int32_t carsBehindLimit() override { return kCarSlots - 1; }
 };
 
 // Links every car of the session into the road ring in distance order.

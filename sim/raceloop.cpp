@@ -10,8 +10,9 @@
 //
 // State: the end and running flags (written by either thread, so atomic),
 // the tick counter and failure countdown (physics task only) and the physics
-// thread with its hand-over. The chat overlay's state word is the race
-// frame's redraw counter, reached through RaceLoopParts. A failure
+// thread with its hand-over. The session calls the race tick and the frame
+// directly and the layers above through the race services; the chat
+// overlay's state word is the race frame's redraw counter. A failure
 // to start the timer or the thread is shown to the user and the session is
 // reported as not run, so the shell does not move the weekend on.
 #include "sim/raceloop.h"
@@ -24,9 +25,13 @@
 #include <system_error>
 #include <thread>
 
+#include "sim/car.h"
+#include "sim/racelink.h"
+#include "sim/raceservices.h"
+#include "sim/racetick.h"
+#include "sim/worldstep.h"
 #include "support/err.h"
 #include "support/handover.h"
-#include "support/netsvc.h"
 #include "support/shellsvc.h"
 #include "support/timer.h"
 
@@ -50,10 +55,11 @@ struct RaceLoopState {
 };
 
 RaceLoopState rl;
-RaceLoopParts defaultParts;
-RaceLoopParts* parts = &defaultParts;
 
-bool twoPlayer() { return netSvc().netRole() != NetRole::Single; }
+RaceSound& sound() { return *raceServices().sound; }
+RaceDisplay& display() { return *raceServices().display; }
+RaceWeekend& weekend() { return *raceServices().weekend; }
+bool gamePaused() { return racePaused() != 0; }
 
 // The body of one step of the physics task.
 void physicsStep() {
@@ -61,7 +67,7 @@ void physicsStep() {
     if (shellSvc().isRacing()) {
         SimulationTick();
     } else {
-        netSvc().mpPollMessages(3);  // a connection between races
+        raceLink().mpPollMessages(kPollBetweenRaces);
     }
 }
 
@@ -94,27 +100,23 @@ int beginTicking() {
 
 }  // namespace
 
-void RaceLoopParts::raceOverlayReset() { raceLoopSetRunning(1); }
-
-void raceLoopSetParts(RaceLoopParts* p) { parts = p ? p : &defaultParts; }
-
 int RunDrivingSession() {
-    parts->chatOverlayReset();
+    raceSetRedrawCounter(0);  // the chat overlay's state word
     rl.failureCountdown = kFailureEvery;
     rl.endFlag.store(0);
     rl.running.store(0);
-    parts->raceOverlayReset();
-    parts->applySteeringOption();
-    parts->musicPause();
-    if (!parts->gamePaused()) parts->sndStartRaceSounds();
-    parts->detailApplySettings();
-    parts->msgLineClear();
-    if (!rl.endFlag.load()) parts->raceTick(true);
+    raceOverlayReset(0);
+    raceServices().keys->applySteeringOption();
+    sound().musicPause();
+    if (!gamePaused()) sound().sndStartRaceSounds();
+    display().detailApplySettings();
+    raceServices().pitBoard->msgLineClear();
+    if (!rl.endFlag.load()) raceTick(0, 1);
     rl.running.store(1);
-    parts->showRaceWindow();
-    const bool linked = twoPlayer();
+    display().showRaceWindow();
+    const bool linked = raceTwoPlayer();
     if (linked) timerTickService();
-    parts->fadeIn();
+    display().fadeIn();
 
     // Under Win32s the physics task is the scheduler's coroutine; in a
     // two-player session the connection's thread runs on and this start of
@@ -128,15 +130,15 @@ int RunDrivingSession() {
             errorBox("The simulation thread could not be started.");
             failed = 1;
         } else {
-            while (!rl.endFlag.load()) parts->drawRaceFrame();
+            while (!rl.endFlag.load()) drawRaceFrame(0);
             if (ownThread) raceLoopEndSimulationThread();
         }
         timerStop();
     }
 
     if (!linked) rl.running.store(0);
-    if (!parts->gamePaused()) parts->sndStopRaceSounds();
-    parts->musicUnpause();
+    if (!gamePaused()) sound().sndStopRaceSounds();
+    sound().musicUnpause();
     return failed;
 }
 
@@ -171,20 +173,25 @@ void raceLoopEndSimulationThread() {
 }
 
 void SimulationTick() {
-    if (!parts->hasPlayerCar()) return;
-    if (!parts->gamePaused() && parts->breakdownsApply() && (rl.tickCounter.load() & 1)) {
+    const CarRecord* player = raceRoots().player;
+    if (!player) return;
+    if (!gamePaused() && weekend().breakdownsApply() && (rl.tickCounter.load() & 1)) {
         if (rl.failureCountdown-- == 1) {
             rl.failureCountdown = kFailureEvery;
-            parts->rollMechanicalFailure();
+            weekend().rollMechanicalFailure();
         }
     }
-    parts->raceTick(true);
-    parts->chatOverlayTick();
-    parts->copyCockpitWheels();
-    if (rl.tickCounter.load() & 1) parts->sndUpdateCarEngines();
-    if (!parts->gamePaused()) parts->dashGather();  // the tick's keys may have paused the game
-    parts->pitBoardGather();
-    parts->detailAutoAdjust();
+    raceTick(0, 1);
+    raceChatOverlayTick();
+    raceCopyCockpitWheels();
+    if (rl.tickCounter.load() & 1) {
+        const ViewState& live = viewLive();
+        sound().sndUpdateCarEngines(live.distance, live.lateral, live.height, live.heading, player->speed,
+                                    player->lateralStep);
+    }
+    if (!gamePaused()) raceServices().instruments->dashGather();  // the tick's keys may have paused the game
+    raceServices().pitBoard->pitBoardGather();
+    display().detailAutoAdjust();
 }
 
 void raceLoopStartRunning(int) { rl.running.store(1); }
@@ -204,19 +211,19 @@ void raceLoopAdvanceTick() { rl.tickCounter.fetch_add(1); }
 void raceLoopSetTickCounter(uint8_t value) { rl.tickCounter.store(value); }
 
 void raceLoopAccelerateStart() {
-    parts->raceRetirePlayer();
+    raceRetirePlayer();
     rl.endFlag.store(0);
 }
 
 int raceLoopFastTicks() {
     int result = 0;
-    for (int i = 0; i < kFastTicks; ++i) result = parts->raceTick(false);
+    for (int i = 0; i < kFastTicks; ++i) result = raceTick(0, 0);
     return result;
 }
 
 int raceLoopAccelerateStep() {
     raceLoopFastTicks();
-    return (rl.endFlag.load() || parts->standSessionOver()) ? 1 : 0;
+    return (rl.endFlag.load() || weekend().standSessionOver()) ? 1 : 0;
 }
 
 void raceLoopReset() {

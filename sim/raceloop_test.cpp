@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/pacer/pacer.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/sysinfo.h"
+#include "sim/plainfield_testing.h"
+#include "sim/racelink_testing.h"
 #include "sim/raceloop.h"
-#include "support/netsvc_fake.h"
+#include "sim/raceservices.h"
+#include "sim/racetick.h"
 #include "support/shellsvc_fake.h"
 #include "support/tickhooks.h"
 #include "support/timer.h"
@@ -17,23 +22,31 @@ namespace {
 
 std::atomic<int> dispatchedTicks{0};
 
-// The later parts of a session, counted. Each frame lets ticksPerFrame ticks
-// fall due on the manual clock (0: the real clock runs) and services them;
-// endAtFrame and endAtStep stand for Escape and the session's own end.
-class CountingParts : public RaceLoopParts {
+// The services of a session, counted, around the real race tick and frame.
+// Each frame lets ticksPerFrame ticks fall due on the manual clock (0: the
+// real clock runs) and services them when it presents; endAtFrame and
+// endAtStep stand for Escape and the session's own end.
+class CountingParts : public RaceKeys,
+                      public RaceSound,
+                      public RaceDisplay,
+                      public RaceCameras,
+                      public RacePitBoard,
+                      public RaceInstruments,
+                      public RaceWeekend {
 public:
-    std::atomic<int> frames{0}, raceTicks{0}, keylessTicks{0}, simTicks{0}, rolls{0};
+    RaceServices services() { return {this, this, this, this, this, this, this, nullptr}; }
+
+    std::atomic<int> frames{0}, raceTicks{0}, keyReads{0}, simTicks{0}, rolls{0};
     std::atomic<int> engineUpdates{0}, dashGathers{0}, soundsStarted{0}, soundsStopped{0}, musicResumed{0};
     int ticksPerFrame = 2;
     int endAtFrame = 0;
     int endAtStep = 0;
     int frameLimit = 100000;
     bool breakdowns = false;
-    std::atomic<bool> paused{false};
     bool sessionOver = false;
-    bool pauseInTick = false;  // the tick's keys pause the game
+    std::atomic<bool> pauseInTick{false};  // the tick's keys pause the game
 
-    void drawRaceFrame() override {
+    void gfxPresentFrame() override {
         const int frame = ++frames;
         if (ticksPerFrame) {
             pacerAdvance(ticksPerFrame);
@@ -43,20 +56,19 @@ public:
         timerTickService();
         if (frame == endAtFrame || frame >= frameLimit) raceLoopRequestEnd(1);
     }
-    int raceTick(bool withKeys) override {
-        ++raceTicks;
-        if (pauseInTick) paused = true;
-        if (!withKeys) ++keylessTicks;
-        raceLoopAdvanceTick();
-        return 0;
+    // Every race tick ends with one of the chase camera's saves.
+    void camChaseSavePrev() override { ++raceTicks; }
+    void camChaseSaveCurrent() override { ++raceTicks; }
+    bool keyPressed(int32_t scan) override {
+        ++keyReads;
+        return scan == SC_P && pauseInTick.exchange(false);
     }
-    void copyCockpitWheels() override {
+    void pitBoardGather() override {
         if (++simTicks == endAtStep) raceLoopRequestEnd(1);
     }
-    bool gamePaused() override { return paused.load(); }
     bool breakdownsApply() override { return breakdowns; }
     void rollMechanicalFailure() override { ++rolls; }
-    void sndUpdateCarEngines() override { ++engineUpdates; }
+    void sndUpdateCarEngines(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { ++engineUpdates; }
     void dashGather() override { ++dashGathers; }
     void sndStartRaceSounds() override { ++soundsStarted; }
     void sndStopRaceSounds() override { ++soundsStopped; }
@@ -67,31 +79,45 @@ public:
 class RaceLoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        raceLoopReset();
-        timerReset();
-        pacerReset();
+        resetAll();
         pacerUseManualClock(true);
-        winSetWin32s(0);
         dispatchedTicks = 0;
         TickHooks hooks;
         hooks.sndTick = [] { ++dispatchedTicks; };
         tickSetHooks(hooks);
         shell.racing = 1;
         shellSetServices(&shell);
-        raceLoopSetParts(&parts);
+        TrackGeometry g;
+        g.lapLength = 1000000;
+        trackInstallGeometry(std::move(g));
+        worldSetParts(&field);
+        raceSetServices(parts.services());
+        plainPlaceField(3, 5, 1000, 20000, 100);
     }
     void TearDown() override {
+        resetAll();
+        tickResetHooks();
+        shellSetServices(nullptr);
+        trackFreeGeometry();
+    }
+    static void resetAll() {
         raceLoopReset();
         timerReset();
         pacerReset();
         winSetWin32s(0);
-        tickResetHooks();
-        shellSetServices(nullptr);
-        netSetServices(nullptr);
-        raceLoopSetParts(nullptr);
+        raceTickReset();
+        raceResetServices();
+        carResetModule();
+        worldReset();
+        worldStepReset();
+    }
+    // The game paused by the race keys' own toggle.
+    void pause() {
+        if (!racePaused()) racePauseToggle();
     }
 
     RecordingShell shell;
+    PlainField field;
     CountingParts parts;
 };
 
@@ -150,15 +176,34 @@ TEST_F(RaceLoop, FailureToStartTimerOrThreadRunsNoFrameAndReportsFailure) {
 TEST_F(RaceLoop, AccelerateStepRunsEightKeylessTicksThenTellsTheSessionIsOver) {
     struct Row { int endFlag; bool sessionOver; int result; };
     for (Row row : {Row{1, false, 1}, Row{0, true, 1}, Row{0, false, 0}}) {
-        parts.keylessTicks = 0;
+        parts.raceTicks = 0;
+        parts.keyReads = 0;
         parts.sessionOver = row.sessionOver;
         raceLoopRequestEnd(row.endFlag);
         EXPECT_EQ(raceLoopAccelerateStep(), row.result);
-        EXPECT_EQ(parts.keylessTicks, 8);
+        EXPECT_EQ(parts.raceTicks, 8);
+        EXPECT_EQ(parts.keyReads, 0) << "no key is read";
     }
     raceLoopRequestEnd(1);
     raceLoopAccelerateStart();
     EXPECT_EQ(raceLoopEndRequested(), 0);
+}
+
+// "Accelerate Time" retires the player: the cars still running close their
+// active ring without it.
+TEST_F(RaceLoop, AcceleratingTimeRetiresThePlayerFromTheActiveRing) {
+    CarRecord* player = raceRoots().player;
+    ASSERT_NE(player, nullptr);
+    raceLoopAccelerateStart();
+    std::vector<int> ring;
+    CarRecord* car = raceRoots().activeAnchor;
+    for (int i = 0; car && i < kCarSlots; ++i, car = car->activeAhead) {
+        ring.push_back(car->index);
+        if (car->activeAhead == raceRoots().activeAnchor) break;
+    }
+    std::sort(ring.begin(), ring.end());
+    EXPECT_EQ(ring, (std::vector<int>{2, 3}));
+    EXPECT_EQ(player->outOfRace, 1);
 }
 
 TEST_F(RaceLoop, BreakdownRollsOncePerFifteenWorldStepsWhenTheyApply) {
@@ -174,7 +219,8 @@ TEST_F(RaceLoop, BreakdownRollsOncePerFifteenWorldStepsWhenTheyApply) {
         raceLoopReset();
         parts.rolls = 0;
         parts.breakdowns = row.breakdowns;
-        parts.paused = row.paused;
+        raceClearPause();
+        if (row.paused) pause();
         for (int i = 0; i < row.ticks; ++i) SimulationTick();
         EXPECT_EQ(parts.rolls, row.rolls) << row.why;
     }
@@ -184,18 +230,17 @@ TEST_F(RaceLoop, SimulationTickServicesEnginesOnWorldStepsAndGathersUnlessPaused
     for (int i = 0; i < 10; ++i) SimulationTick();
     EXPECT_EQ(parts.engineUpdates, 5);
     EXPECT_EQ(parts.dashGathers, 10);
-    parts.paused = true;
+    pause();
     SimulationTick();
     EXPECT_EQ(parts.dashGathers, 10);
-    parts.paused = false;
+    raceClearPause();
     parts.pauseInTick = true;
     SimulationTick();
     EXPECT_EQ(parts.dashGathers, 10) << "a tick that pauses gathers nothing";
 }
 
 TEST_F(RaceLoop, BetweenRacesTheConnectionsThreadRunsTheMessageService) {
-    RecordingNet net;
-    netSetServices(&net);
+    RecordingLink net(NetRole::Host);
     shell.racing = 0;
     ASSERT_EQ(raceLoopStartTickSource(), 1);
     raceLoopSetRunning(1);

@@ -18,18 +18,20 @@
 // chat overlay works on, so an overlay can force a full redraw), the view
 // mode of the last frame, the frame and world-step counters, the held pose of the smoothing,
 // the start wait of a two-player race. The tick counter is the race loop's.
-// What the tick and frame call of other parts goes through RaceSessionParts;
-// raceTickInstall puts the tick and the frame into the race loop.
+// What the tick and frame call of the layers above goes through the race
+// services (sim/raceservices.h); the race loop calls the tick and the frame
+// directly.
 #include "sim/racetick.h"
 
 #include <atomic>
 
 #include "sim/car.h"
 #include "sim/options.h"
+#include "sim/racelink.h"
 #include "sim/raceloop.h"
+#include "sim/raceservices.h"
 #include "sim/worldstep.h"
 #include "support/err.h"
-#include "support/netsvc.h"
 #include "support/timer.h"
 #include "support/wrap.h"
 
@@ -62,75 +64,77 @@ struct TickState {
 };
 
 TickState t;
-RaceSessionParts defaultParts;
-RaceSessionParts* parts = &defaultParts;
 
-bool twoPlayer() { return netSvc().netRole() != NetRole::Single; }
-
-uint32_t magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
+RaceKeys& keys() { return *raceServices().keys; }
+RaceSound& sound() { return *raceServices().sound; }
+RaceDisplay& display() { return *raceServices().display; }
+RaceCameras& cameras() { return *raceServices().cameras; }
+RacePitBoard& pitBoard() { return *raceServices().pitBoard; }
+RaceInstruments& instruments() { return *raceServices().instruments; }
+RaceWeekend& weekend() { return *raceServices().weekend; }
+RaceChat& chat() { return *raceServices().chat; }
 
 void toggleOption(int32_t id, const char* on, const char* off) {
     const int32_t value = getOption(0, id) ? 0 : 1;
     setOption(0, id, value);
-    parts->msgLineShowToggle(value ? on : off);
+    pitBoard().msgLineShowToggle(value ? on : off);
 }
 
 // The start wait of a two-player race: true while it holds the keys back.
 bool startWaitTick() {
-    if (!twoPlayer()) return false;
-    netSvc().netSyncTick();
+    if (!raceTwoPlayer()) return false;
+    raceLink().netSyncTick();
     if (t.startWait <= 0) return false;
-    parts->collSuspendCarCollisions(kStartWaitCollisionTicks);
-    if (netSvc().mpSetReady(0)) {
+    weekend().collSuspendCarCollisions(kStartWaitCollisionTicks);
+    if (raceLink().mpSetReady(0)) {
         if (--t.startWait == 0) {
-            parts->replayResetHook();
-            worldStepParts().replayReset();
+            cameras().replayReset();
         }
     } else {
-        parts->msgLinePost(kWaitingForField);
+        pitBoard().msgLinePost(kWaitingForField);
     }
     return true;
 }
 
 void worldStepTick() {
     raceFrameStep(0);
-    parts->camChaseTick();
-    parts->updateParticles();
+    cameras().camChaseTick();
+    cameras().updateParticles();
     t.worldSteps.fetch_add(1);
-    parts->detailCountTick();
-    parts->msgLineTick();
-    if (twoPlayer()) netSvc().netSyncSendPosition();
+    display().detailCountTick();
+    pitBoard().msgLineTick();
+    if (raceTwoPlayer()) raceLink().netSyncSendPosition();
     raceHalfwayPose(0);
-    parts->camChaseInterpolate();
-    parts->effectInterpolate();
+    cameras().camChaseInterpolate();
+    cameras().effectInterpolate();
     raceCopyViewState(0);
-    parts->camChaseSavePrev();
+    cameras().camChaseSavePrev();
 }
 
 void frameCopy() {
     timerHoldSteps();
-    raceFrameCopy(0, parts->currentView() != kViewCockpit);
+    raceFrameCopy(0, cameras().currentView() != kViewCockpit);
     t.pausedSeen = t.paused.load();
     t.pauseFrames = t.pausedSeen ? t.pauseFrames + 1 : 0;
     t.pauseFramesSeen = t.pauseFrames;
-    const int32_t view = parts->camChasePublish(viewFrameMutable());
+    const int32_t view = cameras().camChasePublish(viewFrameMutable());
     if (view != t.viewSeen) {
         t.redraw = 0;
-        parts->pitBoardInvalidate();
-        parts->driverInfoSnapshot();
+        pitBoard().pitBoardInvalidate();
+        instruments().driverInfoSnapshot();
         t.viewSeen = view;
     }
-    parts->effectSnapshot();
-    parts->cockpitCopyGauges();
-    parts->pitBoardSnapshot();
-    parts->pitStopSnapshot();
-    netSvc().chatEntrySnapshot(t.redraw);
+    cameras().effectSnapshot();
+    instruments().cockpitCopyGauges();
+    pitBoard().pitBoardSnapshot();
+    pitBoard().pitStopSnapshot();
+    chat().chatEntrySnapshot(t.redraw);
     t.frameCounter.fetch_add(1);
-    parts->detailCountFrame();
+    display().detailCountFrame();
 }
 
 void pauseText() {
-    if (t.pausedSeen && (t.pauseFramesSeen & kPauseBlinkBit)) parts->drawPauseText(kPauseText);
+    if (t.pausedSeen && (t.pauseFramesSeen & kPauseBlinkBit)) pitBoard().drawPauseText(kPauseText);
 }
 
 ViewState smoothedFramePose() {
@@ -144,82 +148,45 @@ ViewState smoothedFramePose() {
 }
 
 void drawChase(int32_t previous) {
-    parts->selectFullScreenViewport();
-    if (previous == 0) parts->spanBuildClipTables();
-    parts->drawChaseView(smoothedFramePose());
-    parts->hudDrawDriverInfo();
-    netSvc().chatOverlayDraw(t.redraw);
+    display().selectFullScreenViewport();
+    if (previous == 0) display().spanBuildClipTables();
+    display().drawChaseView(smoothedFramePose());
+    instruments().hudDrawDriverInfo();
+    chat().chatOverlayDraw(t.redraw);
     pauseText();
-    parts->pitBoardDraw();
-    parts->pitStopDraw();
-    parts->hudDrawFlagLightChase();
-    parts->hudDrawLapInfoChase();
-    parts->hudInvalidateLapInfo();
+    pitBoard().pitBoardDraw();
+    pitBoard().pitStopDraw();
+    instruments().hudDrawFlagLightChase();
+    instruments().hudDrawLapInfoChase();
+    instruments().hudInvalidateLapInfo();
 }
 
 void drawCockpit(int32_t previous) {
-    parts->mirrorClear();
-    parts->selectUpperViewport();
-    if (previous == 0) parts->spanBuildClipTables();
-    parts->drawCockpitView(smoothedFramePose());
-    parts->selectFullScreenViewport();
-    if (previous < parts->displayBufferCount()) parts->cockpitDrawBitmap();
-    if (previous == 0) parts->cockpitInvalidate();
-    parts->mirrorBlit();
-    parts->cockpitDraw();
-    parts->pitBoardDraw();
-    parts->pitStopDraw();
-    netSvc().chatOverlayDraw(t.redraw);
-    parts->hudDrawFlagLightCockpit();
-    parts->hudDrawLapInfoCockpit();
-    parts->dashDrawEdgePieces();
+    instruments().mirrorClear();
+    display().selectUpperViewport();
+    if (previous == 0) display().spanBuildClipTables();
+    display().drawCockpitView(smoothedFramePose());
+    display().selectFullScreenViewport();
+    if (previous < display().displayBufferCount()) instruments().cockpitDrawBitmap();
+    if (previous == 0) instruments().cockpitInvalidate();
+    instruments().mirrorBlit();
+    instruments().cockpitDraw();
+    pitBoard().pitBoardDraw();
+    pitBoard().pitStopDraw();
+    chat().chatOverlayDraw(t.redraw);
+    instruments().hudDrawFlagLightCockpit();
+    instruments().hudDrawLapInfoCockpit();
+    instruments().dashDrawEdgePieces();
 }
-
-// The race loop's view of this module.
-class RaceTickLoop final : public RaceLoopParts {
-public:
-    void raceOverlayReset() override { ::raceOverlayReset(0); }
-    void chatOverlayReset() override { t.redraw = 0; }
-    void chatOverlayTick() override { netSvc().chatOverlayTick(t.redraw); }
-    void applySteeringOption() override { parts->applySteeringOption(); }
-    void musicPause() override { parts->musicPause(); }
-    void musicUnpause() override { parts->musicUnpause(); }
-    void sndStartRaceSounds() override { parts->sndStartRaceSounds(); }
-    void sndStopRaceSounds() override { parts->sndStopRaceSounds(); }
-    void detailApplySettings() override { parts->detailApplySettings(); }
-    void msgLineClear() override { parts->msgLineClear(); }
-    void showRaceWindow() override { parts->showRaceWindow(); }
-    void fadeIn() override { parts->fadeIn(); }
-    void drawRaceFrame() override { ::drawRaceFrame(0); }
-    int raceTick(bool withKeys) override { return ::raceTick(0, withKeys ? 1 : 0); }
-    bool gamePaused() override { return racePaused() != 0; }
-    bool hasPlayerCar() override { return raceRoots().player != nullptr; }
-    bool breakdownsApply() override { return parts->breakdownsApply(); }
-    void rollMechanicalFailure() override { parts->rollMechanicalFailure(); }
-    void copyCockpitWheels() override {
-        const ViewState& frame = viewFrame();
-        t.tickWheels = {{frame.rideStep[0], frame.rideStep[1]}, raceRoots().player->steerAngle};
-    }
-    void sndUpdateCarEngines() override {
-        const ViewState& live = viewLive();
-        const CarRecord* player = raceRoots().player;
-        parts->sndUpdateCarEngines(live.distance, live.lateral, live.height, live.heading, player->speed,
-                                   player->lateralStep);
-    }
-    void dashGather() override { parts->dashGather(); }
-    void pitBoardGather() override { parts->pitBoardGather(); }
-    void detailAutoAdjust() override { parts->detailAutoAdjust(); }
-    bool standSessionOver() override { return parts->standSessionOver(); }
-    void raceRetirePlayer() override { ::raceRetirePlayer(); }
-};
-
-RaceTickLoop loopParts;
 
 }  // namespace
 
-void raceTickSetParts(RaceSessionParts* p) { parts = p ? p : &defaultParts; }
+void raceChatOverlayTick() { chat().chatOverlayTick(t.redraw); }
 
-void raceTickInstall() { raceLoopSetParts(&loopParts); }
+void raceCopyCockpitWheels() {
+    const ViewState& frame = viewFrame();
+    t.tickWheels = {{frame.rideStep[0], frame.rideStep[1]}, raceRoots().player->steerAngle};
+}
 
 int raceTick(int, int withKeys) {
     int result = 0;
@@ -228,67 +195,67 @@ int raceTick(int, int withKeys) {
         if (withKeys && !waiting) {
             handleRaceKeys(0, 1);
         } else {
-            parts->ctrlNeutralInputs();
+            keys().ctrlNeutralInputs();
         }
         if (t.paused.load()) {
-            parts->camChaseTick();
-            parts->camChaseInterpolate();
-            parts->camChaseSavePrev();
+            cameras().camChaseTick();
+            cameras().camChaseInterpolate();
+            cameras().camChaseSavePrev();
         } else {
             worldStepTick();
             result = raceStepLength();
         }
     } else if (t.paused.load()) {
-        parts->camChaseSaveCurrent();
+        cameras().camChaseSaveCurrent();
     } else {
         raceDrawnPoseUpdate(0);
-        parts->camChaseSaveCurrent();
+        cameras().camChaseSaveCurrent();
     }
     raceLoopAdvanceTick();
     return result;
 }
 
 void handleRaceKeys(int, int readControls) {
-    NetServices& net = netSvc();
-    const bool linked = twoPlayer();
-    net.chatEntryKeys(t.redraw);
-    if (parts->keyPressed(kKeyEscape)) raceLoopRequestEnd(1);
-    if (parts->keyHeld(kKeyAlt)) {
-        if (parts->keyPressed(kKeyB) && parts->keyHeld(kKeyB))
+    RaceLink& net = raceLink();
+    const bool linked = raceTwoPlayer();
+    chat().chatEntryKeys(t.redraw);
+    if (keys().keyPressed(SC_ESC)) raceLoopRequestEnd(1);
+    if (keys().keyHeld(SC_ALT)) {
+        if (keys().keyPressed(SC_B) && keys().keyHeld(SC_B))
             toggleOption(OPT_BRAKING_ASSIST, "Autobrake ON", "Autobrake OFF");
-        if (parts->keyPressed(kKeyH)) toggleOption(OPT_AUTO_SHIFT, "Autoshift ON", "Autoshift OFF");
-        if (parts->keyPressed(kKeyF)) {
+        if (keys().keyPressed(SC_H)) toggleOption(OPT_AUTO_SHIFT, "Autoshift ON", "Autoshift OFF");
+        if (keys().keyPressed(SC_F)) {
             setOption(0, OPT_SHOW_FRAME_RATE, getOption(0, OPT_SHOW_FRAME_RATE) ? 0 : 1);
             t.redraw = 0;
             t.frameCounter.store(0);
         }
     }
-    const int32_t fkey = parts->keyFunctionKey();
+    const int32_t fkey = keys().keyFunctionKey();
     if (fkey >= 1 && fkey <= 9) {
-        parts->keyFlush();
-        parts->pitBoardInvalidate();
-        if (parts->pitBoardOpenPage() == fkey) {
-            parts->pitBoardClose();
+        keys().keyFlush();
+        pitBoard().pitBoardInvalidate();
+        if (pitBoard().pitBoardOpenPage() == fkey) {
+            pitBoard().pitBoardClose();
         } else {
-            parts->pitBoardOpen(fkey);
+            pitBoard().pitBoardOpen(fkey);
         }
     } else {
-        parts->handlePitBoardKeys();
+        pitBoard().handlePitBoardKeys();
     }
-    if (!(linked && net.chatEntryOpen())) parts->detailHandleKeys();
-    if (fkey == 10) parts->camCycleView();
-    if (parts->keyPressed(kKeyP) && !linked) racePauseToggle();
+    if (!(linked && chat().chatEntryOpen())) display().detailHandleKeys();
+    if (fkey == 10) cameras().camCycleView();
+    if (keys().keyPressed(SC_P) && !linked) racePauseToggle();
     if (t.paused.load()) return;
-    if (parts->keyPressed(kKeyR) && (parts->keyHeld(kKeyLeftShift) || parts->keyHeld(kKeyRightShift)) && !linked)
+    if (keys().keyPressed(SC_R) && (keys().keyHeld(SC_LSHIFT) || keys().keyHeld(SC_RSHIFT)) && !linked)
         restartSession(0);
-    net.chatRaceInput(t.redraw, parts->currentView());
-    if (net.mpPollMessages(6) == 0) raceLoopRequestEnd(1);
+    chat().chatRaceInput(t.redraw, cameras().currentView());
+    if (net.mpPollMessages(kPollInRace) == 0) raceLoopRequestEnd(1);
     if (!readControls) {
-        parts->ctrlNeutralInputs();
-    } else if (parts->pitRequested()) {
-        parts->ctrlHoldForPitStop();
+        keys().ctrlNeutralInputs();
+    } else if (worldStepParts().pitRequested() != 0) {
+        keys().ctrlHoldForPitStop();
     } else {
-        parts->ctrlReadDriverInputs();
+        keys().ctrlReadDriverInputs();
     }
 }
 
@@ -304,9 +271,9 @@ void drawRaceFrame(int) {
     } else {
         drawCockpit(previous);
     }
-    parts->msgLineDraw();
+    pitBoard().msgLineDraw();
     pauseText();
-    parts->gfxPresentFrame();
+    display().gfxPresentFrame();
 
     timerHoldSteps();
     if (t.redraw == -1) t.redraw = previous + 1;
@@ -314,16 +281,16 @@ void drawRaceFrame(int) {
 }
 
 void restartSession(int) {
-    switch (parts->weekendPhase()) {
+    switch (weekend().weekendPhase()) {
     case 0: case 1: case 4: case 5:
-        parts->startTestingOrPractice();
+        weekend().startTestingOrPractice();
         break;
     case 2: case 3:
-        parts->startQualifying();
+        weekend().startQualifying();
         break;
     case 6: case 7:
-        if (!parts->raceHasStarted()) parts->gridFromQualifyingOrder();
-        parts->startRace();
+        if (!weekend().raceHasStarted()) weekend().gridFromQualifyingOrder();
+        weekend().startRace();
         break;
     default:
         break;
@@ -333,17 +300,17 @@ void restartSession(int) {
     t.worldSteps.store(0);
     raceOverlayReset(0);
     t.redraw = 0;
-    parts->detailApplySettings();
-    parts->msgLineClear();
+    display().detailApplySettings();
+    pitBoard().msgLineClear();
 }
 
 void raceOverlayReset(int) {
-    parts->ctrlPrepareMapping();
-    if (!t.paused.load()) parts->dashGather();
-    parts->cockpitInvalidate();
-    parts->hudInvalidateLapInfo();
-    parts->pitBoardInvalidate();
-    parts->selectSetupParameterSets();
+    keys().ctrlPrepareMapping();
+    if (!t.paused.load()) instruments().dashGather();
+    instruments().cockpitInvalidate();
+    instruments().hudInvalidateLapInfo();
+    pitBoard().pitBoardInvalidate();
+    weekend().selectSetupParameterSets();
     t.frameCounter.store(0);
     t.worldSteps.store(0);
     if (!raceLoopIsRunning()) raceLoopSetRunning(1);
@@ -356,17 +323,17 @@ void raceClearPause() { t.paused.store(0); }
 void racePauseToggle() {
     if (t.paused.load()) {
         t.paused.store(0);
-        parts->sndStartRaceSounds();
+        sound().sndStartRaceSounds();
     } else {
         t.paused.store(1);
-        parts->sndStopRaceSounds();
+        sound().sndStopRaceSounds();
     }
 }
 
 void raceSetStartWait(int32_t steps) { t.startWait = steps; }
 
 void raceLoopSyncTickPhase(int) {
-    raceLoopSetTickCounter(static_cast<uint8_t>(netSvc().mpTickByte()));
+    raceLoopSetTickCounter(static_cast<uint8_t>(raceLink().mpTickByte()));
     if (!(raceLoopTickCounter() & 1)) {
         timerYield(1);
         raceLoopAdvanceTick();
@@ -382,20 +349,20 @@ const CockpitWheels& raceCockpitWheels() { return t.frameWheels; }
 
 void racePoseDeadBand(ViewState& pose, ViewState& held) {
     for (auto field : {&ViewState::x, &ViewState::y, &ViewState::z}) {
-        if (magnitude(wrapSub(pose.*field, held.*field)) < static_cast<uint32_t>(kPositionBand)) {
+        if (wrapAbs(wrapSub(pose.*field, held.*field)) < static_cast<uint32_t>(kPositionBand)) {
             pose.*field = held.*field;
         } else {
             held.*field = pose.*field;
         }
     }
     for (auto field : {&ViewState::pitch, &ViewState::bank}) {
-        if (magnitude(wrapSub(pose.*field, held.*field)) < kTiltBand) {
+        if (wrapAbs(wrapSub(pose.*field, held.*field)) < kTiltBand) {
             pose.*field = held.*field;
         } else {
             held.*field = pose.*field;
         }
     }
-    const uint32_t turn = magnitude(wrapSub(pose.heading, held.heading));
+    const uint32_t turn = wrapAbs(wrapSub(pose.heading, held.heading));
     if (turn > kHeadingBand || turn == 0x80000000u) {
         held.heading = pose.heading;
     } else {
@@ -405,16 +372,16 @@ void racePoseDeadBand(ViewState& pose, ViewState& held) {
 
 int loadRaceArt(int) {
     for (int art = 0; art < kArtCount; ++art) {
-        if (parts->loadArt(static_cast<RaceArt>(art)) == 0) continue;
+        if (instruments().loadArt(static_cast<RaceArt>(art)) == 0) continue;
         errFlag = 1;
-        for (int k = art - 1; k >= 0; --k) parts->freeArt(static_cast<RaceArt>(k));
+        for (int k = art - 1; k >= 0; --k) instruments().freeArt(static_cast<RaceArt>(k));
         return errFlag;
     }
     return errFlag;
 }
 
 void freeRaceArt(int) {
-    for (int art = kArtCount - 1; art >= 0; --art) parts->freeArt(static_cast<RaceArt>(art));
+    for (int art = kArtCount - 1; art >= 0; --art) instruments().freeArt(static_cast<RaceArt>(art));
 }
 
 void linkSetPortParams(LinkPortParams& port, int32_t portIndex, int32_t irqIndex, int32_t speedCode) {
@@ -438,5 +405,4 @@ void raceTickReset() {
     t.held = ViewState{};
     t.heldValid = false;
     t.tickWheels = t.frameWheels = CockpitWheels{};
-    parts = &defaultParts;
 }

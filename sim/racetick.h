@@ -2,160 +2,14 @@
 // (see racetick.cpp).
 #pragma once
 
+#include "platform/win/keycodes.h"
+
 #include <cstdint>
 
-struct ViewState;
+#include "sim/raceservices.h"
 
-// PC set-1 scan codes of the race keys.
-enum RaceKey : int32_t {
-    kKeyEscape = 1,
-    kKeyR = 19,
-    kKeyP = 25,
-    kKeyF = 33,
-    kKeyH = 35,
-    kKeyLeftShift = 42,
-    kKeyB = 48,
-    kKeyRightShift = 54,
-    kKeyAlt = 56,
-};
-
-// The race art, loaded in this order and freed in the reverse one.
-enum RaceArt : int { kArtCockpit, kArtMirrors, kArtLapInfo, kArtPitBoard, kArtDriverInfo, kArtStandings, kArtPitCrew,
-                     kArtCount };
-
-enum RaceView : int32_t { kViewCockpit = 0 };
-
-// What the race tick, the frame and the session call of input, sound, the
-// cameras, particles, the overlays, the detail control and the session
-// starters. The owners install their implementation with raceTickSetParts;
-// the defaults read no keys, draw nothing and load every art step. The tick's
-// calls come from the physics task, the frame's from the main thread.
-class RaceSessionParts {
-public:
-    virtual ~RaceSessionParts() = default;
-
-    // Keys: pressed since the last query, held now; the function key 1-10
-    // pressed (0 none).
-    virtual bool keyPressed(int32_t scan) { (void)scan; return false; }
-    virtual bool keyHeld(int32_t scan) { (void)scan; return false; }
-    virtual int32_t keyFunctionKey() { return 0; }
-    virtual void keyFlush() {}
-    // Driver inputs for the step: read from the controls, neutral, or held on
-    // the brake while a pit stop is asked for.
-    virtual void ctrlReadDriverInputs() {}
-    virtual void ctrlNeutralInputs() {}
-    virtual void ctrlHoldForPitStop() {}
-    virtual void ctrlPrepareMapping() {}
-    virtual bool pitRequested() { return false; }
-
-    // Pit board pages (F1-F9) and its other keys.
-    virtual int32_t pitBoardOpenPage() { return 0; }
-    virtual void pitBoardOpen(int32_t page) { (void)page; }
-    virtual void pitBoardClose() {}
-    virtual void pitBoardInvalidate() {}
-    virtual void handlePitBoardKeys() {}
-
-    virtual void msgLineShowToggle(const char* text) { (void)text; }
-    virtual void msgLinePost(int32_t messageId) { (void)messageId; }
-    virtual void msgLineTick() {}
-    virtual void msgLineClear() {}
-    virtual void detailHandleKeys() {}
-    virtual void detailCountTick() {}
-    virtual void detailCountFrame() {}
-    virtual void detailApplySettings() {}
-
-    // Views and the chase camera.
-    virtual int32_t currentView() { return kViewCockpit; }
-    virtual void camCycleView() {}
-    virtual void camChaseTick() {}
-    virtual void camChaseInterpolate() {}
-    virtual void camChaseSavePrev() {}
-    virtual void camChaseSaveCurrent() {}
-    // In a chase view replaces the frame pose by the camera's; the view mode
-    // the frame draws.
-    virtual int32_t camChasePublish(ViewState& frame) { (void)frame; return currentView(); }
-
-    // Particles and the replay.
-    virtual void updateParticles() {}
-    virtual void effectInterpolate() {}
-    virtual void replayResetHook() {}
-    virtual void collSuspendCarCollisions(int32_t ticks) { (void)ticks; }
-
-    // Sound and music.
-    virtual void sndStartRaceSounds() {}
-    virtual void sndStopRaceSounds() {}
-    virtual void musicPause() {}
-    virtual void musicUnpause() {}
-    // The other cars' engines, heard from the live pose and the player's car.
-    virtual void sndUpdateCarEngines(int32_t distance, int32_t lateral, int32_t height, int32_t heading,
-                                     int32_t speed, int32_t lateralStep) {
-        (void)distance; (void)lateral; (void)height; (void)heading; (void)speed; (void)lateralStep;
-    }
-
-    // Around the session and each tick of it.
-    virtual void applySteeringOption() {}
-    virtual void showRaceWindow() {}
-    virtual void fadeIn() {}
-    virtual bool breakdownsApply() { return false; }
-    virtual void rollMechanicalFailure() {}
-    virtual void pitBoardGather() {}
-    virtual void detailAutoAdjust() {}
-    virtual bool standSessionOver() { return false; }
-
-    // The frame's snapshots, taken in the held section.
-    virtual void driverInfoSnapshot() {}
-    virtual void effectSnapshot() {}
-    virtual void cockpitCopyGauges() {}
-    virtual void pitBoardSnapshot() {}
-    virtual void pitStopSnapshot() {}
-
-    // Drawing. The 3D views get the smoothed frame pose.
-    virtual int32_t displayBufferCount() { return 2; }
-    virtual void selectFullScreenViewport() {}
-    virtual void selectUpperViewport() {}
-    virtual void spanBuildClipTables() {}
-    virtual void drawChaseView(const ViewState& pose) { (void)pose; }
-    virtual void drawCockpitView(const ViewState& pose) { (void)pose; }
-    virtual void hudDrawDriverInfo() {}
-    virtual void pitBoardDraw() {}
-    virtual void pitStopDraw() {}
-    virtual void hudDrawFlagLightChase() {}
-    virtual void hudDrawLapInfoChase() {}
-    virtual void hudInvalidateLapInfo() {}
-    virtual void mirrorClear() {}
-    virtual void cockpitDrawBitmap() {}
-    virtual void cockpitInvalidate() {}
-    virtual void mirrorBlit() {}
-    virtual void cockpitDraw() {}
-    virtual void hudDrawFlagLightCockpit() {}
-    virtual void hudDrawLapInfoCockpit() {}
-    virtual void dashDrawEdgePieces() {}
-    virtual void msgLineDraw() {}
-    virtual void drawPauseText(const char* text) { (void)text; }
-    virtual void gfxPresentFrame() {}
-
-    // Session start: the dashboard, the setup model's parameter sets.
-    virtual void dashGather() {}
-    virtual void selectSetupParameterSets() {}
-
-    // Restart (Shift+R): the weekend phase and the session starters.
-    virtual int32_t weekendPhase() { return 0; }
-    virtual bool raceHasStarted() { return true; }
-    virtual void startTestingOrPractice() {}
-    virtual void startQualifying() {}
-    // The grid of a race not yet started comes from the qualifying order.
-    virtual void gridFromQualifyingOrder() {}
-    virtual void startRace() {}
-
-    // The race art: 0 loaded, nonzero failed.
-    virtual int loadArt(RaceArt art) { (void)art; return 0; }
-    virtual void freeArt(RaceArt art) { (void)art; }
-};
-
-void raceTickSetParts(RaceSessionParts* parts);
-// Installs the race tick and the frame into the race loop.
-void raceTickInstall();
-
+// The race tick and the frame; the race loop calls them (what they need of
+// the layers above is the race services).
 int raceTick(int ignored, int withKeys);
 void handleRaceKeys(int ignored, int readControls);
 void drawRaceFrame(int ignored);
@@ -169,7 +23,8 @@ void racePauseToggle();
 void raceSetStartWait(int32_t steps);
 void raceLoopSyncTickPhase(int ignored);
 
-// Drawing steps may force the next frame to redraw everything (0).
+// Drawing steps may force the next frame to redraw everything (0); so does
+// the presenter when its buffers lost the static art.
 int32_t raceRedrawCounter();
 void raceSetRedrawCounter(int32_t value);
 int32_t raceFrameCounter();
@@ -183,6 +38,10 @@ struct CockpitWheels {
     int32_t steerAngle;
 };
 const CockpitWheels& raceCockpitWheels();
+// Once per simulation tick (physics): the tick's copy of the wheels, and the
+// chat overlay's timers on the redraw counter.
+void raceCopyCockpitWheels();
+void raceChatOverlayTick();
 
 // Small jitters of the frame pose are held back: position changes below 257,
 // pitch and bank below 2^20 + 1 and heading up to 2^20 (but not exactly half

@@ -10,9 +10,9 @@
 #include "sim/plainfield_testing.h"
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
+#include "sim/snapshots.h"
 #include "sim/worldstep.h"
 #include "support/err.h"
-#include "support/netsvc.h"
 #include "support/shellsvc_fake.h"
 #include "support/timer.h"
 
@@ -22,8 +22,18 @@ constexpr int32_t kLap = 1000000;
 
 // Records the calls the tick and the frame make, in order; keys are given
 // per tick.
-class Recording : public RaceSessionParts {
+class Recording : public RaceKeys,
+                  public RaceSound,
+                  public RaceDisplay,
+                  public RaceCameras,
+                  public RacePitBoard,
+                  public RaceInstruments,
+                  public RaceWeekend,
+                  public RaceChat {
 public:
+    // Every service of the session, this recording.
+    RaceServices services() { return {this, this, this, this, this, this, this, this}; }
+
     std::vector<std::string> calls;
     std::vector<int32_t> pressed, held;
     int32_t fkey = 0;
@@ -69,7 +79,7 @@ protected:
         g.lapLength = kLap;
         trackInstallGeometry(std::move(g));
         worldSetParts(&field);
-        raceTickSetParts(&rec);
+        raceSetServices(rec.services());
         plainPlaceField(3, 5, 1000, 20000, 100);
         raceLoopSyncTickPhase(0);  // the first tick is a world step
     }
@@ -82,6 +92,7 @@ protected:
         timerReset();
         pacerReset();
         raceTickReset();
+        raceResetServices();
         carResetModule();
         worldReset();
         worldStepReset();
@@ -133,7 +144,7 @@ TEST_F(RaceTick, DrawnCarsOfTheStepTickLieHalfwayBetweenTheTwoWorldStates) {
 }
 
 TEST_F(RaceTick, WhilePausedTheClockStandsAndF10StillChangesTheView) {
-    rec.pressed = {kKeyP};
+    rec.pressed = {SC_P};
     EXPECT_EQ(tick(1), (Calls{"soundsOff", "chaseTick", "chaseInterpolate", "chaseSavePrev"}));
     rec.pressed.clear();
     const int32_t clock = raceClockMs();
@@ -145,7 +156,7 @@ TEST_F(RaceTick, WhilePausedTheClockStandsAndF10StillChangesTheView) {
     EXPECT_EQ(raceClockMs(), clock);
     EXPECT_EQ(raceWorldStepCounter(), steps);
     raceTick(0, 1);
-    rec.pressed = {kKeyP};
+    rec.pressed = {SC_P};
     tick(1);
     EXPECT_EQ(racePaused(), 0);
     EXPECT_EQ(raceClockMs(), clock + 67);
@@ -154,8 +165,8 @@ TEST_F(RaceTick, WhilePausedTheClockStandsAndF10StillChangesTheView) {
 TEST_F(RaceTick, RaceKeysEndTheSessionAndToggleTheAssists) {
     setOption(0, OPT_BRAKING_ASSIST, 0);
     setOption(0, OPT_AUTO_SHIFT, 0);
-    rec.held = {kKeyAlt, kKeyB};
-    rec.pressed = {kKeyB, kKeyH};
+    rec.held = {SC_ALT, SC_B};
+    rec.pressed = {SC_B, SC_H};
     const Calls calls = tick(1);
     EXPECT_EQ(calls[0], "Autobrake ON");
     EXPECT_EQ(calls[1], "Autoshift ON");
@@ -164,7 +175,7 @@ TEST_F(RaceTick, RaceKeysEndTheSessionAndToggleTheAssists) {
     EXPECT_EQ(raceLoopEndRequested(), 0);
     tick(1);
     rec.held.clear();
-    rec.pressed = {kKeyEscape};
+    rec.pressed = {SC_ESC};
     tick(1);
     EXPECT_EQ(raceLoopEndRequested(), 1);
 }
@@ -237,7 +248,7 @@ TEST_F(RaceTick, CockpitBitmapIsDrawnOnTheFirstFramesAfterAViewChangeAndPauseTex
 // draws makes the next frame redraw the cockpit bitmap, and its per-tick
 // timers see the same word.
 TEST_F(RaceTick, ChatOverlayCanForceAFullRedraw) {
-    struct Overlay : NetServices {
+    struct Overlay : RaceChat {
         bool forceRedraw = false;
         std::vector<int32_t> tickSaw;
         void chatOverlayDraw(int32_t& state) override {
@@ -245,8 +256,9 @@ TEST_F(RaceTick, ChatOverlayCanForceAFullRedraw) {
         }
         void chatOverlayTick(int32_t& state) override { tickSaw.push_back(state); }
     } overlay;
-    netSetServices(&overlay);
-    raceTickInstall();
+    RaceServices services = rec.services();
+    services.chat = &overlay;
+    raceSetServices(services);
     auto bitmaps = [&](int frames) {
         rec.calls.clear();
         for (int i = 0; i < frames; ++i) drawRaceFrame(0);
@@ -259,7 +271,6 @@ TEST_F(RaceTick, ChatOverlayCanForceAFullRedraw) {
     EXPECT_EQ(bitmaps(3), 2) << "the next two frames";
     SimulationTick();
     EXPECT_EQ(overlay.tickSaw, (std::vector<int32_t>{raceRedrawCounter()}));
-    netSetServices(nullptr);
 }
 
 TEST_F(RaceTick, LinkPortParametersComeFromTheSettingsIndices) {
@@ -288,6 +299,9 @@ TEST_F(RaceTick, LinkPortParametersComeFromTheSettingsIndices) {
 // when the copy is done.
 class HeldCopy : public Recording {
 public:
+    // Each world step writes its number into the live pose.
+    void sndSetListener(int32_t, int32_t, int32_t) override { viewLive().x = ++steps * 1000; }
+    int32_t steps = 0;
     int32_t stepsDuringCopy = -1;
     int32_t stepsBeforeCopy = -1;
     int32_t frameX = 0, drawnXDuringCopy = 0;
@@ -301,19 +315,9 @@ public:
     }
 };
 
-class Player : public WorldStepParts {
-public:
-    // Each world step writes its number into the live pose.
-    void sndSetListener(int32_t, int32_t, int32_t) override { viewLive().x = ++steps * 1000; }
-    int32_t steps = 0;
-};
-
 TEST_F(RaceTick, FrameCopyIsTakenWithTheStepsHeldBack) {
     HeldCopy parts;
-    Player player;
-    raceTickSetParts(&parts);
-    worldStepSetParts(&player);
-    raceTickInstall();
+    raceSetServices(parts.services());
     RecordingShell shell;
     shell.racing = 1;
     shellSetServices(&shell);
@@ -332,7 +336,6 @@ TEST_F(RaceTick, FrameCopyIsTakenWithTheStepsHeldBack) {
     raceLoopEndSimulationThread();
     timerStop();
     shellSetServices(nullptr);
-    raceLoopSetParts(nullptr);
 }
 
 }  // namespace

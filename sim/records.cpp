@@ -21,6 +21,7 @@
 #include "sim/car.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
+#include "sim/worldstep.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/fxmath.h"
@@ -218,7 +219,7 @@ int trackUpdateRecords(const char* (*rosterName)(int slot)) {
 
 int32_t trackLapTicksEstimate() {
     const int32_t lap = trackLapLength();
-    const int32_t ticks = fxMulDiv(r.fastTime, 15, 1000);
+    const int32_t ticks = fxMulDiv(r.fastTime, kWorldStepsPerSecond, 1000);
     return ticks < lap / 134780 ? lap / 105480 : ticks;
 }
 

@@ -21,6 +21,8 @@
 // bits (unsigned arithmetic), so a hostile file cannot cause signed overflow.
 #include "sim/track.h"
 
+#include "sim/trackfile.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -34,11 +36,12 @@
 namespace {
 
 constexpr int32_t kOne30 = 1 << 30;
-constexpr uint32_t kMagic = 0x544C4551; // "QELT" read as a little-endian word
-constexpr int32_t kVersion = 1;
-constexpr size_t kHeaderBytes = 68;
-constexpr size_t kSectionFixedBytes = 64;
+// Slopes are height changes per this much distance.
+constexpr int32_t kSlopeRun = 8192;
+// How far past its end a section still places a point.
 constexpr int32_t kProjectSlack = 500;
+// A reverse lookup stops at a section that places the point this close to
+// the centre line; it starts from kNoneYet, which any placement beats.
 constexpr int32_t kCloseEnough = 600000;
 constexpr int32_t kNoneYet = 759250124;
 // Far beyond any real circuit; a larger file is refused before it is read.
@@ -50,27 +53,55 @@ uint32_t uabs(int32_t a) {
     return a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
 }
 
-void putWord(std::vector<uint8_t>& out, int32_t value) {
-    out.resize(out.size() + 4);
-    packPutI32(out.data() + out.size() - 4, value);
+// Packed sizes of the file's records.
+int64_t headerBytes() {
+    PackSize io;
+    TrackFileHeader h;
+    trackHeaderFields(io, h);
+    return io.bytes();
+}
+int64_t bandBytes() {
+    PackSize io;
+    TrackBand b{};
+    trackBandFields(io, b);
+    return io.bytes();
+}
+int64_t stripBytes() {
+    PackSize io;
+    TrackStrip s{};
+    trackStripFields(io, s);
+    return io.bytes();
+}
+int64_t wallBytes() {
+    PackSize io;
+    TrackWall w{};
+    trackWallFields(io, w);
+    return io.bytes();
+}
+int64_t sectionFixedBytes() {
+    PackSize io;
+    TrackSection s{};
+    int32_t walls = 0;
+    trackSectionFields(io, s, walls);
+    return io.bytes();
 }
 
 // Height and slope of a band's inner edge at the section fraction t (2.30).
 struct EdgeHeight {
     int32_t z;
-    int32_t slope; // height change per 8192 units of distance
+    int32_t slope; // height change per kSlopeRun units of distance
 };
 
 EdgeHeight edgeAt(const TrackBand& b, int32_t t, int32_t length) {
     const int32_t z =
         wrapAdd(fxMul30(wrapAdd(fxMul30(wrapAdd(fxMul30(b.c0, t), b.c1), t), b.c2), t), b.c3);
     const int32_t dz = wrapAdd(fxMul30(wrapAdd(fxMul30(b.d0, t), b.d1), t), b.c2);
-    return {z, fxMulDiv(dz, 8192, length)};
+    return {z, fxMulDiv(dz, kSlopeRun, length)};
 }
 
 int32_t slopeAngle(int32_t s) {
-    if (uabs(s) <= 8192) return fxAsin(fxMulDiv(kOne30, s, 8192));
-    return wrapSub(kOne30, fxAsin(fxMulDiv(kOne30, 8192, s)));
+    if (uabs(s) <= static_cast<uint32_t>(kSlopeRun)) return fxAsin(fxMulDiv(kOne30, s, kSlopeRun));
+    return wrapSub(kOne30, fxAsin(fxMulDiv(kOne30, kSlopeRun, s)));
 }
 
 int32_t wrapIntoLap(int32_t d) {
@@ -143,7 +174,7 @@ bool projectOnSection(const TrackSection& s, int32_t x, int32_t y, int32_t* dist
         const int32_t vy = wrapSub(y, s.centreY);
         const uint32_t angle = fxAtan2(vx, vy);
         // u is the half-angle turned since the section's start. An arc, like a
-        // straight, also takes points up to 500 units past its end: without
+        // straight, also takes points up to kProjectSlack past its end: without
         // that slack a point on the joint of two arcs, rounded a unit outside
         // both wedges, would belong to no section at all.
         const int32_t q = s.halfTurn;
@@ -167,40 +198,20 @@ bool projectOnSection(const TrackSection& s, int32_t x, int32_t y, int32_t* dist
 // Checks one section record of the section block and decodes it.
 bool decodeSection(const uint8_t* block, int64_t blockBytes, int32_t offset, int32_t stripTotal,
                    TrackSection* s) {
-    if (offset < 0 || offset % 4 != 0 ||
-        offset + static_cast<int64_t>(kSectionFixedBytes) > blockBytes)
-        return false;
-    const uint8_t* p = block + offset;
-    const auto word = [p](int at) { return packGetI32(p + at); };
-    s->kind = word(0);
-    s->start = word(4);
-    s->length = word(8);
-    s->heading = static_cast<uint32_t>(word(12));
-    s->alongX = s->alongY = s->acrossX = s->acrossY = s->scale = 0;
-    s->centreX = s->centreY = s->halfTurn = 0;
+    const int64_t fixedBytes = sectionFixedBytes();
+    if (offset < 0 || offset % 4 != 0 || offset + fixedBytes > blockBytes) return false;
+    *s = TrackSection{};
+    PackGet io(block + offset);
+    int32_t wallCount = 0;
+    trackSectionFields(io, *s, wallCount);
     if (s->kind == kTrackStraight) {
-        s->alongX = word(16);
-        s->alongY = word(20);
-        s->acrossX = word(24);
-        s->acrossY = word(28);
-        s->scale = word(32);
         // The projection divides by the scale; a unit vector's is close to 2^30.
         if (s->scale < kOne30 / 2) return false;
     } else if (s->kind == kTrackArc) {
-        s->centreX = word(16);
-        s->centreY = word(20);
-        s->halfTurn = word(24);
         if (s->halfTurn == 0 || uabs(s->halfTurn) > static_cast<uint32_t>(kOne30)) return false;
     } else {
         return false;
     }
-    s->bandIndex = word(36);
-    s->stripCount = word(40);
-    s->stripIndex = word(44);
-    s->radius = word(48);
-    const int32_t wallCount = word(52);
-    s->refLateral = word(56);
-    s->refLateralEnd = word(60);
     // At most a quarter of the binary range, so that positions up to twice a
     // section's length past its start stay 32-bit values.
     if (s->length <= 0 || s->length > kOne30) return false;
@@ -208,47 +219,47 @@ bool decodeSection(const uint8_t* block, int64_t blockBytes, int32_t offset, int
         static_cast<int64_t>(s->stripIndex) + s->stripCount > stripTotal)
         return false;
     if (wallCount < 0 || wallCount > kTrackMaxWalls) return false;
-    if (offset + static_cast<int64_t>(kSectionFixedBytes) + 8 * wallCount > blockBytes)
-        return false;
+    if (offset + fixedBytes + wallBytes() * wallCount > blockBytes) return false;
     s->walls.resize(static_cast<size_t>(wallCount));
-    for (int w = 0; w < wallCount; ++w) {
-        s->walls[static_cast<size_t>(w)] = {word(64 + 8 * w), word(68 + 8 * w)};
-    }
+    for (TrackWall& w : s->walls) trackWallFields(io, w);
     return true;
 }
 
-// The slope of a band edge is its derivative scaled by 8192 / length; the
-// derivative's coefficients must keep that (and the derivative itself) within
-// 32 bits: a grade of at most 2^18 / 8192, far beyond any real surface.
+// The slope of a band edge is its derivative scaled by kSlopeRun / length;
+// the derivative's coefficients must keep that (and the derivative itself)
+// within 32 bits: a grade of at most 2^18 / kSlopeRun, far beyond any real
+// surface.
 bool slopeFits(const TrackBand& b, int32_t length) {
     const int64_t bound =
         std::abs(int64_t{b.c2}) + std::abs(int64_t{b.d0}) + std::abs(int64_t{b.d1}) + 2;
-    return bound * 8192 < int64_t{INT32_MAX} * length && bound < INT32_MAX;
+    return bound * kSlopeRun < int64_t{INT32_MAX} * length && bound < INT32_MAX;
 }
 
 bool decodeAll(const uint8_t* data, size_t size, TrackGeometry* out) {
-    if (size < kHeaderBytes) return false;
-    if (static_cast<uint32_t>(packGetI32(data)) != kMagic || packGetI32(data + 4) != kVersion)
-        return false;
-    const int32_t lap = packGetI32(data + 8);
-    const int32_t n = packGetI32(data + 12);
-    const int32_t sectionCount = packGetI32(data + 16);
-    const int32_t stripBytes = packGetI32(data + 20);
-    const int32_t blockBytes = packGetI32(data + 24);
+    if (static_cast<int64_t>(size) < headerBytes()) return false;
+    TrackFileHeader h;
+    PackGet header(data);
+    trackHeaderFields(header, h);
+    if (h.magic != kTrackFileMagic || h.version != kTrackFileVersion) return false;
+    const int32_t lap = h.lapLength;
+    const int32_t n = h.bandCount;
+    const int32_t sectionCount = h.sectionCount;
+    const int64_t stripSize = stripBytes();
     if (lap <= 0 || n < 1 || n > kTrackMaxBands || sectionCount < 1) return false;
-    if (stripBytes < 12 || stripBytes % 12 != 0 || blockBytes < 0 || blockBytes % 4 != 0)
+    if (h.stripBytes < stripSize || h.stripBytes % stripSize != 0 || h.blockBytes < 0 ||
+        h.blockBytes % 4 != 0)
         return false;
-    const int64_t offsetsAt = kHeaderBytes;
+    const int64_t offsetsAt = headerBytes();
     const int64_t bandsAt = offsetsAt + 4 * static_cast<int64_t>(sectionCount);
-    const int64_t stripsAt = bandsAt + 32 * static_cast<int64_t>(n) * sectionCount;
-    const int64_t blockAt = stripsAt + stripBytes;
-    if (blockAt + blockBytes > static_cast<int64_t>(size)) return false;
+    const int64_t stripsAt = bandsAt + bandBytes() * n * sectionCount;
+    const int64_t blockAt = stripsAt + h.stripBytes;
+    if (blockAt + h.blockBytes > static_cast<int64_t>(size)) return false;
 
     out->lapLength = lap;
     out->halfLap = lap / 2;
     out->negHalfLap = -(lap / 2);
     out->bandCount = n;
-    for (int k = 0; k < kTrackMaxBands; ++k) out->boundaries[k] = packGetI32(data + 28 + 4 * k);
+    for (int k = 0; k < kTrackMaxBands; ++k) out->boundaries[k] = h.boundaries[k];
     for (int k = 0; k + 1 < n; ++k) {
         const int64_t width = static_cast<int64_t>(out->boundaries[k + 1]) - out->boundaries[k];
         if (width <= 0 || width > INT32_MAX) return false;
@@ -256,26 +267,22 @@ bool decodeAll(const uint8_t* data, size_t size, TrackGeometry* out) {
 
     const int32_t bandTotal = n * sectionCount;
     out->bands.resize(static_cast<size_t>(bandTotal));
-    for (int32_t i = 0; i < bandTotal; ++i) {
-        const uint8_t* p = data + bandsAt + 32 * static_cast<int64_t>(i);
-        out->bands[static_cast<size_t>(i)] = {
-            packGetI32(p),      packGetI32(p + 4),  packGetI32(p + 8),  packGetI32(p + 12),
-            packGetI32(p + 16), packGetI32(p + 20), packGetI32(p + 24), packGetI32(p + 28)};
-    }
-    const int32_t stripTotal = stripBytes / 12;
+    PackGet bands(data + bandsAt);
+    for (TrackBand& b : out->bands) trackBandFields(bands, b);
+    const auto stripTotal = static_cast<int32_t>(h.stripBytes / stripSize);
     out->strips.resize(static_cast<size_t>(stripTotal));
-    for (int32_t i = 0; i < stripTotal; ++i) {
-        const uint8_t* p = data + stripsAt + 12 * static_cast<int64_t>(i);
-        TrackStrip& strip = out->strips[static_cast<size_t>(i)];
-        strip = {packGetI32(p), packGetI32(p + 4), packGetI32(p + 8)};
-        if (strip.surface < 0 || (strip.surface >> 1) > kTrackMaxSurfaceKind) return false;
+    PackGet strips(data + stripsAt);
+    for (TrackStrip& strip : out->strips) {
+        trackStripFields(strips, strip);
+        if (strip.surface < 0 || trackSurfaceKind(strip.surface) > kTrackMaxSurfaceKind)
+            return false;
     }
 
     out->sections.resize(static_cast<size_t>(sectionCount));
     int64_t expectedStart = 0;
     for (int32_t i = 0; i < sectionCount; ++i) {
         TrackSection& s = out->sections[static_cast<size_t>(i)];
-        if (!decodeSection(data + blockAt, blockBytes, packGetI32(data + offsetsAt + 4 * i),
+        if (!decodeSection(data + blockAt, h.blockBytes, packGetI32(data + offsetsAt + 4 * i),
                            stripTotal, &s))
             return false;
         if (s.bandIndex < 0 || static_cast<int64_t>(s.bandIndex) + n > bandTotal) return false;
@@ -327,51 +334,32 @@ int trackLoadGeometry(const char* fileName) {
 }
 
 std::vector<uint8_t> trackEncodeGeometry(const TrackGeometry& geo) {
-    std::vector<uint8_t> block;
+    TrackFileHeader h;
+    h.lapLength = geo.lapLength;
+    h.bandCount = geo.bandCount;
+    h.sectionCount = static_cast<int32_t>(geo.sections.size());
+    h.stripBytes = static_cast<int32_t>(stripBytes() * static_cast<int64_t>(geo.strips.size()));
     std::vector<int32_t> offsets;
     for (const TrackSection& s : geo.sections) {
-        offsets.push_back(static_cast<int32_t>(block.size()));
-        const bool straight = s.kind == kTrackStraight;
-        putWord(block, s.kind);
-        putWord(block, s.start);
-        putWord(block, s.length);
-        putWord(block, static_cast<int32_t>(s.heading));
-        putWord(block, straight ? s.alongX : s.centreX);
-        putWord(block, straight ? s.alongY : s.centreY);
-        putWord(block, straight ? s.acrossX : s.halfTurn);
-        putWord(block, straight ? s.acrossY : 0);
-        putWord(block, straight ? s.scale : 0);
-        putWord(block, s.bandIndex);
-        putWord(block, s.stripCount);
-        putWord(block, s.stripIndex);
-        putWord(block, s.radius);
-        putWord(block, static_cast<int32_t>(s.walls.size()));
-        putWord(block, s.refLateral);
-        putWord(block, s.refLateralEnd);
-        for (const TrackWall& w : s.walls) {
-            putWord(block, w.startLateral);
-            putWord(block, w.endLateral);
-        }
+        offsets.push_back(h.blockBytes);
+        h.blockBytes += static_cast<int32_t>(sectionFixedBytes() +
+                                             wallBytes() * static_cast<int64_t>(s.walls.size()));
     }
-    std::vector<uint8_t> out;
-    putWord(out, static_cast<int32_t>(kMagic));
-    putWord(out, kVersion);
-    putWord(out, geo.lapLength);
-    putWord(out, geo.bandCount);
-    putWord(out, static_cast<int32_t>(geo.sections.size()));
-    putWord(out, static_cast<int32_t>(12 * geo.strips.size()));
-    putWord(out, static_cast<int32_t>(block.size()));
-    for (int32_t h : geo.boundaries) putWord(out, h);
-    for (int32_t o : offsets) putWord(out, o);
-    for (const TrackBand& b : geo.bands) {
-        for (int32_t v : {b.c0, b.c1, b.c2, b.c3, b.d0, b.d1, b.x, b.y}) putWord(out, v);
+    for (int k = 0; k < kTrackMaxBands; ++k) h.boundaries[k] = geo.boundaries[k];
+
+    std::vector<uint8_t> out(static_cast<size_t>(
+        headerBytes() + 4 * static_cast<int64_t>(offsets.size()) +
+        bandBytes() * static_cast<int64_t>(geo.bands.size()) + h.stripBytes + h.blockBytes));
+    PackPut io(out.data());
+    trackHeaderFields(io, h);
+    for (const int32_t o : offsets) io.word(o);
+    for (const TrackBand& b : geo.bands) trackBandFields(io, b);
+    for (const TrackStrip& s : geo.strips) trackStripFields(io, s);
+    for (const TrackSection& s : geo.sections) {
+        const auto wallCount = static_cast<int32_t>(s.walls.size());
+        trackSectionFields(io, s, wallCount);
+        for (const TrackWall& w : s.walls) trackWallFields(io, w);
     }
-    for (const TrackStrip& s : geo.strips) {
-        putWord(out, s.startLateral);
-        putWord(out, s.endLateral);
-        putWord(out, s.surface);
-    }
-    out.insert(out.end(), block.begin(), block.end());
     return out;
 }
 
@@ -493,7 +481,7 @@ int trackSurfaceAt(int32_t d, int32_t lateral) {
             break;
         }
     }
-    return strips[chosen].surface >> 1;
+    return trackSurfaceKind(strips[chosen].surface);
 }
 
 void trackAddTiltRotated(WorldPose* dst, const WorldPose& src) {

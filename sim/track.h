@@ -11,6 +11,24 @@ constexpr int kTrackMaxBands = 10;
 constexpr int kTrackMaxWalls = 16;
 constexpr int kTrackMaxSurfaceKind = 27;
 
+// Surface kinds (trackSurfaceAt) the generator lays and the physics names;
+// a strip stores the kind as its surface code, kind << 1. Kinds above
+// kTrackLooseSurfaceMax are paved.
+enum TrackSurfaceKind : int32_t {
+    kSurfaceGrass = 4,
+    kSurfaceKerb = 12,
+    kSurfaceConcrete = 13,
+    kSurfacePitLane = 16,
+    kSurfaceRoad = 20,
+};
+constexpr int32_t kTrackLooseSurfaceMax = 11;
+constexpr int32_t trackSurfaceCode(int32_t kind) {
+    return kind << 1;
+}
+constexpr int32_t trackSurfaceKind(int32_t code) {
+    return code >> 1;
+}
+
 enum TrackSectionKind : int32_t { kTrackStraight = 1, kTrackArc = 2 };
 
 // One lateral band of a section: the cubic height of its inner edge along the
@@ -29,7 +47,7 @@ struct TrackBand {
 struct TrackStrip {
     int32_t startLateral;
     int32_t endLateral;
-    int32_t surface; // the surface kind is surface >> 1
+    int32_t surface; // trackSurfaceCode of the strip's kind
     bool operator==(const TrackStrip&) const = default;
 };
 

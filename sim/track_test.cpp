@@ -5,9 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "sim/trackfile.h"
 #include "sim/trackfixture_testing.h"
 #include "support/err.h"
 #include "support/hometree_testing.h"
+#include "support/packing.h"
+#include "support/packing_testing.h"
 
 namespace {
 
@@ -124,8 +127,9 @@ TEST_F(TrackGeometryTest, SurfaceStripsAcrossTheTrack) {
     const struct {
         int32_t lateral;
         int kind;
-    } cases[] = {{-400000, 4}, {-100001, 4}, {-100000, 20}, {0, 20},
-                 {99999, 20},  {100000, 4},  {400000, 4}};
+    } cases[] = {{-400000, kSurfaceGrass}, {-100001, kSurfaceGrass}, {-100000, kSurfaceRoad},
+                 {0, kSurfaceRoad},        {99999, kSurfaceRoad},    {100000, kSurfaceGrass},
+                 {400000, kSurfaceGrass}};
     for (const auto& c : cases)
         EXPECT_EQ(trackSurfaceAt(kStraight / 2, c.lateral), c.kind) << c.lateral;
 
@@ -134,9 +138,9 @@ TEST_F(TrackGeometryTest, SurfaceStripsAcrossTheTrack) {
     TrackGeometry g = fixture::oval();
     g.strips[1].endLateral = -50000;
     trackInstallGeometry(g);
-    EXPECT_EQ(trackSurfaceAt(kStraight / 2, -75001), 4);
-    EXPECT_EQ(trackSurfaceAt(kStraight / 2, -75000), 20);
-    EXPECT_EQ(trackSurfaceAt(0, -99999), 20);
+    EXPECT_EQ(trackSurfaceAt(kStraight / 2, -75001), kSurfaceGrass);
+    EXPECT_EQ(trackSurfaceAt(kStraight / 2, -75000), kSurfaceRoad);
+    EXPECT_EQ(trackSurfaceAt(0, -99999), kSurfaceRoad);
 }
 
 // The pitch follows the slope of the height profile: asin of the grade up to
@@ -255,13 +259,71 @@ class TrackFileTest : public ::testing::Test {
         for (int i = 0; i < 4; ++i)
             bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
     }
-    // Byte offset of section i's record in the fixture's file.
-    size_t sectionAt(int i) const {
-        const size_t block = 68 + 4 * 4 + 32 * 3 * 4 + 12 * 12;
-        return block + static_cast<size_t>(i) * (64 + 16);
-    }
     std::vector<uint8_t> bytes;
 };
+
+// Packed size of one record of a field list.
+template <class Record> int64_t sizeOf(const Record& record, auto fields) {
+    PackSize io;
+    fields(io, record);
+    return io.bytes();
+}
+const auto headerFields = [](auto& io, auto& h) { trackHeaderFields(io, h); };
+const auto bandFields = [](auto& io, auto& b) { trackBandFields(io, b); };
+const auto stripFields = [](auto& io, auto& s) { trackStripFields(io, s); };
+const auto wallFields = [](auto& io, auto& w) { trackWallFields(io, w); };
+
+// Where things sit in the fixture's file, from the record lists.
+struct FixtureLayout {
+    TrackGeometry g = fixture::oval();
+    TrackFileHeader header;
+
+    size_t headerField(const auto& field) const {
+        return packOffsetOf(header, field, headerFields);
+    }
+    size_t sectionOffsetWord(int i) const {
+        return static_cast<size_t>(sizeOf(header, headerFields)) + 4 * static_cast<size_t>(i);
+    }
+    size_t stripsAt() const {
+        return sectionOffsetWord(static_cast<int>(g.sections.size())) +
+               static_cast<size_t>(sizeOf(g.bands[0], bandFields)) * g.bands.size();
+    }
+    size_t stripField(int i, const auto& field) const {
+        return stripsAt() + static_cast<size_t>(sizeOf(g.strips[0], stripFields) * i) +
+               packOffsetOf(g.strips[0], field, stripFields);
+    }
+    size_t sectionAt(int i) const {
+        size_t at =
+            stripsAt() + static_cast<size_t>(sizeOf(g.strips[0], stripFields)) * g.strips.size();
+        for (int k = 0; k < i; ++k) at += static_cast<size_t>(sectionBytes(k));
+        return at;
+    }
+    int64_t sectionBytes(int i) const {
+        const TrackSection& s = g.sections[static_cast<size_t>(i)];
+        const auto walls = static_cast<int32_t>(s.walls.size());
+        PackSize io;
+        trackSectionFields(io, s, walls);
+        return io.bytes() + walls * sizeOf(TrackWall{}, wallFields);
+    }
+    // A field of section i's fixed part; its wall count for field == nullptr.
+    size_t sectionField(int i, int32_t TrackSection::*field) const {
+        const TrackSection& s = g.sections[static_cast<size_t>(i)];
+        const int32_t walls = 0;
+        PackOffset io(field ? static_cast<const void*>(&(s.*field)) : &walls);
+        trackSectionFields(io, s, walls);
+        return sectionAt(i) + io.offset();
+    }
+};
+
+TEST(TrackFileRecords, HaveTheirDocumentedSizes) {
+    const FixtureLayout l;
+    EXPECT_EQ(sizeOf(l.header, headerFields), 68);
+    EXPECT_EQ(sizeOf(TrackBand{}, bandFields), 32);
+    EXPECT_EQ(sizeOf(TrackStrip{}, stripFields), 12);
+    EXPECT_EQ(sizeOf(TrackWall{}, wallFields), 8);
+    EXPECT_EQ(l.sectionBytes(0), 64 + 2 * 8) << "the fixed part and two walls";
+    EXPECT_EQ(l.sectionField(0, &TrackSection::refLateralEnd), l.sectionAt(0) + 60);
+}
 
 TEST_F(TrackFileTest, ReadsBackWhatTheWriterWrote) {
     ASSERT_EQ(trackDecodeGeometry(bytes.data(), bytes.size()), 0);
@@ -271,35 +333,38 @@ TEST_F(TrackFileTest, ReadsBackWhatTheWriterWrote) {
 }
 
 TEST_F(TrackFileTest, DamagedFilesAreRefusedAndLeaveNoGeometry) {
+    const FixtureLayout l;
     const struct {
         const char* why;
         size_t at;
         int32_t value;
     } cases[] = {
-        {"magic", 0, 0x544C4552},
-        {"version 2", 4, 2},
-        {"lap length 0", 8, 0},
-        {"no bands", 12, 0},
-        {"eleven bands", 12, 11},
-        {"no sections", 16, 0},
-        {"huge section count", 16, 0x10000000},
-        {"strips not whole records", 20, 12 * 12 + 4},
-        {"section block not whole words", 24, 4 * 80 - 2},
-        {"boundaries not increasing", 32, -100000},
-        {"offset not aligned", 68, 2},
-        {"offset past the block", 72, 4 * 80},
-        {"section kind 3", sectionAt(1), 3},
-        {"section does not start where the last ended", sectionAt(1) + 4, kStraight + 1},
-        {"section of length 0", sectionAt(3) + 8, 0},
-        {"section longer than a quarter of the range", sectionAt(3) + 8, (1 << 30) + 1},
-        {"arc that does not turn", sectionAt(1) + 24, 0},
-        {"straight without a scale", sectionAt(0) + 32, 0},
-        {"band index out of range", sectionAt(3) + 36, 10},
-        {"no strips", sectionAt(0) + 40, 0},
-        {"strip index out of range", sectionAt(3) + 44, 10},
-        {"too many walls", sectionAt(0) + 52, kTrackMaxWalls + 1},
-        {"walls past the block", sectionAt(3) + 52, 3},
-        {"surface kind beyond the physics table", 68 + 16 + 384 + 8, 56},
+        {"magic", l.headerField(l.header.magic), 0x544C4552},
+        {"version 2", l.headerField(l.header.version), 2},
+        {"lap length 0", l.headerField(l.header.lapLength), 0},
+        {"no bands", l.headerField(l.header.bandCount), 0},
+        {"eleven bands", l.headerField(l.header.bandCount), 11},
+        {"no sections", l.headerField(l.header.sectionCount), 0},
+        {"huge section count", l.headerField(l.header.sectionCount), 0x10000000},
+        {"strips not whole records", l.headerField(l.header.stripBytes), 12 * 12 + 4},
+        {"section block not whole words", l.headerField(l.header.blockBytes), 4 * 80 - 2},
+        {"boundaries not increasing", l.headerField(l.header.boundaries[1]), -100000},
+        {"offset not aligned", l.sectionOffsetWord(0), 2},
+        {"offset past the block", l.sectionOffsetWord(1), 4 * 80},
+        {"section kind 3", l.sectionField(1, &TrackSection::kind), 3},
+        {"section does not start where the last ended", l.sectionField(1, &TrackSection::start),
+         kStraight + 1},
+        {"section of length 0", l.sectionField(3, &TrackSection::length), 0},
+        {"section longer than a quarter of the range", l.sectionField(3, &TrackSection::length),
+         (1 << 30) + 1},
+        {"arc that does not turn", l.sectionField(1, &TrackSection::halfTurn), 0},
+        {"straight without a scale", l.sectionField(0, &TrackSection::scale), 0},
+        {"band index out of range", l.sectionField(3, &TrackSection::bandIndex), 10},
+        {"no strips", l.sectionField(0, &TrackSection::stripCount), 0},
+        {"strip index out of range", l.sectionField(3, &TrackSection::stripIndex), 10},
+        {"too many walls", l.sectionField(0, nullptr), kTrackMaxWalls + 1},
+        {"walls past the block", l.sectionField(3, nullptr), 3},
+        {"surface kind beyond the physics table", l.stripField(0, l.g.strips[0].surface), 56},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> good = bytes;

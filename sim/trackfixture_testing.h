@@ -18,8 +18,8 @@ constexpr int32_t kRadius = 600000;
 constexpr int32_t kArc = 1884956; // pi x kRadius
 constexpr int32_t kLap = 2 * kStraight + 2 * kArc;
 constexpr int32_t kBounds[3] = {-100000, 0, 100000};
-constexpr int32_t kGrassCode = 4 << 1;
-constexpr int32_t kRoadCode = 20 << 1;
+constexpr int32_t kGrassCode = trackSurfaceCode(kSurfaceGrass);
+constexpr int32_t kRoadCode = trackSurfaceCode(kSurfaceRoad);
 
 inline TrackGeometry oval() {
     TrackGeometry g;

@@ -28,6 +28,7 @@
 #include <strings.h>
 
 #include "sim/car.h"
+#include "sim/racelink.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/fxmath.h"
@@ -44,7 +45,6 @@ const char* const kTrackKeywords[kKeyCount] = {
 
 namespace {
 
-constexpr int kMaxTrackType = 5;
 constexpr size_t kMaxTextFileBytes = 1 << 20;
 constexpr int32_t kStartTyreHeat[8] = {13398, 8520, 6000, 18198, 5400, 4200, 3600, 10500};
 constexpr int32_t kStartTyreWear = 1158;
@@ -160,7 +160,7 @@ void storeRead(int id, const int32_t* v, int read) {
         for (int i = 1; i < 3 && i < read; ++i) t.speedwayLaps[i - 1] = v[i];
         break;
     case kKeyTtype:
-        if (read > 0) t.trackType = clampTo(v[0], 0, kMaxTrackType);
+        if (read > 0) t.trackType = clampTo(v[0], 0, kTrackTypeMax);
         break;
     case kKeyLengt:
         if (read > 0) {
@@ -444,7 +444,7 @@ int trackFindDir(const char* name) {
 int trackIsUsable(int n) {
     if (n < 0 || n >= trackCount()) return 0;
     const uint8_t a = trackEntry(n).availability;
-    if (carSessionSetup().netRole != kNetSingle)
+    if (raceTwoPlayer())
         return (a & kTrackInstalled) && (a & kTrackPeerHasIt) ? 1 : 0;
     return (a & kTrackInstalled) ? 1 : 0;
 }

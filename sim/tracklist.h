@@ -84,8 +84,14 @@ struct TrackTyreCompound {
     int32_t a, b, c;
 };
 
+// Track types (TTYPE): 0..kTrackTypeMax, also the index of the simulation's
+// per-type tables. On type 4 lap values show as times, trouble throws a
+// caution only above level 4, and a disabled car throws one.
+constexpr int32_t kTrackTypeMax = 5;
+constexpr int32_t kTrackTypeTimed = 4;
+
 struct TrackInfoValues {
-    int32_t trackType; // 0..5
+    int32_t trackType; // 0..kTrackTypeMax
     int32_t speedway;
     int32_t speedwayLaps[2];
     char fullName[51];

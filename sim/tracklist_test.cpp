@@ -8,6 +8,7 @@
 
 #include "platform/win/msgbox.h"
 #include "sim/car.h"
+#include "sim/racelink_testing.h"
 #include "support/err.h"
 #include "support/packing.h"
 #include "support/hometree_testing.h"
@@ -259,7 +260,7 @@ TEST_F(TrackCatalogueTest, PeerListPackAndMerge) {
         std::memcpy(peer + at, s, std::strlen(s) + 1);
         at += static_cast<int>(std::strlen(s) + 1);
     }
-    carSessionSetup().netRole = kNetHost;
+    RecordingLink link(NetRole::Host);
     ASSERT_EQ(trackListMerge(peer, static_cast<size_t>(at)), 0);
     EXPECT_EQ(trackIsUsable(trackFindDir("AAA")), 0);
     EXPECT_EQ(trackIsUsable(trackFindDir("BBB")), 0);

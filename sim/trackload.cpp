@@ -12,6 +12,7 @@
 #include "sim/car.h"
 #include "sim/lines.h"
 #include "sim/options.h"
+#include "sim/racestate.h"
 #include "sim/records.h"
 #include "sim/setupfile.h"
 #include "sim/track.h"

@@ -15,6 +15,7 @@
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/physics.h"
+#include "sim/racestate.h"
 #include "sim/setupfile.h"
 #include "sim/track.h"
 #include "sim/trackfixture_testing.h"

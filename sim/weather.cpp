@@ -8,7 +8,7 @@
 #include "sim/track.h"
 #include "sim/tracklist.h"
 #include "support/fxmath.h"
-#include "support/netsvc.h"
+#include "sim/racelink.h"
 #include "support/packing.h"
 #include "support/wrap.h"
 
@@ -24,6 +24,8 @@ constexpr char kDegreeSign = '\x83';
 
 WeatherRecord current{};
 WeatherRecord copy{};
+WeatherLink baseLink;
+WeatherLink* link = &baseLink;
 
 int32_t clampTo32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -61,9 +63,13 @@ void weatherWindVector(int32_t speed, uint32_t angle, int32_t* x, int32_t* y) {
     *y = fxMul30(units, fxSin(a));
 }
 
+void weatherSetLink(WeatherLink* l) {
+    link = l ? l : &baseLink;
+}
+
 void weatherRoll(int secondSet) {
-    NetServices& net = netSvc();
-    if (net.netRole() == NetRole::Joiner) return;
+    const NetRole role = raceLink().netRole();
+    if (role == NetRole::Joiner) return;
     WeatherRecord r{};
     if (getOption(0, OPT_WEATHER_TYPE)) {
         const TrackInfoValues& info = trackInfo();
@@ -80,7 +86,11 @@ void weatherRoll(int secondSet) {
         r.rain = getOption(0, OPT_RAIN);
     }
     current = r;
-    if (net.netRole() == NetRole::Host) net.mpSendConditions();
+    if (role == NetRole::Host) {
+        uint8_t packed[kWeatherRecordBytes];
+        weatherPack(current, packed);
+        link->sendConditions(packed, sizeof packed);
+    }
 }
 
 void weatherSaveCopy() {
@@ -141,8 +151,7 @@ void weatherTrackConditions(uint8_t* out) {
 void weatherSendTrackConditions() {
     uint8_t message[kTrackConditionsBytes];
     weatherTrackConditions(message);
-    netSvc().arqSendMessage(message, static_cast<int32_t>(LinkMessage::TrackCheck),
-                            static_cast<int32_t>(sizeof message), 1);
+    link->sendTrackCheck(message, sizeof message);
 }
 
 int weatherSameTrackConditions(const uint8_t* data, size_t size) {

@@ -31,7 +31,7 @@ int32_t weatherVary(int32_t base, int32_t spread);
 void weatherWindVector(int32_t speed, uint32_t angle, int32_t* x, int32_t* y);
 // Draws the record (weather-type option set) or takes it from the options;
 // secondSet uses TEMP2/WIND2. A joiner keeps the host's record; the host
-// sends its own.
+// sends its own (message 1004).
 void weatherRoll(int secondSet);
 void weatherSaveCopy();
 void weatherRestoreCopy();
@@ -44,6 +44,18 @@ void weatherDescribe(char (&out)[kWeatherTextBytes]);
 void weatherPack(const WeatherRecord& record, uint8_t* out);
 // A received or restored record: 1 (nothing taken) unless size is 24.
 int weatherTake(const uint8_t* data, size_t size);
+
+// What the weather sends to the peer of a two-player session (messages 1004
+// and 1012); multiplayer installs it beside its race link. The base sends
+// nothing.
+class WeatherLink {
+public:
+    virtual ~WeatherLink() = default;
+    virtual void sendConditions(const uint8_t* record, size_t size) { (void)record, (void)size; }
+    virtual void sendTrackCheck(const uint8_t* message, size_t size) { (void)message, (void)size; }
+};
+// nullptr puts the base back.
+void weatherSetLink(WeatherLink* link);
 
 // Message 1012 of the loaded circuit: the first two values of each of the
 // four tyre compounds as 16-bit halves, their third values, the lap length

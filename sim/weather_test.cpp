@@ -7,11 +7,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sim/options.h"
 #include "sim/tracklist.h"
 #include "support/fxmath.h"
-#include "support/netsvc.h"
+#include "sim/racelink.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ class Weather : public ::testing::Test {
         fxRandomSeed(12345);
     }
     void TearDown() override {
-        netSetServices(nullptr);
+        raceSetLink(nullptr);
+        weatherSetLink(nullptr);
         optReset();
         trackListReset();
         weatherReset();
@@ -113,34 +115,37 @@ TEST_F(Weather, DrawnWeatherUsesTheChosenSetAndTheSharedOffset) {
     EXPECT_EQ(r.windY, y);
 }
 
-struct CountingNet : NetServices {
+struct Peer : RaceLink, WeatherLink {
     NetRole role = NetRole::Host;
-    int conditions = 0;
-    std::vector<uint8_t> sent;
-    int32_t sentId = 0;
+    std::vector<uint8_t> conditions, trackCheck;
     NetRole netRole() override { return role; }
-    void mpSendConditions() override { ++conditions; }
-    int32_t arqSendMessage(const void* data, int32_t id, int32_t length, int) override {
-        sentId = id;
-        sent.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
-        return 1;
+    void sendConditions(const uint8_t* data, size_t size) override {
+        conditions.assign(data, data + size);
+    }
+    void sendTrackCheck(const uint8_t* data, size_t size) override {
+        trackCheck.assign(data, data + size);
     }
 };
 
 TEST_F(Weather, HostSendsItsRecordAndAJoinerKeepsTheHosts) {
-    CountingNet net;
-    netSetServices(&net);
+    Peer net;
+    raceSetLink(&net);
+    weatherSetLink(&net);
     setOption(0, OPT_WEATHER_TYPE, 0);
+    setOption(0, OPT_TEMPERATURE, 800);
     weatherRoll(0);
-    EXPECT_EQ(net.conditions, 1);
+    ASSERT_EQ(net.conditions.size(), kWeatherRecordBytes);
+    uint8_t packed[kWeatherRecordBytes];
+    weatherPack(weatherCurrent(), packed);
+    EXPECT_EQ(std::memcmp(net.conditions.data(), packed, sizeof packed), 0);
 
     WeatherRecord host{650, 1, 2, 3, 40, 0};
-    uint8_t packed[kWeatherRecordBytes];
     weatherPack(host, packed);
     net.role = NetRole::Joiner;
+    net.conditions.clear();
     ASSERT_EQ(weatherTake(packed, sizeof packed), 0);
     weatherRoll(0);
-    EXPECT_EQ(net.conditions, 1);
+    EXPECT_TRUE(net.conditions.empty());
     EXPECT_EQ(std::memcmp(&weatherCurrent(), &host, sizeof host), 0);
     EXPECT_EQ(weatherTake(packed, sizeof packed - 1), 1);
     EXPECT_EQ(weatherCurrent().temperature, 650);
@@ -148,18 +153,18 @@ TEST_F(Weather, HostSendsItsRecordAndAJoinerKeepsTheHosts) {
 
 TEST_F(Weather, TrackConditionsMatchOnlyWhenEveryByteDoes) {
     info("SPDWY 1\r\nTIRES 40000 5100 76000001 32768 5000 76000000 9\r\n");
-    CountingNet net;
-    netSetServices(&net);
+    Peer net;
+    weatherSetLink(&net);
     weatherSendTrackConditions();
-    ASSERT_EQ(net.sentId, 1012);
-    ASSERT_EQ(net.sent.size(), kTrackConditionsBytes);
-    EXPECT_EQ(weatherSameTrackConditions(net.sent.data(), net.sent.size()), 1);
-    EXPECT_EQ(net.sent[0] | (net.sent[1] << 8), 40000);
-    EXPECT_EQ(net.sent[36], 1);
-    std::vector<uint8_t> other = net.sent;
+    const std::vector<uint8_t>& sent = net.trackCheck;
+    ASSERT_EQ(sent.size(), kTrackConditionsBytes);
+    EXPECT_EQ(weatherSameTrackConditions(sent.data(), sent.size()), 1);
+    EXPECT_EQ(sent[0] | (sent[1] << 8), 40000);
+    EXPECT_EQ(sent[36], 1);
+    std::vector<uint8_t> other = sent;
     other[36] ^= 1;
     EXPECT_EQ(weatherSameTrackConditions(other.data(), other.size()), 0);
-    EXPECT_EQ(weatherSameTrackConditions(net.sent.data(), net.sent.size() - 1), 0);
+    EXPECT_EQ(weatherSameTrackConditions(sent.data(), sent.size() - 1), 0);
 }
 
 } // namespace

@@ -1,29 +1,10 @@
-// WORLD - the world tick: every car's controller and motion, the road ring in
-// running order, the race and timing orders, the drawing snapshots of the
-// cars and the race state of a saved game (see world.cpp).
+// WORLD - the world tick: every car's controller and motion, the road ring
+// kept in distance order and the running order recorded (see world.cpp).
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 
 #include "sim/car.h"
-
-// One car as the drawing side sees it. `listNext` is the node of the
-// depth-sorted object list the frame builds.
-struct CarSnapshot {
-    CarRecord* car;
-    CarSnapshot* listNext;
-    int32_t model;
-    int32_t distance;
-    int32_t lateral;
-    int32_t bodyHeight;
-    int32_t heading;
-    int32_t wheelRate;
-    uint32_t wheelAngle;
-    int32_t steerAngle;
-    uint32_t damage;
-};
 
 enum class WreckDebris { Sparks, Smoke, Dust };
 
@@ -38,17 +19,12 @@ struct WorldMotion {
     int32_t speed;
 };
 
-// What the world tick calls of race control, the computer drivers, the
-// player's physics, collisions, lap accounting and the object list. The
-// owners install their implementation with worldSetParts; the defaults are
-// a field with no caution, no collisions and no lap accounting, whose
-// computer cars travel their speed each tick. All calls come from the
-// physics task, except effectListAddCar (the frame's drawing).
-class WorldParts {
+// Race control as the world tick's checks, the wreck and the retiring
+// player need it: flags, caution and the pace car, the standing start, the
+// caution queue, the disabled cars and the pit lane.
+class RaceControlParts {
 public:
-    virtual ~WorldParts() = default;
-
-    // Flags, caution and the pace car.
+    virtual ~RaceControlParts() = default;
     virtual bool cautionInForce() { return false; }
     virtual int32_t cautionLapAllowance() { return 0; }
     virtual void setCautionLapAllowance(int32_t value) { (void)value; }
@@ -62,23 +38,27 @@ public:
     virtual void throwCaution() {}
     virtual int32_t standingStartCountdown() { return 0; }
     virtual void clearStandingStart() {}
-
-    // Damage and the pit lane.
     virtual bool carDisabled(const CarRecord& car) { (void)car; return false; }
     virtual bool carInPitLane(const CarRecord& car) { (void)car; return false; }
+    virtual void joinCautionQueue(CarRecord& car) { (void)car; }
+    virtual void leaveCautionQueue(CarRecord& car) { (void)car; }
+};
 
-    // Computer cars: the field's dynamics, and the distance step a car makes
-    // at a speed.
+// The motion of the field as the world tick and the wreck's slide need it:
+// the computer drivers' dynamics, the player's physics, the collisions.
+class FieldMotionParts {
+public:
+    virtual ~FieldMotionParts() = default;
+    // The field's dynamics, and the distance step a car makes at a speed.
     virtual void computerDynamics() {}
     virtual int32_t distanceStepAt(const CarRecord& car, int32_t speed) { (void)car; return speed; }
     // The track distance the player's physics reached this tick.
     virtual int32_t playerTrackDistance(const CarRecord& player) { return player.distance; }
-
     virtual void carCollisions() {}
-
     // A wrecked computer car: whether the collision code still holds it
     // wrecked; the debris a point of its body throws; its body moved to a
-    // new place and resolved against the walls (false: no wall touched).
+    // new place and resolved against the walls (false: no wall touched);
+    // whether it needs repairs once back under control.
     virtual bool carStillWrecked(const CarRecord& car) { (void)car; return false; }
     virtual void placeBodyPoints(const CarRecord& car) { (void)car; }
     virtual void throwDebris(const CarRecord& car, int point, WreckDebris kind) { (void)car; (void)point; (void)kind; }
@@ -86,99 +66,40 @@ public:
         (void)car; (void)to; (void)resolved;
         return false;
     }
-    // The wrecked car back under control: repairs, and the caution queue.
     virtual bool carNeedsRepairs(const CarRecord& car) { (void)car; return false; }
-    virtual void joinCautionQueue(CarRecord& car) { (void)car; }
+};
 
-    // Lap accounting. The distance has already been brought back into the
-    // lap; `time` is the race-clock time of a forward crossing.
+// The lap accounting of the line crossings (the distance has already been
+// brought back into the lap; `time` is the race-clock time of a forward
+// crossing), and what a restored race state rebuilds.
+class LapAccountingParts {
+public:
+    virtual ~LapAccountingParts() = default;
     virtual void lineCrossedForward(CarRecord& car, int32_t time) { (void)car; (void)time; }
     virtual void lineCrossedBackward(CarRecord& car) { (void)car; }
     virtual void lineCrossedFollower(CarRecord& car) { (void)car; }
-
-    // The timing order is rebuilt and the field re-formed after a restore.
     virtual void rebuildTimingOrder() {}
     virtual void reformField() {}
     virtual void restorePlayerPhysics() {}
-
-    // The visible-car limits (options 24 and 25).
-    virtual int32_t carsAheadLimit();
-    virtual int32_t carsBehindLimit();
-    // A car handed to the depth-sorted object list.
-    virtual void effectListAddCar(CarSnapshot& snap, const WorldPose& place, const WorldPose& orientation) {
-        (void)snap; (void)place; (void)orientation;
-    }
 };
+
+// The three together, installed as one by the modules that own them (and by
+// tests and tools as a plain field). The defaults are a field with no caution,
+// no collisions and no lap accounting, whose computer cars travel their speed
+// each tick. All calls come from the physics task.
+class WorldParts : public RaceControlParts, public FieldMotionParts, public LapAccountingParts {};
 
 // nullptr puts the defaults back. Install before a session starts.
 void worldSetParts(WorldParts* parts);
-WorldParts& worldParts();
+RaceControlParts& raceControl();
+FieldMotionParts& fieldMotion();
+LapAccountingParts& lapAccounting();
 
 // The world tick.
 void raceWorldTick();
 void raceCarPlace(CarRecord* car, int32_t distance, int32_t lateral);
 void carUpdatePose(CarRecord* car);
 
-// The road ring and the orders.
-void raceSwapRoad(CarRecord* behind, CarRecord* car);
-void raceMoveBehind(CarRecord* anchor, CarRecord* car);
-void raceSwapOrder(CarRecord* car, CarRecord* ahead);
-void raceSendToBack(CarRecord* car);
-// Links the cars on the track; with none left there is no active anchor.
-void raceRebuildActiveRing();
-void raceRecordOrder();
-void raceBuildOrderMap();
-// The running order (slot numbers, 0 after the last when shorter than 40)
-// and each slot's zero-based place.
-const std::array<int32_t, kCarSlots>& raceRunningOrder();
-const std::array<int32_t, kCarSlots>& racePositionMap();
-
-// Snapshots: bank A after the last world step, bank B being drawn.
-void snapFill(CarSnapshot* snap, CarRecord* car);
-void snapAll();
-void snapHalfway();
-void snapDrawnAll();
-void snapInitDrawn();
-void snapReset();
-const CarSnapshot& snapBankA(int slot);
-const CarSnapshot& snapBankB(int slot);
-
-// The cars near the viewer, for the frame.
-void raceGatherVisibleCars(int32_t viewerDistance, int32_t viewHeading, int32_t range, int external);
-void raceListVisibleCars();
-int raceVisibleCount();
-const CarSnapshot& raceVisibleCar(int index);
-
-// Wrecks: the list's head is the player car's `wreckNext`.
-void raceAddWreck(CarRecord* car, int32_t delay);
-void raceClearWrecks();
-bool raceIsWreck(const CarRecord* car);
-// The update handler of a wrecked computer car (state 2, sub-state 7);
-// worldRegisterHandlers enters it into the car state table.
-void wreckUpdate(CarRecord* car);
-void worldRegisterHandlers();
-
-// Saved-game module 11 (the race state), version 100. Saving fills the
-// bytes; restoring checks every count, slot number and value before any
-// state changes and returns errFlag (1 when the bytes are refused).
-constexpr size_t kRaceStateBytes = 3625;
-constexpr int32_t kSaveVersion = 100;
-int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateBytes]);
-
-// The race-control counters and player-physics words the saved race state
-// carries besides the clock, the session and the cars; their owners read and
-// write them here.
-struct RaceStateWords {
-    int32_t finishUp;
-    int32_t playerEndStage;
-    int32_t cautions;
-    int32_t paceHalfLaps;
-    int32_t leadChanges;
-    int32_t raceLaps;
-    int32_t physWord[2];
-    int32_t physWheel[4];
-};
-RaceStateWords& raceStateWords();
-
-// Back to the start-up state (tests).
+// Back to the start-up state, with the orders, snapshots, wrecks and saved
+// race state (tests).
 void worldReset();

@@ -4,10 +4,17 @@
 #include <random>
 #include <vector>
 
+#include "sim/options.h"
 #include "sim/physics.h"
 #include "sim/plainfield_testing.h"
+#include "sim/raceservices.h"
+#include "sim/racestate.h"
+#include "sim/racetick.h"
+#include "sim/ringorder.h"
+#include "sim/snapshots.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
+#include "sim/wreck.h"
 #include "support/err.h"
 #include "support/packing.h"
 
@@ -195,7 +202,6 @@ TEST_F(World, RandomFieldKeepsTheRoadRingInOrderAfterEveryTick) {
 
 TEST_F(World, WithNoCarLeftOnTheTrackTheActiveRingHasNoAnchor) {
     place({{5000, 1000}});
-    carHooks().rebuildActiveRing = raceRebuildActiveRing;
     raceRetirePlayer();
     EXPECT_EQ(raceRoots().activeAnchor, nullptr);
     for (int i = 0; i < 3; ++i) raceWorldTick();
@@ -205,12 +211,11 @@ TEST_F(World, WithNoCarLeftOnTheTrackTheActiveRingHasNoAnchor) {
 }
 
 TEST_F(World, VisibleCarsLeaveThePlayerOutOfTheCockpitAndKeepTheLimits) {
-    struct Limits : PlainField {
-        int32_t ahead = 39, behind = 39;
-        int32_t carsAheadLimit() override { return ahead; }
-        int32_t carsBehindLimit() override { return behind; }
-    } limits;
-    worldSetParts(&limits);
+    auto limits = [](int32_t ahead, int32_t behind) {
+        setOption(0, OPT_CARS_AHEAD, ahead);
+        setOption(0, OPT_CARS_BEHIND, behind);
+    };
+    limits(39, 39);
     place({{50000, 0}, {60000, 0}, {70000, 0}, {40000, 0}, {30000, 0}, {20000, 0}});
     snapDrawnAll();
     auto visible = [] {
@@ -224,8 +229,7 @@ TEST_F(World, VisibleCarsLeaveThePlayerOutOfTheCockpitAndKeepTheLimits) {
     raceGatherVisibleCars(eye, 0, 7800000, 1);
     EXPECT_EQ(visible(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 
-    limits.ahead = 1;
-    limits.behind = 2;
+    limits(1, 2);
     raceGatherVisibleCars(eye, 0, 7800000, 0);
     EXPECT_EQ(visible(), (std::vector<int>{2, 4, 5}));
     raceGatherVisibleCars(eye, static_cast<int32_t>(0x80000000u), 7800000, 0);  // looking back
@@ -235,11 +239,12 @@ TEST_F(World, VisibleCarsLeaveThePlayerOutOfTheCockpitAndKeepTheLimits) {
     // Looking back from just behind a wreck: the wreck is entry 0 but does not
     // use up the rear limit, which the car ahead of it then takes.
     raceCar(2)->reasonOut = kReasonAccident;
-    limits.behind = 1;
+    limits(1, 1);
     raceGatherVisibleCars(55000, static_cast<int32_t>(0x80000000u), 7800000, 0);
     EXPECT_EQ(visible(), (std::vector<int>{2, 3, 4}));
     raceListVisibleCars();
     EXPECT_EQ(raceVisibleCount(), 0);
+    optReset();
 }
 
 TEST_F(World, WreckIsTakenOffTheTrackOnceTheDelayHasRunOut) {
@@ -285,7 +290,6 @@ TEST_F(World, WreckInPracticeSlidesToRestAndStaysUntilItIsTakenOff) {
     worldSetParts(&sliding);
     place({{5000, 0}, {400000, 0}, {9000, 0}});
     carSessionSetup().sessionType = 1;
-    worldRegisterHandlers();
     CarRecord* wreck = raceCar(2);
     setCarState(wreck, kStateComputer, kSubWrecked);
     wreck->speed = 40000;
@@ -316,7 +320,6 @@ TEST_F(World, WreckSlideUsesTheGroundSpeedBeforeTheDynamics) {
     } fast;
     worldSetParts(&fast);
     place({{5000, 0}, {400000, 0}});
-    worldRegisterHandlers();
     CarRecord* wreck = raceCar(2);
     setCarState(wreck, kStateComputer, kSubWrecked);
     raceAddWreck(wreck, 100);
@@ -363,9 +366,11 @@ TEST_F(World, WreckBackUnderControlInARaceChoosesPitsQueueOrRacing) {
     }
 }
 
-// Module 11 offsets.
-constexpr size_t kOrderAt = 65;
-constexpr size_t kCarsAt = 385;
+// Module 11 offsets, from its layout.
+constexpr size_t kOrderAt = raceStateOffset(RaceStateField::RunningOrder);
+constexpr size_t kMapAt = raceStateOffset(RaceStateField::PositionMap);
+constexpr size_t kCarsAt = raceStateOffset(RaceStateField::Cars);
+constexpr size_t headAt(RaceStateHead word) { return raceStateOffset(RaceStateField::Head) + 4 * static_cast<size_t>(word); }
 size_t carAt(int slot, size_t field) { return kCarsAt + kCarSavedBlockBytes * static_cast<size_t>(slot) + field; }
 
 TEST_F(World, RaceStateRoundTripsByteForByte) {
@@ -406,17 +411,17 @@ TEST_F(World, RaceStateWithABadValueIsRefusedAndChangesNothing) {
         int32_t value;
     };
     const Row rows[] = {
-        {"another car count", 4, 5},
+        {"another car count", headAt(kHeadCarCount), 5},
         {"a running-order slot beyond the field", kOrderAt + 4, 4},
         {"a negative running-order slot", kOrderAt, -1},
         {"a slot beyond the array after the field's end", kOrderAt + 4 * 39, 40},
-        {"a place beyond the array", kOrderAt + 160, 40},
+        {"a place beyond the array", kMapAt, 40},
         {"a caution-queue link beyond the field", carAt(2, 33), 4},
         {"an unknown reason out", carAt(3, 25), 19},
         {"a computer car with no pit interval", carAt(2, 77), 0},
         {"a distance at the lap length", carAt(1, 1), kLap},
         {"a negative distance", carAt(3, 1), -1},
-        {"a session type beyond the race", 16, 6},
+        {"a session type beyond the race", headAt(kHeadSessionType), 6},
     };
     for (const Row& row : rows) {
         std::vector<uint8_t> bad = good;
@@ -447,11 +452,13 @@ TEST_F(World, RestoredRaceResetsOnlyTheViewPoses) {
     struct Step : WorldStepParts {
         int otherResets = 0;
         void pitTimerReset() override { ++otherResets; }
-        void pitBoardResetInstructions() override { ++otherResets; }
-        void hudResetFlagState() override { ++otherResets; }
-        void replayReset() override { ++otherResets; }
-        void raceClearPause() override { ++otherResets; }
     } step;
+    struct Overlays : RacePitBoard, RaceInstruments, RaceCameras {
+        int resets = 0;
+        void pitBoardResetInstructions() override { ++resets; }
+        void hudResetFlagState() override { ++resets; }
+        void replayReset() override { ++resets; }
+    } overlays;
     struct Reform : PlainField {
         int reformed = 0;
         void reformField() override { ++reformed; }
@@ -459,6 +466,8 @@ TEST_F(World, RestoredRaceResetsOnlyTheViewPoses) {
     worldSetParts(&reform);
     place({{5000, 30000}, {4000, 31000}});
     worldStepSetParts(&step);
+    raceSetServices({nullptr, nullptr, nullptr, &overlays, &overlays, &overlays, nullptr, nullptr});
+    racePauseToggle();
     for (int i = 0; i < 3; ++i) raceFrameStep(0);
     std::vector<uint8_t> saved(kRaceStateBytes);
     raceSaveRaceState(0, 100, saved.data());
@@ -467,6 +476,10 @@ TEST_F(World, RestoredRaceResetsOnlyTheViewPoses) {
     EXPECT_EQ(raceSaveRaceState(1, 100, saved.data()), 0);
     EXPECT_EQ(physCar().gear, 0) << "the physics starts afresh in first gear";
     EXPECT_EQ(step.otherResets, 0);
+    EXPECT_EQ(overlays.resets, 0);
+    EXPECT_EQ(racePaused(), 1) << "the pause stays";
+    racePauseToggle();
+    raceResetServices();
     EXPECT_EQ(reform.reformed, 1);
     EXPECT_NE(viewLive().distance, 1234) << "the physics placed the car afresh";
     EXPECT_EQ(viewPrevious().distance, viewLive().distance);

@@ -3,8 +3,8 @@
 // raceFrameStep is one world step (the odd ticks of the race tick): it times
 // the step, places the sound listener, runs the player's physics and the
 // player's pit-stop start, then the world tick of every car, and moves the
-// race clock on. Steps last 67, 67 and 66 ms in turn, so 15 steps are exactly
-// one second of race clock and 30 ticks of the scheduler.
+// race clock on. Steps last 67, 67 and 66 ms in turn, so kWorldStepsPerSecond
+// steps are exactly one second of race clock and 30 ticks of the scheduler.
 //
 // The player's view pose is kept in four copies: live (written by the
 // physics), previous (the last step's), drawn (halfway between the two after
@@ -23,10 +23,14 @@
 
 #include "sim/car.h"
 #include "sim/physics.h"
+#include "sim/racelink.h"
+#include "sim/raceservices.h"
+#include "sim/racestate.h"
+#include "sim/racetick.h"
+#include "sim/snapshots.h"
 #include "sim/track.h"
 #include "sim/world.h"
 #include "support/err.h"
-#include "support/netsvc.h"
 #include "support/packing.h"
 #include "support/wrap.h"
 
@@ -49,33 +53,36 @@ struct StepState {
     int32_t pitRearmed = 0;
 };
 
+// Saved-game module 4 (support/packing.h field visitor).
+template <class IO, class State> void raceClockFields(IO& io, State& s) {
+    io.word(s.raceClock);
+    io.word(s.stepLength);
+    io.word(s.countdown);
+}
+
 StepState st;
 WorldStepParts defaultParts;
 WorldStepParts* parts = &defaultParts;
 
-int32_t half(int32_t from, int32_t to) { return wrapAdd(from, wrapSub(to, from) / 2); }
-
-uint32_t magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
-
 void pitStopStart(CarRecord* player) {
     parts->pitRearmCheck(st.pitRearmed);
-    const bool sessionOpen = netSvc().netRole() != NetRole::Joiner || !netSvc().mpSessionOver();
+    const bool sessionOpen = raceLink().netRole() != NetRole::Joiner || !raceLink().mpSessionOver();
     if (st.pitRearmed && !player->finished && sessionOpen && parts->brakeInput() > kBrakeForPitStop &&
         player->distStep == 0 && parts->pitInBoxWindow(st.live) &&
-        magnitude(st.live.trackHeading) <= kPitHeadingWindow && !parts->pitRequested()) {
+        wrapAbs(st.live.trackHeading) <= kPitHeadingWindow && !parts->pitRequested()) {
         parts->pitSetRequest(1);
         st.pitRearmed = 0;
     }
     if (parts->pitRequested()) {
         parts->pitSetRequest(parts->stepPitStop());
-        if (parts->cockpitView()) st.live.height = parts->pitCrewHeight();
+        if (raceServices().cameras->currentView() == kViewCockpit) st.live.height = parts->pitCrewHeight();
     }
 }
 
 // The host clears the joiner's penalties at the joiner's pit stop: the pass
 // penalties only once every place has been given back.
 void peerPitPenalties() {
-    NetServices& net = netSvc();
+    RaceLink& net = raceLink();
     if (net.netRole() != NetRole::Host) return;
     const int32_t peer = net.mpPeerCarSlot();
     if (!net.mpCarPitFlag(peer)) return;
@@ -118,7 +125,7 @@ int32_t raceFrameStep(int) {
         st.countdown = kStepsPerCycle;
         st.stepLength = kShortStep;
     }
-    parts->sndSetListener(st.live.distance, st.live.lateral, st.live.heading);
+    raceServices().sound->sndSetListener(st.live.distance, st.live.lateral, st.live.heading);
     CarRecord* player = raceRoots().player;
     if (player && !player->physFlags) physPlayerStep(player);
     parts->pitTimerAutoOff();
@@ -131,13 +138,13 @@ int32_t raceFrameStep(int) {
 
 ViewState viewHalfway(const ViewState& previous, const ViewState& live, int32_t lapLength) {
     ViewState out = previous;
-    out.x = half(previous.x, live.x);
-    out.y = half(previous.y, live.y);
-    out.z = half(previous.z, live.z);
-    out.heading = half(previous.heading, live.heading);
-    out.pitch = half(previous.pitch, live.pitch);
-    out.bank = half(previous.bank, live.bank);
-    out.lateral = half(previous.lateral, live.lateral);
+    out.x = wrapHalfway(previous.x, live.x);
+    out.y = wrapHalfway(previous.y, live.y);
+    out.z = wrapHalfway(previous.z, live.z);
+    out.heading = wrapHalfway(previous.heading, live.heading);
+    out.pitch = wrapHalfway(previous.pitch, live.pitch);
+    out.bank = wrapHalfway(previous.bank, live.bank);
+    out.lateral = wrapHalfway(previous.lateral, live.lateral);
     int32_t d = wrapAdd(previous.distance, trackDistDiff(previous.distance, live.distance) / 2);
     if (lapLength > 0) {
         if (d < 0) d = wrapAdd(d, lapLength);
@@ -150,7 +157,7 @@ ViewState viewHalfway(const ViewState& previous, const ViewState& live, int32_t 
 void raceCopyViewState(int) {
     st.previous = st.live;
     snapAll();
-    parts->replayRecord();
+    raceServices().cameras->replayRecord();
 }
 
 void raceHalfwayPose(int) {
@@ -188,13 +195,13 @@ void raceResetViewCopies() {
 
 void raceSessionReset(int) {
     st.pitRearmed = 0;
-    parts->replayReset();
+    raceServices().cameras->replayReset();
     raceResetViewCopies();
-    parts->replayRecord();
+    raceServices().cameras->replayRecord();
     parts->pitTimerReset();
-    parts->pitBoardResetInstructions();
-    parts->hudResetFlagState();
-    parts->raceClearPause();
+    raceServices().pitBoard->pitBoardResetInstructions();
+    raceServices().instruments->hudResetFlagState();
+    raceClearPause();
 }
 
 void raceSessionInit(int) {
@@ -207,21 +214,21 @@ void raceSessionResume(int) {}
 int32_t saveModuleRaceClock(int mode, int32_t version, uint8_t bytes[kRaceClockBytes]) {
     if (version != kSaveVersion) return errFlag;
     if (mode == 0) {
-        packPutI32(bytes, st.raceClock);
-        packPutI32(bytes + 4, st.stepLength);
-        packPutI32(bytes + 8, st.countdown);
+        PackPut io(bytes);
+        raceClockFields(io, st);
         return errFlag;
     }
-    const int32_t clock = packGetI32(bytes);
-    const int32_t length = packGetI32(bytes + 4);
-    const int32_t countdown = packGetI32(bytes + 8);
-    if ((length != kLongStep && length != kShortStep) || countdown < 1 || countdown > kStepsPerCycle) {
+    StepState read;
+    PackGet io(bytes);
+    raceClockFields(io, read);
+    if ((read.stepLength != kLongStep && read.stepLength != kShortStep) || read.countdown < 1 ||
+        read.countdown > kStepsPerCycle) {
         errFlag = 1;
         return errFlag;
     }
-    st.raceClock = clock;
-    st.stepLength = length;
-    st.countdown = countdown;
+    st.raceClock = read.raceClock;
+    st.stepLength = read.stepLength;
+    st.countdown = read.countdown;
     return errFlag;
 }
 

@@ -21,19 +21,11 @@ struct ViewState {
     int32_t reserved;
 };
 
-// What the world step calls of sound, pit stops,
-// penalties, replay and the overlays. The owners install their
-// implementation with worldStepSetParts; the defaults do nothing, no stop is
-// ever requested and the brake is released. Called on the physics task.
-class WorldStepParts {
+// The player's pit stops as the world step runs them: the timer, the re-arm
+// and box checks, the brake, the request and one step of the stop.
+class PitStopParts {
 public:
-    virtual ~WorldStepParts() = default;
-
-    virtual void sndSetListener(int32_t distance, int32_t lateral, int32_t heading) {
-        (void)distance; (void)lateral; (void)heading;
-    }
-
-    // Pit stops of the player's car.
+    virtual ~PitStopParts() = default;
     virtual void pitTimerAutoOff() {}
     virtual void pitTimerReset() {}
     // May set the re-arm flag once the car has left the box.
@@ -44,20 +36,24 @@ public:
     virtual void pitSetRequest(int32_t value) { (void)value; }
     // One step of the stop; the request that remains.
     virtual int32_t stepPitStop() { return 0; }
-    virtual bool cockpitView() { return true; }
     virtual int32_t pitCrewHeight() { return 0; }
+};
 
-    // The joiner's penalties, seen by the host at the joiner's pit stop.
+// The joiner's penalties, as the host clears them at the joiner's pit stop.
+class PeerPenaltyParts {
+public:
+    virtual ~PeerPenaltyParts() = default;
     virtual uint32_t penaltyBits(int32_t slot) { (void)slot; return 0; }
     virtual void setPenaltyBits(int32_t slot, uint32_t bits) { (void)slot; (void)bits; }
     virtual bool paceQueueAllPassedBack(int32_t slot) { (void)slot; return false; }
-
-    virtual void replayRecord() {}
-    virtual void replayReset() {}
-    virtual void pitBoardResetInstructions() {}
-    virtual void hudResetFlagState() {}
-    virtual void raceClearPause() {}
 };
+
+// What the world step calls of the pit stops and the penalties (the
+// player's physics is called directly; the sound, the replay and the
+// overlays it resets are race services). The owners install their
+// implementation with worldStepSetParts; the defaults do nothing, no stop is
+// ever requested and the brake is released. Called on the physics task.
+class WorldStepParts : public PitStopParts, public PeerPenaltyParts {};
 
 void worldStepSetParts(WorldStepParts* parts);
 WorldStepParts& worldStepParts();
@@ -69,6 +65,10 @@ const ViewState& viewDrawn();
 const ViewState& viewFrame();
 // The frame may replace its pose by the chase camera's.
 ViewState& viewFrameMutable();
+
+// World steps per second of race clock: steps of 67, 67 and 66 ms, one on
+// every second tick of the 30-a-second scheduler.
+constexpr int32_t kWorldStepsPerSecond = 15;
 
 // The race clock in ms, the length of the last step (67 or 66) and the
 // countdown (3, 2, 1) to the next 66 ms step.

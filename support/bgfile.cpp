@@ -3,7 +3,7 @@
 // In the coroutine mode (Win32s) the physics task runs on the main thread,
 // and the file calls of one of its steps are made on the foreground's behalf:
 // each wrapper asserts that the background is calling, packs its arguments
-// into the one static argument record and runs the routine through fgCall.
+// into a record and runs the routine through fgCall.
 // Everything a wrapper returns is the wrapped routine's result. Entered only
 // from that one task, one call at a time.
 #include "support/bgfile.h"
@@ -13,22 +13,8 @@
 #include "support/os.h"
 #include "support/timer.h"
 
-namespace {
-
-struct Arguments {
-    const char* text;
-    const char* text2;
-    char* out;
-    void* buffer;
-    const void* input;
-    int32_t handle, count, offset, origin;
-};
-
-Arguments args;
-
-const char* textResult = nullptr;
-
-} // namespace
+#include <tuple>
+#include <type_traits>
 
 intptr_t fgCall(intptr_t (*routine)(void*), void* argument) {
     return routine(argument);
@@ -44,132 +30,110 @@ int32_t fgCallShort(void (*routine)(int16_t), int16_t value) {
     return 1;
 }
 
-#define BG_ASSERT(line) ERR_ASSERT(!fgActive(), "BGFILE", line)
+#define BG_ASSERT() ERR_ASSERT(!fgActive(), "BGFILE")
 
-// Each routine reads the record it is given; the text results of the search
-// calls come back through textResult.
-#define BG_RUN(expr)                                                                               \
-    static_cast<int32_t>(fgCall(                                                                   \
-        [](void* p) -> intptr_t {                                                                  \
-            const Arguments& a = *static_cast<Arguments*>(p);                                      \
-            (void)a;                                                                               \
-            return expr;                                                                           \
-        },                                                                                         \
-        &args))
+namespace {
 
-#define BG_TEXT(expr)                                                                              \
-    (fgCall(                                                                                       \
-         [](void* p) -> intptr_t {                                                                 \
-             const Arguments& a = *static_cast<Arguments*>(p);                                     \
-             (void)a;                                                                              \
-             textResult = expr;                                                                    \
-             return 0;                                                                             \
-         },                                                                                        \
-         &args),                                                                                   \
-     textResult)
+// Runs fn(arguments...) through fgCall, the arguments and the result in one
+// record on the caller's stack.
+template <auto Fn, class... A> auto inForeground(A... arguments) {
+    struct Call {
+        std::tuple<A...> arguments;
+        std::invoke_result_t<decltype(Fn), A...> result;
+    } call{{arguments...}, {}};
+    fgCall(
+        [](void* p) -> intptr_t {
+            Call& c = *static_cast<Call*>(p);
+            c.result = std::apply(Fn, c.arguments);
+            return 0;
+        },
+        &call);
+    return call.result;
+}
+
+} // namespace
 
 int32_t bgLibOpen(const char* name) {
-    BG_ASSERT(53);
-    args.text = name;
-    return BG_RUN(libOpen(a.text));
+    BG_ASSERT();
+    return inForeground<libOpen>(name);
 }
 
 int32_t bgLibRead(int32_t handle, void* buffer, int32_t count) {
-    BG_ASSERT(64);
-    args.handle = handle;
-    args.buffer = buffer;
-    args.count = count;
-    return BG_RUN(libRead(a.handle, a.buffer, a.count));
+    BG_ASSERT();
+    return inForeground<libRead>(handle, buffer, count);
 }
 
 int32_t bgLibSeek(int32_t handle, int32_t offset, int32_t origin) {
-    BG_ASSERT(78);
-    args.handle = handle;
-    args.offset = offset;
-    args.origin = origin;
-    return BG_RUN(libSeek(a.handle, a.offset, a.origin));
+    BG_ASSERT();
+    return inForeground<libSeek>(handle, offset, origin);
 }
 
 int32_t bgLibClose(int32_t handle) {
-    BG_ASSERT(92);
-    args.handle = handle;
-    return BG_RUN(libClose(a.handle));
+    BG_ASSERT();
+    return inForeground<libClose>(handle);
 }
 
 int32_t bgLibSize(int32_t handle) {
-    BG_ASSERT(103);
-    args.handle = handle;
-    return BG_RUN(libSize(a.handle));
+    BG_ASSERT();
+    return inForeground<libSize>(handle);
 }
 
 int32_t bgOsWrite(int32_t handle, const void* buffer, int32_t count) {
-    BG_ASSERT(114);
-    args.handle = handle;
-    args.input = buffer;
-    args.count = count;
-    return BG_RUN(osWrite(a.handle, a.input, a.count));
+    BG_ASSERT();
+    return inForeground<osWrite>(handle, buffer, count);
 }
 
 int32_t bgOsCreate(const char* name) {
-    BG_ASSERT(128);
-    args.text = name;
-    return BG_RUN(osCreate(a.text));
+    BG_ASSERT();
+    return inForeground<osCreate>(name);
 }
 
 int32_t bgOsDelete(const char* name) {
-    BG_ASSERT(139);
-    args.text = name;
-    return BG_RUN(osDelete(a.text));
+    BG_ASSERT();
+    return inForeground<osDelete>(name);
 }
 
 int32_t bgOsRename(const char* from, const char* to) {
-    BG_ASSERT(145);
-    args.text = from;
-    args.text2 = to;
-    return BG_RUN(osRename(a.text, a.text2));
+    BG_ASSERT();
+    return inForeground<osRename>(from, to);
 }
 
 int32_t bgOsGetCwd(char* buffer) {
-    BG_ASSERT(150);
-    args.out = buffer;
-    return BG_RUN(osGetCwd(a.out));
+    BG_ASSERT();
+    return inForeground<osGetCwd>(buffer);
 }
 
 int32_t bgOsChdir(const char* path) {
-    BG_ASSERT(161);
-    args.text = path;
-    return BG_RUN(osChdir(a.text));
+    BG_ASSERT();
+    return inForeground<osChdir>(path);
 }
 
 const char* bgOsFindFirstFile(const char* pattern) {
-    BG_ASSERT(172);
-    args.text = pattern;
-    return BG_TEXT(osFindFirstFile(a.text));
+    BG_ASSERT();
+    return inForeground<osFindFirstFile>(pattern);
 }
 
 const char* bgOsFindNextFile() {
-    BG_ASSERT(183);
-    return BG_TEXT(osFindNextFile());
+    BG_ASSERT();
+    return inForeground<osFindNextFile>();
 }
 
 const char* bgOsFindFirstDir(const char* pattern) {
-    BG_ASSERT(194);
-    args.text = pattern;
-    return BG_TEXT(osFindFirstDir(a.text));
+    BG_ASSERT();
+    return inForeground<osFindFirstDir>(pattern);
 }
 
 const char* bgOsFindNextDir() {
-    BG_ASSERT(205);
-    return BG_TEXT(osFindNextDir());
+    BG_ASSERT();
+    return inForeground<osFindNextDir>();
 }
 
 int32_t bgOsGetDrive() {
-    BG_ASSERT(216);
-    return BG_RUN(osGetDrive());
+    BG_ASSERT();
+    return inForeground<osGetDrive>();
 }
 
 int32_t bgOsSetDrive(int32_t drive) {
-    BG_ASSERT(227);
-    args.handle = drive;
-    return BG_RUN(osSetDrive(a.handle));
+    BG_ASSERT();
+    return inForeground<osSetDrive>(drive);
 }

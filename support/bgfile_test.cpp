@@ -76,9 +76,9 @@ TEST_F(Background, FileAndMemoryCallsOfAWin32sStepReachTheSystemThroughTheWrappe
 
 TEST_F(Background, WrappersRefuseForegroundCallers) {
     EXPECT_EXIT(bgLibOpen("CARS.TXT"), testing::ExitedWithCode(EXIT_FAILURE),
-                "Assertion !fgActive\\(\\) failed:  BGFILE @53");
+                "Assertion !fgActive\\(\\) failed:  BGFILE @[0-9]+");
     EXPECT_EXIT(bgMemAvail(), testing::ExitedWithCode(EXIT_FAILURE),
-                "Assertion !fgActive\\(\\) failed:  BGMEM @76");
+                "Assertion !fgActive\\(\\) failed:  BGMEM @[0-9]+");
 }
 
 TEST(FgCall, VoidAndShortCallsRunOnceAndReturnNonzero) {

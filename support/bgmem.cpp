@@ -22,17 +22,17 @@ void* callAlloc(int32_t size) {
 } // namespace
 
 void* bgMemAllocLarge(int32_t size) {
-    ERR_ASSERT(!fgActive(), "BGMEM", 43);
+    ERR_ASSERT(!fgActive(), "BGMEM");
     return callAlloc(size);
 }
 
 void* bgMemAlloc(int32_t size) {
-    ERR_ASSERT(!fgActive(), "BGMEM", 54);
+    ERR_ASSERT(!fgActive(), "BGMEM");
     return callAlloc(size);
 }
 
 void bgMemFree(void* mem) {
-    ERR_ASSERT(!fgActive(), "BGMEM", 65);
+    ERR_ASSERT(!fgActive(), "BGMEM");
     fgCall(
         [](void* m) -> intptr_t {
             memFreeDirect(m);
@@ -42,7 +42,7 @@ void bgMemFree(void* mem) {
 }
 
 int32_t bgMemAvail() {
-    ERR_ASSERT(!fgActive(), "BGMEM", 76);
+    ERR_ASSERT(!fgActive(), "BGMEM");
     return static_cast<int32_t>(
         fgCall([](void*) -> intptr_t { return memAvailDirect(); }, nullptr));
 }

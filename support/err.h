@@ -25,7 +25,9 @@ void dbgPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void dbgLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void dbgDumpBytes(const char* label, const void* buffer, int length, int perLine);
 
-#define ERR_ASSERT(expr, module, line)                                                             \
+// A failed assertion ends the program with the expression, the module and
+// the source line of the assertion.
+#define ERR_ASSERT(expr, module)                                                                   \
     do {                                                                                           \
-        if (!(expr)) errAssertFail(#expr, module, line);                                           \
+        if (!(expr)) errAssertFail(#expr, module, __LINE__);                                       \
     } while (0)

@@ -45,8 +45,8 @@ TEST(ErrFlag, StaysRaisedUntilCleared) {
 }
 
 TEST(ErrAssert, EndsTheProgramWithTheTextAndAFailureStatus) {
-    EXPECT_EXIT(errAssertFail("mem != NULL", "FGMEM", 146), testing::ExitedWithCode(EXIT_FAILURE),
-                "Assertion Failure: Assertion mem != NULL failed:  FGMEM @146");
+    EXPECT_EXIT(errAssertFail("mem != NULL", "FGMEM", 12), testing::ExitedWithCode(EXIT_FAILURE),
+                "Assertion Failure: Assertion mem != NULL failed:  FGMEM @12");
 }
 
 TEST_F(Err, AssertionShowsAnUnownedErrorBoxBeforeTheExit) {

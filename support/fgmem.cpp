@@ -38,7 +38,7 @@ void* memAllocLarge(int32_t size) {
 }
 
 void memFree(void* mem) {
-    ERR_ASSERT(mem != NULL, "FGMEM", 146);
+    ERR_ASSERT(mem != NULL, "FGMEM");
     if (fgActive())
         memFreeDirect(mem);
     else

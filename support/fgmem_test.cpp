@@ -23,5 +23,5 @@ TEST(Memory, BudgetStartsAtOneMegabyteThenFollowsTheSetting) {
 
 TEST(Memory, FreeingNullIsFatal) {
     EXPECT_EXIT(memFree(nullptr), testing::ExitedWithCode(EXIT_FAILURE),
-                "Assertion mem != NULL failed:  FGMEM @146");
+                "Assertion mem != NULL failed:  FGMEM @[0-9]+");
 }

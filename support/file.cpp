@@ -50,57 +50,40 @@ struct Cache {
 Cache cache;
 std::set<FileHandle> failedWrites;
 
-// The lower calls, direct or for the background task.
-int32_t callLibOpen(const char* n) {
-    return fgActive() ? libOpen(n) : bgLibOpen(n);
-}
-int32_t callLibRead(int32_t h, void* b, int32_t c) {
-    return fgActive() ? libRead(h, b, c) : bgLibRead(h, b, c);
-}
-int32_t callLibSeek(int32_t h, int32_t o, int32_t r) {
-    return fgActive() ? libSeek(h, o, r) : bgLibSeek(h, o, r);
-}
-int32_t callLibClose(int32_t h) {
-    return fgActive() ? libClose(h) : bgLibClose(h);
-}
-int32_t callLibSize(int32_t h) {
-    return fgActive() ? libSize(h) : bgLibSize(h);
-}
-int32_t callOsWrite(int32_t h, const void* b, int32_t c) {
-    return fgActive() ? osWrite(h, b, c) : bgOsWrite(h, b, c);
-}
-int32_t callOsCreate(const char* n) {
-    return fgActive() ? osCreate(n) : bgOsCreate(n);
-}
-int32_t callOsDelete(const char* n) {
-    return fgActive() ? osDelete(n) : bgOsDelete(n);
-}
-int32_t callOsRename(const char* f, const char* t) {
-    return fgActive() ? osRename(f, t) : bgOsRename(f, t);
-}
-int32_t callOsGetCwd(char* b) {
-    return fgActive() ? osGetCwd(b) : bgOsGetCwd(b);
-}
-int32_t callOsChdir(const char* p) {
-    return fgActive() ? osChdir(p) : bgOsChdir(p);
-}
-int32_t callOsGetDrive() {
-    return fgActive() ? osGetDrive() : bgOsGetDrive();
-}
-int32_t callOsSetDrive(int32_t d) {
-    return fgActive() ? osSetDrive(d) : bgOsSetDrive(d);
-}
-const char* callFindFirstFile(const char* p) {
-    return fgActive() ? osFindFirstFile(p) : bgOsFindFirstFile(p);
-}
-const char* callFindNextFile() {
-    return fgActive() ? osFindNextFile() : bgOsFindNextFile();
-}
-const char* callFindFirstDir(const char* p) {
-    return fgActive() ? osFindFirstDir(p) : bgOsFindFirstDir(p);
-}
-const char* callFindNextDir() {
-    return fgActive() ? osFindNextDir() : bgOsFindNextDir();
+// The lower calls: direct from the foreground, through BGFILE while the
+// background task runs.
+struct LowerCalls {
+    int32_t (*libOpen)(const char* name);
+    int32_t (*libRead)(int32_t handle, void* buffer, int32_t count);
+    int32_t (*libSeek)(int32_t handle, int32_t offset, int32_t origin);
+    int32_t (*libClose)(int32_t handle);
+    int32_t (*libSize)(int32_t handle);
+    int32_t (*osWrite)(int32_t handle, const void* buffer, int32_t count);
+    int32_t (*osCreate)(const char* name);
+    int32_t (*osDelete)(const char* name);
+    int32_t (*osRename)(const char* from, const char* to);
+    int32_t (*osGetCwd)(char* buffer);
+    int32_t (*osChdir)(const char* path);
+    int32_t (*osGetDrive)();
+    int32_t (*osSetDrive)(int32_t drive);
+    const char* (*findFirstFile)(const char* pattern);
+    const char* (*findNextFile)();
+    const char* (*findFirstDir)(const char* pattern);
+    const char* (*findNextDir)();
+};
+
+constexpr LowerCalls kDirect{
+    libOpen,    libRead,         libSeek,        libClose,       libSize,      osWrite,
+    osCreate,   osDelete,        osRename,       osGetCwd,       osChdir,      osGetDrive,
+    osSetDrive, osFindFirstFile, osFindNextFile, osFindFirstDir, osFindNextDir};
+constexpr LowerCalls kBackground{
+    bgLibOpen,        bgLibRead,      bgLibSeek,    bgLibClose,        bgLibSize,
+    bgOsWrite,        bgOsCreate,     bgOsDelete,   bgOsRename,        bgOsGetCwd,
+    bgOsChdir,        bgOsGetDrive,   bgOsSetDrive, bgOsFindFirstFile, bgOsFindNextFile,
+    bgOsFindFirstDir, bgOsFindNextDir};
+
+const LowerCalls& lower() {
+    return fgActive() ? kDirect : kBackground;
 }
 
 void makeIdle() {
@@ -114,7 +97,7 @@ void makeIdle() {
 // the cache's handle.
 void writeOut() {
     if (cache.mode != kWrite || cache.position <= 0 || cache.handle < 0) return;
-    if (callOsWrite(cache.handle, cache.buffer, cache.position) != 0) {
+    if (lower().osWrite(cache.handle, cache.buffer, cache.position) != 0) {
         errReport("Unable to write complete cache", "FILE", __LINE__, 0);
         failedWrites.insert(cache.handle);
     }
@@ -130,7 +113,7 @@ void flush() {
 void setAside() {
     if (cache.mode == kRead && cache.handle != -1) {
         int32_t ahead = cache.fill - cache.position;
-        if (ahead > 0) callLibSeek(cache.handle, -ahead, 1);
+        if (ahead > 0) lower().libSeek(cache.handle, -ahead, 1);
     } else if (cache.mode == kWrite) {
         writeOut();
     }
@@ -155,7 +138,7 @@ int32_t fillFor(FileHandle h) {
     }
     if ((cache.mode == kRead && cache.handle != h) || cache.mode == kWrite) release();
     if (cache.position >= cache.fill) {
-        int32_t n = callLibRead(h, cache.buffer, fileCacheSize);
+        int32_t n = lower().libRead(h, cache.buffer, fileCacheSize);
         cache.fill = std::max(n, 0);
         cache.position = 0;
         cache.handle = h;
@@ -175,7 +158,7 @@ int32_t cachedRead(FileHandle h, uint8_t* out, int32_t n) {
         }
         release(); // another handle's read-ahead goes back to it, as in fillFor
         if (n >= fileCacheSize) {
-            int32_t direct = callLibRead(h, out + copied, n);
+            int32_t direct = lower().libRead(h, out + copied, n);
             if (direct != n) errReport("Unable to read from disk", "FILE", __LINE__, 0);
             return copied + std::max(direct, 0);
         }
@@ -209,7 +192,7 @@ int32_t cachedWrite(FileHandle h, const uint8_t* in, int32_t n) {
     if (n > fileCacheSize) {
         flush();
         if (failedWrites.count(h)) return 0;
-        if (callOsWrite(h, in, n) != 0) {
+        if (lower().osWrite(h, in, n) != 0) {
             failedWrites.insert(h);
             return 0;
         }
@@ -238,10 +221,10 @@ bool lostWrite(FileHandle h) {
 template <typename Fn> auto onHomeDrive(Fn fn) {
     const LibPlaces& places = libPlaces();
     if (!places.dataDisc) return fn();
-    int32_t was = callOsGetDrive();
-    callOsSetDrive(places.homeDrive);
+    int32_t was = lower().osGetDrive();
+    lower().osSetDrive(places.homeDrive);
     auto result = fn();
-    callOsSetDrive(was);
+    lower().osSetDrive(was);
     return result;
 }
 
@@ -249,12 +232,12 @@ template <typename Fn> auto onHomeDrive(Fn fn) {
 
 FileHandle fileOpen(const char* name) {
     flush();
-    FileHandle h = callLibOpen(name);
+    FileHandle h = lower().libOpen(name);
     timerTickService();
     if (h != -1) {
         failedWrites.erase(h);
-        if (callLibSeek(h, 0, 1) != 0)
-            errAssertFail("fileSeek(retVal, 0, SEEK_CURRENT) == 0", "FILE", 465);
+        if (lower().libSeek(h, 0, 1) != 0)
+            errAssertFail("fileSeek(retVal, 0, SEEK_CURRENT) == 0", "FILE", __LINE__);
     }
     return h;
 }
@@ -297,7 +280,7 @@ int32_t fileSeek(FileHandle handle, int32_t offset, int32_t origin) {
     flush();
     timerTickService();
     if (lostWrite(handle)) return -1;
-    return callLibSeek(handle, offset, origin);
+    return lower().libSeek(handle, offset, origin);
 }
 
 int32_t fileClose(FileHandle handle) {
@@ -305,15 +288,15 @@ int32_t fileClose(FileHandle handle) {
     timerTickService();
     bool lost = lostWrite(handle);
     failedWrites.erase(handle);
-    int32_t result = callLibClose(handle);
+    int32_t result = lower().libClose(handle);
     return lost ? 1 : result;
 }
 
 int32_t fileSize(FileHandle handle) {
     timerTickService();
-    int32_t size = callLibSize(handle);
+    int32_t size = lower().libSize(handle);
     if (size >= 0 && cache.mode == kWrite && cache.handle == handle && cache.position > 0) {
-        int32_t at = callLibSeek(handle, 0, 1);
+        int32_t at = lower().libSeek(handle, 0, 1);
         if (at >= 0) size = std::max(size, at + cache.position);
     }
     return size;
@@ -321,21 +304,21 @@ int32_t fileSize(FileHandle handle) {
 
 FileHandle fileCreate(const char* name) {
     flush();
-    FileHandle h = onHomeDrive([name] { return callOsCreate(name); });
+    FileHandle h = onHomeDrive([name] { return lower().osCreate(name); });
     if (h >= 0) failedWrites.erase(h);
     timerTickService();
     return h;
 }
 
 int32_t fileDelete(const char* name) {
-    int32_t result = onHomeDrive([name] { return callOsDelete(name); });
+    int32_t result = onHomeDrive([name] { return lower().osDelete(name); });
     timerTickService();
     return result;
 }
 
 int32_t fileRename(const char* from, const char* to) {
     flush();
-    int32_t result = onHomeDrive([from, to] { return callOsRename(from, to); });
+    int32_t result = onHomeDrive([from, to] { return lower().osRename(from, to); });
     timerTickService();
     return result;
 }
@@ -369,45 +352,45 @@ int32_t fileChdir(const char* path) {
         home = places.homeDriveText + path;
         disc = places.dataDiscDriveText + path;
     }
-    if (places.dataDisc) libSetDataDiscTreePresent(callOsChdir(disc.c_str()) == 0);
-    int32_t result = callOsChdir(home.c_str());
+    if (places.dataDisc) libSetDataDiscTreePresent(lower().osChdir(disc.c_str()) == 0);
+    int32_t result = lower().osChdir(home.c_str());
     timerTickService();
     return result;
 }
 
 int32_t fileGetCwd(char* buffer) {
     timerTickService();
-    return callOsGetCwd(buffer);
+    return lower().osGetCwd(buffer);
 }
 
 const char* fileFindFirst(const char* pattern) {
     timerTickService();
-    return onHomeDrive([pattern] { return callFindFirstFile(pattern); });
+    return onHomeDrive([pattern] { return lower().findFirstFile(pattern); });
 }
 
 const char* fileFindNext() {
     timerTickService();
-    return onHomeDrive([] { return callFindNextFile(); });
+    return onHomeDrive([] { return lower().findNextFile(); });
 }
 
 const char* fileFindFirstDir(const char* pattern) {
     timerTickService();
-    return onHomeDrive([pattern] { return callFindFirstDir(pattern); });
+    return onHomeDrive([pattern] { return lower().findFirstDir(pattern); });
 }
 
 const char* fileFindNextDir() {
     timerTickService();
-    return onHomeDrive([] { return callFindNextDir(); });
+    return onHomeDrive([] { return lower().findNextDir(); });
 }
 
 int32_t fileSetDrive(int32_t drive) {
     timerTickService();
-    return callOsSetDrive(drive);
+    return lower().osSetDrive(drive);
 }
 
 int32_t fileGetDrive() {
     timerTickService();
-    return callOsGetDrive();
+    return lower().osGetDrive();
 }
 
 void fileCacheSave(FileCacheState& out) {

@@ -77,3 +77,56 @@ inline void packPutI32(uint8_t* p, int32_t value) {
     uint32_t v = uint32_t(value);
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
+
+// Records whose stored form is a field visitor: one function template names
+// a record's fields in file order, fields(io, record), calling io.word,
+// io.byte and io.reserved (zero words). The same list serves the writer
+// (PackPut), the reader (PackGet) and the packed size (PackSize), so the
+// layout is written once. Words are little-endian int32; no bounds are
+// checked here: callers size or check the buffer first.
+class PackPut {
+  public:
+    explicit PackPut(uint8_t* out) : p_(out) {}
+    void word(int32_t v) {
+        packPutI32(p_, v);
+        p_ += 4;
+    }
+    void word(uint32_t v) { word(static_cast<int32_t>(v)); }
+    void byte(uint8_t v) { *p_++ = v; }
+    void reserved(int32_t words) {
+        for (int32_t i = 0; i < words; ++i) word(0);
+    }
+
+  private:
+    uint8_t* p_;
+};
+
+class PackGet {
+  public:
+    explicit PackGet(const uint8_t* in) : p_(in) {}
+    void word(int32_t& v) { v = next(); }
+    void word(uint32_t& v) { v = static_cast<uint32_t>(next()); }
+    void byte(uint8_t& v) { v = *p_++; }
+    void reserved(int32_t words) { p_ += 4 * words; }
+
+  protected:
+    int32_t next() {
+        const int32_t v = packGetI32(p_);
+        p_ += 4;
+        return v;
+    }
+
+  private:
+    const uint8_t* p_;
+};
+
+class PackSize {
+  public:
+    template <class T> void word(const T&) { bytes_ += 4; }
+    void byte(uint8_t) { bytes_ += 1; }
+    void reserved(int32_t words) { bytes_ += 4 * static_cast<int64_t>(words); }
+    int64_t bytes() const { return bytes_; }
+
+  private:
+    int64_t bytes_ = 0;
+};

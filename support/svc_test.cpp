@@ -5,25 +5,21 @@
 #include "support/shellsvc.h"
 #include "support/shellsvc_fake.h"
 
-TEST(NetServices, SinglePlayIsAlwaysLiveAndNeverEnds) {
+TEST(NetServices, SinglePlayHasNoSessionThread) {
     netSetServices(nullptr);
-    NetServices& net = netSvc();
-    EXPECT_NE(net.mpPollMessages(6), 0);
-    EXPECT_NE(net.mpSetReady(0), 0);
-    EXPECT_EQ(net.netRole(), NetRole::Single);
-    EXPECT_EQ(net.netSyncCarStale(3), 0);
-    EXPECT_EQ(net.mpStartHold(), 0);
-    EXPECT_EQ(net.arqSendMessage("x", 1021, 2, 1), 0);
+    EXPECT_FALSE(netSvc().onSessionThread());
+    mpStatusClose();  // nothing to close
 }
 
 TEST(NetServices, InstalledFakeReceivesCallsAndNullRestoresSinglePlay) {
     RecordingNet fake;
+    fake.sessionThread = true;
     netSetServices(&fake);
     mpStatusClose();
-    netSvc().mpSendRaceEvent(RaceEventKind::Yellow, 900);
-    EXPECT_EQ(fake.calls(), (std::vector<std::string>{"mpStatusClose", "mpSendRaceEvent 2 900"}));
+    EXPECT_TRUE(netSvc().onSessionThread());
+    EXPECT_EQ(fake.calls(), (std::vector<std::string>{"mpStatusClose"}));
     netSetServices(nullptr);
-    EXPECT_EQ(netSvc().netRole(), NetRole::Single);
+    EXPECT_FALSE(netSvc().onSessionThread());
 }
 
 TEST(NetServices, SlotCheckAcceptsOnlyCarsOfTheField) {
@@ -37,12 +33,9 @@ TEST(NetServices, SlotCheckAcceptsOnlyCarsOfTheField) {
 TEST(ShellServices, DefaultsUntilTheShellInstallsItsOwn) {
     shellSetServices(nullptr);
     EXPECT_EQ(shellSvc().isRacing(), 0);
-    EXPECT_EQ(shellSvc().allocReplay(), 0);
     RecordingShell shell;
     shell.racing = 1;
     shellSetServices(&shell);
     EXPECT_EQ(shellSvc().isRacing(), 1);
-    shellSvc().setPhase(4);
-    EXPECT_EQ(shell.calls(), std::vector<std::string>{"setPhase 4"});
     shellSetServices(nullptr);
 }

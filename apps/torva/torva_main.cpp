@@ -14,6 +14,7 @@
 #include "platform/fs/dosfs.h"
 #include "platform/win/strings.h"
 #include "resources/strings.h"
+#include "shell/startup.h"
 #include "support/cmdline.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     }
 
     winRegisterStringTable(resStringLookup);
+    gameStartUp();
     if (!mapDrive(kHomeDrive, options.home)) return 1;
     for (const auto& [drive, folder] : options.drives) {
         if (drive == kHomeDrive) {

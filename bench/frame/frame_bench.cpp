@@ -1,7 +1,8 @@
-// One whole race frame at 640x480 on LAKEVIEW: the draw list, the renderer
-// and the flat fill into the locked back buffer, then presentation to the
-// headless full-screen display. The data set is generated into a temporary
+// One whole race frame at 640x480 on LAKEVIEW with 20 cars in view: the
+// draw list, the renderer and the textured and flat fills into the locked
+// back buffer, then presentation to the headless full-screen display. The data set is generated into a temporary
 // home tree first.
+#include "graphics/dlrender.h"
 #include "graphics/present.h"
 #include "platform/display/ddraw.h"
 #include "platform/fs/dosfs.h"
@@ -13,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,24 +42,43 @@ struct Home {
     }
 };
 
+// Draws and presents one frame from an eye behind the starting grid, all
+// 20 cars ahead in view; the eye creeps back a little from frame to frame.
+void frame(int64_t i) {
+    const int32_t back = int32_t(i % 64) * 1000;
+    raceviewDrawFrame(raceviewLapLength() - 6000 - back, 0, 0);
+    benchmark::DoNotOptimize(gfxPresentFrame());
+}
+
+double microsecondsPerFrame(int64_t frames) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < frames; ++i) frame(i);
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    return took.count() / double(frames);
+}
+
+// The textured frame; the counters give the same frames with every
+// textured polygon drawn flat (the detail word off) and the ratio.
 void BM_RaceFrame(benchmark::State& state) {
     static Home home;
     std::string error;
-    if (!home.ready || !raceviewLoad("LAKEVIEW", 12, &error) ||
+    if (!home.ready || !raceviewLoad("LAKEVIEW", 20, &error) ||
         !raceviewOpenDisplay(DISPLAY_FULL_SCREEN, &error)) {
         state.SkipWithError(error.empty() ? "no home tree" : error.c_str());
         return;
     }
     gfxPresentFrame(); // takes the first lock
-    const int32_t lap = raceviewLapLength();
-    int32_t distance = 0;
-    for (auto _ : state) {
-        raceviewDrawFrame(distance, 0, 0);
-        benchmark::DoNotOptimize(gfxPresentFrame());
-        raceviewStepCars();
-        distance = (distance + 37 * 6000) % lap; // round the lap, a new view each frame
-    }
+    int64_t i = 0;
+    for (auto _ : state) frame(i++);
     state.SetItemsProcessed(state.iterations());
+    const int64_t frames = std::max<int64_t>(state.iterations(), 100);
+    const uint32_t detail = dlDetailWord();
+    const double textured = microsecondsPerFrame(frames);
+    dlSetDetailWord(0);
+    const double flat = microsecondsPerFrame(frames);
+    dlSetDetailWord(detail);
+    state.counters["flat_us"] = flat;
+    state.counters["textured/flat"] = textured / flat;
     raceviewCloseDisplay();
     raceviewUnload();
 }

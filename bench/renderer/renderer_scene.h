@@ -6,6 +6,7 @@
 
 #include "graphics/display.h"
 #include "graphics/dlrender.h"
+#include "graphics/drawlist.h"
 #include "graphics/objload.h"
 #include "graphics/viewport.h"
 #include "sim/track.h"
@@ -55,19 +56,18 @@ struct StartLineScene {
         viewPop();
         viewPushCamera(camera.x, camera.y, camera.z, heading, 0, 0);
         const int32_t first = art.firstRecord;
-        // Piece words of a record: 2-5 quarters, 6-7 halves, 8 whole.
-        for (int32_t ahead = 8; ahead >= 0; --ahead) {
-            const int32_t record = first + ahead * kArtRecordWords;
+        for (int32_t ahead = kSectionWindow; ahead >= 0; --ahead) {
+            const int32_t record = first + ahead * SECTION_WORDS;
             const auto piece = [&](int32_t word) {
                 dlDrawNode(objResolve(&track, track.body[size_t(record + word)]));
             };
             if (ahead >= 6) {
-                piece(8);
+                piece(SECTION_WHOLE);
             } else if (ahead >= 4) {
-                piece(7);
-                piece(6);
+                piece(SECTION_HALF1 + 1);
+                piece(SECTION_HALF1);
             } else {
-                for (int32_t q = 5; q >= 2; --q) piece(q);
+                for (int32_t q = 3; q >= 0; --q) piece(SECTION_QUARTER1 + q);
             }
         }
         viewPop();

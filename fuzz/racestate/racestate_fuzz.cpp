@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/plainfield_testing.h"
+#include "sim/racestate.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/err.h"

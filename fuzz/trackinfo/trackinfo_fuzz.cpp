@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     trackReadInfoText(data, size);
     const TrackInfoValues& info = trackInfo();
-    if (info.trackType < 0 || info.trackType > 5) std::abort();
+    if (info.trackType < 0 || info.trackType > kTrackTypeMax) std::abort();
     trackNameFromText(data, size);
 
     trackRecordsFromText(data, size);

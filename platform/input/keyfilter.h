@@ -12,10 +12,6 @@
 
 class QWidget;
 
-// The virtual key of a Qt key code (Qt::Key); keypad is true for an event
-// with Qt::KeypadModifier. 0 for keys the game has no code for.
-uint8_t vkFromQtKey(int key, bool keypad);
-
 class KeyEventFilter : public QObject {
   public:
     // Installs itself on window and is owned by it; reports the screen's

@@ -29,14 +29,14 @@
 #include <QPoint>
 #include <QRect>
 
+#include "platform/win/palflags.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
 
 class QPainter;
 class TWindow;
-
-enum : uint8_t { PC_RESERVED = 0x01, PC_NOCOLLAPSE = 0x04 };
 
 struct PaletteEntry {
     uint8_t red = 0, green = 0, blue = 0, flags = 0;

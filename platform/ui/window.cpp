@@ -4,6 +4,7 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/qtkeys.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -22,48 +23,6 @@ std::vector<TWindow*>& liveWindows() {
     return windows;
 }
 
-// The virtual-key code of a Qt key, 0 for keys accelerators do not use.
-int virtualKey(int qtKey) {
-    if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) ||
-        qtKey == Qt::Key_Space) {
-        return qtKey; // the same codes
-    }
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return ui::VK_F1 + (qtKey - Qt::Key_F1);
-    switch (qtKey) {
-    case Qt::Key_Backspace:
-        return ui::VK_BACK;
-    case Qt::Key_Tab:
-        return ui::VK_TAB;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return ui::VK_RETURN;
-    case Qt::Key_Escape:
-        return ui::VK_ESCAPE;
-    case Qt::Key_PageUp:
-        return ui::VK_PRIOR;
-    case Qt::Key_PageDown:
-        return ui::VK_NEXT;
-    case Qt::Key_End:
-        return ui::VK_END;
-    case Qt::Key_Home:
-        return ui::VK_HOME;
-    case Qt::Key_Left:
-        return ui::VK_LEFT;
-    case Qt::Key_Up:
-        return ui::VK_UP;
-    case Qt::Key_Right:
-        return ui::VK_RIGHT;
-    case Qt::Key_Down:
-        return ui::VK_DOWN;
-    case Qt::Key_Insert:
-        return ui::VK_INSERT;
-    case Qt::Key_Delete:
-        return ui::VK_DELETE;
-    default:
-        return 0;
-    }
-}
-
 // Accelerator keys: seen application-wide before the focused widget gets
 // them, and looked up in the tables of the TWindows from that widget up to
 // its top-level window (a modal dialog's keys never reach its owner's table).
@@ -72,7 +31,7 @@ class AcceleratorFilter : public QObject {
     bool eventFilter(QObject* target, QEvent* e) override {
         if (e->type() != QEvent::KeyPress || !target->isWidgetType()) return false;
         auto* key = static_cast<QKeyEvent*>(e);
-        int vk = virtualKey(key->key());
+        int vk = vkFromQtKey(key->key(), false);
         if (vk == 0) return false;
         for (auto* widget = static_cast<QWidget*>(target); widget;
              widget = widget->parentWidget()) {

@@ -5,6 +5,8 @@
 // resource tables and what reads their ids stay plain data.
 #pragma once
 
+#include "platform/win/keycodes.h"
+
 #include <cstdint>
 #include <span>
 
@@ -89,28 +91,10 @@ struct MenuTemplate {
     std::span<const MenuItemTemplate> popups;
 };
 
-// Accelerator: a virtual-key code with modifiers, giving a command id.
-// Letters and digits are their upper-case ASCII codes; other keys are named.
+// Accelerator: a virtual-key code (platform/win/keycodes.h) with
+// modifiers, giving a command id. Letters and digits are their upper-case
+// ASCII codes; other keys are named.
 enum : uint8_t { ACC_SHIFT = 1, ACC_CTRL = 2, ACC_ALT = 4 };
-enum : int32_t {
-    VK_BACK = 0x08,
-    VK_TAB = 0x09,
-    VK_RETURN = 0x0D,
-    VK_ESCAPE = 0x1B,
-    VK_SPACE = 0x20,
-    VK_PRIOR = 0x21,
-    VK_NEXT = 0x22,
-    VK_END = 0x23,
-    VK_HOME = 0x24,
-    VK_LEFT = 0x25,
-    VK_UP = 0x26,
-    VK_RIGHT = 0x27,
-    VK_DOWN = 0x28,
-    VK_INSERT = 0x2D,
-    VK_DELETE = 0x2E,
-    VK_F1 = 0x70,
-    VK_F12 = 0x7B,
-};
 struct Accelerator {
     int32_t key;
     uint8_t modifiers;

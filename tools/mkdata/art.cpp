@@ -1,6 +1,7 @@
 // Writes the generated art into the home tree: for every circuit described
 // in the descriptions folder its object, sky, horizon and textures in
-// TRACKS/<folder>/, and the car body in CARS/CARS95/.
+// TRACKS/<folder>/, and the car body, the car set and its paints in
+// CARS/CARS95/.
 #include "tools/mkdata/art.h"
 
 #include "support/outfile.h"
@@ -56,8 +57,10 @@ int mkdataArt(const MkdataPaths& paths, std::FILE* err) {
         }
         if (!writeCircuitArt(artBuildCircuit(circuit), home, err)) return 1;
     }
-    return writeFile(fs::path(home) / "CARS" / "CARS95" / "ROADCAR.3DO",
-                     objEncodeFile(artCarBody()), err)
-               ? 0
-               : 1;
+    const fs::path cars = fs::path(home) / "CARS" / "CARS95";
+    bool ok = writeFile(cars / "ROADCAR.3DO", objEncodeFile(artCarBody()), err) &&
+              writeFile(cars / "CARS.3DO", objEncodeFile(artCarSet()), err);
+    for (const NamedTexture& t : artCarPaints())
+        ok = ok && writeFile(cars / (t.name + ".MIP"), mipEncode(t.texture), err);
+    return ok ? 0 : 1;
 }

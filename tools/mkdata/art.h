@@ -7,6 +7,7 @@
 #include "graphics/assetfile.h"
 #include "tools/mkdata/mkdata.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -15,38 +16,70 @@
 
 struct Circuit;
 
-// Palette ranges of the generated art (docs/art.md).
+// Palette ranges of the generated art (docs/art.md). All of it lies in
+// 51-175, the race's share of the circuit palette.
 enum ArtColour : int32_t {
+    ART_BLACK = 51,
+    ART_YELLOW = 52,
+    ART_DARK_RED = 53,
+    ART_BARK = 54,
+    ART_ORANGE = 55,
     ART_ASPHALT = 56, // 16 greys, dark to light
-    ART_GRASS = 72,   // 16 greens
+    ART_GRASS = 72,   // 16 greens, dark to light
     ART_KERB_RED = 88,
     ART_WHITE = 89,
-    ART_BOARD = 90,  // 4 board colours
-    ART_SKY = 96,    // 16 blues, horizon to zenith
-    ART_HILLS = 112, // 8 hill shades
-    ART_CAR = 128,   // 16 body shades
+    ART_BOARD = 90,   // 6 board colours
+    ART_SKY = 96,     // 16 blues, horizon to zenith
+    ART_HILLS = 112,  // 8 hill shades
+    ART_GRAVEL = 120, // 8 sand and gravel shades, dark to light
+    ART_CAR = 128,    // teams 0-3, 4 shades each, dark to light
     ART_TYRE = 144,
-    ART_TEAM_PAINT = 160, // 4 shades for each of 11 teams, then the pace car's
+    ART_CONCRETE = 145, // 7 greys, dark to light
+    ART_CAR_MORE = 152, // teams 4-9, 4 shades each
 };
+constexpr int32_t kArtTeamCount = 10;
+constexpr int32_t kArtFirstColour = 51, kArtLastColour = 175;
 
-// A square texture of side 2^k with every level down to 1 x 1, its texels
-// spread over `spread` shades from `base`, its mean as the flat colour.
-MipTexture artTexture(int32_t side, int32_t base, int32_t spread, uint32_t seed);
+// First of the 4 shades of a team's colour.
+int32_t artTeamColour(int32_t team);
+
+// Sets the art's entries 51-175 of a palette of 6-bit components (the race
+// palette of palette.h is built with it).
+void artFillPalette(std::array<uint8_t, 768>& palette);
+
+// A texture drawn at level 0 (side x side texels, a power of two, palette
+// indices) and completed with every MIP level down to 1 x 1: each texel of
+// a level is the palette colour nearest the mean of the 2 x 2 above it; the
+// flat colour is the one nearest the mean of all.
+MipTexture artMipTexture(int32_t side, const std::vector<uint8_t>& level0);
+
+// The circuit textures: the level-0 u axis runs across the road (or along a
+// wall), v along the lap (or down the wall). Every texture repeats: its
+// polygons run their coordinates on along the lap.
+MipTexture artAsphalt();          // 128 texels square: grain, the rubbered groove, white edge lines
+MipTexture artStartLine();        // the chequered start and finish line
+MipTexture artKerb();             // red and white blocks along v
+MipTexture artGrass();            // mown stripes
+MipTexture artGravel();           // the gravel traps
+MipTexture artPitLane();          // darker asphalt, edge line and lane marks
+MipTexture artPitWall();          // concrete with a red and white top
+MipTexture artGarage();           // the pit garages' doors
+MipTexture artAdPanel(int32_t n); // advertising panels 0-3
+MipTexture artTree();             // foliage over a trunk
+MipTexture artCrowd();            // grandstand seat rows with spectators
+MipTexture artSky();              // blue to the zenith with clouds
+// A car's paint: its team's colour, a stripe and its number in a roundel.
+MipTexture artCarPaint(int32_t team, int32_t number);
 
 struct NamedTexture {
     std::string name;
     MipTexture texture;
 };
 
-// The circuit object's layout: section records of 14 words (a group of the
-// seven pieces and the previous record, then the start distance and the
-// three boundaries) with kArtPadRecords copies of the neighbouring sections
-// before and after the lap, and a bucket list of one section per 2^18 units
-// of the lap followed by the last record.
-constexpr int32_t kArtPadRecords = 8;
-constexpr int32_t kArtBucketShift = 18;
-constexpr int32_t kArtRecordWords = 14;
-
+// The circuit object is laid out as the draw list reads it (drawlist.h):
+// section records with kSectionWindow copies of the neighbouring sections
+// before and after the lap, and a bucket list of one section per
+// 2^kSectionBucketShift units of the lap followed by the last record.
 struct CircuitArt {
     std::string folder;
     ObjectFile track, sky, horizon;
@@ -58,11 +91,16 @@ struct CircuitArt {
 // Builds the art of a circuit from its geometry.
 CircuitArt artBuildCircuit(const Circuit& circuit);
 // The car body "ROADCAR": an item list whose items 0-3 place the wheels and
-// item 4 the driver.
+// item 4 the driver; its painted faces take the texture they are drawn
+// under.
 ObjectFile artCarBody();
-// The car set's car objects "CARS.3DO": item 0 the pace car, item i the car
-// of the drivers file's line i - 1, each the body in its team's paint.
-ObjectFile mkdataCarObjects();
+// The field's paints "CAR01".."CAR33", one for each driver of the car set
+// (slots 1-33): the team's colour and the car's number.
+std::vector<NamedTexture> artCarPaints();
+// The car set "CARS": an item per slot, the pace car (the bare body) and
+// then one per driver, each its paint over the body (sub-object 0,
+// "ROADCAR").
+ObjectFile artCarSet();
 
 // Writes TRACKS/<folder>/ art for every circuit description of
 // paths.circuits and the car body into CARS/CARS95 of paths.home. 0, or 1

@@ -1,39 +1,58 @@
-// The car body: a box of a body with a cockpit, four wheels and a driver,
-// each a convex box whose faces are drawn only from outside.
+// The car body and the field's paint. The body is a box of a body with a
+// nose, four wheels and a driver, each a convex box whose faces are drawn
+// only from outside. The body's and nose's faces are textured polygons
+// with no texture of their own: each car of the field is a texture node
+// (its paint: team colour, stripe, number) over the shared body, so one
+// body carries every paint; drawn bare it shows its flat colours.
 #include "tools/mkdata/art.h"
 
 #include "graphics/dlbuild.h"
 
+#include <string>
+
 namespace {
 
 constexpr int32_t kFoot = 6000;
+constexpr uint32_t kDetailCar = 1u << 4;
 
-// A box from (x0, y0, z0) to (x1, y1, z1): one front-only face per side,
-// its plane facing outward, so a convex box needs no other ordering.
+// A box from (x0, y0, z0) to (x1, y1, z1) (x forward, y left, z up): one
+// front-only face per side, its plane facing outward, so a convex box needs
+// no other ordering. Painted faces carry texture coordinates that put the
+// paint upright as seen from outside, the stripe along the car.
 int32_t box(DlBuilder& b, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
-            int32_t colour) {
+            int32_t colour, bool painted) {
+    // Painted boxes shade their faces through the paint's 4 shades.
+    const int32_t shadeStep = painted ? 1 : 0;
     const int32_t xs[2] = {x0, x1}, ys[2] = {y0, y1}, zs[2] = {z0, z1};
-    int32_t v[2][2][2];
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j)
-            for (int k = 0; k < 2; ++k) v[i][j][k] = b.vertex(xs[i], ys[j], zs[k]);
     constexpr int32_t kUnit = 1 << 14;
-    const auto face = [&](ViewPlane plane, std::vector<int32_t> corners, int32_t shade) {
-        return b.plane(DL_FRONT_ONLY, plane, {b.poly(colour + shade, corners)});
+    struct Corner {
+        int i, j, k;
+        int16_t u, v;
+    };
+    const auto face = [&](ViewPlane plane, const std::array<Corner, 4>& corners, int32_t shade) {
+        std::vector<int32_t> v;
+        for (const Corner& c : corners)
+            v.push_back(b.vertex(xs[c.i], ys[c.j], zs[c.k], painted ? c.u : 0, painted ? c.v : 0));
+        const int32_t poly = painted ? b.texPoly(kDetailCar, colour + shade * shadeStep, v)
+                                     : b.poly(colour + shade * shadeStep, v);
+        return b.plane(DL_FRONT_ONLY, plane, {poly});
     };
     return b.group({
-        face({kUnit, 0, 0, -int64_t(kUnit) * x1}, {v[1][0][0], v[1][1][0], v[1][1][1], v[1][0][1]},
-             2),
-        face({-kUnit, 0, 0, int64_t(kUnit) * x0}, {v[0][0][0], v[0][1][0], v[0][1][1], v[0][0][1]},
-             2),
-        face({0, kUnit, 0, -int64_t(kUnit) * y1}, {v[0][1][0], v[1][1][0], v[1][1][1], v[0][1][1]},
-             1),
-        face({0, -kUnit, 0, int64_t(kUnit) * y0}, {v[0][0][0], v[1][0][0], v[1][0][1], v[0][0][1]},
-             1),
-        face({0, 0, kUnit, -int64_t(kUnit) * z1}, {v[0][0][1], v[1][0][1], v[1][1][1], v[0][1][1]},
-             3),
-        face({0, 0, -kUnit, int64_t(kUnit) * z0}, {v[0][0][0], v[1][0][0], v[1][1][0], v[0][1][0]},
-             0),
+        // Front and back: u across, v down.
+        face({kUnit, 0, 0, -int64_t(kUnit) * x1},
+             {{{1, 0, 1, 0, 0}, {1, 1, 1, 63, 0}, {1, 1, 0, 63, 63}, {1, 0, 0, 0, 63}}}, 2),
+        face({-kUnit, 0, 0, int64_t(kUnit) * x0},
+             {{{0, 1, 1, 0, 0}, {0, 0, 1, 63, 0}, {0, 0, 0, 63, 63}, {0, 1, 0, 0, 63}}}, 2),
+        // Sides: u along the car from the viewer's left, v down.
+        face({0, kUnit, 0, -int64_t(kUnit) * y1},
+             {{{1, 1, 1, 0, 0}, {0, 1, 1, 63, 0}, {0, 1, 0, 63, 63}, {1, 1, 0, 0, 63}}}, 1),
+        face({0, -kUnit, 0, int64_t(kUnit) * y0},
+             {{{0, 0, 1, 0, 0}, {1, 0, 1, 63, 0}, {1, 0, 0, 63, 63}, {0, 0, 0, 0, 63}}}, 1),
+        // Top: u along the car, v across it.
+        face({0, 0, kUnit, -int64_t(kUnit) * z1},
+             {{{0, 1, 1, 0, 0}, {1, 1, 1, 63, 0}, {1, 0, 1, 63, 63}, {0, 0, 1, 0, 63}}}, 3),
+        face({0, 0, -kUnit, int64_t(kUnit) * z0},
+             {{{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {0, 1, 0, 0, 0}}}, 0),
     });
 }
 
@@ -42,10 +61,10 @@ int32_t box(DlBuilder& b, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_
 ObjectFile artCarBody() {
     DlBuilder b;
     const int32_t f = kFoot;
-    const int32_t body = box(b, -7 * f, -3 * f, f / 2, 7 * f, 3 * f, 2 * f, ART_CAR);
-    const int32_t nose = box(b, 7 * f, -2 * f, f / 2, 10 * f, 2 * f, f + f / 2, ART_CAR + 4);
-    const int32_t wheel = box(b, -f - f / 2, -f / 2, 0, f + f / 2, f / 2, 3 * f, ART_TYRE);
-    const int32_t driver = box(b, -f, -f, 0, f, f, 2 * f, ART_CAR + 8);
+    const int32_t body = box(b, -7 * f, -3 * f, f / 2, 7 * f, 3 * f, 2 * f, ART_CAR, true);
+    const int32_t nose = box(b, 7 * f, -2 * f, f / 2, 10 * f, 2 * f, f + f / 2, ART_CAR, true);
+    const int32_t wheel = box(b, -f - f / 2, -f / 2, 0, f + f / 2, f / 2, 3 * f, ART_TYRE, false);
+    const int32_t driver = box(b, -f, -f, 0, f, f, 2 * f, ART_YELLOW, false);
     const int32_t wheelX = 6 * f, wheelY = 3 * f + f / 2;
     std::vector<int32_t> items;
     for (const int32_t x : {wheelX, -wheelX})
@@ -54,4 +73,29 @@ ObjectFile artCarBody() {
     std::vector<int32_t> parts = {body, nose};
     parts.insert(parts.end(), items.begin(), items.end());
     return b.file(b.items(b.group(parts), items));
+}
+
+std::vector<NamedTexture> artCarPaints() {
+    std::vector<NamedTexture> paints;
+    const std::vector<MkdataDriverCar> cars = mkdataDriverCars();
+    for (size_t i = 0; i < cars.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        paints.push_back({"CAR" + std::string(n.size() < 2 ? "0" : "") + n,
+                          artCarPaint(cars[i].team, cars[i].number)});
+    }
+    return paints;
+}
+
+ObjectFile artCarSet() {
+    DlBuilder b;
+    const std::vector<NamedTexture> paints = artCarPaints();
+    const std::vector<MkdataDriverCar> drivers = mkdataDriverCars();
+    std::vector<int32_t> cars = {b.group({DlBuilder::subObject(0)})}; // the pace car, bare
+    std::vector<std::string> names;
+    for (size_t i = 0; i < paints.size(); ++i) {
+        cars.push_back(b.texture(int32_t(i), artTeamColour(drivers[i].team) + 2,
+                                 DlBuilder::subObject(0)));
+        names.push_back(paints[i].name);
+    }
+    return b.file(b.items(b.end(), cars), names, {}, {"ROADCAR"});
 }

@@ -14,22 +14,33 @@
 //
 // Seen from the road (in front of A, behind B) the verges come first, then
 // the kerb, the road and what stands on it; from either side the far verge
-// comes first and the near one last. The road and the verges are textured
-// polygons whose corners span their texture once (the span filler does not
-// wrap), with the road's first two corners along the lap for the rise test.
-// Scenery groups belong to a section and are shared by all its pieces.
+// comes first and the near one last. Road, kerb and verges are textured
+// polygons, u across the lap and v along it: v runs on from piece to piece
+// (the textures repeat), so every texture keeps one texel size along the
+// lap, the one its texel scale is taken from. The road's first two corners
+// lie along the lap for the rise test.
+//
+// Scenery groups belong to a section and are shared by all its pieces:
+// advertising walls along the far edge of the verges, trees on them, the
+// pit lane with its wall and garages beside the pit straights, grandstands
+// opposite the boxes and gravel on the outside of the corners. Walls are
+// drawn in four segments per section, so they follow the bends, each a
+// two-sided node (its painted face toward the road).
 //
 // Geometry comes from the circuit's own track geometry (trackToWorld), so
 // the road lies where the cars drive.
 #include "tools/mkdata/art.h"
 
 #include "graphics/dlbuild.h"
+#include "graphics/drawlist.h"
 #include "sim/track.h"
+#include "support/wrap.h"
 #include "tools/mkdata/circuit.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -40,8 +51,40 @@ struct Point {
 constexpr int32_t kFoot = 6000;
 constexpr int32_t kArtSectionTarget = 1 << 20;
 constexpr int32_t kMinSections = 24;
-constexpr int16_t kTexEnd = 63; // the textures are 64 texels square
-constexpr uint32_t kDetailAsphalt = 1u << 0, kDetailGrass = 1u << 1;
+constexpr int32_t kWallSegments = 4;
+
+// Detail bits of the textured polygons (the detail items' bits).
+constexpr uint32_t kDetailAsphalt = 1u << 0, kDetailGrass = 1u << 1, kDetailWall = 1u << 2,
+                   kDetailObjects = 1u << 3, kDetailHorizon = 1u << 5, kDetailGrandstand = 1u << 6;
+
+// The circuit's textures, in the order of its texture table.
+enum Tex : int32_t {
+    TEX_ASPHALT,
+    TEX_GRASS,
+    TEX_START,
+    TEX_KERB,
+    TEX_GRAVEL,
+    TEX_PITLANE,
+    TEX_PITWALL,
+    TEX_GARAGE,
+    TEX_AD, // four panels
+    TEX_TREE = TEX_AD + 4,
+    TEX_CROWD,
+    TEX_SKY,
+};
+
+std::vector<NamedTexture> circuitTextures() {
+    std::vector<NamedTexture> t = {
+        {"ASPHALT", artAsphalt()}, {"GRASS", artGrass()},   {"STARTLIN", artStartLine()},
+        {"KERB", artKerb()},       {"GRAVEL", artGravel()}, {"PITLANE", artPitLane()},
+        {"PITWALL", artPitWall()}, {"GARAGE", artGarage()},
+    };
+    for (int32_t i = 0; i < 4; ++i) t.push_back({"ADS" + std::to_string(i + 1), artAdPanel(i)});
+    t.push_back({"TREE", artTree()});
+    t.push_back({"CROWD", artCrowd()});
+    t.push_back({"SKY", artSky()});
+    return t;
+}
 
 Point world(int32_t distance, int32_t lateral) {
     WorldPose pose;
@@ -85,7 +128,7 @@ class CircuitBuilder {
         // list ends with the last record, so the binder reaches every one.
         const int32_t n = art.sectionCount;
         std::vector<int32_t> records;
-        for (int32_t i = -kArtPadRecords; i < n + kArtPadRecords; ++i) {
+        for (int32_t i = -kSectionWindow; i < n + kSectionWindow; ++i) {
             const int32_t k = (i + n) % n;
             const int32_t previous = records.empty() ? empty_ : records.back();
             const int32_t at =
@@ -97,19 +140,21 @@ class CircuitBuilder {
             for (int q = 1; q < 4; ++q) b_.raw(start + int32_t(int64_t(end - start) * q / 4));
             records.push_back(at);
         }
-        art.firstRecord = records[kArtPadRecords] / 4;
+        art.firstRecord = records[kSectionWindow] / 4;
 
         std::vector<int32_t> buckets;
-        for (int64_t d = 0; d < lap_; d += int64_t(1) << kArtBucketShift) {
+        for (int64_t d = 0; d < lap_; d += int64_t(1) << kSectionBucketShift) {
             int32_t k = 0;
             while (k + 1 < n && sectionStart(k + 1, n) <= d) ++k;
-            buckets.push_back(records[size_t(kArtPadRecords + k)]);
+            buckets.push_back(records[size_t(kSectionWindow + k)]);
         }
         buckets.push_back(records.back());
         const int32_t root = b_.items(b_.items(empty_, buckets), {});
-        art.track = b_.file(root, {"ASPHALT", "GRASS"});
-        art.textures = {{"ASPHALT", artTexture(64, ART_ASPHALT + 4, 6, 1)},
-                        {"GRASS", artTexture(64, ART_GRASS + 3, 8, 2)}};
+        art.textures = textures_;
+        std::vector<std::string> names;
+        for (const NamedTexture& t : art.textures) names.push_back(t.name);
+        names.pop_back(); // the sky's
+        art.track = b_.file(root, names);
         art.sky = sky();
         art.horizon = horizon(circuit_.folder.size());
         trackFreeGeometry();
@@ -141,49 +186,153 @@ class CircuitBuilder {
         return b_.vertex(toWord(p.x), toWord(p.y), toWord(p.z), u, v);
     }
 
-    // A quad spanning its texture once: corners along the lap first.
-    int32_t texturedQuad(int32_t texture, int32_t colour, uint32_t detail, const Point& a0,
-                         const Point& a1, const Point& b1, const Point& b0) {
-        const int32_t quad = b_.texPoly(detail, -1,
-                                        {vertex(a0, 0, 0), vertex(a1, 0, kTexEnd),
-                                         vertex(b1, kTexEnd, kTexEnd), vertex(b0, kTexEnd, 0)});
+    // Texel coordinate of a lap distance for a texture whose texels are
+    // `size` units long: kept small (the textures repeat every 64 texels),
+    // and running on from piece to piece.
+    static int16_t along(int32_t distance, int32_t size) {
+        return int16_t((distance / size) & 1023);
+    }
+    static int16_t alongTo(int32_t from, int32_t to, int32_t size) {
+        return int16_t(along(from, size) + to / size - from / size);
+    }
+
+    // A ground quad: a0-a1 and b0-b1 along the lap (a0, b0 at `from`), u
+    // from 0 at a to uEnd at b, v along the lap in texels of `size` units.
+    int32_t groundQuad(int32_t texture, int32_t colour, uint32_t detail, int32_t from, int32_t to,
+                       int32_t size, int16_t uEnd, const Point& a0, const Point& a1,
+                       const Point& b1, const Point& b0) {
+        const int16_t v0 = along(from, size), v1 = alongTo(from, to, size);
+        const int32_t quad = b_.texPoly(
+            detail, -1,
+            {vertex(a0, 0, v0), vertex(a1, 0, v1), vertex(b1, uEnd, v1), vertex(b0, uEnd, v0)});
         return b_.texture(texture, colour, quad);
+    }
+
+    // The plane through p0, p1 and p2, facing toward `towards`.
+    static ViewPlane planeThrough(const Point& p0, const Point& p1, const Point& p2,
+                                  const Point& towards) {
+        const double ax = p1.x - p0.x, ay = p1.y - p0.y, az = p1.z - p0.z;
+        const double bx = p2.x - p0.x, by = p2.y - p0.y, bz = p2.z - p0.z;
+        double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+        const double len = std::max(1e-9, std::sqrt(nx * nx + ny * ny + nz * nz));
+        nx = nx / len * 16384.0;
+        ny = ny / len * 16384.0;
+        nz = nz / len * 16384.0;
+        if (nx * (towards.x - p0.x) + ny * (towards.y - p0.y) + nz * (towards.z - p0.z) < 0) {
+            nx = -nx;
+            ny = -ny;
+            nz = -nz;
+        }
+        const int32_t a = toWord(nx), b = toWord(ny), c = toWord(nz);
+        const int64_t d =
+            -(int64_t(a) * toWord(p0.x) + int64_t(b) * toWord(p0.y) + int64_t(c) * toWord(p0.z));
+        return {a, b, c, d};
     }
 
     // The vertical plane through p0 and p1, facing toward `towards` or away.
     static ViewPlane wall(const Point& p0, const Point& p1, const Point& towards, bool facing) {
-        double nx = p1.y - p0.y, ny = p0.x - p1.x;
-        const double len = std::max(1.0, std::hypot(nx, ny));
-        nx = nx / len * 16384.0;
-        ny = ny / len * 16384.0;
-        const bool toward = nx * (towards.x - p0.x) + ny * (towards.y - p0.y) > 0;
-        if (toward != facing) {
-            nx = -nx;
-            ny = -ny;
-        }
-        const int32_t a = toWord(nx), b = toWord(ny);
-        const int64_t d = -(int64_t(a) * toWord(p0.x) + int64_t(b) * toWord(p0.y));
-        return {a, b, 0, d};
+        const ViewPlane toward = planeThrough(p0, p1, {p0.x, p0.y, p0.z + 1000.0}, towards);
+        if (facing) return toward;
+        return {-toward.a, -toward.b, -toward.c, -toward.d};
     }
 
-    int32_t piece(int32_t from, int32_t to, int32_t outerScenery, int32_t innerScenery) {
-        const Cross c0 = cross(from), c1 = cross(to);
-        int32_t road = texturedQuad(0, ART_ASPHALT + 7, kDetailAsphalt, c0.outerEdge, c1.outerEdge,
-                                    c1.innerEdge, c0.innerEdge);
-        if (from == 0) {
-            // The start line, drawn after the road as the group's last child.
-            const Cross line = cross(std::min(to, 2 * kFoot));
-            road = b_.group(
-                {road, b_.poly(ART_WHITE, {vertex(c0.outerEdge), vertex(line.outerEdge),
-                                           vertex(line.innerEdge), vertex(c0.innerEdge)})});
+    // A two-sided panel standing on the ground from lap distance d0 to d1 at
+    // `lateral`, `height` high: its textured face toward `face` (u along in
+    // texels of `size` units, v 0 at the top to 63 at the foot), the back
+    // in `back` (textured when back >= 0 is a texture, else that colour
+    // negated).
+    int32_t panel(int32_t d0, int32_t d1, int32_t lateral, double height, int32_t texture,
+                  uint32_t detail, int32_t size, const Point& face, int32_t back) {
+        const Point p0 = world(d0, lateral), p1 = world(d1, lateral);
+        const Point t0{p0.x, p0.y, p0.z + height}, t1{p1.x, p1.y, p1.z + height};
+        const int16_t u0 = along(d0, size), u1 = alongTo(d0, d1, size);
+        const auto textured = [&](int32_t tex) {
+            const int32_t quad = b_.texPoly(
+                detail, -1,
+                {vertex(p0, u0, 63), vertex(p1, u1, 63), vertex(t1, u1, 0), vertex(t0, u0, 0)});
+            return b_.texture(tex, artMipFlat(tex), quad);
+        };
+        const int32_t front = textured(texture);
+        const int32_t rear = back >= 0
+                                 ? textured(back)
+                                 : b_.poly(-back, {vertex(p0), vertex(p1), vertex(t1), vertex(t0)});
+        return b_.plane(DL_SIDE, wall(p0, p1, face, true), {front, rear});
+    }
+
+    // The flat colour of a circuit texture, for its texture nodes.
+    int32_t artMipFlat(int32_t texture) const {
+        return textures_[size_t(texture)].texture.flatColour;
+    }
+
+    // What a section has beside its road, on the outer (+1) and inner (-1)
+    // side.
+    struct Style {
+        bool pit[2] = {false, false};   // the pit lane on this side
+        bool boxes[2] = {false, false}; // with the wall and the garages
+        bool stand[2] = {false, false}; // a grandstand
+        bool gravel[2] = {false, false};
+    };
+    static size_t sideIndex(int32_t side) { return side > 0 ? 0 : 1; }
+
+    Style style(int32_t from, int32_t to) const {
+        Style st;
+        const size_t pitSide = sideIndex(circuit_.pitSide), other = 1 - pitSide;
+        for (const Circuit::PitStraight& p : circuit_.pitStraights) {
+            if (p.from >= to || p.to <= from) continue;
+            st.pit[pitSide] = true;
+            if (p.boxes) {
+                st.boxes[pitSide] = true;
+                st.stand[other] = true;
+            }
         }
-        const int32_t outerVerge = texturedQuad(1, ART_GRASS + 7, kDetailGrass, c0.outer, c1.outer,
-                                                c1.outerEdge, c0.outerEdge);
-        const int32_t innerVerge =
-            texturedQuad(1, ART_GRASS + 7, kDetailGrass, c0.kerb, c1.kerb, c1.inner, c0.inner);
+        // Gravel on the outside of a bend: the side away from the turn.
+        WorldPose a, b;
+        trackToWorld(&a, from, 0);
+        trackToWorld(&b, to == lap_ ? 0 : to, 0);
+        const int32_t turn = wrapSub(b.heading, a.heading);
+        constexpr int32_t kBend = int32_t(1) << 26; // about 5.6 degrees
+        if (turn > kBend && !st.pit[1]) st.gravel[1] = true;
+        if (turn < -kBend && !st.pit[0]) st.gravel[0] = true;
+        return st;
+    }
+
+    // The verge of one side between its road-side edge e and far edge f.
+    int32_t verge(const Style& st, int32_t side, int32_t from, int32_t to, const Point& e0,
+                  const Point& e1, const Point& f1, const Point& f0) {
+        const size_t i = sideIndex(side);
+        const int32_t size = verge_ / 64;
+        if (st.pit[i])
+            return groundQuad(TEX_PITLANE, artMipFlat(TEX_PITLANE), kDetailAsphalt, from, to, size,
+                              63, e0, e1, f1, f0);
+        if (st.gravel[i])
+            return groundQuad(TEX_GRAVEL, artMipFlat(TEX_GRAVEL), kDetailGrass, from, to, size, 63,
+                              e0, e1, f1, f0);
+        return groundQuad(TEX_GRASS, artMipFlat(TEX_GRASS), kDetailGrass, from, to, size, 63, e0,
+                          e1, f1, f0);
+    }
+
+    int32_t piece(int32_t from, int32_t to, int32_t outerScenery, int32_t innerScenery,
+                  const Style& st) {
+        const Cross c0 = cross(from), c1 = cross(to);
+        const int32_t roadTexel = 2 * halfWidth_ / 128;
+        // The piece at the lap's start begins with the start and finish
+        // line, two rows of chequers across the road, the asphalt after it
+        // (the line is the group's last child).
+        const int32_t lineEnd = from == 0 ? std::min(to, 6 * kFoot) : from;
+        const Cross r0 = cross(lineEnd);
+        int32_t road =
+            groundQuad(TEX_ASPHALT, artMipFlat(TEX_ASPHALT), kDetailAsphalt, lineEnd, to,
+                       roadTexel, 127, r0.outerEdge, c1.outerEdge, c1.innerEdge, r0.innerEdge);
+        if (from == 0)
+            road = b_.group(
+                {road, groundQuad(TEX_START, ART_WHITE, kDetailAsphalt, 0, lineEnd, roadTexel, 127,
+                                  c0.outerEdge, r0.outerEdge, r0.innerEdge, c0.innerEdge)});
+        const int32_t outerVerge =
+            verge(st, 1, from, to, c0.outerEdge, c1.outerEdge, c1.outer, c0.outer);
+        const int32_t innerVerge = verge(st, -1, from, to, c0.kerb, c1.kerb, c1.inner, c0.inner);
         const int32_t kerb =
-            b_.poly((from / (4 * kFoot)) % 2 ? ART_WHITE : ART_KERB_RED,
-                    {vertex(c0.innerEdge), vertex(c1.innerEdge), vertex(c1.kerb), vertex(c0.kerb)});
+            groundQuad(TEX_KERB, ART_KERB_RED, kDetailAsphalt, from, to, 8 * kFoot / 64, 63,
+                       c0.innerEdge, c1.innerEdge, c1.kerb, c0.kerb);
         const int32_t pairX = b_.group({outerVerge, outerScenery});
         const int32_t pairY = b_.group({innerVerge, innerScenery});
         const Point mid = world(from + (to - from) / 2, 0);
@@ -195,31 +344,92 @@ class CircuitBuilder {
         return b_.group({splitA, b_.objects(from, to, -reach, reach)});
     }
 
-    // A board on the outer verge every third section, a tree on the inner
-    // verge every other one.
-    int32_t outerScenery(int32_t k, int32_t from, int32_t to) {
-        if (k % 3 != 0) return b_.group({});
-        const int32_t at = from + (to - from) / 3, until = from + (to - from) / 2;
-        const int32_t lateral = halfWidth_ + verge_ / 2;
-        const Point p0 = world(at, lateral), p1 = world(until, lateral);
-        const double h = 8.0 * kFoot;
-        const int32_t v0 = vertex(p0), v1 = vertex(p1);
-        const int32_t v2 = vertex({p1.x, p1.y, p1.z + h}), v3 = vertex({p0.x, p0.y, p0.z + h});
-        const int32_t front = b_.poly(ART_BOARD + k % 4, {v0, v1, v2, v3});
-        const int32_t back = b_.poly(ART_WHITE, {v0, v1, v2, v3});
-        return b_.group({b_.plane(DL_SIDE, wall(p0, p1, world(at, 0), true), {front, back})});
+    // The scenery of one side of section k: far things first, as seen from
+    // the road.
+    int32_t scenery(int32_t k, int32_t side, int32_t from, int32_t to, const Style& st) {
+        const size_t i = sideIndex(side);
+        const int32_t nearEdge = side > 0 ? halfWidth_ : halfWidth_ + kerb_;
+        const int32_t farEdge = nearEdge + verge_;
+        std::vector<int32_t> parts;
+        const auto segment = [&](int32_t j) {
+            return std::pair{from + int32_t(int64_t(to - from) * j / kWallSegments),
+                             from + int32_t(int64_t(to - from) * (j + 1) / kWallSegments)};
+        };
+        const Point road = world(from + (to - from) / 2, 0);
+        if (st.pit[i]) {
+            for (int32_t j = 0; j < kWallSegments && st.boxes[i]; ++j) {
+                const auto [d0, d1] = segment(j);
+                parts.push_back(panel(d0, d1, side * farEdge, 14.0 * kFoot, TEX_GARAGE,
+                                      kDetailObjects, 30 * kFoot / 64, road, -(ART_CONCRETE + 2)));
+            }
+            for (int32_t j = 0; j < kWallSegments; ++j) {
+                const auto [d0, d1] = segment(j);
+                parts.push_back(panel(d0, d1, side * (nearEdge + kFoot / 2), 3.5 * kFoot,
+                                      TEX_PITWALL, kDetailWall, 16 * kFoot / 64, road,
+                                      TEX_PITWALL));
+            }
+            return b_.group(parts);
+        }
+        if (st.stand[i]) {
+            // Seats rising away from the wall.
+            const double standDepth = 40.0 * kFoot;
+            for (int32_t j = 0; j < kWallSegments; ++j) {
+                const auto [d0, d1] = segment(j);
+                const int32_t at = side * (farEdge + 2 * kFoot);
+                const int32_t back = side * (farEdge + 2 * kFoot + int32_t(standDepth));
+                Point n0 = world(d0, at), n1 = world(d1, at);
+                Point f0 = world(d0, back), f1 = world(d1, back);
+                n0.z += 5.0 * kFoot;
+                n1.z += 5.0 * kFoot;
+                f0.z += 30.0 * kFoot;
+                f1.z += 30.0 * kFoot;
+                const int32_t size = 16 * kFoot / 64;
+                const int16_t u0 = along(d0, size), u1 = alongTo(d0, d1, size);
+                const int32_t seats =
+                    b_.texture(TEX_CROWD, artMipFlat(TEX_CROWD),
+                               b_.texPoly(kDetailGrandstand, -1,
+                                          {vertex(n0, u0, 127), vertex(n1, u1, 127),
+                                           vertex(f1, u1, 0), vertex(f0, u0, 0)}));
+                const int32_t under =
+                    b_.poly(ART_CONCRETE + 2, {vertex(n0), vertex(n1), vertex(f1), vertex(f0)});
+                parts.push_back(b_.plane(DL_SIDE, planeThrough(n0, n1, f1, road), {seats, under}));
+            }
+        } else {
+            // Trees on the verge, one or two a section.
+            for (int32_t t = 0; t < 1 + (k + (side > 0)) % 2; ++t) {
+                const int32_t d = from + int32_t(int64_t(to - from) * (1 + 2 * t) / 4);
+                const int32_t lateral = side * (nearEdge + verge_ * (5 + (k + t) % 3) / 10);
+                parts.push_back(tree(world(d, lateral), 1.0 + 0.3 * ((k * 7 + t) % 3)));
+            }
+        }
+        // The advertising wall along the far edge, drawn after what stands
+        // beyond it.
+        std::vector<int32_t> wallParts;
+        for (int32_t j = 0; j < kWallSegments; ++j) {
+            const auto [d0, d1] = segment(j);
+            wallParts.push_back(panel(d0, d1, side * farEdge, 5.0 * kFoot,
+                                      TEX_AD + (k + (side > 0 ? 0 : 2) + j / 2) % 4, kDetailWall,
+                                      10 * kFoot / 64, road, -(ART_CONCRETE + 3)));
+        }
+        if (st.stand[i])
+            parts.insert(parts.end(), wallParts.begin(), wallParts.end());
+        else
+            parts.insert(parts.begin(), wallParts.begin(), wallParts.end());
+        return b_.group(parts);
     }
 
-    int32_t innerScenery(int32_t k, int32_t from, int32_t to) {
-        if (k % 2 != 0) return b_.group({});
-        const Point base = world(from + (to - from) / 2, -(halfWidth_ + kerb_ + verge_ / 2));
-        const double r = 6.0 * kFoot, h = 20.0 * kFoot;
-        const int32_t top = vertex({base.x, base.y, base.z + h});
-        const int32_t a = b_.poly(ART_GRASS + 1, {vertex({base.x - r, base.y, base.z}),
-                                                  vertex({base.x + r, base.y, base.z}), top});
-        const int32_t b = b_.poly(ART_GRASS, {vertex({base.x, base.y - r, base.z}),
-                                              vertex({base.x, base.y + r, base.z}), top});
-        return b_.group({a, b});
+    // Two crossed textured triangles, `scale` times 20 feet high.
+    int32_t tree(const Point& base, double scale) {
+        const double r = 6.0 * kFoot * scale, h = 20.0 * kFoot * scale;
+        const int32_t top = vertex({base.x, base.y, base.z + h}, 32, 0);
+        const auto half = [&](double dx, double dy) {
+            return b_.texture(
+                TEX_TREE, artMipFlat(TEX_TREE),
+                b_.texPoly(kDetailObjects, -1,
+                           {vertex({base.x - dx, base.y - dy, base.z}, 0, 63),
+                            vertex({base.x + dx, base.y + dy, base.z}, 63, 63), top}));
+        };
+        return b_.group({half(r, 0), half(0, r)});
     }
 
     std::array<int32_t, 7> section(int32_t k, int32_t n) {
@@ -228,37 +438,56 @@ class CircuitBuilder {
         const auto cut = [&](int32_t q, int32_t of) {
             return from + int32_t(int64_t(to - from) * q / of);
         };
-        const int32_t outer = outerScenery(k, from, to), inner = innerScenery(k, from, to);
+        const Style st = style(from, to);
+        const int32_t outer = scenery(k, 1, from, to, st), inner = scenery(k, -1, from, to, st);
         std::array<int32_t, 7> p{};
         for (int32_t q = 0; q < 4; ++q)
-            p[size_t(q)] = piece(cut(q, 4), cut(q + 1, 4), outer, inner);
+            p[size_t(q)] = piece(cut(q, 4), cut(q + 1, 4), outer, inner, st);
         for (int32_t h = 0; h < 2; ++h)
-            p[size_t(4 + h)] = piece(cut(h, 2), cut(h + 1, 2), outer, inner);
-        p[6] = piece(from, to, outer, inner);
+            p[size_t(4 + h)] = piece(cut(h, 2), cut(h + 1, 2), outer, inner, st);
+        p[6] = piece(from, to, outer, inner, st);
         return p;
     }
 
-    // A dome of flat bands around the eye, darker blue toward the zenith.
+    // A dome of bands around the eye: the lowest textured with the clouds (v from 63 at the
+    // horizon, u round it repeating every two steps), clear blue bands above and a flat cap.
     static ObjectFile sky() {
         DlBuilder b;
         constexpr int kSteps = 16;
         constexpr double kRadius = double(1 << 24);
         const double elevations[] = {-0.05, 0.12, 0.3, 0.55, 0.9};
+        // The clouds lie in the lowest band, v from the horizon (63) up.
+        constexpr int kCloudBands = 1;
+        const auto vOf = [&](int e) { return int16_t(std::lround(63.0 * (4 - e) / 4.0)); };
         std::vector<int32_t> bands;
+        const auto at = [&](int step, double elevation, int16_t u, int16_t v) {
+            const double a = 2 * M_PI * step / kSteps;
+            const double r = kRadius * std::cos(elevation);
+            return b.vertex(toWord(r * std::cos(a)), toWord(r * std::sin(a)),
+                            toWord(kRadius * std::sin(elevation)), u, v);
+        };
         for (int e = 0; e + 1 < 5; ++e) {
             for (int i = 0; i < kSteps; ++i) {
-                const auto at = [&](int step, double elevation) {
-                    const double a = 2 * M_PI * step / kSteps;
-                    const double r = kRadius * std::cos(elevation);
-                    return b.vertex(toWord(r * std::cos(a)), toWord(r * std::sin(a)),
-                                    toWord(kRadius * std::sin(elevation)));
-                };
-                bands.push_back(b.poly(ART_SKY + 3 * e + (i % 2),
-                                       {at(i, elevations[e]), at(i + 1, elevations[e]),
-                                        at(i + 1, elevations[e + 1]), at(i, elevations[e + 1])}));
+                const int32_t a0 = at(i, elevations[e], 0, 0), a1 = at(i + 1, elevations[e], 0, 0);
+                const int32_t b1 = at(i + 1, elevations[e + 1], 0, 0),
+                              b0 = at(i, elevations[e + 1], 0, 0);
+                if (e >= kCloudBands) { // clear sky above the clouds
+                    bands.push_back(b.poly(ART_SKY + 4 + 4 * (e - kCloudBands), {a0, a1, b1, b0}));
+                    continue;
+                }
+                const int16_t u0 = int16_t(32 * (i % 2)), u1 = int16_t(u0 + 32);
+                const int32_t quad = b.texPoly(kDetailHorizon, -1,
+                                               {at(i, elevations[e], u0, vOf(e)),
+                                                at(i + 1, elevations[e], u1, vOf(e)),
+                                                at(i + 1, elevations[e + 1], u1, vOf(e + 1)),
+                                                at(i, elevations[e + 1], u0, vOf(e + 1))});
+                bands.push_back(b.texture(0, ART_SKY + 3 * e + (i % 2), quad));
             }
         }
-        return b.file(b.group(bands));
+        std::vector<int32_t> cap;
+        for (int i = 0; i < kSteps; ++i) cap.push_back(at(i, elevations[4], 0, 0));
+        bands.push_back(b.poly(ART_SKY + 15, cap));
+        return b.file(b.group(bands), {"SKY"});
     }
 
     // The ground and a ring of hills, their heights seeded by the circuit.
@@ -296,6 +525,7 @@ class CircuitBuilder {
     }
 
     const Circuit& circuit_;
+    const std::vector<NamedTexture> textures_ = circuitTextures();
     DlBuilder b_;
     int32_t halfWidth_, kerb_, verge_;
     int32_t lap_ = 0;

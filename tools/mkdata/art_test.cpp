@@ -1,7 +1,11 @@
 #include "tools/mkdata/art.h"
+#include "tools/mkdata/palette.h"
 
+#include "graphics/display.h"
 #include "graphics/dlrender.h"
+#include "graphics/drawlist.h"
 #include "graphics/objload.h"
+#include "graphics/viewport.h"
 #include "platform/fs/dosfs.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -16,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace {
 
@@ -97,7 +102,7 @@ TEST_F(Art, EveryCircuitFileLoadsBackAsWritten) {
         for (const std::string& object :
              {std::string(name), std::string("SKY"), std::string("HORIZ")})
             EXPECT_NE(objLoad(object.c_str()), nullptr) << object;
-        EXPECT_EQ(objCachedTextures(), 2);
+        EXPECT_EQ(objCachedTextures(), int32_t(art.textures.size()));
         EXPECT_EQ(errFlag, 0);
         objReset();
         ASSERT_EQ(fileChdir(libHomeDir()), 0);
@@ -107,6 +112,59 @@ TEST_F(Art, EveryCircuitFileLoadsBackAsWritten) {
     ObjectRecord* car = objLoad("roadcar");
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(objItemCount(car), 5) << "four wheel placements and the driver";
+    // The car set: the pace car, then one item per paint, each over the body; bound for a
+    // 640x480 view, every paint takes its texel scale from the body.
+    EXPECT_EQ(readObject("cars.3do"), artCarSet());
+    std::vector<uint8_t> frame(640 * 480);
+    gfxSetFrame(frame.data(), 640, 480, 640, 100);
+    ASSERT_EQ(viewInitViewports(), 0);
+    ObjectRecord* set = objLoad("cars");
+    ASSERT_NE(set, nullptr);
+    const std::vector<NamedTexture> paints = artCarPaints();
+    EXPECT_EQ(objItemCount(set), int32_t(paints.size()) + 1) << "the pace car and one per paint";
+    ASSERT_EQ(set->textures.size(), paints.size());
+    for (size_t i = 0; i < paints.size(); ++i) {
+        EXPECT_EQ(std::string(paints[i].name, 0, 3), "CAR");
+        EXPECT_GT(set->textures[i]->texelScale, 0) << "bound under its car " << i + 1;
+    }
+    EXPECT_EQ(errFlag, 0);
+    gfxResetDisplay();
+}
+
+// Every texture has all its levels down to 1 x 1 texel, drawn in the art's
+// share of the palette; the levels keep the picture's colours (down to 4 x 4
+// texels a level's mean colour stays near the one above), and the circuit
+// uses many colours.
+TEST_F(Art, TexturesHaveEveryLevelInTheArtColours) {
+    std::vector<NamedTexture> all = artBuildCircuit(circuit("LAKEVIEW")).textures;
+    for (NamedTexture& t : artCarPaints()) all.push_back(std::move(t));
+    const auto& palette = mkdataRacePalette();
+    const auto meanOf = [&](const MipTexture& t, int32_t level, int k) {
+        const int32_t n = t.levelWidth(level) * t.levelHeight(level);
+        int64_t sum = 0;
+        for (int32_t i = 0; i < n; ++i) sum += palette[size_t(3 * t.levelPixels(level)[i] + k)];
+        return double(sum) / n;
+    };
+    std::set<uint8_t> colours;
+    for (const NamedTexture& t : all) {
+        SCOPED_TRACE(t.name);
+        int32_t levels = 0;
+        while ((t.texture.width >> levels) > 0) ++levels;
+        ASSERT_EQ(t.texture.levelCount(), levels);
+        EXPECT_EQ(t.texture.levelWidth(levels - 1), 1);
+        EXPECT_GE(t.texture.flatColour, kArtFirstColour);
+        EXPECT_LE(t.texture.flatColour, kArtLastColour);
+        for (uint8_t texel : t.texture.pixels) {
+            ASSERT_GE(texel, kArtFirstColour);
+            ASSERT_LE(texel, kArtLastColour);
+            colours.insert(texel);
+        }
+        for (int32_t level = 1; t.texture.levelWidth(level) >= 4; ++level)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(meanOf(t.texture, level, k), meanOf(t.texture, level - 1, k), 6.0)
+                    << "level " << level;
+    }
+    EXPECT_GT(colours.size(), 80u);
 }
 
 TEST_F(Art, CircuitRecordsCoverTheLapWithNeighboursAcrossTheWrap) {
@@ -115,35 +173,35 @@ TEST_F(Art, CircuitRecordsCoverTheLapWithNeighboursAcrossTheWrap) {
     const std::vector<int32_t>& w = art.track.body;
     const int32_t n = art.sectionCount;
     ASSERT_GE(n, 24);
-    const auto recordAt = [&](int32_t i) { return art.firstRecord + i * kArtRecordWords; };
-    for (int32_t i = -kArtPadRecords; i < n + kArtPadRecords; ++i) {
+    const auto recordAt = [&](int32_t i) { return art.firstRecord + i * SECTION_WORDS; };
+    for (int32_t i = -kSectionWindow; i < n + kSectionWindow; ++i) {
         const int32_t at = recordAt(i);
         ASSERT_EQ(uint32_t(w[size_t(at)]), kDlUnbound | DL_GROUP) << i;
-        ASSERT_EQ(w[size_t(at + 1)], 8)
+        ASSERT_EQ(w[size_t(at + DlGroupNode::kCount)], SECTION_LINK - SECTION_QUARTER1 + 1)
             << "the piece words are a group's children, the numbers are not";
         const int32_t k = (i + n) % n;
-        EXPECT_EQ(w[size_t(at + 10)], w[size_t(recordAt(k) + 10)])
+        EXPECT_EQ(w[size_t(at + SECTION_START)], w[size_t(recordAt(k) + SECTION_START)])
             << "a pad record copies its section";
     }
     for (int32_t i = 0; i + 1 < n; ++i)
-        EXPECT_LT(w[size_t(recordAt(i) + 10)], w[size_t(recordAt(i + 1) + 10)]);
-    EXPECT_EQ(w[size_t(recordAt(n) + 10)], 0)
+        EXPECT_LT(w[size_t(recordAt(i) + SECTION_START)], w[size_t(recordAt(i + 1) + SECTION_START)]);
+    EXPECT_EQ(w[size_t(recordAt(n) + SECTION_START)], 0)
         << "the record after the lap starts at 0 and ends the section search";
 
-    // Root = item list; its default list holds the buckets from word 3 on.
+    // Root = item list; its default list holds the buckets as its items.
     const int32_t root = art.track.rootOffset / 4;
-    const int32_t list = w[size_t(root + 1)] / 4;
-    const int32_t buckets = w[size_t(list + 2)] - 1;
+    const int32_t list = w[size_t(root + DlItemsNode::kDefault)] / 4;
+    const int32_t buckets = w[size_t(list + DlItemsNode::kCount)] - 1;
     const int32_t lap = c.geometry.lapLength;
-    EXPECT_EQ(buckets, (lap + (1 << kArtBucketShift) - 1) >> kArtBucketShift);
-    EXPECT_EQ(w[size_t(list + 3 + buckets)] / 4, recordAt(n + kArtPadRecords - 1)) << "then the last record";
+    EXPECT_EQ(buckets, (lap + (1 << kSectionBucketShift) - 1) >> kSectionBucketShift);
+    EXPECT_EQ(w[size_t(list + DlItemsNode::kItems + buckets)] / 4, recordAt(n + kSectionWindow - 1)) << "then the last record";
     for (int32_t b = 0; b < buckets; ++b) {
-        const int32_t at = w[size_t(list + 3 + b)] / 4;
-        const int32_t start = w[size_t(at + 10)];
-        const int32_t next = (at + kArtRecordWords - art.firstRecord) / kArtRecordWords < n
-                                 ? w[size_t(at + kArtRecordWords + 10)]
+        const int32_t at = w[size_t(list + DlItemsNode::kItems + b)] / 4;
+        const int32_t start = w[size_t(at + SECTION_START)];
+        const int32_t next = (at + SECTION_WORDS - art.firstRecord) / SECTION_WORDS < n
+                                 ? w[size_t(at + SECTION_WORDS + SECTION_START)]
                                  : lap;
-        const int64_t from = int64_t(b) << kArtBucketShift;
+        const int64_t from = int64_t(b) << kSectionBucketShift;
         EXPECT_LE(start, from) << b;
         EXPECT_GT(next, from) << "bucket " << b << " names the section holding its first distance";
     }
@@ -166,9 +224,9 @@ TEST_F(Art, CircuitPiecesDrawWithoutError) {
     fxMatIdentity(node->matrix);
     for (int i = 0; i < 3; ++i) node->translation[i] = node->eye[i] = 0;
     viewSelectNode(node);
-    const int32_t list = track->body[size_t(track->root + 1)];
-    const int32_t first = track->body[size_t(list + 3)];
-    for (int32_t word = 2; word <= 8; ++word)
+    const int32_t list = track->body[size_t(track->root + DlItemsNode::kDefault)];
+    const int32_t first = track->body[size_t(list + DlItemsNode::kItems)];
+    for (int32_t word = SECTION_QUARTER1; word <= SECTION_WHOLE; ++word)
         dlDrawNode(objResolve(track, track->body[size_t(first + word)]));
     EXPECT_GT(polygons, 7 * 4);
     EXPECT_EQ(errFlag, 0);

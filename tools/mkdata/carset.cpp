@@ -1,9 +1,10 @@
 // The car set CARS95: its drivers file, written by the roster's own writer,
-// its car objects (the pace car and one car per driver in file order, each
-// the shared body in its team's paint), the twelve wheels and the second
-// body style.
+// the twelve wheels and the second body style (the cars themselves are the
+// art's: CARS.3DO paints one car per driver in its team's colour).
 //
-// Thirty-three invented drivers in eleven teams of three. Each driver's pace
+// The pace car's line (slot 0, the pace car's slot in every session), then
+// thirty-three invented drivers in ten teams, the first three of four
+// drivers and the others of three, so that slot i drives car i of CARS.3DO. Each driver's pace
 // sits on a ladder from well above the neutral 499 to well below it, and the
 // four ability ranges are drawn around it, so a race has a real spread.
 // Every name, team, town and maker here is made up.
@@ -14,6 +15,8 @@
 #include "sim/roster.h"
 #include "tools/mkdata/art.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -23,7 +26,12 @@
 namespace {
 
 constexpr int kDrivers = 33;
-constexpr int kTeamSize = 3;
+constexpr int kTeamCount = 10;
+constexpr int kBigTeams = 3; // of four drivers; the rest have three
+
+int32_t teamOf(int i) {
+    return i < 4 * kBigTeams ? i / 4 : kBigTeams + (i - 4 * kBigTeams) / 3;
+}
 
 const std::string kChassis[] = {"Arvel", "Brennik", "Cottamar"};
 const std::string kEngines[] = {"Duskwerk", "Embarre", "Fennox"};
@@ -40,10 +48,10 @@ const char* const kLast[kDrivers] = {
     "Corvane",    "Amberly",  "Lindqvar", "Trestini", "Mallory",  "Fenwright", "Gorsuch",
     "Halvorsk",   "Ibbetson", "Jarnholt", "Kellaway", "Lusardi",  "Morvent",  "Nesbury",
     "Oakhurst",   "Prandelli", "Rookwood", "Strand",   "Thornvale"};
-const char* const kTeams[kDrivers / kTeamSize] = {
-    "Blue Rock Racing",    "Kestrel Motorsport", "Orchard Lane",     "Silver Fen Works",
-    "Harbour Light",       "Tallow Speed",       "North Cairn",      "Redmere Racing",
-    "Glasswater Team",     "Ironbridge Sport",   "Saltmarsh Racing"};
+const char* const kTeams[kTeamCount] = {
+    "Blue Rock Racing", "Kestrel Motorsport", "Orchard Lane",    "Silver Fen Works",
+    "Harbour Light",    "Tallow Speed",       "North Cairn",     "Redmere Racing",
+    "Glasswater Team",  "Ironbridge Sport"};
 const char* const kTowns[] = {"Port Kell", "Low Ford", "Ashby Cross", "Mirren", "Varrow Bay",
                               "Hollin",    "Dunmere",  "Greywater",   "Tollen"};
 struct Country {
@@ -62,8 +70,8 @@ RosterDriver driver(int i) {
     // Numbers 1..33 in a shuffled order (7 and 33 share no factor).
     d.carNumber = (i * 7) % kDrivers + 1;
     d.chassis = i % 3;
-    d.engine = (i / kTeamSize) % 3;
-    d.tyre = (i / kTeamSize) % 2;
+    d.engine = teamOf(i) % 3;
+    d.tyre = teamOf(i) % 2;
     // The pace ladder: 640 for the fastest down to 384 for the slowest.
     const int32_t pace = 640 - i * 8;
     d.ability[0] = around(pace, 40);
@@ -76,23 +84,8 @@ RosterDriver driver(int i) {
     const Country& c = kCountries[(i * 3) % std::size(kCountries)];
     d.country = c.name;
     d.countryCode = c.code;
-    d.team = kTeams[i / kTeamSize];
+    d.team = kTeams[teamOf(i)];
     return d;
-}
-
-// Four shades of each team's paint; the pace car's after the eleven teams.
-constexpr int32_t kPaceCarPaint = kDrivers / kTeamSize;
-
-std::vector<int32_t> carItems(DlBuilder& b) {
-    std::vector<int32_t> items;
-    for (int car = 0; car <= kDrivers; ++car) {
-        const int32_t paint = car == 0 ? kPaceCarPaint : (car - 1) / kTeamSize;
-        std::vector<std::pair<int32_t, int32_t>> pairs;
-        for (int32_t shade = 0; shade < 16; ++shade)
-            pairs.push_back({ART_CAR + shade, ART_TEAM_PAINT + 4 * paint + shade / 4});
-        items.push_back(b.recolour(pairs, ~0)); // the shared body, sub-object 0
-    }
-    return items;
 }
 
 // A wheel: one square face, a shade per speed band so the bands tell apart.
@@ -123,12 +116,24 @@ bool writeModels(const std::filesystem::path& dir) {
     return ok && writeObject(dir / "KESTCAR.3DO", artCarBody());
 }
 
+// Slot 0 is the pace car's in every session, so its line comes first.
+RosterDriver paceCarDriver() {
+    RosterDriver d;
+    d.name = "Pace Car";
+    d.nickname = "Pace";
+    d.hometown = "Port Kell";
+    d.country = "Marrow";
+    d.countryCode = "MRW";
+    d.team = "Race Control";
+    return d;
+}
+
 } // namespace
 
-ObjectFile mkdataCarObjects() {
-    DlBuilder b;
-    const std::vector<int32_t> items = carItems(b);
-    return b.file(b.items(items.front(), items), {}, {}, {"ROADCAR"});
+std::vector<MkdataDriverCar> mkdataDriverCars() {
+    std::vector<MkdataDriverCar> cars;
+    for (int i = 0; i < kDrivers; ++i) cars.push_back({teamOf(i), driver(i).carNumber});
+    return cars;
 }
 
 std::string mkdataDriversText() {
@@ -137,8 +142,9 @@ std::string mkdataDriversText() {
     rosterSetMakers(kMakerChassis, kChassis, static_cast<int>(std::size(kChassis)));
     rosterSetMakers(kMakerEngine, kEngines, static_cast<int>(std::size(kEngines)));
     rosterSetMakers(kMakerTyre, kTyres, static_cast<int>(std::size(kTyres)));
-    rosterSetDriverCount(kDrivers);
-    for (int i = 0; i < kDrivers; ++i) rosterSetDriver(i, driver(i));
+    rosterSetDriverCount(kDrivers + 1);
+    rosterSetDriver(0, paceCarDriver());
+    for (int i = 0; i < kDrivers; ++i) rosterSetDriver(i + 1, driver(i));
     std::string text = rosterDriversText();
     rosterReset();
     return text;
@@ -156,7 +162,7 @@ int mkdataCarSet(const MkdataPaths& paths, std::FILE* err) {
                      ec ? ec.message().c_str() : std::strerror(errno));
         return 1;
     }
-    if (!writeObject(dir / "CARS.3DO", mkdataCarObjects()) || !writeModels(dir)) {
+    if (!writeModels(dir)) {
         std::fprintf(err, "mkdata: %s: the car objects were not written\n", dir.c_str());
         return 1;
     }

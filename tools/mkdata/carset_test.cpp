@@ -1,6 +1,7 @@
 // The generated car set read back by the roster the way the game reads it.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,7 +21,7 @@ class GeneratedCarSet : public GeneratedHome {
     }
 };
 
-TEST_F(GeneratedCarSet, DriversFileIsCrLfLinesWithThirtyThreeFullDinfoLines) {
+TEST_F(GeneratedCarSet, DriversFileIsCrLfLinesWithThePaceCarAndThirtyThreeDrivers) {
     const std::string text = get("c/CARS/CARS95/DRIVERS.TXT");
     ASSERT_FALSE(text.empty());
     int dinfo = 0;
@@ -41,20 +42,20 @@ TEST_F(GeneratedCarSet, DriversFileIsCrLfLinesWithThirtyThreeFullDinfoLines) {
         }
         start = lf + 1;
     }
-    EXPECT_EQ(dinfo, 33);
+    EXPECT_EQ(dinfo, 34) << "the pace car's line and 33 drivers";
     EXPECT_EQ(text, mkdataDriversText());
 }
 
 TEST_F(GeneratedCarSet, RosterReadsDistinctDriversWithASpreadOfPace) {
     ASSERT_EQ(rosterLoadDrivers(), 0);
-    EXPECT_EQ(rosterEntriesRead(), 33);
-    EXPECT_EQ(rosterDriverCount(), 33);
+    EXPECT_EQ(rosterEntriesRead(), 34);
+    EXPECT_EQ(rosterDriverName(0), "Pace Car");
     EXPECT_EQ(rosterChassisCount(), 3);
     EXPECT_EQ(rosterEngineCount(), 3);
     EXPECT_EQ(rosterTireCount(), 2);
     std::set<std::string> names, teams;
     std::set<int32_t> numbers;
-    for (int n = 0; n < 33; ++n) {
+    for (int n = 1; n <= 33; ++n) {
         names.insert(rosterDriverName(n));
         teams.insert(rosterTeam(n));
         numbers.insert(rosterCarNumber(n));
@@ -63,7 +64,7 @@ TEST_F(GeneratedCarSet, RosterReadsDistinctDriversWithASpreadOfPace) {
     }
     EXPECT_EQ(names.size(), 33u);
     EXPECT_EQ(numbers.size(), 33u);
-    EXPECT_EQ(teams.size(), 11u);
+    EXPECT_EQ(teams.size(), 10u);
     // Range 2 sets each driver's base: the field spans far either side of 499.
     EXPECT_LT(rosterAbilitySpreadLow(), 420);
     EXPECT_GT(rosterAbilitySpreadHigh(), 600);
@@ -73,23 +74,29 @@ TEST_F(GeneratedCarSet, RosterReadsDistinctDriversWithASpreadOfPace) {
 
 namespace {
 
-// The paint value a car's recolour node gives the first body shade.
+// The colour a car's texture node gives its body when drawn without paint.
 int32_t paintOf(const ObjSlot& slot) {
     const DlNode node = objResolve(slot.object, slot.object->body[static_cast<size_t>(slot.word)]);
-    return node.object->body[static_cast<size_t>(node.word) + 3];
+    return node.object->body[static_cast<size_t>(node.word) + 2];
 }
 
-TEST_F(GeneratedCarSet, CarObjectsArePaceCarAndOnePerDriverInTeamPaint) {
+TEST_F(GeneratedCarSet, CarObjectsArePaceCarAndOnePerDriverInTeamColour) {
+    ASSERT_EQ(rosterLoadDrivers(), 0);
     ASSERT_EQ(loadCarSetObjects(), 0);
     EXPECT_EQ(rosterCarSetCount(), 34);
     for (int n = 0; n < 34; ++n) ASSERT_NE(rosterCarModel(n).object, nullptr) << n;
-    // Cars 1-3 are the first team's, 4-6 the second's; the pace car has its own.
-    EXPECT_EQ(paintOf(rosterCarModel(1)), paintOf(rosterCarModel(3)));
-    EXPECT_NE(paintOf(rosterCarModel(3)), paintOf(rosterCarModel(4)));
-    EXPECT_NE(paintOf(rosterCarModel(0)), paintOf(rosterCarModel(33)));
-    std::set<int32_t> paints;
-    for (int n = 0; n < 34; ++n) paints.insert(paintOf(rosterCarModel(n)));
-    EXPECT_EQ(paints.size(), 12u);
+    // Car i is painted for the driver of slot i.
+    std::map<std::string, int32_t> teamColour;
+    std::set<int32_t> colours;
+    for (int i = 1; i <= 33; ++i) {
+        const int32_t colour = paintOf(rosterCarModel(i));
+        const auto [at, fresh] = teamColour.emplace(rosterTeam(i), colour);
+        EXPECT_EQ(at->second, colour) << "one colour a team: " << rosterTeam(i);
+        if (fresh) {
+            EXPECT_TRUE(colours.insert(colour).second) << "a colour of its own: " << rosterTeam(i);
+        }
+    }
+    EXPECT_EQ(teamColour.size(), 10u);
     freeCarSetObjects();
 }
 

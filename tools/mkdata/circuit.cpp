@@ -38,6 +38,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "sim/lanes.h"
 #include "sim/records.h"
 #include "sim/tracklist.h"
 #include "support/fxmath.h"
@@ -51,18 +52,62 @@ constexpr double kMph = 31680000.0 / 3600.0 / 15.0;   // track units per world t
 constexpr double kG = 32.174 * kFoot / (15.0 * 15.0); // track units per tick squared
 constexpr double kTurn = 4294967296.0;                // binary angle of a full turn
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int32_t kLaneWidth = 58875;
+constexpr double kDegreesPerTurn = 360.0;
+constexpr size_t kMaxFolder = 8;
+constexpr size_t kKeywordLength = 5;
+constexpr double kMaxBank = 45; // degrees
+constexpr int64_t kTurnSlack = int64_t{1} << 24; // the turns' sum may miss a full turn by this
+constexpr double kParallel = 1e-3;
+constexpr double kCloseTolerance = 4.0; // units between the lap's end and its start
+constexpr double kMaxLap = 2e9;
+constexpr double kRiseTolerance = 1e-6;
+constexpr double kLineStep = 65536.0; // the driving lines' point spacing
 constexpr int32_t kPitLaneSpeed = 44000; // 75 mph, inside the pit speed limit
 constexpr int32_t kPaceSpeed = 62000;
 constexpr double kBoxSpacing = 150000.0;
+constexpr double kBoxMargin = 60000.0; // from the pit lane's ends to the first and last box
 constexpr int kMaxBoxes = 40;
 
+// The lateral layout, in feet beyond the road's edge. Beyond the edge on
+// either side lies a kerb, then grass to a wall on the side away from the
+// pits. On the pit side, along the pit straights: concrete, the pit lane
+// (its edge toward the track, the pit line cars drive down and the pit-wall
+// line of the boxes near its far edge), then concrete to the outer wall;
+// a wall between the road and the pit lane runs along the boxes.
+constexpr double kKerbWidth = 4;
+constexpr double kGrassWidth = 30;
+constexpr double kPitRoadWall = 5;
+constexpr double kPitLaneEdge = 6;
+constexpr double kPitLineOffset = 13;
+constexpr double kPitBoxLine = 28;
+constexpr double kPitLaneFar = 30;
+constexpr double kPitSideWall = 36;
+// Driving lines, in feet inside (or, for the panic lines, beyond) the edge.
+constexpr double kRacingInset = 6;
+constexpr double kPassInset = 4;
+constexpr double kRaceLimitInset = 3;
+constexpr double kPanicBeyond = 2;
+constexpr double kPitTurnInInset = 3;
+// Speeds of the lines: the curvature over a wide window places the racing
+// line, over a narrower one it limits the speed; braking at a share of the
+// grip, accelerating at a fixed rate; the passing lines a little slower.
+constexpr double kLineWindow = 1500000;
+constexpr double kSpeedWindow = 600000;
+constexpr double kWindowStep = 16384;
+constexpr double kRacingSwing = 600; // feet of swing per unit of curvature (1/ft)
+constexpr double kBrakeShare = 0.9;
+constexpr double kAccelG = 0.45;
+constexpr double kPassSpeedShare = 0.985;
+constexpr double kMinFitted = 50; // feet
+constexpr double kRecordFastShare = 0.985;
+constexpr double kRecordQualShare = 0.99;
+
 // Surface codes (the kind is code >> 1): kinds above 11 are paved.
-constexpr int32_t kGrass = 4 << 1;
-constexpr int32_t kKerb = 12 << 1;
-constexpr int32_t kConcrete = 13 << 1;
-constexpr int32_t kPitLane = 16 << 1;
-constexpr int32_t kRoad = 20 << 1;
+constexpr int32_t kGrass = trackSurfaceCode(kSurfaceGrass);
+constexpr int32_t kKerb = trackSurfaceCode(kSurfaceKerb);
+constexpr int32_t kConcrete = trackSurfaceCode(kSurfaceConcrete);
+constexpr int32_t kPitLane = trackSurfaceCode(kSurfacePitLane);
+constexpr int32_t kRoad = trackSurfaceCode(kSurfaceRoad);
 
 enum class Pit { None, Entry, Boxes, Exit };
 
@@ -100,9 +145,10 @@ struct Sub {
 };
 
 // Turns are eased: five arcs with these shares of the turn and radii.
-constexpr double kEaseShare[5] = {0.1, 0.15, 0.5, 0.15, 0.1};
-constexpr double kEaseRadius[5] = {3.0, 1.5, 1.0, 1.5, 3.0};
-constexpr double kEaseBank[5] = {0.0, 0.4, 1.0, 1.0, 0.4};
+constexpr int kEaseArcs = 5;
+constexpr double kEaseShare[kEaseArcs] = {0.1, 0.15, 0.5, 0.15, 0.1};
+constexpr double kEaseRadius[kEaseArcs] = {3.0, 1.5, 1.0, 1.5, 3.0};
+constexpr double kEaseBank[kEaseArcs] = {0.0, 0.4, 1.0, 1.0, 0.4};
 
 bool fail(std::string* error, int line, const std::string& text) {
     *error = (line > 0 ? "line " + std::to_string(line) + ": " : std::string()) + text;
@@ -122,7 +168,7 @@ bool parse(const std::string& text, Description* d, std::string* error) {
         const auto number = [&](double* v) { return static_cast<bool>(words >> *v); };
         if (key == "folder") {
             words >> d->folder;
-            if (d->folder.empty() || d->folder.size() > 8)
+            if (d->folder.empty() || d->folder.size() > kMaxFolder)
                 return fail(error, lineNo, "folder needs 1 to 8 characters");
         } else if (key == "width" || key == "grip" || key == "topspeed") {
             double* v = key == "width" ? &d->width : key == "grip" ? &d->grip : &d->topSpeed;
@@ -135,10 +181,10 @@ bool parse(const std::string& text, Description* d, std::string* error) {
             words >> keyword;
             std::string rest;
             std::getline(words >> std::ws, rest);
-            if (keyword.empty() || keyword.size() > 5 || rest.empty())
+            if (keyword.empty() || keyword.size() > kKeywordLength || rest.empty())
                 return fail(error, lineNo,
                             "info needs a keyword of up to 5 characters and its values");
-            keyword.resize(5, ' ');
+            keyword.resize(kKeywordLength, ' ');
             d->info.push_back(keyword + " " + rest);
         } else if (key == "record") {
             std::string keyword;
@@ -175,7 +221,7 @@ bool parse(const std::string& text, Description* d, std::string* error) {
             std::string option;
             while (words >> option) {
                 if (option == "rise" && number(&p.rise)) continue;
-                if (option == "bank" && p.turn && number(&p.bank) && std::fabs(p.bank) < 45)
+                if (option == "bank" && p.turn && number(&p.bank) && std::fabs(p.bank) < kMaxBank)
                     continue;
                 if (!p.turn && option == "pit")
                     p.pit = Pit::Boxes;
@@ -198,7 +244,7 @@ bool parse(const std::string& text, Description* d, std::string* error) {
 }
 
 int64_t evenAngle(double degrees) {
-    return 2 * std::llround(degrees / 360.0 * kTurn / 2.0);
+    return 2 * std::llround(degrees / kDegreesPerTurn * kTurn / 2.0);
 }
 
 double radians(int64_t binary) {
@@ -267,16 +313,16 @@ void addStrips(const Layout& l, Pit pit, TrackGeometry* g, TrackSection* s) {
         double lo, hi;
         int32_t code;
     };
-    std::vector<Interval> q = {{-(w + 30 * f), -(w + 4 * f), kGrass},
-                               {-(w + 4 * f), -w, kKerb},
+    std::vector<Interval> q = {{-(w + kGrassWidth * f), -(w + kKerbWidth * f), kGrass},
+                               {-(w + kKerbWidth * f), -w, kKerb},
                                {-w, w, kRoad},
-                               {w, w + 4 * f, kKerb}};
+                               {w, w + kKerbWidth * f, kKerb}};
     if (pit == Pit::None) {
-        q.push_back({w + 4 * f, w + 36 * f, kGrass});
+        q.push_back({w + kKerbWidth * f, w + kPitSideWall * f, kGrass});
     } else {
-        q.push_back({w + 4 * f, w + 6 * f, kConcrete});
-        q.push_back({w + 6 * f, w + 30 * f, kPitLane});
-        q.push_back({w + 30 * f, w + 36 * f, kConcrete});
+        q.push_back({w + kKerbWidth * f, w + kPitLaneEdge * f, kConcrete});
+        q.push_back({w + kPitLaneEdge * f, w + kPitLaneFar * f, kPitLane});
+        q.push_back({w + kPitLaneFar * f, w + kPitSideWall * f, kConcrete});
     }
     std::vector<std::pair<int32_t, int32_t>> strips; // start lateral, code
     for (const Interval& i : q) strips.emplace_back(std::min(l.at(i.lo), l.at(i.hi)), i.code);
@@ -285,8 +331,8 @@ void addStrips(const Layout& l, Pit pit, TrackGeometry* g, TrackSection* s) {
     s->stripCount = static_cast<int32_t>(strips.size());
     for (const auto& [start, code] : strips) g->strips.push_back({start, start, code});
 
-    std::vector<int32_t> walls = {l.at(-(w + 30 * f)), l.at(w + 36 * f)};
-    if (pit == Pit::Boxes) walls.push_back(l.at(w + 5 * f));
+    std::vector<int32_t> walls = {l.at(-(w + kGrassWidth * f)), l.at(w + kPitSideWall * f)};
+    if (pit == Pit::Boxes) walls.push_back(l.at(w + kPitRoadWall * f));
     std::sort(walls.begin(), walls.end());
     for (int32_t wall : walls) s->walls.push_back({wall, wall});
 }
@@ -294,7 +340,7 @@ void addStrips(const Layout& l, Pit pit, TrackGeometry* g, TrackSection* s) {
 // The pit area's eleven values, in the order of the information file.
 struct PitArea {
     int32_t wall = 0, entry = 0, laneStart = 0, laneEnd = 0, firstBox = 0, lastBox = 0;
-    int32_t lane = 0, boxes = 0, exit = 0, outerEdge = 0;
+    int32_t lane = 0, boxes = 0, exit = 0, laneEdge = 0;
 };
 
 double wrapDistance(double d, double lap) {
@@ -339,21 +385,20 @@ bool findPit(Built* b, std::string* error) {
     const double span = ahead(boxesFrom, boxesTo, lap);
     if (span <= 2 * kBoxSpacing || span > lap / 2)
         return fail(error, 0, "the pit straights are too short or too long");
-    const double margin = 60000.0;
-    const int boxes = std::min(kMaxBoxes, static_cast<int>((span - 2 * margin) / kBoxSpacing) + 1);
+    const int boxes = std::min(kMaxBoxes, static_cast<int>((span - 2 * kBoxMargin) / kBoxSpacing) + 1);
     const double f = kFoot;
     const double w = b->layout.w;
     PitArea& p = b->pit;
-    p.wall = b->layout.at(w + 5 * f);
+    p.wall = b->layout.at(w + kPitBoxLine * f);
     p.entry = toWord(startOf(entry));
     p.laneStart = toWord(wrapDistance(boxesFrom, lap));
     p.laneEnd = toWord(wrapDistance(boxesTo, lap));
-    p.firstBox = toWord(wrapDistance(boxesFrom + margin, lap));
-    p.lastBox = toWord(wrapDistance(boxesFrom + margin + (boxes - 1) * kBoxSpacing, lap));
-    p.lane = b->layout.at(w + 18 * f);
+    p.firstBox = toWord(wrapDistance(boxesFrom + kBoxMargin, lap));
+    p.lastBox = toWord(wrapDistance(boxesFrom + kBoxMargin + (boxes - 1) * kBoxSpacing, lap));
+    p.lane = b->layout.at(w + kPitLineOffset * f);
     p.boxes = boxes;
     p.exit = toWord(wrapDistance(endOf(exit), lap));
-    p.outerEdge = b->layout.at(w + 30 * f);
+    p.laneEdge = b->layout.at(w + kPitLaneEdge * f);
     return true;
 }
 
@@ -372,7 +417,7 @@ bool buildLayout(Built* b, std::string* error) {
             b->subs.push_back(s);
             continue;
         }
-        for (int k = 0; k < 5; ++k) {
+        for (int k = 0; k < kEaseArcs; ++k) {
             Sub s;
             s.piece = static_cast<int>(i);
             s.arc = true;
@@ -393,9 +438,9 @@ bool buildLayout(Built* b, std::string* error) {
         if (s.arc && (!largest || std::llabs(s.turn) > std::llabs(largest->turn))) largest = &s;
     }
     const int64_t full = total >= 0 ? static_cast<int64_t>(kTurn) : -static_cast<int64_t>(kTurn);
-    if (!largest || std::llabs(full - total) > (int64_t{1} << 24))
+    if (!largest || std::llabs(full - total) > kTurnSlack)
         return fail(error, 0,
-                    "the turns add up to " + std::to_string(total / kTurn * 360.0) +
+                    "the turns add up to " + std::to_string(total / kTurn * kDegreesPerTurn) +
                         " degrees, not 360");
     largest->turn += full - total;
 
@@ -407,10 +452,10 @@ bool buildLayout(Built* b, std::string* error) {
     const Vec open = walk(b->subs, &dirs, nullptr, nullptr);
     if (fits == 2) {
         const double det = dirs[0].x * dirs[1].y - dirs[0].y * dirs[1].x;
-        if (std::fabs(det) < 1e-3) return fail(error, 0, "the two fitted straights are parallel");
+        if (std::fabs(det) < kParallel) return fail(error, 0, "the two fitted straights are parallel");
         const double l1 = (-open.x * dirs[1].y + open.y * dirs[1].x) / det;
         const double l2 = (-dirs[0].x * open.y + dirs[0].y * open.x) / det;
-        if (l1 <= kFoot * 50 || l2 <= kFoot * 50)
+        if (l1 <= kFoot * kMinFitted || l2 <= kFoot * kMinFitted)
             return fail(error, 0, "the fitted straights would be too short");
         int n = 0;
         for (Sub& s : b->subs) {
@@ -424,7 +469,7 @@ bool buildLayout(Built* b, std::string* error) {
             s.length = std::round(std::fabs(s.radius * radians(s.turn)));
     }
     const Vec end = walk(b->subs, nullptr, nullptr, nullptr);
-    if (std::hypot(end.x, end.y) > 4.0) return fail(error, 0, "the lap does not close");
+    if (std::hypot(end.x, end.y) > kCloseTolerance) return fail(error, 0, "the lap does not close");
 
     double at = 0;
     for (const Sub& s : b->subs) {
@@ -432,10 +477,10 @@ bool buildLayout(Built* b, std::string* error) {
         at += s.length;
     }
     b->lap = at;
-    if (b->lap >= 2e9) return fail(error, 0, "the lap is too long");
+    if (b->lap >= kMaxLap) return fail(error, 0, "the lap is too long");
     double rise = 0;
     for (const Piece& p : d.pieces) rise += p.rise;
-    if (std::fabs(rise) > 1e-6) return fail(error, 0, "the rises do not add up to 0");
+    if (std::fabs(rise) > kRiseTolerance) return fail(error, 0, "the rises do not add up to 0");
     return findPit(b, error);
 }
 
@@ -443,8 +488,8 @@ void buildGeometry(const Built& b, TrackGeometry* g) {
     const Layout& l = b.layout;
     const double f = kFoot;
     const double w = l.w;
-    std::vector<int32_t> h = {l.at(-(w + 4 * f)), l.at(-w),        0, l.at(w),
-                              l.at(w + 6 * f),    l.at(w + 30 * f)};
+    std::vector<int32_t> h = {l.at(-(w + kKerbWidth * f)), l.at(-w), 0, l.at(w), l.at(w + kPitLaneEdge * f),
+                              l.at(w + kPitLaneFar * f)};
     std::sort(h.begin(), h.end());
     g->bandCount = static_cast<int32_t>(h.size());
     std::copy(h.begin(), h.end(), g->boundaries);
@@ -458,7 +503,7 @@ void buildGeometry(const Built& b, TrackGeometry* g) {
     for (size_t i = 0; i < b.subs.size(); ++i) {
         const Sub& s = b.subs[i];
         const Piece& p = b.d.pieces[static_cast<size_t>(s.piece)];
-        const double slope = -(p.angle > 0 ? 1 : -1) * std::tan(p.bank * kTwoPi / 360.0);
+        const double slope = -(p.angle > 0 ? 1 : -1) * std::tan(p.bank * kTwoPi / kDegreesPerTurn);
         if (i == 0 || b.subs[i - 1].piece != s.piece) {
             elevation.at.push_back(b.starts[i]);
             elevation.value.push_back(height);
@@ -544,7 +589,7 @@ double curvatureAt(const Built& b, double d) {
 }
 
 double smoothedCurvature(const Built& b, double d, double half) {
-    const double step = 16384;
+    const double step = kWindowStep;
     double sum = 0;
     double weights = 0;
     for (double x = -half; x <= half; x += step) {
@@ -560,8 +605,8 @@ double smoothedCurvature(const Built& b, double d, double half) {
 std::vector<double> lineSpeeds(const Built& b, const std::vector<double>& cornerCap) {
     const size_t n = cornerCap.size();
     std::vector<double> v = cornerCap;
-    const double brake = 0.9 * b.d.grip * kG * 65536.0 * 2;
-    const double accel = 0.45 * kG * 65536.0 * 2;
+    const double brake = kBrakeShare * b.d.grip * kG * kLineStep * 2;
+    const double accel = kAccelG * kG * kLineStep * 2;
     for (int pass = 0; pass < 3; ++pass) {
         for (size_t k = 0; k < 2 * n; ++k) {
             const size_t i = (2 * n - k) % n;
@@ -582,17 +627,17 @@ void buildLines(Built* b, Circuit* c) {
     const int32_t count = linePointCount(toWord(lap));
     // Samples round the lap (the lap is rarely a whole number of steps, so the
     // passes run on samples and the table reads them by distance).
-    const size_t n = static_cast<size_t>(std::ceil(lap / 65536.0));
+    const size_t n = static_cast<size_t>(std::ceil(lap / kLineStep));
     const double w = b->layout.w;
-    const double racingRoom = w - 6 * kFoot;
+    const double racingRoom = w - kRacingInset * kFoot;
     const double top = b->d.topSpeed * kMph;
     const double lateralGrip = b->d.grip * kG;
     std::vector<double> racingLat(n), cap(n);
     for (size_t i = 0; i < n; ++i) {
-        const double d = i * 65536.0;
-        const double wide = smoothedCurvature(*b, d, 1500000);
-        racingLat[i] = std::clamp(wide * 600 * kFoot * racingRoom, -racingRoom, racingRoom);
-        const double tight = std::fabs(smoothedCurvature(*b, d, 600000));
+        const double d = i * kLineStep;
+        const double wide = smoothedCurvature(*b, d, kLineWindow);
+        racingLat[i] = std::clamp(wide * kRacingSwing * kFoot * racingRoom, -racingRoom, racingRoom);
+        const double tight = std::fabs(smoothedCurvature(*b, d, kSpeedWindow));
         cap[i] = tight > 0 ? std::min(top, std::sqrt(lateralGrip / tight)) : top;
     }
     const std::vector<double> racing = lineSpeeds(*b, cap);
@@ -603,14 +648,14 @@ void buildLines(Built* b, Circuit* c) {
     // the same distance after the exit. Each move is a smooth step.
     const PitArea& p = b->pit;
     const double zone = kPitEntryZone;
-    const double edge = b->layout.at(w - 3 * kFoot);
+    const double edge = b->layout.at(w - kPitTurnInInset * kFoot);
     const auto step = [](double from, double to, double share) {
         share = std::clamp(share, 0.0, 1.0);
         return from + (to - from) * share * share * (3 - 2 * share);
     };
     std::vector<double> pitLat(n), pitCap(n);
     for (size_t i = 0; i < n; ++i) {
-        const double d = i * 65536.0;
+        const double d = i * kLineStep;
         const double sinceEntry = ahead(p.entry, d, lap);
         const bool inLane = sinceEntry <= ahead(p.entry, p.exit, lap);
         const double intoZone = ahead(d, p.entry, lap); // until the entry
@@ -650,23 +695,23 @@ void buildLines(Built* b, Circuit* c) {
     const auto point = [](double speed, double lateral) {
         return DrivingLinePoint{toWord(speed), 0, toWord(lateral)};
     };
-    const double passRoom = w - 4 * kFoot;
+    const double passRoom = w - kPassInset * kFoot;
     fill(kLineRace, [&](size_t i) { return point(racing[i], racingLat[i]); });
     fill(kLinePass1, [&](size_t i) {
-        return point(racing[i] * 0.985, std::clamp(racingLat[i] + kLaneWidth, -passRoom, passRoom));
+        return point(racing[i] * kPassSpeedShare, std::clamp(racingLat[i] + kLaneWidth, -passRoom, passRoom));
     });
     fill(kLinePass2, [&](size_t i) {
-        return point(racing[i] * 0.985, std::clamp(racingLat[i] - kLaneWidth, -passRoom, passRoom));
+        return point(racing[i] * kPassSpeedShare, std::clamp(racingLat[i] - kLaneWidth, -passRoom, passRoom));
     });
     fill(kLinePit, [&](size_t i) { return point(pit[i], pitLat[i]); });
     fill(kLinePace, [&](size_t i) { return point(std::min<double>(racing[i], kPaceSpeed), 0); });
-    fill(kLineMinRace, [&](size_t i) { return point(racing[i], -(w - 3 * kFoot)); });
-    fill(kLineMaxRace, [&](size_t i) { return point(racing[i], w - 3 * kFoot); });
-    fill(kLineMinPanic, [&](size_t i) { return point(racing[i], -(w + 2 * kFoot)); });
-    fill(kLineMaxPanic, [&](size_t i) { return point(racing[i], w + 2 * kFoot); });
+    fill(kLineMinRace, [&](size_t i) { return point(racing[i], -(w - kRaceLimitInset * kFoot)); });
+    fill(kLineMaxRace, [&](size_t i) { return point(racing[i], w - kRaceLimitInset * kFoot); });
+    fill(kLineMinPanic, [&](size_t i) { return point(racing[i], -(w + kPanicBeyond * kFoot)); });
+    fill(kLineMaxPanic, [&](size_t i) { return point(racing[i], w + kPanicBeyond * kFoot); });
 
     double ticks = 0;
-    for (size_t i = 0; i < n; ++i) ticks += std::min(65536.0, lap - i * 65536.0) / racing[i];
+    for (size_t i = 0; i < n; ++i) ticks += std::min(kLineStep, lap - i * kLineStep) / racing[i];
     b->lapMs = toWord(ticks * 1000.0 / 15.0);
 }
 
@@ -679,7 +724,7 @@ std::string infoText(const Built& b) {
     line("BLAP  " + std::to_string(b.lapMs));
     std::string pit = "PIT  ";
     for (int32_t v : {p.wall, p.entry, p.laneStart, p.laneEnd, p.firstBox, p.lastBox, p.lane,
-                      p.boxes, p.exit, p.outerEdge, 0})
+                      p.boxes, p.exit, p.laneEdge, 0})
         pit += " " + std::to_string(v);
     line(pit);
     return out;
@@ -691,10 +736,10 @@ std::string recordsText(const Built& b) {
     for (const auto& [keyword, name] : b.d.records) {
         if (keyword == "FASTN") {
             trackSetRecordName(kRecordFastest, name.c_str());
-            r.fastTime = toWord(b.lapMs * 0.985);
+            r.fastTime = toWord(b.lapMs * kRecordFastShare);
         } else {
             trackSetRecordName(kRecordQualifying, name.c_str());
-            r.qualTime = toWord(b.lapMs * 0.99);
+            r.qualTime = toWord(b.lapMs * kRecordQualShare);
         }
     }
     std::string text = trackRecordsToText();
@@ -712,6 +757,14 @@ bool circuitBuild(const std::string& description, Circuit* circuit, std::string*
     *circuit = Circuit{};
     circuit->folder = b.d.folder;
     circuit->roadHalfWidth = toWord(b.layout.w);
+    circuit->pitSide = b.d.pitSide;
+    for (size_t i = 0; i < b.subs.size(); ++i) {
+        const Pit pit = b.d.pieces[static_cast<size_t>(b.subs[i].piece)].pit;
+        if (pit != Pit::None)
+            circuit->pitStraights.push_back({toWord(b.starts[i]),
+                                             toWord(b.starts[i] + b.subs[i].length),
+                                             pit == Pit::Boxes});
+    }
     buildGeometry(b, &circuit->geometry);
     buildLines(&b, circuit);
     circuit->info = infoText(b);

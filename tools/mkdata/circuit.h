@@ -18,6 +18,15 @@ struct Circuit {
     std::string records; // "records.txt"
     // Laterals the walk tests check: the road's edges everywhere.
     int32_t roadHalfWidth = 0;
+    // The pit lane's side (-1 towards negative laterals, 1 positive) and the
+    // lap distances of the straights it runs beside; the pit wall and the
+    // boxes stand along the "pit" ones.
+    struct PitStraight {
+        int32_t from, to;
+        bool boxes;
+    };
+    int32_t pitSide = 0;
+    std::vector<PitStraight> pitStraights;
 };
 
 // Builds a circuit from its description; false with a message (naming the

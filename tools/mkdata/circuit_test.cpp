@@ -175,6 +175,21 @@ TEST_P(GeneratedCircuit, FollowedLinesKeepClearOfTheWalls) {
     lineFreeAll();
 }
 
+// The computer cars' radius table repairs three known faulty sections of
+// circuit data; a generated circuit holds none of them, so it drives on the
+// radii it was built with.
+TEST_P(GeneratedCircuit, NoSectionLooksLikeOneTheRadiusTableRepairs) {
+    const struct {
+        int section;
+        int32_t radius, length;
+    } repaired[] = {{9, 11968, 81}, {26, 134353, 38417}, {35, 88230, 7094}};
+    for (const auto& r : repaired) {
+        if (r.section >= trackSectionCount()) continue;
+        const TrackSection& s = trackSection(r.section);
+        EXPECT_FALSE(s.radius == r.radius && s.length == r.length) << r.section;
+    }
+}
+
 // The nine lines hold exactly the points the game's table holds, read back
 // unchanged, and keep their order across the track.
 TEST_P(GeneratedCircuit, LinesFitTheTableAndKeepTheirOrder) {
@@ -231,6 +246,29 @@ TEST_P(GeneratedCircuit, InformationFileReadsAsTheGameReadsIt) {
     EXPECT_EQ(trackSurfaceAt(pit.value[5], pit.value[6]), 16)
         << "the last box lies in the pit lane";
     EXPECT_GT(trackSurfaceAt(pit.value[1], 0), 11) << "the pit entry is on the road";
+    trackListReset();
+}
+
+// Across the pit lane from the track: its edge (value 10), the pit line
+// (value 7) and the wall line of the boxes (value 1), all on pit-lane
+// surface, the wall line far enough beyond the pit line for the computer
+// drivers' entry lane (a clearance of 62800 and 19625 more) to fit between.
+TEST_P(GeneratedCircuit, PitLaneLinesLieInOrderAcrossTheLane) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(circuit.info.data());
+    trackListReset();
+    trackReadInfoText(bytes, circuit.info.size());
+    const TrackPitArea& pit = trackInfo().pit[0];
+    const int32_t side = pit.value[6] < 0 ? -1 : 1;  // towards the pit lane
+    const int32_t edge = pit.value[9] * side;
+    const int32_t lane = pit.value[6] * side;
+    const int32_t wall = pit.value[0] * side;
+    EXPECT_GT(edge, circuit.roadHalfWidth);
+    EXPECT_LT(edge, lane);
+    EXPECT_GT(wall - lane, 62800 + 19625);
+    for (int32_t box : {pit.value[4], pit.value[5]}) {
+        for (int32_t lateral : {pit.value[9] + side, pit.value[6], pit.value[0]})
+            EXPECT_EQ(trackSurfaceAt(box, lateral), 16) << lateral;
+    }
     trackListReset();
 }
 

@@ -18,6 +18,7 @@
 
 #include "support/outfile.h"
 #include "tools/mkdata/art.h"
+#include "tools/mkdata/art2d.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -47,6 +48,7 @@ const Part kParts[] = {
     {"setups", mkdataSetups},
     {"cameras", mkdataCameras},
     {"art", mkdataArt},
+    {"2D art", mkdataArt2d},
 };
 
 constexpr char kMarker[] = ".mkdata-made";

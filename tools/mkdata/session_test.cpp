@@ -12,6 +12,8 @@
 #include "sim/plainfield_testing.h"
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
+#include "sim/ringorder.h"
+#include "sim/snapshots.h"
 #include "support/err.h"
 #include "tools/mkdata/circuit.h"
 #include "tools/mkdata/circuits_testing.h"

@@ -1,14 +1,18 @@
 // racesim - runs a driving session without a window.
 //
 // The home tree given on the command line becomes drive C; the circuit is
-// loaded from TRACKS\<name> by the game's track loader and the drivers from
-// the car set the options name (the roster); the cars start in single file
-// behind the line, each holding the race line at its own speed (the plain
-// field of the tests), and the session runs through the game's
+// loaded from TRACKS\<name> by the game's track loader, with its information
+// file, and the drivers from the roster of the car set the options name; the
+// computer drivers start two by two behind the line under green
+// (sim/racefield), and the session runs through the game's
 // race loop, physics thread and race tick. The timer runs on the manual
 // clock: each frame lets the next two ticks fall due, so the session runs as
-// fast as the machine goes and always the same way. At the end the race
-// clock, each car's laps and the running order are printed.
+// fast as the machine goes and always the same way for one seed. With --laps
+// the race runs until every car has taken the flag (or a tick limit), else
+// for the ticks given. At the end the race clock and the results in race
+// order are printed, as a table or as CSV. With --player auto the player's
+// car starts at the back of the grid, driven by its physics with the
+// pilot's inputs, and a line of its laps, best lap and top speed follows.
 #include "tools/racesim/racesim.h"
 
 #include <algorithm>
@@ -16,15 +20,20 @@
 
 #include "platform/fs/dosfs.h"
 #include "platform/pacer/pacer.h"
+#include "shell/startup.h"
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/physics.h"
-#include "sim/plainfield_testing.h"
+#include "sim/racefield.h"
+#include "sim/racelaps.h"
 #include "sim/raceloop.h"
+#include "sim/raceservices.h"
 #include "sim/racetick.h"
+#include "sim/ringorder.h"
 #include "sim/roster.h"
 #include "sim/track.h"
 #include "sim/trackload.h"
+#include "sim/tracklist.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/cmdline.h"
@@ -39,10 +48,10 @@ namespace {
 
 constexpr int kDriveC = 2;
 constexpr int32_t kMaxTicks = 100000000;
-constexpr int32_t kGridSpacing = 240000;
-constexpr int32_t kBaseSpeed = 50000;  // about 85 mph
-constexpr int32_t kSpeedSpread = 300;
-constexpr int32_t kRaceLaps = 1000;
+constexpr int32_t kDefaultTicks = 900;
+constexpr int32_t kRaceTickLimit = 30 * 60 * 60 * 4; // four hours of racing
+constexpr int32_t kMaxLaps = 10000;
+constexpr int32_t kOpenLaps = 1000000; // a race that ends by the ticks alone
 
 // A circuit folder name: 1-8 letters, digits or underscores.
 bool validTrackName(const std::string& name) {
@@ -56,11 +65,13 @@ public:
 };
 
 // The frame: nothing is drawn; presenting lets the next ticks fall due and
-// ends the session once all of them have been worked off.
-class ManualFrames : public RaceSessionParts {
+// ends the session once all of them have been worked off, or once every car
+// has taken the flag.
+class ManualFrames : public RaceDisplay {
 public:
     explicit ManualFrames(int32_t ticks) : toIssue_(ticks) {}
     void gfxPresentFrame() override {
+        if (raceLapsAllFlagged()) toIssue_ = 0;
         if (toIssue_ > 0) {
             const int32_t n = std::min<int32_t>(2, toIssue_);
             pacerAdvance(n);
@@ -70,30 +81,34 @@ public:
         if (toIssue_ == 0 && timerPendingTicks() == 0) raceLoopRequestEnd(1);
     }
 
-    // The pilot's inputs for the coming step.
-    void ctrlReadDriverInputs() override {
-        if (pilot_) *pilot_ = pilotInputs();
-    }
-    DriverInputs* pilot_ = nullptr;
-
 private:
     int32_t toIssue_;
 };
 
-// The plain field with the player's car moved by its physics: its lap
+// The player's controls: the pilot's inputs for the coming step.
+class PilotKeys : public RaceKeys {
+public:
+    explicit PilotKeys(DriverInputs* inputs) : inputs_(inputs) {}
+    void ctrlReadDriverInputs() override { *inputs_ = pilotInputs(); }
+
+private:
+    DriverInputs* inputs_;
+};
+
+// The computer field with the player's car moved by its physics: its lap
 // times, top speed and the steps a wheel ran off the road are kept.
-class PilotField : public PlainField {
+class PilotField : public RaceFieldParts {
 public:
     RaceSimPlayer player;
     int32_t lastCrossing = -1;
     bool active = false;
 
     int32_t playerTrackDistance(const CarRecord& car) override {
-        return active ? physCar().distance : PlainField::playerTrackDistance(car);
+        return active ? physCar().distance : RaceFieldParts::playerTrackDistance(car);
     }
     void lineCrossedForward(CarRecord& car, int32_t time) override {
         const bool counted = car.armed;
-        PlainField::lineCrossedForward(car, time);
+        RaceFieldParts::lineCrossedForward(car, time);
         if (&car != raceRoots().player) return;
         if (counted && lastCrossing >= 0) {
             const int32_t lapMs = time - lastCrossing;
@@ -140,6 +155,7 @@ void reportPlayer(const RaceSimPlayer& r, std::FILE* out) {
 }
 
 bool loadCircuit(const RaceSimOptions& options, std::FILE* err) {
+    gameStartUp();
     std::string why;
     if (!fsMapUserFolder(kDriveC, options.home, &why)) {
         std::fprintf(err, "racesim: home tree %s: %s\n", options.home.c_str(), why.c_str());
@@ -154,6 +170,12 @@ bool loadCircuit(const RaceSimOptions& options, std::FILE* err) {
     const std::string folder = "TRACKS\\" + options.track;
     if (fileChdir(folder.c_str()) != 0) {
         std::fprintf(err, "racesim: no circuit %s in %s\n", options.track.c_str(), options.home.c_str());
+        return false;
+    }
+    errClear();
+    if (trackReadInfo((options.track + ".txt").c_str()) != 0) {
+        std::fprintf(err, "racesim: %s/TRACKS/%s/%s.txt cannot be read\n", options.home.c_str(),
+                     options.track.c_str(), options.track.c_str());
         return false;
     }
     errClear();
@@ -172,29 +194,66 @@ bool loadCircuit(const RaceSimOptions& options, std::FILE* err) {
     return true;
 }
 
-void report(const PlainField& field, int cars, std::FILE* out) {
-    std::fprintf(out, "race clock: %d ms\n", static_cast<int>(raceClockMs()));
-    std::fprintf(out, "car  laps  distance  lateral\n");
-    for (int k = 1; k <= cars; ++k) {
-        const CarRecord* car = raceCar(k);
-        std::fprintf(out, "%3d  %4d  %8d  %7d\n", k, static_cast<int>(field.laps[static_cast<size_t>(k)]),
-                     static_cast<int>(car->distance), static_cast<int>(car->lateral));
+const char* reasonWord(uint32_t reason) {
+    static const char* const kWords[kReasonCount] = {
+        "running",    "accident", "engine",     "electrical", "gearbox",   "oil pump", "wheel bearing",
+        "header",     "fuel pump", "suspension", "fire",      "water pump", "mechanical", "wastegate",
+        "halfshaft",  "turbo",    "dnf",        "dq",         "dns"};
+    return reason < kReasonCount ? kWords[reason] : "out";
+}
+
+// A text as one CSV field: quoted, with its quotes doubled, when it holds a
+// comma or a quote.
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// The results in race order. Pit stops are not made yet: the column reads 0.
+void report(bool csv, std::FILE* out) {
+    if (csv) {
+        std::fputs("session,pos,car,driver,laps,time_ms,best_ms,pits,status\n", out);
+    } else {
+        std::fprintf(out, "race clock: %d ms\n", static_cast<int>(raceClockMs()));
+        std::fprintf(out, "%-8s %3s %3s %-16s %4s %9s %8s %4s  %s\n", "session", "pos", "car", "driver", "laps",
+                     "time_ms", "best_ms", "pits", "status");
     }
-    std::fprintf(out, "running order:");
-    for (int place = 0; place < cars; ++place) std::fprintf(out, " %d", static_cast<int>(raceRunningOrder()[place]));
-    std::fprintf(out, "\n");
+    int pos = 0;
+    int guard = 0;
+    for (const CarRecord* car = raceRoots().leader; car && guard < kCarSlots; car = car->raceNext, ++guard) {
+        ++pos;
+        const std::string best = car->bestLap == kNoTime ? "" : std::to_string(car->bestLap);
+        const int laps = static_cast<int>(raceLapsCompleted(*car));
+        const int time = static_cast<int>(raceLapsTime(*car));
+        const char* status = reasonWord(car->reasonOut);
+        const std::string driver = cmdPrintable(rosterDriverName(static_cast<int>(car->index)));
+        if (csv) {
+            std::fprintf(out, "race,%d,%d,%s,%d,%d,%s,0,%s\n", pos, static_cast<int>(car->index),
+                         csvField(driver).c_str(), laps, time, best.c_str(), status);
+        } else {
+            std::fprintf(out, "%-8s %3d %3d %-16s %4d %9d %8s %4d  %s\n", "race", pos, static_cast<int>(car->index),
+                         driver.c_str(), laps, time, best.c_str(), 0, status);
+        }
+    }
 }
 
 }  // namespace
 
 void racesimUsage(std::FILE* out) {
-    std::fputs("usage: racesim --home DIR --track NAME [--cars N] [--ticks T] [--player auto]\n"
-               "  --home DIR    the game's home tree (as written by mkdata)\n"
-               "  --track NAME  the circuit folder under TRACKS, e.g. LAKEVIEW\n"
-               "  --cars N      cars in the field, 1-39 (default 10)\n"
-               "  --ticks T     scheduler ticks to run, 30 a second (default 900)\n"
-               "  --player auto the pilot drives the player's car\n"
-               "  --help        show this text\n",
+    std::fputs("usage: racesim --home DIR --track NAME [--cars N] [--ticks T] [--laps N] [--seed S] [--csv]\n"
+               "               [--player auto]\n"
+               "  --home DIR     the game's home tree (as written by mkdata)\n"
+               "  --track NAME   the circuit folder under TRACKS, e.g. LAKEVIEW\n"
+               "  --cars N       cars in the field, 1-39 (default 10)\n"
+               "  --ticks T      scheduler ticks to run, 30 a second (default 900; with --laps\n"
+               "                 the limit of the race, default four hours)\n"
+               "  --laps N       race N laps: run until every car has taken the flag\n"
+               "  --seed S       seed of the game's random generator (default 1)\n"
+               "  --csv          print the results as CSV\n"
+               "  --player auto  the pilot drives the player's car, last on the grid\n"
+               "  --help         show this text\n",
                out);
 }
 
@@ -205,6 +264,9 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdText("--track", &options->track),
         cmdWhole("--cars", &options->cars, 1, kCarSlots - 1),
         cmdWhole("--ticks", &options->ticks, 0, kMaxTicks),
+        cmdWhole("--laps", &options->laps, 1, kMaxLaps),
+        cmdWhole("--seed", &options->seed, 0, INT32_MAX),
+        cmdFlag("--csv", &options->csv),
         cmdText("--player", &player),
     };
     const CmdResult parsed = cmdParse("racesim", argc, argv, table, nullptr, err);
@@ -230,33 +292,41 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
 int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player) {
     if (!loadCircuit(options, err)) return 1;
 
+    const int32_t ticks = options.ticks >= 0 ? options.ticks : (options.laps > 0 ? kRaceTickLimit : kDefaultTicks);
     PilotField field;
-    ManualFrames frames(options.ticks > 0 ? options.ticks - 1 : 0);  // the session's first tick runs at once
+    ManualFrames frames(ticks > 0 ? ticks - 1 : 0);  // the session's first tick runs at once
     DriverInputs pilot;
+    PilotKeys pilotKeys(&pilot);
     Racing shell;
+    const RaceServices game = raceServices();
+    RaceServices services = game;
+    services.display = &frames;
+    if (options.pilot) services.keys = &pilotKeys;
     worldSetParts(&field);
-    raceTickSetParts(&frames);
-    raceTickInstall();
+    raceSetServices(services);
     shellSetServices(&shell);
     pacerUseManualClock(true);
     if (options.pilot) {
-        frames.pilot_ = &pilot;
         field.active = true;
         pilotField = &field;
         physSetDriverInputs(&pilot);
     }
 
-    plainPlaceField(options.cars, kRaceLaps, kGridSpacing, kBaseSpeed, kSpeedSpread);
+    RaceFieldSetup setup;
+    setup.cars = options.cars;
+    setup.laps = options.laps > 0 ? options.laps : kOpenLaps;
+    setup.seed = static_cast<uint32_t>(options.seed);
+    setup.playerSlot = options.pilot ? options.cars : 0;
+    raceFieldStart(setup);
     if (options.pilot) {
         carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, pilotCarUpdate, nullptr});
         setCarState(raceRoots().player, kStatePlayer, kSubGreen);
     }
     raceLoopSyncTickPhase(0);
-    const int failed = options.ticks > 0 ? RunDrivingSession() : 0;
+    const int failed = ticks > 0 ? RunDrivingSession() : 0;
 
     shellSetServices(nullptr);
-    raceLoopSetParts(nullptr);
-    raceTickSetParts(nullptr);
+    raceSetServices(game);
     worldSetParts(nullptr);
     physSetDriverInputs(nullptr);
     pilotField = nullptr;
@@ -264,7 +334,7 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
         std::fprintf(err, "racesim: the session could not be started\n");
         return 1;
     }
-    report(field, options.cars, out);
+    report(options.csv, out);
     if (options.pilot) {
         reportPlayer(field.player, out);
         if (player) *player = field.player;

@@ -10,7 +10,10 @@ struct RaceSimOptions {
     std::string home;
     std::string track;
     int32_t cars = 10;
-    int32_t ticks = 900;
+    int32_t ticks = -1; // -1: 900, or the race limit with --laps
+    int32_t laps = 0;   // 0: run for the ticks alone
+    int32_t seed = 1;
+    bool csv = false;
     bool pilot = false; // --player auto: the pilot drives the player's car
 };
 
@@ -28,8 +31,8 @@ struct RaceSimPlayer {
 bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options, bool* help, std::FILE* err);
 void racesimUsage(std::FILE* out);
 
-// Runs the session and prints the race clock, each car's laps and the
-// running order on out. 0, or 1 after reporting on err.
+// Runs the race and prints the race clock and the results table (CSV with
+// --csv) on out. 0, or 1 after reporting on err.
 // With the pilot, also prints "player: laps L best M:SS.mmm top S mph" and
 // fills *player when given.
 int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player = nullptr);

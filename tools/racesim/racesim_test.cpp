@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "sim/physics.h"
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
+#include "sim/roster.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/err.h"
@@ -74,12 +77,106 @@ protected:
     std::string home;
 };
 
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
+    if (!line.empty() && line.back() == ',') out.emplace_back();
+    return out;
+}
+
+RaceSimOptions race(const std::string& home, uint32_t seed) {
+    RaceSimOptions o;
+    o.home = home;
+    o.track = "LAKEVIEW";
+    o.cars = 20;
+    o.laps = 10;
+    o.seed = seed;
+    o.csv = true;
+    return o;
+}
+
 TEST_F(RaceSim, NineHundredTicksOnLakeviewAreThirtySecondsOfRaceClock) {
     int rc = 1;
     const std::string text = capture({home, "LAKEVIEW", 10, 900}, &rc);
     EXPECT_EQ(rc, 0) << text;
     EXPECT_NE(text.find("race clock: 30000 ms\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("running order: 1 2 3 4 5 6 7 8 9 10\n"), std::string::npos) << text;
+    EXPECT_EQ(lines(text).size(), 12u) << text; // clock, heading, ten cars
+}
+
+// A ten-lap race of twenty runs to the flag: the leader on ten laps, every
+// place once, every car on the lead lap or behind it and none out.
+TEST_F(RaceSim, TenLapsOfLakeviewRunToTheFlag) {
+    int rc = 1;
+    const std::string text = capture(race(home, 1), &rc);
+    ASSERT_EQ(rc, 0) << text;
+    const std::vector<std::string> rows = lines(text);
+    ASSERT_EQ(rows.size(), 21u) << text;
+    EXPECT_EQ(rows[0], "session,pos,car,driver,laps,time_ms,best_ms,pits,status");
+    std::set<int> cars;
+    std::set<std::string> drivers;
+    int32_t lastTime = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const std::vector<std::string> f = fields(rows[i]);
+        ASSERT_EQ(f.size(), 9u) << rows[i];
+        EXPECT_EQ(f[0], "race");
+        EXPECT_EQ(std::stoi(f[1]), static_cast<int>(i));
+        cars.insert(std::stoi(f[2]));
+        EXPECT_EQ(f[3], rosterDriverName(std::stoi(f[2]))) << "the roster's driver of the car";
+        drivers.insert(f[3]);
+        const int laps = std::stoi(f[4]);
+        if (i == 1) {
+            EXPECT_EQ(laps, 10) << rows[i];
+        }
+        EXPECT_GE(laps, 9) << rows[i];
+        EXPECT_LE(laps, 10) << rows[i];
+        if (laps == 10) {
+            EXPECT_GE(std::stoi(f[5]), lastTime) << "the flag falls in race order: " << rows[i];
+            lastTime = std::stoi(f[5]);
+        }
+        EXPECT_FALSE(f[6].empty()) << rows[i];
+        EXPECT_EQ(f[8], "running");
+    }
+    EXPECT_EQ(cars.size(), 20u);
+    EXPECT_EQ(drivers.size(), 20u);
+    EXPECT_EQ(drivers.count(""), 0u);
+    EXPECT_EQ(*cars.begin(), 1);
+    EXPECT_EQ(*cars.rbegin(), 20);
+}
+
+TEST_F(RaceSim, AFieldOfThirtyThreeHasThirtyThreeDrivers) {
+    int rc = 1;
+    RaceSimOptions o{home, "OVAL", 33, 60};
+    o.csv = true;
+    const std::string text = capture(o, &rc);
+    ASSERT_EQ(rc, 0) << text;
+    const std::vector<std::string> rows = lines(text);
+    ASSERT_EQ(rows.size(), 34u) << text;
+    std::set<std::string> drivers;
+    for (size_t i = 1; i < rows.size(); ++i) drivers.insert(fields(rows[i])[3]);
+    EXPECT_EQ(drivers.size(), 33u) << text;
+    EXPECT_EQ(drivers.count(""), 0u) << text;
+}
+
+TEST_F(RaceSim, OneSeedRacesTheSameWayAndAnotherDiffers) {
+    int rc = 1;
+    const std::string first = capture(race(home, 1), &rc);
+    ASSERT_EQ(rc, 0) << first;
+    resetAll();
+    const std::string again = capture(race(home, 1), &rc);
+    ASSERT_EQ(rc, 0) << again;
+    resetAll();
+    const std::string other = capture(race(home, 7), &rc);
+    ASSERT_EQ(rc, 0) << other;
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other);
 }
 
 // The pilot drives the player's car through its physics from a standing
@@ -145,6 +242,10 @@ TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
         {{"racesim", "--speed", "3"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--player", "auto"}, true},
         {{"racesim", "--home", "h", "--track", "OVAL", "--player", "joystick"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--laps", "10", "--seed", "2147483647", "--csv"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--laps", "0"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--seed", "-1"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--seed", "2147483648"}, false},
     };
     for (const Row& row : rows) {
         RaceSimOptions options;

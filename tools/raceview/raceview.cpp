@@ -8,8 +8,8 @@
 // first, in the middle of the painter's order of the track, so the road
 // ahead of a car never covers it.
 //
-// The palette gives the generated art's colour ranges their colours (see
-// docs/art.md). State: the loaded objects and the field, in this file; main
+// The palette is the circuit's own, read from its "sunny.pcx" as the game
+// reads it. State: the loaded objects and the field, in this file; main
 // thread only.
 #include "tools/raceview/raceview.h"
 
@@ -17,6 +17,7 @@
 #include "graphics/dlrender.h"
 #include "graphics/drawlist.h"
 #include "graphics/objload.h"
+#include "graphics/pcx.h"
 #include "graphics/present.h"
 #include "graphics/view.h"
 #include "graphics/viewport.h"
@@ -43,56 +44,38 @@ struct Scene {
     ObjectRecord* sky = nullptr;
     ObjectRecord* horizon = nullptr;
     ObjectRecord* circuit = nullptr;
-    ObjectRecord* car = nullptr;
+    ObjectRecord* carSet = nullptr; // one item per paint, over the shared body
     std::vector<RaceViewCar> cars;
     std::vector<uint8_t> appBuffer = std::vector<uint8_t>(640 * 480);
+    std::array<uint8_t, 768> palette{}; // the circuit's, from its "sunny.pcx"
 };
 Scene scene;
-
-std::array<uint8_t, 768> buildPalette() {
-    std::array<uint8_t, 768> p{};
-    const auto set = [&](int i, int r, int g, int b) {
-        p[size_t(3 * i)] = uint8_t(r), p[size_t(3 * i + 1)] = uint8_t(g),
-                     p[size_t(3 * i + 2)] = uint8_t(b);
-    };
-    const auto ramp = [&](int first, int count, std::array<int, 3> from, std::array<int, 3> to) {
-        for (int i = 0; i < count; ++i) {
-            const auto mix = [&](int k) {
-                return from[size_t(k)] + (to[size_t(k)] - from[size_t(k)]) * i / (count - 1);
-            };
-            set(first + i, mix(0), mix(1), mix(2));
-        }
-    };
-    set(255, 63, 63, 63);
-    ramp(56, 16, {10, 10, 11}, {44, 44, 46}); // asphalt
-    ramp(72, 16, {6, 20, 4}, {24, 46, 14});   // grass
-    set(88, 52, 6, 6);                        // kerb red
-    set(89, 62, 62, 62);                      // white
-    const int boards[6][3] = {{10, 20, 52}, {56, 48, 8},  {50, 12, 12},
-                              {12, 40, 16}, {40, 40, 40}, {20, 20, 20}};
-    for (int i = 0; i < 6; ++i) set(90 + i, boards[i][0], boards[i][1], boards[i][2]);
-    ramp(96, 16, {44, 52, 62}, {14, 26, 52}); // sky, horizon to zenith
-    ramp(112, 8, {18, 28, 24}, {30, 38, 34}); // hills
-    ramp(128, 16, {24, 2, 2}, {63, 28, 20});  // car body
-    set(144, 6, 6, 6);                        // tyres
-    return p;
-}
-const std::array<uint8_t, 768> kPalette = buildPalette();
 
 int32_t wrapLap(int64_t d) {
     const int64_t lap = trackLapLength();
     return static_cast<int32_t>(((d % lap) + lap) % lap);
 }
 
-// The cars whose distance lies in [from, to), farthest from the eye first.
+// The cars whose distance lies in [from, to), farthest from the eye first,
+// leaving out the car the eye sits in.
 int32_t eyeDistance = 0;
+ptrdiff_t eyeCar = -1;
+// Item `paint` of the car set, wrapping at the set's size.
+DlNode carPaint(int32_t paint) {
+    ObjectRecord* set = scene.carSet;
+    const int32_t* root = set->body.data() + set->root;
+    const int32_t count = root[2];
+    return objResolve(set, root[3 + (paint % count + count) % count]);
+}
+
 void drawCarsInWindow(int32_t from, int32_t to, int32_t, int32_t) {
-    if (!scene.car) return;
+    if (!scene.carSet) return;
     if (to <= from) to = trackLapLength(); // the window at the lap's end
     std::array<const RaceViewCar*, 64> inside{};
     size_t count = 0;
     for (const RaceViewCar& car : scene.cars)
-        if (car.distance >= from && car.distance < to && count < inside.size())
+        if (car.distance >= from && car.distance < to && count < inside.size() &&
+            &car - scene.cars.data() != eyeCar)
             inside[count++] = &car;
     const auto away = [](const RaceViewCar* c) {
         const int32_t ahead = wrapLap(int64_t{c->distance} - eyeDistance);
@@ -106,7 +89,7 @@ void drawCarsInWindow(int32_t from, int32_t to, int32_t, int32_t) {
         if (!viewPushObject(pose.x, pose.y, pose.z, BinaryAngle(pose.heading),
                             BinaryAngle(pose.pitch), BinaryAngle(pose.bank)))
             return;
-        dlDrawObject(scene.car);
+        dlDrawNode(carPaint(inside[i]->paint));
         viewPop();
     }
 }
@@ -128,9 +111,19 @@ ObjectRecord* load(const std::string& folder, const char* name, std::string* err
 
 bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
     raceviewUnload();
+    // Textures take their texel scale from the viewport they are bound for:
+    // the race view's 640x480.
+    gfxSetFrame(scene.appBuffer.data(), 640, 480, 640, 100);
+    viewInitViewports();
     const std::string folder = "TRACKS\\" + track;
     if (fileChdir(libHomeDir()) != 0 || fileChdir(folder.c_str()) != 0) {
         *error = "no circuit folder " + folder + " in the home tree";
+        return false;
+    }
+    ImageBuffer paletteSize{};
+    errClear();
+    if (pcxLoad("sunny.pcx", paletteSize, scene.palette.data()) != 0) {
+        *error = "the circuit palette sunny.pcx could not be read";
         return false;
     }
     if (trackLoadGeometry((track + ".trk").c_str()) != 0) {
@@ -150,7 +143,7 @@ bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
         return false;
     }
     if (fileChdir(libHomeDir()) != 0 || fileChdir("CARS\\CARS95") != 0 ||
-        !(scene.car = load("CARS\\CARS95", "roadcar", error, "car body"))) {
+        !(scene.carSet = load("CARS\\CARS95", "cars", error, "car set"))) {
         if (error->empty()) *error = "no car set CARS\\CARS95 in the home tree";
         raceviewUnload();
         return false;
@@ -160,7 +153,7 @@ bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
     for (int32_t i = 0; i < cars; ++i) {
         const int32_t row = cars / 2 - i / 2;
         scene.cars.push_back({wrapLap(int64_t{kGridStart} + int64_t{kGridRow} * row),
-                              i % 2 ? -kGridLateral : kGridLateral, 2 * kFoot + 200 * (i % 5)});
+                              i % 2 ? -kGridLateral : kGridLateral, 2 * kFoot + 200 * (i % 5), i});
     }
     DlRasteriser rasteriser = dlDefaultRasteriser();
     rasteriser.objects = drawCarsInWindow;
@@ -173,7 +166,7 @@ void raceviewUnload() {
     objReset();
     dlReset();
     trackFreeGeometry();
-    scene.sky = scene.horizon = scene.circuit = scene.car = nullptr;
+    scene.sky = scene.horizon = scene.circuit = scene.carSet = nullptr;
     scene.cars.clear();
 }
 
@@ -188,7 +181,7 @@ bool raceviewOpenDisplay(int32_t backEnd, std::string* error) {
         *error = "The driving window could not be created.";
         return false;
     }
-    gfxSetRacePalette(kPalette.data());
+    gfxSetRacePalette(scene.palette.data());
     gfxShowRaceWindow();
     return true;
 }
@@ -220,6 +213,13 @@ void raceviewDrawFrame(int32_t distance, int32_t lateral, int32_t heading) {
     viewPop();
 }
 
+void raceviewDrawCockpit(int32_t car, int32_t heading) {
+    const RaceViewCar& c = scene.cars.at(size_t(car));
+    eyeCar = car;
+    raceviewDrawFrame(c.distance, c.lateral, heading);
+    eyeCar = -1;
+}
+
 void raceviewCarEye(int32_t car, int32_t* distance, int32_t* lateral) {
     const RaceViewCar& c = scene.cars.at(size_t(car));
     *distance = c.distance;
@@ -237,5 +237,5 @@ int32_t raceviewLapLength() {
     return trackLapLength();
 }
 const uint8_t* raceviewPalette() {
-    return kPalette.data();
+    return scene.palette.data();
 }

@@ -11,10 +11,11 @@ struct RaceViewCar {
     int32_t distance; // track units, wrapping at the lap
     int32_t lateral;
     int32_t speed; // track units per frame of live view
+    int32_t paint; // item of the car set
 };
 
 // Loads TRACKS/<track>/ (geometry, circuit, sky and horizon objects) and the
-// car body from CARS/CARS95 of the home tree the file layers are set on, and
+// car set from CARS/CARS95 of the home tree the file layers are set on, and
 // places `cars` cars on a two-abreast grid ahead of the start line. false,
 // with the reason, when something is missing or refused.
 bool raceviewLoad(const std::string& track, int32_t cars, std::string* error);
@@ -29,6 +30,9 @@ void raceviewCloseDisplay();
 // the road, looking along the track (heading relative to it), into the
 // current frame buffer.
 void raceviewDrawFrame(int32_t distance, int32_t lateral, int32_t heading);
+// Draws the view from the cockpit of a car of the field; its own body is
+// not drawn (the eye sits inside it).
+void raceviewDrawCockpit(int32_t car, int32_t heading);
 // The cockpit position of a car.
 void raceviewCarEye(int32_t car, int32_t* distance, int32_t* lateral);
 // Moves every car on by its speed.
@@ -36,5 +40,5 @@ void raceviewStepCars();
 
 std::vector<RaceViewCar>& raceviewCars();
 int32_t raceviewLapLength();
-// The art palette: 768 bytes of 6-bit components.
+// The circuit's palette (its "sunny.pcx"): 768 bytes of 6-bit components.
 const uint8_t* raceviewPalette();

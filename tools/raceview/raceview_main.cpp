@@ -3,18 +3,20 @@
 // cars moving, printing the frame rate.
 #include "tools/raceview/raceview.h"
 
-#include "graphics/detail.h"
 #include "graphics/display.h"
 #include "graphics/present.h"
 #include "platform/display/screen.h"
 #include "platform/fs/dosfs.h"
 #include "platform/ui/app.h"
 #include "platform/win/clock.h"
+#include "shell/startup.h"
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/plainfield_testing.h"
 #include "sim/raceloop.h"
+#include "sim/raceservices.h"
 #include "sim/racetick.h"
+#include "sim/snapshots.h"
 #include "sim/world.h"
 #include "support/cmdline.h"
 #include "support/err.h"
@@ -134,7 +136,10 @@ int writeFrame(const Args& a) {
     }
     int32_t distance, lateral;
     eye(a, &distance, &lateral);
-    raceviewDrawFrame(distance, lateral, headingAngle(a));
+    if (a.car >= 0)
+        raceviewDrawCockpit(a.car, headingAngle(a));
+    else
+        raceviewDrawFrame(distance, lateral, headingAngle(a));
     const PresentResult shown = gfxPresentFrame();
     raceviewCloseDisplay();
     std::vector<uint8_t> png;
@@ -155,7 +160,7 @@ int writeFrame(const Args& a) {
 // the race tick on the timer, with a plain-driven field (each car holds the
 // race line at its own speed). Each frame draws the view from the chosen
 // car's snapshot with the other cars where their snapshots stand.
-class LiveSession : public RaceSessionParts {
+class LiveSession : public GameRaceDisplay, public RaceCameras {
   public:
     LiveSession(const Args& a, int32_t cars) : args_(a), cars_(cars), start_(winTimeGetTime()) {}
 
@@ -179,13 +184,13 @@ class LiveSession : public RaceSessionParts {
                 distance = car.distance;
                 lateral = car.lateral;
             } else {
-                field.push_back({car.distance, car.lateral, 0});
+                field.push_back({car.distance, car.lateral, 0, car.slot - 1});
             }
         }
         raceviewDrawFrame(distance, lateral, headingAngle(args_));
     }
     void gfxPresentFrame() override {
-        ::gfxPresentFrame();
+        GameRaceDisplay::gfxPresentFrame();
         QApplication::processEvents();
         if (lastRate_ != gfxFrameRateText()) {
             lastRate_ = gfxFrameRateText();
@@ -198,8 +203,6 @@ class LiveSession : public RaceSessionParts {
             (args_.seconds > 0 && winTimeGetTime() - start_ >= uint32_t(args_.seconds * 1000)))
             raceLoopRequestEnd(1);
     }
-    void detailApplySettings() override { ::detailApplySettings(); }
-    void detailAutoAdjust() override { ::detailAutoAdjust(); }
 
   private:
     struct FrameCar {
@@ -242,16 +245,18 @@ int runLive(const Args& a) {
     PlainField field;
     LiveSession session(a, cars);
     Racing shell;
+    const RaceServices game = raceServices();
+    RaceServices services = game;
+    services.display = &session;
+    services.cameras = &session;
     worldSetParts(&field);
-    raceTickSetParts(&session);
-    raceTickInstall();
+    raceSetServices(services);
     shellSetServices(&shell);
     plainPlaceField(cars, 1000, kLiveSpacing, kLiveSpeed, kLiveSpeedSpread);
     raceLoopSyncTickPhase(0);
     const int failed = RunDrivingSession();
     shellSetServices(nullptr);
-    raceLoopSetParts(nullptr);
-    raceTickSetParts(nullptr);
+    raceSetServices(game);
     worldSetParts(nullptr);
     raceviewCloseDisplay();
     displaySetScreen(nullptr);
@@ -280,8 +285,10 @@ int main(int argc, char** argv) {
                      cmdPrintable(libProblem()).c_str());
         return 1;
     }
+    gameStartUp();
     // A missing or refused gameopts.cfg is a first start: the defaults, and
-    // its error flag must not fail the loads that follow.
+    // its error flag must not fail the loads that follow. Its detail ranks
+    // reach the detail control.
     if (optLoadFile() != 0) errClear();
     std::string error;
     if (!raceviewLoad(args.track, args.cars, &error)) {

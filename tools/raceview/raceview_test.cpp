@@ -3,6 +3,7 @@
 // presenter on the headless screen.
 #include "tools/raceview/raceview.h"
 
+#include "graphics/dlrender.h"
 #include "graphics/present.h"
 #include "platform/display/screen.h"
 #include "sim/track.h"
@@ -10,6 +11,8 @@
 #include "tools/mkdata/mkdata_testing.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -36,6 +39,10 @@ class RaceView : public GeneratedHome {
             for (int x = x0; x < x1; ++x) n += p.at(x, y) >= first && p.at(x, y) < first + count;
         return n;
     }
+    // Pixels in the cars' team colours.
+    static int teamColours(const ScreenPicture& p, int x0, int y0, int x1, int y1) {
+        return countIn(p, x0, y0, x1, y1, ART_CAR, 16) + countIn(p, x0, y0, x1, y1, ART_CAR_MORE, 24);
+    }
 };
 
 TEST_F(RaceView, StartLineShowsSkyHorizonRoadAndTheCarsAhead) {
@@ -47,12 +54,54 @@ TEST_F(RaceView, StartLineShowsSkyHorizonRoadAndTheCarsAhead) {
     const ScreenPicture& p = displayHeadlessScreen().lastPicture();
     ASSERT_EQ(p.width, 640);
     ASSERT_EQ(p.height, 480);
-    EXPECT_EQ(countIn(p, 0, 0, 640, 120, ART_SKY, 16), 640 * 120) << "sky across the top";
+    EXPECT_EQ(countIn(p, 0, 0, 640, 120, ART_SKY, 16) + countIn(p, 0, 0, 640, 120, ART_WHITE, 1),
+              640 * 120)
+        << "sky and clouds across the top";
     EXPECT_GT(countIn(p, 0, 180, 640, 260, ART_HILLS, 8), 1000) << "hills on the horizon";
-    EXPECT_GT(countIn(p, 200, 400, 440, 480, ART_ASPHALT, 16), 240 * 80 * 9 / 10)
-        << "road under the eye";
-    EXPECT_GT(countIn(p, 0, 200, 640, 300, ART_CAR, 16), 100) << "cars ahead";
+    // The road textured: grain, groove and lines in many shades.
+    EXPECT_GT(countIn(p, 100, 300, 540, 400, ART_ASPHALT, 16), 440 * 100 * 9 / 10)
+        << "road ahead of the eye";
+    std::set<uint8_t> roadShades, all;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            all.insert(p.at(x, y));
+            if (y >= 300 && y < 400 && x >= 100 && x < 540) roadShades.insert(p.at(x, y));
+        }
+    EXPECT_GE(roadShades.size(), 8u);
+    EXPECT_GE(all.size(), 60u);
+    EXPECT_GT(teamColours(p, 0, 200, 640, 300), 100) << "cars ahead";
     EXPECT_EQ(countIn(p, 0, 0, 640, 480, 0, 1), 0) << "nothing left undrawn";
+    // The same frame with every textured polygon flat has far fewer colours.
+    const uint32_t detail = dlDetailWord();
+    dlSetDetailWord(0);
+    raceviewDrawFrame(0, 0, 0);
+    ASSERT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+    dlSetDetailWord(detail);
+    std::set<uint8_t> flat;
+    const ScreenPicture& f = displayHeadlessScreen().lastPicture();
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) flat.insert(f.at(x, y));
+    EXPECT_GE(all.size(), 3 * flat.size()) << flat.size() << " colours flat";
+    raceviewCloseDisplay();
+}
+
+// From the cockpit of every car of the field: the road below, the cars
+// ahead in view, the car's own body never filling the view.
+TEST_F(RaceView, CockpitViewsShowTheRoadAndTheCarsAhead) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    for (int32_t car = 0; car < 12; ++car) {
+        SCOPED_TRACE(car);
+        raceviewDrawCockpit(car, 0);
+        ASSERT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        const ScreenPicture& p = displayHeadlessScreen().lastPicture();
+        EXPECT_GT(countIn(p, 0, 400, 640, 480, ART_ASPHALT, 16), 640 * 80 / 2) << "road below";
+        EXPECT_LT(teamColours(p, 0, 0, 640, 480), 640 * 480 / 10) << "no body across the view";
+        if (car < 10) {
+            EXPECT_GT(teamColours(p, 0, 200, 640, 300), 100) << "cars ahead";
+        }
+    }
     raceviewCloseDisplay();
 }
 

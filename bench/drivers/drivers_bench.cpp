@@ -1,0 +1,54 @@
+// One world tick of a field of 33 computer cars racing on the generated
+// road circuit: the dynamics and drafting pass, every driver's lane planning
+// and line following, and the world's integration and ordering.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "sim/lines.h"
+#include "sim/racefield.h"
+#include "sim/track.h"
+#include "sim/tracklist.h"
+#include "sim/world.h"
+#include "tools/mkdata/circuit.h"
+#include "tools/mkdata/circuits_testing.h"
+
+namespace {
+
+constexpr int kCars = 33;
+constexpr int kWarmUpTicks = 600; // the field strung out after the start
+
+void BM_WorldTickComputerField(benchmark::State& state) {
+    std::ifstream in(std::string(kCircuitSourceDir) + "/LAKEVIEW.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    Circuit circuit;
+    std::string error;
+    if (!circuitBuild(text.str(), &circuit, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    trackReadInfoText(reinterpret_cast<const uint8_t*>(circuit.info.data()), circuit.info.size());
+    trackInstallGeometry(circuit.geometry);
+    for (int line = 0; line < kLineCount; ++line) {
+        auto table = std::make_unique<DrivingLineTable>();
+        table->points = circuit.lines[line];
+        lineInstall(line, std::move(table));
+    }
+    RaceFieldParts parts;
+    worldSetParts(&parts);
+    raceFieldStart({kCars, 1000000, 1, {350, 650}});
+    for (int i = 0; i < kWarmUpTicks; ++i) raceWorldTick();
+    for (auto _ : state) raceWorldTick();
+    state.SetItemsProcessed(state.iterations());
+    worldSetParts(nullptr);
+    carResetModule();
+    worldReset();
+    lineFreeAll();
+    trackFreeGeometry();
+}
+BENCHMARK(BM_WorldTickComputerField);
+
+} // namespace

@@ -1,0 +1,50 @@
+// PALETTE - the race palette built around the desktop's static colours, the
+// track palette from the circuit's "sunny.pcx", and the screen fades to black
+// and back on the full-screen palette (see palette.cpp).
+#pragma once
+
+#include "platform/display/ddraw.h"
+
+#include <cstdint>
+
+// Entries of the race palette for n game colours (6-bit RGB) from first on:
+// with static colours (staticCount at each end, 0 for none) they keep their
+// system values and flags 0 and the game colours in between are reserved;
+// without, entry 0 is black and 255 white.
+void palBuildRaceEntries(int32_t first, int32_t n, const uint8_t* colours6,
+                         const ScreenColours& system, int32_t staticCount, DdColour* out);
+// Builds the race entries on the desktop's colours, keeps them as the
+// full-screen entry table and shows them. Callers pass 0, 256.
+void palSetEntries(int32_t first, int32_t n, const uint8_t* colours6);
+const DdColour* palRaceEntries();
+
+// Reads the palette of the current circuit's "sunny.pcx" into palette (768
+// bytes, 6-bit) and makes the race palette of it. 0, 1017 when the circuit's
+// folder cannot be entered, 1016 when the palette cannot be read.
+int32_t palLoadTrackPalette(uint8_t* palette);
+
+// The screen fade device: its own full-screen device and primary surface with
+// a palette of the system colours. Nothing happens while fades are off.
+void palSetDirectDrawFades(bool on);
+// 0 when made (or fades are off), 1 in the window back end or on failure.
+int32_t palInitDirectDraw();
+void palReleaseDirectDraw();
+// The palette the fades step (tests); null without the device.
+DdPalette* palFadePalette();
+
+constexpr int32_t kFadeSteps = 64;
+constexpr int32_t kFadeTickMs = 14;
+
+// 63 steps of x 0.96 on every component, then black. 0 when done, 1 without
+// a palette.
+int32_t palFadeOut();
+// From an all-black palette, 64 steps up to target; 0. Otherwise the target
+// is set at once and 1 returned (also without a palette).
+int32_t palFadeIn(const DdColour* target);
+
+// The fade's clock: a 14 ms periodic thread, or (tests) ticks run at once on
+// the calling thread, each shown set of entries handed to the observer.
+void palSetManualFadeClock(bool manual, void (*observer)(const DdColour* entries));
+
+// Releases the device and forgets every setting (tests).
+void palReset();

@@ -1,0 +1,140 @@
+// TEXSTEP - the integer perspective decision shared by the textured edge
+// walker and the span filler.
+//
+// A piece of outline or a span runs from its near end (depth zn) to its far
+// end (zf) in screen steps (N of them reach one step beyond the far end) and
+// texel steps (M reach the far texel). With A = M zn, B = zf N and
+// D = zn - zf, the points of the piece satisfy B j - A i + D i j = 0 for i
+// screen and j texel steps. The machine walks that curve with midpoint
+// terms: magnified (more screen steps than texel steps, B > A at the start)
+// it chooses between a screen step alone and a diagonal step (texel, then
+// screen) and turns minified when the curve gets steeper than one; minified
+// it chooses between a diagonal step and a texel step alone. All terms are
+// 64-bit.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+// What the minified regime does where it would take a texel step alone.
+enum class TexelAlone {
+    Take,    // take it
+    Screen,  // take a screen step alone instead
+    Coarser, // the texture got a coarser level: double the terms, choose again
+    Stop,    // the piece is finished otherwise
+};
+
+// Steps provides: bool done() (all screen steps taken), int32_t
+// screenStepsLeft(), void texel(), void screen(), void screenRun(n) (n
+// screen steps alone), and TexelAlone texelAlone(int run), asked before
+// every texel step alone with the number taken in a row so far. Steps that
+// never refuse texel steps alone up to a limit may also provide
+// int32_t texelRunLimit() and void texelRun(n, run) (n texel steps alone).
+
+// Runs of screen steps alone at least this long are taken at once.
+constexpr int64_t kLongRun = 4;
+template <class Steps> void texPerspectiveWalk(Steps& s, int64_t A, int64_t B, int64_t D) {
+    int64_t e1, e2, d;
+    if (B > A) {
+        int64_t f1 = (2 * D - 4 * A) >> 2, f2 = B + f1;
+        d = B >> 1;
+        bool minify = false;
+        while (!minify) {
+            f2 += D; // the test
+            if (f2 < 0) break;
+            d += f1;
+            for (;;) { // the choice
+                if (s.done()) return;
+                if (d >= 0) {
+                    // A long run of screen steps alone at once: d loses -f1 a
+                    // step and the run ends when it turns negative, or at the
+                    // test that turns f2 negative, or at the end.
+                    if (d < kLongRun * -f1) {
+                        s.screen();
+                        break; // to the test
+                    }
+                    const int64_t left = s.screenStepsLeft();
+                    const int64_t whileD = f1 < 0 ? std::min(d / -f1 + 1, left) : left;
+                    // The test that turns f2 negative, when it comes this soon.
+                    const int64_t untilTest = f2 + whileD * D >= 0 ? INT64_MAX : f2 / -D + 1;
+                    const int64_t run = std::min(whileD, untilTest);
+                    s.screenRun(int32_t(run));
+                    f2 += run * D;
+                    if (run == untilTest) {
+                        d += (run - 1) * f1;
+                        minify = true;
+                        break;
+                    }
+                    d += run * f1;
+                    continue; // the choice
+                }
+                s.texel();
+                s.screen();
+                f1 += D;
+                d += D;
+                f2 += 2 * D;
+                if (f2 < 0) {
+                    d += f2 - f1;
+                    minify = true;
+                    break;
+                }
+                d += f2;
+            }
+        }
+        e1 = f2 - f1;
+        e2 = f2 + D;
+        d = (2 * (f2 + 2 * d) - D) >> 2;
+    } else {
+        e1 = (2 * D + 4 * B) >> 2;
+        e2 = 2 * D + e1 - A;
+        d = (2 * e1 - A) >> 1;
+    }
+    int run = 0;
+    while (!s.done()) {
+        if (d >= 0) {
+            s.texel();
+            s.screen();
+            e1 += D;
+            e2 += 2 * D;
+            d += e2;
+            run = 0;
+            continue;
+        }
+        // Steps that may take any number of texel steps alone take a long
+        // run of them at once: d gains e1 a step until it is no longer
+        // negative (e1 stays while no screen step is taken).
+        if constexpr (requires { s.texelRun(int32_t{}, int32_t{}); }) {
+            if (e1 > 0 && -d >= kLongRun * e1) {
+                const int64_t steps = std::min<int64_t>((-d + e1 - 1) / e1, s.texelRunLimit());
+                if (steps >= kLongRun) {
+                    s.texelRun(int32_t(steps), run);
+                    e2 += steps * D;
+                    d += steps * e1;
+                    run += int(steps);
+                    continue;
+                }
+            }
+        }
+        switch (s.texelAlone(run)) {
+        case TexelAlone::Take:
+            s.texel();
+            e2 += D;
+            d += e1;
+            ++run;
+            break;
+        case TexelAlone::Screen:
+            s.screen();
+            break;
+        case TexelAlone::Coarser:
+            e2 += e1 + D;
+            e1 *= 2;
+            D *= 2;
+            e2 += D;
+            d += e1;
+            run = 0;
+            break;
+        case TexelAlone::Stop:
+            return;
+        }
+    }
+}

@@ -1,0 +1,45 @@
+// STARTUP - what the game's start-up installs into the layers below it (see
+// startup.cpp). Every program that runs the game's code - the game itself,
+// racesim and raceview - calls gameStartUp once, before it loads options or
+// runs a session, so that each runs with the wiring the game has.
+#pragma once
+
+#include "sim/raceservices.h"
+
+// The display services of a race session, through graphics: the race window,
+// the display buffers, the presenter and the detail control. A program that
+// draws its own picture derives from it.
+class GameRaceDisplay : public RaceDisplay {
+public:
+    void showRaceWindow() override;
+    int32_t displayBufferCount() override;
+    void gfxPresentFrame() override;
+    void detailApplySettings() override;
+    void detailAutoAdjust() override;
+    void detailCountTick() override;
+    void detailCountFrame() override;
+    // The number keys, read through the race keys.
+    void detailHandleKeys() override;
+};
+
+// The race keys through input_sound: the keyboard's pressed-since and held
+// states, the function keys, the controls' mapping and neutral inputs. (The
+// driver inputs read from the controls need the race state the controls
+// take; until the player's physics reads them they stay the default.)
+class GameRaceKeys : public RaceKeys {
+public:
+    bool keyPressed(int32_t scan) override;
+    bool keyHeld(int32_t scan) override;
+    int32_t keyFunctionKey() override;
+    void keyFlush() override;
+    void ctrlNeutralInputs() override;
+    void ctrlPrepareMapping() override;
+};
+
+// Installs the option store's hooks (options 48 and 49 switch the sound and
+// display back ends, the detail ranks of a loaded option file reach the
+// detail control), the sound layer's store of its back-end fallback, the
+// presenter's report of lost static art (a full redraw of the race frame),
+// the input polls of the tick dispatch and the race services the game has:
+// its GameRaceDisplay and GameRaceKeys.
+void gameStartUp();

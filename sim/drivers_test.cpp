@@ -1,0 +1,534 @@
+// The computer drivers' set-up, the pit-lane limits, line changes, the
+// slipstream and the speed factor words, on small hand-made fixtures.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "sim/cardyn.h"
+#include "sim/drivers.h"
+#include "sim/lanes.h"
+#include "sim/lines.h"
+#include "sim/track.h"
+#include "sim/tracklist.h"
+#include "support/err.h"
+#include "support/fxmath.h"
+
+namespace {
+
+constexpr int32_t kLap = 20000000;
+
+// A lap of straights of the given lengths; every straight has radius 0.
+TrackGeometry straights(std::initializer_list<int32_t> lengths) {
+    TrackGeometry g;
+    int32_t at = 0;
+    for (int32_t length : lengths) {
+        TrackSection s{};
+        s.kind = kTrackStraight;
+        s.start = at;
+        s.length = length;
+        g.sections.push_back(s);
+        at += length;
+    }
+    g.lapLength = at;
+    return g;
+}
+
+void installLine(int line, int32_t speed, int32_t lateral) {
+    auto table = std::make_unique<DrivingLineTable>();
+    table->points.assign(static_cast<size_t>(linePointCount(trackLapLength())),
+                         {speed, 0, lateral});
+    lineInstall(line, std::move(table));
+}
+
+class Drivers : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        carResetModule();
+        trackListReset();
+        trackInfoDefaults();
+        trackInstallGeometry(straights({kLap}));
+        cardynReset();
+        lanesReset();
+        driversReset();
+        fxRandomSeed(1);
+    }
+    void TearDown() override {
+        lineFreeAll();
+        trackFreeGeometry();
+        carResetModule();
+        errClear();
+    }
+};
+
+TEST_F(Drivers, NeutralAbilityRangesGiveTheNominalDriver) {
+    driversTrackLoad();
+    ASSERT_LE(driversSpeedPercent(), 100);
+    CarRecord* car = raceCar(3);
+    car->index = 3;
+    setupComputerDriver(car);
+    EXPECT_EQ(car->driverParam[1], 1353);
+    EXPECT_EQ(car->speedFactor[0], 4096) << "form";
+    EXPECT_EQ(car->skillBias, 0);
+    EXPECT_EQ(car->driverParam[2], 6824);
+    EXPECT_EQ(car->driverParam[3], 46650178);
+    EXPECT_EQ(car->followGap[0], 62800);
+    EXPECT_EQ(car->targetSpeed, -1);
+}
+
+TEST_F(Drivers, AbilityDrawsStayInTheirRangeAndAnEmptyRangeGivesItsLow) {
+    struct Row {
+        int32_t low, high;
+        const char* why;
+    } const rows[] = {
+        {499, 500, "the neutral range has one value"},
+        {600, 600, "low = high would divide by zero"},
+        {700, 300, "low above high"},
+        {-5, 5, "a range across zero"},
+    };
+    for (const Row& r : rows) {
+        for (int i = 0; i < 50; ++i) {
+            const int32_t v = driverAbilityDraw(r.low, r.high);
+            if (r.high <= r.low) {
+                EXPECT_EQ(v, r.low) << r.why;
+            } else {
+                EXPECT_GE(v, r.low) << r.why;
+                EXPECT_LT(v, r.high) << r.why;
+            }
+        }
+    }
+}
+
+TEST_F(Drivers, SpeedTrimFollowsTheStintAndIsCappedAtHalfThePower) {
+    CarRecord* car = raceCar(1);
+    car->driverParam[1] = 1353;
+    const struct {
+        int32_t fraction, trim;
+    } rows[] = {{0, -26}, {2048, -13}, {4096, 0}, {5000, 0}, {-100, -26}};
+    for (const auto& r : rows) {
+        setSpeedTrim(car, r.fraction);
+        EXPECT_EQ(car->speedTrim, r.trim) << r.fraction;
+    }
+    car->driverParam[1] = 100; // a weak engine: -81/4096 of it rounds to 0
+    setSpeedTrim(car, 0);
+    EXPECT_EQ(car->speedTrim, -1);
+}
+
+// The pit-lane limits on both sides of the road. The pit-wall line runs along
+// the boxes beyond the pit line, the lane edge between the pit line and the
+// track; committing to the box lets the car reach the wall line.
+TEST_F(Drivers, PitLaneLimitsOnBothPitSides) {
+    struct Row {
+        int side; // -1: the pit lane at negative laterals
+        bool committed;
+        int32_t clearance;
+        int32_t entry, low, high;
+    } const rows[] = {
+        {-1, false, 62800, -7575, -298875, -108000},  {-1, true, 62800, -7575, -249812, -108000},
+        {-1, false, 20000, -50375, -298875, -108000}, {1, false, 62800, 7575, 108000, 298875},
+        {1, true, 62800, 7575, 108000, 249812},       {1, false, 20000, 50375, 108000, 298875},
+    };
+    for (const Row& r : rows) {
+        const int32_t wall = 240000 * r.side;
+        const int32_t lane = 150000 * r.side;
+        const int32_t edge = 108000 * r.side;
+        const std::string pit = "PIT   " + std::to_string(wall) +
+                                " 1000000 2000000 4000000 2100000 3900000 " + std::to_string(lane) +
+                                " 10 5000000 " + std::to_string(edge) + " 0";
+        trackInfoLine(pit.c_str());
+        installLine(kLineRace, 60000, 0);
+        installLine(kLinePit, 40000, lane);
+        ASSERT_EQ(driversPitSideNegative(), r.side < 0);
+        CarRecord* car = raceCar(2);
+        car->distance = 3000000;
+        car->followGap[0] = r.clearance;
+        car->driverFlags = r.committed ? uint32_t{kDrvCommitted} : 0u;
+        const PitLaneLimits lim = pitLaneLimits(car);
+        EXPECT_EQ(lim.entryOffset, r.entry) << r.side << " " << r.committed;
+        EXPECT_EQ(lim.low, r.low) << r.side << " " << r.committed;
+        EXPECT_EQ(lim.high, r.high) << r.side << " " << r.committed;
+        EXPECT_LT(lim.low, lane + lim.entryOffset);
+        EXPECT_GT(lim.high, lane + lim.entryOffset);
+        EXPECT_LE(lim.low, wall);
+        EXPECT_GE(lim.high, wall) << "only the far limit may lie beyond the wall line";
+    }
+}
+
+TEST_F(Drivers, LineChangeLengths) {
+    struct Row {
+        int32_t distance;
+        bool pace;
+        int32_t ticks;
+        const char* why;
+    } const rows[] = {
+        {0, false, 15, "no distance: the short change"},
+        {39249, false, 15, "the longest short change"},
+        {39250, false, 13, "long changes run by distance from 10 ticks"},
+        {kLaneWidth, false, 15, "one lane"},
+        {1000000000, false, 52, "at most 52 ticks"},
+        {39249, true, 1, "the pace car moves within a short change at once"},
+        {kLaneWidth, true, 5, "the pace car's long change has no 10 ticks more"},
+    };
+    for (const Row& r : rows) {
+        CarRecord* car = raceCar(r.pace ? kPaceCarSlot : 4);
+        car->index = r.pace ? kPaceCarSlot : 4;
+        setCarState(car, r.pace ? kStatePaceCar : kStateComputer, kSubGreen);
+        car->lateral = r.distance;
+        car->driverFlags = 0;
+        startLineChange(car, kLinePass1, 0, 0, -1);
+        EXPECT_EQ(car->lineChangeTicks, r.ticks) << r.why;
+        EXPECT_EQ(car->lineChange[0], 4096 / r.ticks) << r.why;
+        EXPECT_EQ(car->lineChange[4], r.distance) << r.why;
+        EXPECT_TRUE(car->driverFlags & kDrvLineChange) << r.why;
+    }
+}
+
+TEST_F(Drivers, ArcTermsOnStraightsCurvesAndBeyondTheCentre) {
+    EXPECT_EQ(arcTerms(5000, 100, 0).scale, 4096);
+    const ArcTerms left = arcTerms(100000, 0, 1000000); // towards the centre of a left-hand arc
+    EXPECT_EQ(left.scale, 1000000LL * 4096 / 900000);
+    EXPECT_EQ(left.inverse, 900000LL * 4096 / 1000000);
+    const ArcTerms right = arcTerms(100000, 0, -1000000); // the outside of a right-hand arc
+    EXPECT_EQ(right.scale, 1000000LL * 4096 / 1100000);
+    for (int32_t lateral : {1000000, 1500000, 800000}) { // at, beyond and near the centre
+        const ArcTerms t = arcTerms(lateral, 500, 1000000);
+        EXPECT_EQ(t.scale, 0x4000) << lateral;
+        EXPECT_EQ(t.inverse, 1024) << lateral;
+        EXPECT_EQ(t.centripetal, 0) << lateral;
+    }
+}
+
+// A step across one or two section boundaries covers what one section does.
+TEST_F(Drivers, DistanceStepAcrossSectionBoundariesLosesNothing) {
+    CarRecord car{};
+    car.speed = 90000;
+    car.speedStep = 300;
+    car.distance = 1000000 - 30000;
+    trackInstallGeometry(straights({kLap}));
+    driversTrackLoad();
+    const int32_t whole = carDistanceStep(car, car.speed);
+    trackInstallGeometry(straights({1000000, 40000, kLap - 1040000}));
+    driversTrackLoad();
+    EXPECT_NEAR(carDistanceStep(car, car.speed), whole, 2) << "two boundaries";
+    trackInstallGeometry(straights({1000000, kLap - 1000000}));
+    driversTrackLoad();
+    EXPECT_NEAR(carDistanceStep(car, car.speed), whole, 2) << "one boundary";
+    EXPECT_EQ(whole, 90000 + 150);
+}
+
+// Cars X (behind) and Y (ahead) on the active ring, `gap` apart.
+void pairOnRing(int32_t gap, int32_t lateralDiff) {
+    CarRecord* x = raceCar(1);
+    CarRecord* y = raceCar(2);
+    x->index = 1;
+    y->index = 2;
+    x->activeAhead = x->activeBehind = y;
+    y->activeAhead = y->activeBehind = x;
+    raceRoots().activeAnchor = y;
+    x->draftGap = gap;
+    y->draftGap = kLap - gap;
+    x->lateral = 0;
+    y->lateral = lateralDiff;
+    x->distStep = y->distStep = 100000;
+}
+
+TEST_F(Drivers, DraftingBetweenTwoCarsByDistance) {
+    pairOnRing(60000, 30000);
+    applyDrafting();
+    EXPECT_GT(raceCar(1)->draftDragFactor, 0) << "the car behind has less drag";
+    EXPECT_GT(raceCar(1)->draftDrag, 0);
+    EXPECT_GT(raceCar(2)->draftPushFactor, 0) << "the car ahead is pushed";
+    EXPECT_GT(raceCar(2)->draftPush, 0);
+
+    pairOnRing(40000, 0);
+    applyDrafting();
+    EXPECT_EQ(raceCar(1)->draftDragFactor, 0);
+    EXPECT_EQ(raceCar(2)->draftPushFactor, 0);
+
+    pairOnRing(60000, 39250);
+    applyDrafting();
+    EXPECT_EQ(raceCar(1)->draftDragFactor, 0) << "the lateral factor has run out";
+    pairOnRing(60000, 39251);
+    applyDrafting();
+    EXPECT_EQ(raceCar(1)->draftDragFactor, 0) << "too far to the side";
+}
+
+TEST_F(Drivers, DraftingFactorsStayCappedInALongLine) {
+    constexpr int kLine = 10;
+    for (int i = 0; i < kLine; ++i) {
+        CarRecord* car = raceCar(i + 1);
+        car->index = i + 1;
+        car->activeAhead = raceCar((i + 1) % kLine + 1);
+        car->activeBehind = raceCar((i + kLine - 1) % kLine + 1);
+        car->draftGap = i == kLine - 1 ? kLap : 50000;
+        car->lateral = 0;
+        car->distStep = 150000;
+    }
+    raceRoots().activeAnchor = raceCar(kLine);
+    applyDrafting();
+    for (int i = 1; i <= kLine; ++i) {
+        EXPECT_LE(raceCar(i)->draftDragFactor, 4915) << i;
+        EXPECT_LE(raceCar(i)->draftPushFactor, 614) << i;
+    }
+    EXPECT_EQ(raceCar(1)->draftDragFactor, 4915) << "the last car of the line gets the full tow";
+}
+
+TEST_F(Drivers, FuelLoadFactorOverTheStint) {
+    const struct {
+        int32_t countdown, stint, fuel;
+        const char* why;
+    } rows[] = {
+        {0, 40, 241, "an empty tank"},
+        {40, 40, 0, "a full tank"},
+        {36, 40, 0, "b = 3686: 410 left, just above the full-load band"},
+        {10, 40, (3687 - 1024) * 241 / 3687, "a quarter of the stint"},
+        {5, 0, (3687 - 1024) * 241 / 3687, "no speedway line: a stint of 20"},
+    };
+    for (const auto& r : rows) {
+        const std::string spdwy = "SPDWY 0 30 " + std::to_string(r.stint);
+        trackInfoLine(spdwy.c_str());
+        CarRecord* car = raceCar(5);
+        car->index = 5;
+        car->pitCountdown = r.countdown;
+        fuelLoadFactor(car);
+        EXPECT_EQ(fuelLoadWord(car), r.fuel) << r.why;
+    }
+}
+
+TEST_F(Drivers, FollowSpeedChangeHoldsTheGap) {
+    // Level speeds at exactly the follow distance plus the reaction term: no change.
+    EXPECT_EQ(followSpeedChange(2000000, 1000000, 1000000, 50000, 50000, 5), 0);
+    EXPECT_GT(followSpeedChange(3000000, 1000000, 1000000, 50000, 50000, 5), 0);
+    EXPECT_LT(followSpeedChange(1500000, 1000000, 1000000, 50000, 50000, 1), 0);
+    // The car ahead past the line is a lap further on.
+    EXPECT_EQ(followSpeedChange(1000000, kLap - 1000000, 1000000, 50000, 50000, 5),
+              followSpeedChange(kLap + 1000000, kLap - 1000000, 1000000, 50000, 50000, 5));
+}
+
+} // namespace
+
+namespace {
+
+// A car alone on a straight with three parallel lines.
+class AloneOnAStraight : public Drivers {
+  protected:
+    void SetUp() override {
+        Drivers::SetUp();
+        installLine(kLineRace, 60000, 0);
+        installLine(kLinePass1, 59000, kLaneWidth);
+        installLine(kLinePass2, 65000, -kLaneWidth);
+        installLine(kLineMinPanic, 60000, -300000);
+        installLine(kLineMaxPanic, 60000, 300000);
+        driversTrackLoad();
+        driversLinesLoaded();
+        car = raceCar(1);
+        car->index = 1;
+        setupComputerDriver(car);
+        setCarState(car, kStateComputer, kSubGreen);
+        car->activeAhead = car->activeBehind = car;
+        raceRoots().activeAnchor = car;
+        car->distance = 1000000;
+        car->speed = 60000;
+        car->speedRatio = 4096;
+        car->accelLimit = 500;
+        car->traction = 1500;
+        car->groundSpeed = 60000;
+    }
+    CarRecord* car = nullptr;
+    const int lines[3] = {kLineRace, kLinePass1, kLinePass2};
+    const int32_t offsets[3] = {0, 0, 0};
+};
+
+TEST_F(AloneOnAStraight, EmptyLanesPickTheFastestLineForItsChangeCost) {
+    laneSetLimits(car, -300000, 300000);
+    laneReset(0, 3);
+    car->lateral = 0;
+    laneScanTraffic(car, 0, 3, lines, offsets);
+    EXPECT_EQ(laneBest(car, true, 3, lines), 2) << "the fastest line, a lane away";
+    EXPECT_EQ(laneSlot(0).changeCost, 0) << "the car's own line costs nothing";
+    EXPECT_EQ(laneSlot(2).changeCost, kLaneWidth / 16);
+
+    car->lineMode = kLinePass1;
+    car->lateral = kLaneWidth;
+    laneReset(0, 3);
+    laneScanTraffic(car, 0, 3, lines, offsets);
+    EXPECT_EQ(laneBest(car, true, 3, lines), 1)
+        << "two lanes across cost more than the speed gives";
+
+    laneSetLimits(car, -300000, 30000);
+    laneReset(0, 3);
+    laneScanTraffic(car, 0, 3, lines, offsets);
+    EXPECT_NE(laneBest(car, true, 3, lines), 1) << "a lane outside the safe range is not taken";
+}
+
+TEST_F(AloneOnAStraight, AbsentLinesAreNeverChosen) {
+    lineInstall(kLinePass2, nullptr); // the default line
+    auto table = std::make_unique<DrivingLineTable>();
+    table->points.assign(static_cast<size_t>(linePointCount(trackLapLength())), kLineDefaultPoint);
+    lineInstall(kLinePass2, std::move(table));
+    driversLinesLoaded();
+    EXPECT_FALSE(linePresent(kLinePass2));
+    EXPECT_TRUE(linePresent(kLineRace));
+    laneSetLimits(car, -300000, 300000);
+    laneReset(0, 3);
+    laneScanTraffic(car, 0, 3, lines, offsets);
+    EXPECT_NE(laneBest(car, true, 3, lines), 2);
+}
+
+TEST_F(AloneOnAStraight, TheFollowerNeverReversesTheCar) {
+    for (int32_t speed : {0, 300, 5000}) {
+        car->speed = car->groundSpeed = speed;
+        car->targetSpeed = 0;
+        car->driveSpeedAccel = -2000; // a strong pull backwards
+        car->laneSpeedCap = -50000;
+        followDrivingLine(car);
+        EXPECT_GE(car->speed + car->speedStep, 0) << speed;
+    }
+}
+
+TEST_F(AloneOnAStraight, ACarPushedBeyondItsLimitsIsSteeredBackInside) {
+    car->lateral = 299000;
+    car->lateralStep = 5000;
+    followDrivingLine(car);
+    EXPECT_EQ(car->lateral + car->lateralStep, 300000 - 400);
+    EXPECT_EQ(car->lateralAccel, 0);
+    car->lateral = -299500;
+    car->lateralStep = -3000;
+    followDrivingLine(car);
+    EXPECT_EQ(car->lateral + car->lateralStep, -300000 + 400);
+}
+
+TEST_F(AloneOnAStraight, ALineChangeEndsOnItsTargetLine) {
+    car->lateral = 0;
+    car->lateralStep = 0;
+    startLineChange(car, kLinePass1, kLaneWidth, 0, -1);
+    int ticks = 0;
+    while ((car->driverFlags & kDrvLineChange) && ticks < 60) {
+        followDrivingLine(car);
+        car->lateral += car->lateralStep + car->lateralAccel / 2;
+        car->lateralStep += car->lateralAccel;
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 16) << "15 ticks of progress, done on the tick it passes 4096";
+    EXPECT_EQ(car->lineMode, kLinePass1);
+    EXPECT_EQ(car->lineOffset, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Drivers, TyreWarmUpRunsFromColdToNothingOverItsDistance) {
+    CarRecord* car = raceCar(6);
+    car->index = 6;
+    car->lapsToGo = 10;
+    car->distance = 0;
+    markTyres(car);
+    const int32_t cold =
+        speedFactor(car) - car->speedFactor[0] - car->speedFactor[1] - fuelLoadWord(car);
+    EXPECT_EQ(cold, -163) << "fresh tyres on a road circuit";
+    // Tyre distance counts kLap / 500 = 40000 a lap: warm after 158400.
+    const struct {
+        int32_t laps;
+        int32_t warmup;
+    } rows[] = {
+        {0, -163}, {1, -163 + 40000 * 163 / 158400}, {3, -163 + 120000 * 163 / 158400}, {4, 0}};
+    for (const auto& r : rows) {
+        car->lapsToGo = 10 - r.laps;
+        tyreWarmupFactor(car);
+        EXPECT_EQ(speedFactor(car) - car->speedFactor[0] - car->speedFactor[1] - fuelLoadWord(car),
+                  r.warmup)
+            << r.laps;
+    }
+}
+
+TEST_F(Drivers, ACarInATowMakesMistakesAndRecoversFromThem) {
+    CarRecord* car = raceCar(2);
+    car->index = 2;
+    setCarState(car, kStateComputer, kSubGreen);
+    car->activeAhead = car->activeBehind = car;
+    car->draftDragFactor = 4000;
+    int checks = 0;
+    while (!(car->driverFlags & kDrvMistake) && checks < 100000) {
+        driverPeriodicCheck(car);
+        ++checks;
+    }
+    ASSERT_TRUE(car->driverFlags & kDrvMistake);
+    EXPECT_GT(checks, 10) << "a mistake is a rare draw";
+    for (int i = 0; i < 2; ++i) {
+        driverPeriodicCheck(car);
+        EXPECT_TRUE(car->driverFlags & kDrvMistake);
+    }
+    driverPeriodicCheck(car);
+    EXPECT_FALSE(car->driverFlags & kDrvMistake) << "three checks long";
+
+    car->draftDragFactor = 2457; // not in a tow: no mistakes at all
+    for (int i = 0; i < 20000; ++i) driverPeriodicCheck(car);
+    EXPECT_FALSE(car->driverFlags & kDrvMistake);
+}
+
+TEST_F(AloneOnAStraight, ACarMakingAMistakeTakesTheSecondBestLane) {
+    laneSetLimits(car, -300000, 300000);
+    laneReset(0, 3);
+    car->lateral = 0;
+    laneScanTraffic(car, 0, 3, lines, offsets);
+    const int best = laneBest(car, true, 3, lines);
+    car->driverFlags |= kDrvMistake;
+    const int second = laneBest(car, true, 3, lines);
+    EXPECT_NE(second, best);
+    EXPECT_LT(laneSlot(second).score, laneSlot(best).score);
+}
+
+} // namespace
+
+namespace {
+
+// A car standing in its box (on the wall line of a pit lane at negative
+// laterals) and a car coming down the pit line behind it.
+TEST_F(Drivers, ACarInItsBoxWaitsWhileThePitLineBesideItIsTaken) {
+    trackInfoLine(
+        "PIT   -240000 1000000 2000000 4000000 2100000 3900000 -150000 10 5000000 -108000 0");
+    installLine(kLineRace, 60000, 0);
+    installLine(kLinePit, 40000, -150000);
+    installLine(kLineMinPanic, 60000, -300000);
+    installLine(kLineMaxPanic, 60000, 300000);
+    driversTrackLoad();
+    driversLinesLoaded();
+    CarRecord* standing = raceCar(1);
+    CarRecord* coming = raceCar(2);
+    for (CarRecord* car : {standing, coming}) {
+        car->index = raceCarIndex(car);
+        setupComputerDriver(car);
+        car->lineMode = kLinePit;
+        car->traction = 1500;
+    }
+    standing->activeAhead = standing->activeBehind = coming;
+    coming->activeAhead = coming->activeBehind = standing;
+    raceRoots().activeAnchor = standing;
+    setCarState(standing, kStateComputer, kSubPitRoad);
+    standing->distance = 3000000;
+    standing->lateral = -240000;
+    standing->lineOffset = -90000;
+    standing->pitStart = 2925000;
+    standing->pitCentre = 3000000;
+    coming->distance = 2950000;
+    coming->lateral = -150000;
+    coming->speed = 40000;
+    standing->draftGap = kLap - 50000;
+    coming->draftGap = 50000;
+
+    drivePitRoad(standing);
+    EXPECT_FALSE(standing->driverFlags & kDrvLineChange) << "waits";
+    EXPECT_EQ(standing->speedStep, 0);
+    EXPECT_EQ(standing->lateralStep, 0);
+
+    coming->distance = 1000000; // gone by, far behind now
+    coming->draftGap = 2000000;
+    drivePitRoad(standing);
+    EXPECT_TRUE(standing->driverFlags & kDrvLineChange) << "pulls out onto the pit line";
+    EXPECT_EQ(standing->lineChange[2], kLinePit);
+    EXPECT_EQ(standing->lineChange[3], 0);
+    EXPECT_TRUE(carInSubState(standing, kSubPitRoad));
+}
+
+} // namespace

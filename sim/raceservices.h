@@ -1,0 +1,211 @@
+// RACESERVICES - what a driving session asks of the layers above the
+// simulation: one small interface per service, each named for what the race
+// tick, the frame and the race loop need of it (see raceservices.cpp).
+//
+// The program's start-up installs the implementations (raceSetServices); an
+// interface left out keeps its default, which reads no keys, plays and draws
+// nothing, loads every art step and never ends the session. The tick's calls
+// come from the physics task, the frame's from the main thread.
+#pragma once
+
+#include <cstdint>
+
+struct CarSnapshot;
+struct ViewState;
+struct WorldPose;
+
+enum RaceView : int32_t { kViewCockpit = 0 };
+
+// The race art, loaded in this order and freed in the reverse one.
+enum RaceArt : int { kArtCockpit, kArtMirrors, kArtLapInfo, kArtPitBoard, kArtDriverInfo, kArtStandings, kArtPitCrew,
+                     kArtCount };
+
+// The keyboard and the driving controls, read by the race keys of each world
+// step: pressed since the last query, held now; the function key 1-10
+// pressed (0 none). The driver inputs of the step come from the controls,
+// are neutral, or hold the brake while a pit stop is asked for.
+class RaceKeys {
+public:
+    virtual ~RaceKeys() = default;
+    virtual bool keyPressed(int32_t scan) { (void)scan; return false; }
+    virtual bool keyHeld(int32_t scan) { (void)scan; return false; }
+    virtual int32_t keyFunctionKey() { return 0; }
+    virtual void keyFlush() {}
+    virtual void ctrlReadDriverInputs() {}
+    virtual void ctrlNeutralInputs() {}
+    virtual void ctrlHoldForPitStop() {}
+    virtual void ctrlPrepareMapping() {}
+    // Option 44 from the steering binding (mouse axis or not), at session start.
+    virtual void applySteeringOption() {}
+};
+
+// The race sounds: started and stopped with the session and the pause, the
+// music held for the session, the other cars' engines heard from the live
+// pose and the player's car, the listener moved by each world step.
+class RaceSound {
+public:
+    virtual ~RaceSound() = default;
+    virtual void sndStartRaceSounds() {}
+    virtual void sndStopRaceSounds() {}
+    virtual void musicPause() {}
+    virtual void musicUnpause() {}
+    virtual void sndUpdateCarEngines(int32_t distance, int32_t lateral, int32_t height, int32_t heading,
+                                     int32_t speed, int32_t lateralStep) {
+        (void)distance; (void)lateral; (void)height; (void)heading; (void)speed; (void)lateralStep;
+    }
+    virtual void sndSetListener(int32_t distance, int32_t lateral, int32_t heading) {
+        (void)distance; (void)lateral; (void)heading;
+    }
+    // Every engine sound back to idle when the cars are reset.
+    virtual void sndResetEngines() {}
+};
+
+// The display and the detail control as the session and its frame use them.
+// The 3D views get the smoothed frame pose.
+class RaceDisplay {
+public:
+    virtual ~RaceDisplay() = default;
+    virtual void showRaceWindow() {}
+    virtual void fadeIn() {}
+    // Display buffers the static art must be drawn into.
+    virtual int32_t displayBufferCount() { return 2; }
+    virtual void selectFullScreenViewport() {}
+    virtual void selectUpperViewport() {}
+    virtual void spanBuildClipTables() {}
+    virtual void drawChaseView(const ViewState& pose) { (void)pose; }
+    virtual void drawCockpitView(const ViewState& pose) { (void)pose; }
+    virtual void gfxPresentFrame() {}
+    virtual void detailApplySettings() {}
+    virtual void detailAutoAdjust() {}
+    virtual void detailCountTick() {}
+    virtual void detailCountFrame() {}
+    virtual void detailHandleKeys() {}
+};
+
+// The views and the chase camera, the particle effects and the replay.
+class RaceCameras {
+public:
+    virtual ~RaceCameras() = default;
+    virtual int32_t currentView() { return kViewCockpit; }
+    virtual void camCycleView() {}
+    virtual void camChaseTick() {}
+    virtual void camChaseInterpolate() {}
+    virtual void camChaseSavePrev() {}
+    virtual void camChaseSaveCurrent() {}
+    // In a chase view replaces the frame pose by the camera's; the view mode
+    // the frame draws.
+    virtual int32_t camChasePublish(ViewState& frame) { (void)frame; return currentView(); }
+    virtual void updateParticles() {}
+    virtual void effectInterpolate() {}
+    // The frame's copy of the effects (and the cars it draws), taken in the held section.
+    virtual void effectSnapshot() {}
+    // A car near the viewer handed to the depth-sorted object list of the frame.
+    virtual void effectListAddCar(CarSnapshot& snap, const WorldPose& place, const WorldPose& orientation) {
+        (void)snap; (void)place; (void)orientation;
+    }
+    // The replay: a frame recorded per world step, the recorder emptied.
+    virtual void replayRecord() {}
+    virtual void replayReset() {}
+};
+
+// The pit board (pages F1-F9 and its own keys), the pit stop's picture and
+// the race message line.
+class RacePitBoard {
+public:
+    virtual ~RacePitBoard() = default;
+    virtual int32_t pitBoardOpenPage() { return 0; }
+    virtual void pitBoardOpen(int32_t page) { (void)page; }
+    virtual void pitBoardClose() {}
+    virtual void pitBoardInvalidate() {}
+    virtual void handlePitBoardKeys() {}
+    virtual void pitBoardGather() {}
+    virtual void pitBoardSnapshot() {}
+    virtual void pitBoardDraw() {}
+    virtual void pitBoardResetInstructions() {}
+    virtual void pitStopSnapshot() {}
+    virtual void pitStopDraw() {}
+    virtual void msgLineShowToggle(const char* text) { (void)text; }
+    virtual void msgLinePost(int32_t messageId) { (void)messageId; }
+    virtual void msgLineTick() {}
+    virtual void msgLineClear() {}
+    virtual void msgLineDraw() {}
+    virtual void drawPauseText(const char* text) { (void)text; }
+};
+
+// The cockpit instruments, mirrors and digital dashboard, the chase view's
+// overlays (driver information, flag light, lap information) and the race art.
+class RaceInstruments {
+public:
+    virtual ~RaceInstruments() = default;
+    virtual void dashGather() {}
+    virtual void cockpitCopyGauges() {}
+    virtual void driverInfoSnapshot() {}
+    virtual void hudDrawDriverInfo() {}
+    virtual void hudDrawFlagLightChase() {}
+    virtual void hudDrawLapInfoChase() {}
+    virtual void hudInvalidateLapInfo() {}
+    virtual void hudResetFlagState() {}
+    virtual void mirrorClear() {}
+    virtual void mirrorBlit() {}
+    virtual void cockpitDrawBitmap() {}
+    virtual void cockpitInvalidate() {}
+    virtual void cockpitDraw() {}
+    virtual void hudDrawFlagLightCockpit() {}
+    virtual void hudDrawLapInfoCockpit() {}
+    virtual void dashDrawEdgePieces() {}
+    // 0 loaded, nonzero failed.
+    virtual int loadArt(RaceArt art) { (void)art; return 0; }
+    virtual void freeArt(RaceArt art) { (void)art; }
+};
+
+// The race weekend around a session: restart's session starters (the grid of
+// a race not yet started comes from the qualifying order), the setup model,
+// mechanical failures, the standings window's end of the session, and the
+// collisions held off during a two-player start wait.
+class RaceWeekend {
+public:
+    virtual ~RaceWeekend() = default;
+    virtual int32_t weekendPhase() { return 0; }
+    virtual bool raceHasStarted() { return true; }
+    virtual void startTestingOrPractice() {}
+    virtual void startQualifying() {}
+    virtual void gridFromQualifyingOrder() {}
+    virtual void startRace() {}
+    virtual void selectSetupParameterSets() {}
+    // Option 22 on and the weekend in Race or Resume Race.
+    virtual bool breakdownsApply() { return false; }
+    virtual void rollMechanicalFailure() {}
+    virtual bool standSessionOver() { return false; }
+    virtual void collSuspendCarCollisions(int32_t ticks) { (void)ticks; }
+};
+
+// The chat overlay of a two-player race; each works on the frame's redraw
+// counter, so an overlay can force a full redraw. While the message entry is
+// open the keys belong to it.
+class RaceChat {
+public:
+    virtual ~RaceChat() = default;
+    virtual void chatOverlayTick(int32_t& state) { (void)state; }
+    virtual void chatEntryKeys(int32_t& state) { (void)state; }
+    virtual void chatRaceInput(int32_t& state, int32_t layout) { (void)state; (void)layout; }
+    virtual void chatEntrySnapshot(int32_t& state) { (void)state; }
+    virtual void chatOverlayDraw(int32_t& state) { (void)state; }
+    virtual bool chatEntryOpen() { return false; }
+};
+
+// The installed services; never null.
+struct RaceServices {
+    RaceKeys* keys;
+    RaceSound* sound;
+    RaceDisplay* display;
+    RaceCameras* cameras;
+    RacePitBoard* pitBoard;
+    RaceInstruments* instruments;
+    RaceWeekend* weekend;
+    RaceChat* chat;
+};
+const RaceServices& raceServices();
+// A null member puts that service's default back. Install before a session starts.
+void raceSetServices(const RaceServices& services);
+// Every service back to its default (tests).
+void raceResetServices();

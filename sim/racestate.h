@@ -1,0 +1,68 @@
+// RACESTATE - saved-game module 11, the race state (see racestate.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sim/car.h"
+
+// The race-control counters and player-physics words the saved race state
+// carries besides the clock, the session and the cars; their owners read and
+// write them here.
+struct RaceStateWords {
+    int32_t finishUp;
+    int32_t playerEndStage;
+    int32_t cautions;
+    int32_t paceHalfLaps;
+    int32_t leadChanges;
+    int32_t raceLaps;
+    int32_t physWord[2];
+    int32_t physWheel[4];
+};
+RaceStateWords& raceStateWords();
+
+// The layout of module 11: its fields in file order, each of
+// kRaceStateFieldBytes bytes, little-endian words. The reader, the writer and
+// the tests take every offset from here.
+enum class RaceStateField : int {
+    Head,          // kRaceStateHeadWords words, in RaceStateHead order
+    PhysFlags,     // 1 byte: the player car's physics flags
+    PhysWords,     // 2 words
+    PhysWheels,    // 4 words
+    RunningOrder,  // kCarSlots slot numbers
+    PositionMap,   // kCarSlots places
+    Cars,          // kCarSlots saved blocks of the car records
+    End,
+};
+enum RaceStateHead : int {
+    kHeadFinishUp,
+    kHeadCarCount,
+    kHeadQualifyingBegun,
+    kHeadPlayerEndStage,
+    kHeadSessionType,
+    kHeadRaceClock,
+    kHeadCautions,
+    kHeadPaceHalfLaps,
+    kHeadLeadChanges,
+    kHeadRaceLaps,
+    kRaceStateHeadWords,
+};
+inline constexpr size_t kRaceStateFieldBytes[] = {
+    4 * kRaceStateHeadWords, 1, 4 * 2, 4 * 4, 4 * kCarSlots, 4 * kCarSlots, kCarSavedBlockBytes * kCarSlots,
+};
+constexpr size_t raceStateOffset(RaceStateField field) {
+    size_t at = 0;
+    for (int i = 0; i < static_cast<int>(field); ++i) at += kRaceStateFieldBytes[i];
+    return at;
+}
+inline constexpr size_t kRaceStateBytes = raceStateOffset(RaceStateField::End);
+static_assert(kRaceStateBytes == 3625);
+
+// Module 11, version kSaveVersion. Saving fills the bytes; restoring checks
+// every count, slot number and value before any state changes and returns
+// errFlag (1 when the bytes are refused).
+inline constexpr int32_t kSaveVersion = 100;
+int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateBytes]);
+
+// Back to the start-up state (tests).
+void raceStateReset();

@@ -1,0 +1,113 @@
+#include "tools/mkdata/art2d.h"
+
+#include "graphics/display.h"
+#include "graphics/font.h"
+#include "graphics/objload.h"
+#include "graphics/palette.h"
+#include "graphics/pcx.h"
+#include "graphics/spriteblit.h"
+#include "graphics/viewport.h"
+#include "tools/mkdata/mkdata_testing.h"
+#include "tools/mkdata/palette.h"
+#include "platform/win/palflags.h"
+#include "sim/tracklist.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+TEST(Art2d, SpritesDrawBackTheirPixelsAndKeepRecolourablePixelsInFills) {
+    std::mt19937 random(5);
+    const auto noise = [&](int n, int values) {
+        std::vector<uint8_t> v(static_cast<size_t>(n));
+        for (uint8_t& p : v) p = uint8_t(random() % unsigned(values));
+        return v;
+    };
+    std::vector<uint8_t> longRuns(40 * 9, 0);
+    std::fill(longRuns.begin() + 130, longRuns.begin() + 300, 7);
+    const std::vector<std::vector<uint8_t>> cases = {longRuns, noise(40 * 9, 3), noise(40 * 9, 256),
+                                                     std::vector<uint8_t>(40 * 9, 49)};
+    for (const auto& pixels : cases) {
+        const PackedSprite s = artSprite(40, 9, pixels);
+        ASSERT_EQ(spriteRunLength(s.runs.data(), s.runs.size(), 40, 9), int32_t(s.runs.size()));
+        std::vector<uint8_t> back(pixels.size(), 0);
+        gfxDrawSprite(s, {40, 9, 40, 0, back.data()}, 0, 0);
+        EXPECT_EQ(back, pixels);
+        // Recoloured through the text map, every 48-55 pixel changes.
+        std::vector<uint8_t> mapped(pixels.size(), 0);
+        gfxDrawSpriteMapped(s, {40, 9, 40, 0, mapped.data()}, 0, 0, {0, 0, 40, 9},
+                            {200, 201, 202, 203, 204, 205, 206, 207});
+        for (size_t i = 0; i < pixels.size(); ++i)
+            if (pixels[i] >= 48 && pixels[i] <= 55) {
+                ASSERT_EQ(mapped[i], pixels[i] + 152) << i;
+            }
+    }
+    spriteResetMaps();
+}
+
+class Art2dOnGeneratedData : public GeneratedHome {
+  protected:
+    void TearDown() override {
+        fontReset();
+        gfxResetDisplay();
+        GeneratedHome::TearDown();
+    }
+};
+
+TEST_F(Art2dOnGeneratedData, TheGameLoadsEveryFontAtBothResolutions) {
+    for (const int32_t mode : {RACE_MODE_LOW, RACE_MODE_HIGH}) {
+        ASSERT_EQ(gfxInitDisplay(mode), 0);
+        EXPECT_EQ(fontLoadAll(), 0) << mode;
+        EXPECT_TRUE(fontLoaded());
+        fontFreeAll();
+        gfxShutdownDisplay();
+    }
+}
+
+TEST_F(Art2dOnGeneratedData, StampAndBackgroundRollsHoldWhatTheirReadersExpect) {
+    for (const char* name : {"ROL/stamps.rol", "ROL/hstamps.rol", "ROL/wgstamps.rol"}) {
+        const std::unique_ptr<SpriteRoll> roll = rollLoad(name);
+        ASSERT_TRUE(roll) << name;
+        EXPECT_GE(roll->sprites.size(), size_t(kStampCount)) << name;
+    }
+    ASSERT_EQ(gfxInitDisplay(RACE_MODE_HIGH), 0);
+    EXPECT_EQ(rollLoadBackgrounds(), 0);
+    const std::unique_ptr<SpriteRoll> bg = rollLoad("hbg.rol");
+    ASSERT_TRUE(bg);
+    ASSERT_EQ(bg->sprites.size(), 2u);
+    EXPECT_EQ(bg->sprites[0].width, 640);
+    EXPECT_EQ(bg->sprites[1].height, 480);
+    rollFreeBackgrounds();
+    gfxShutdownDisplay();
+}
+
+TEST_F(Art2dOnGeneratedData, EveryCircuitCarriesTheRacePaletteAndAPicture) {
+    for (const char* folder : {"TRACKS/LAKEVIEW/", "TRACKS/OVAL/"}) {
+        uint8_t palette[768];
+        ImageBuffer size{};
+        EXPECT_EQ(pcxLoad((std::string(folder) + "sunny.pcx").c_str(), size, palette), 0) << folder;
+        EXPECT_TRUE(std::equal(palette, palette + 768, mkdataRacePalette().begin())) << folder;
+        std::vector<uint8_t> pixels;
+        ImageBuffer picture{};
+        EXPECT_EQ(pcxLoadPicture((std::string(folder) + "MTSHOTC.PCX").c_str(), pixels, picture, nullptr), 0);
+        EXPECT_GT(picture.width, 100);
+    }
+    EXPECT_FALSE(pcxLoadDib("OBJS/gdalloff.pcx").empty());
+    for (const char* name : {"OBJS/gdgrass.stp", "OBJS/gdsmoke.stp", "OBJS/gdskids.stp", "OBJS/gdcar.stp"})
+        EXPECT_TRUE(rollLoadSprite(name)) << name;
+}
+
+TEST_F(Art2dOnGeneratedData, TheTrackPaletteBecomesTheRacePalette) {
+    trackListReset();
+    uint8_t palette[768];
+    EXPECT_EQ(palLoadTrackPalette(palette), 1017) << "no circuit chosen";
+    ASSERT_GT(trackScanDirs(), 0);
+    trackSetCurrent(trackFindDir("LAKEVIEW"));
+    ASSERT_EQ(palLoadTrackPalette(palette), 0);
+    const RacePalette& race = mkdataRacePalette();
+    const DdColour* entries = palRaceEntries();
+    EXPECT_EQ(entries[100].red, race[300] * 4);
+    EXPECT_EQ(entries[100].flags, PC_RESERVED);
+    EXPECT_EQ(entries[5].flags, 0) << "static colours keep their system values";
+    trackListReset();
+}

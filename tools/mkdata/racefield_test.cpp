@@ -1,0 +1,204 @@
+// Races of computer drivers on the generated circuits, tick by tick: the
+// field stays on the road, passes and takes the flag; a car that misses its
+// pit entry comes in on the next lap, with the pit lane on either side.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "sim/cardyn.h"
+#include "sim/drivers.h"
+#include "sim/lines.h"
+#include "sim/options.h"
+#include "sim/racefield.h"
+#include "sim/racelaps.h"
+#include "sim/ringorder.h"
+#include "sim/track.h"
+#include "sim/tracklist.h"
+#include "sim/world.h"
+#include "sim/worldstep.h"
+#include "support/err.h"
+#include "support/wrap.h"
+#include "tools/mkdata/circuit.h"
+#include "tools/mkdata/circuits_testing.h"
+
+namespace {
+
+constexpr int32_t kTickLimit = 15 * 60 * 30; // thirty minutes of world steps
+
+class GeneratedRace : public ::testing::Test {
+  protected:
+    void SetUp() override { load("LAKEVIEW"); }
+    void load(const std::string& folder) {
+        std::ifstream in(std::string(kCircuitSourceDir) + "/" + folder + ".txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        Circuit circuit;
+        std::string error;
+        ASSERT_TRUE(circuitBuild(text.str(), &circuit, &error)) << error;
+        trackListReset();
+        trackReadInfoText(reinterpret_cast<const uint8_t*>(circuit.info.data()),
+                          circuit.info.size());
+        trackInstallGeometry(circuit.geometry);
+        for (int line = 0; line < kLineCount; ++line) {
+            auto table = std::make_unique<DrivingLineTable>();
+            table->points = circuit.lines[line];
+            lineInstall(line, std::move(table));
+        }
+        worldSetParts(&parts);
+    }
+    void TearDown() override {
+        carResetModule();
+        worldReset();
+        worldStepReset();
+        lineFreeAll();
+        trackFreeGeometry();
+        trackListReset();
+        errClear();
+    }
+    RaceFieldParts parts;
+};
+
+TEST_F(GeneratedRace, TwentyCarsRunTenLapsOnTheRoadAndPassEachOther) {
+    raceFieldStart({20, 10, 1, {350, 650}});
+    const TrackGeometry& g = trackGeometry();
+    const int32_t low = g.boundaries[0];
+    const int32_t high = g.boundaries[g.bandCount - 1];
+    auto order = raceRunningOrder();
+    int changes = 0;
+    int outside = 0;
+    int ticks = 0;
+    for (; ticks < kTickLimit && !raceLapsAllFlagged(); ++ticks) {
+        raceFrameStep(0);
+        for (int k = 1; k <= 20; ++k) {
+            const int32_t lateral = raceCar(k)->lateral;
+            if (lateral < low || lateral > high) {
+                ++outside;
+                ADD_FAILURE() << "car " << k << " at " << lateral << " on tick " << ticks;
+            }
+        }
+        if (outside > 5) break;
+        if (raceRunningOrder() != order) ++changes;
+        order = raceRunningOrder();
+    }
+    EXPECT_TRUE(raceLapsAllFlagged()) << ticks << " ticks";
+    EXPECT_EQ(raceLapsCompleted(*raceRoots().leader), 10);
+    EXPECT_GE(changes, 10);
+    for (int k = 1; k <= 20; ++k) EXPECT_EQ(raceCar(k)->reasonOut, kReasonRunning) << k;
+}
+
+// The stall: the car stands for a second and a half, then takes the pit road.
+constexpr int kStallTicks = 23;
+int stallArrivals = 0;
+int stallTicks = 0;
+void stallStub(CarRecord* car) {
+    if (stallTicks++ == 0) ++stallArrivals;
+    carStopMotion(car);
+    if (stallTicks > kStallTicks) setCarState(car, kStateComputer, kSubPitRoad);
+}
+
+bool inSpan(int32_t d, int32_t from, int32_t to) {
+    return from <= to ? d > from && d < to : d > from || d < to;
+}
+
+class MissedPitEntry : public GeneratedRace, public ::testing::WithParamInterface<const char*> {
+  protected:
+    void SetUp() override { load(GetParam()); }
+};
+
+TEST_P(MissedPitEntry, ComesInOnTheNextLap) {
+    raceFieldStart({3, 20, 1, {499, 500}});
+    carSetStateHandlers(kStateComputer, kSubPitStall, {nullptr, stallStub, nullptr});
+    stallArrivals = stallTicks = 0;
+    CarRecord* car = raceCar(3);
+    const int32_t entry = trackInfo().pit[0].value[1];
+    int ticks = 0;
+    // On the first lap, past the point where the car should have turned in
+    // (the entry point lies at least 1425000 before the pit-road entry).
+    const int32_t late = wrapSub(entry, 1000000);
+    while (ticks++ < kTickLimit &&
+           !(raceLapsCompleted(*car) == 1 && inSpan(car->distance, late, entry)))
+        raceFrameStep(0);
+    ASSERT_LT(ticks, kTickLimit);
+    car->driverFlags |= kDrvPitApproach;
+    setCarState(car, kStateComputer, kSubPitBound);
+    raceFrameStep(0);
+    EXPECT_TRUE(car->driverFlags & kDrvMissedPit);
+    EXPECT_NE(car->lineMode, kLinePit);
+
+    const int32_t missedOnLap = raceLapsCompleted(*car);
+    while (ticks++ < kTickLimit && stallArrivals == 0) {
+        raceFrameStep(0);
+        if (raceLapsCompleted(*car) == missedOnLap) {
+            ASSERT_EQ(stallArrivals, 0) << "came in on the lap it missed";
+        }
+    }
+    ASSERT_EQ(stallArrivals, 1);
+    EXPECT_GE(raceLapsCompleted(*car), missedOnLap + 1);
+    EXPECT_LE(raceLapsCompleted(*car), missedOnLap + 2);
+    EXPECT_FALSE(car->driverFlags & kDrvMissedPit);
+    EXPECT_TRUE(carInSubState(car, kSubPitStall));
+    EXPECT_LT(std::abs(int64_t{trackDistDiff(car->pitCentre, car->distance)}), 95000)
+        << "at its own box";
+
+    // Out along the pit road and back to racing, on the road all the way.
+    const TrackGeometry& g = trackGeometry();
+    const int32_t low = g.boundaries[0];
+    const int32_t high = g.boundaries[g.bandCount - 1];
+    const int32_t laps = raceLapsCompleted(*car);
+    while (ticks++ < kTickLimit && !carInSubState(car, kSubGreen)) {
+        raceFrameStep(0);
+        ASSERT_GE(car->lateral, low);
+        ASSERT_LE(car->lateral, high);
+    }
+    ASSERT_TRUE(carInSubState(car, kSubGreen));
+    EXPECT_FALSE(car->driverFlags & kDrvPitRoad);
+    while (ticks++ < kTickLimit && raceLapsCompleted(*car) < laps + 2) raceFrameStep(0);
+    EXPECT_EQ(raceLapsCompleted(*car), laps + 2) << "racing on after the stop";
+    EXPECT_EQ(car->lineMode, kLineRace);
+}
+
+// LAKEVIEW has its pit lane at negative laterals, OVAL at positive ones.
+INSTANTIATE_TEST_SUITE_P(BothPitSides, MissedPitEntry, ::testing::Values("LAKEVIEW", "OVAL"));
+
+} // namespace
+
+namespace {
+
+class LoneCar : public GeneratedRace, public ::testing::WithParamInterface<const char*> {
+  protected:
+    void SetUp() override { load(GetParam()); }
+    void TearDown() override {
+        setOption(0, OPT_OPPONENT_STRENGTH, strength);
+        GeneratedRace::TearDown();
+    }
+    int32_t strength = getOption(0, OPT_OPPONENT_STRENGTH);
+};
+
+// The lines' speeds are ones a car can hold: a lone car at full strength
+// stays on the racing line round the lap.
+TEST_P(LoneCar, HoldsTheRacingLineAtFullStrength) {
+    setOption(0, OPT_OPPONENT_STRENGTH, 100);
+    raceFieldStart({1, 3, 1, {499, 500}});
+    CarRecord* car = raceCar(1);
+    int64_t worst = 0;
+    int32_t worstAt = 0;
+    for (int tick = 0; tick < kTickLimit && raceLapsCompleted(*car) < 2; ++tick) {
+        raceFrameStep(0);
+        if (raceLapsCompleted(*car) < 1 || (car->driverFlags & kDrvLineChange)) continue;
+        const int64_t off = std::abs(int64_t{car->lateral} -
+                                     lineLateralAt(car->lineMode, car->distance) - car->lineOffset);
+        if (off > worst) {
+            worst = off;
+            worstAt = car->distance;
+        }
+    }
+    EXPECT_EQ(raceLapsCompleted(*car), 2);
+    EXPECT_LT(worst, 9812) << "at " << worstAt;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothCircuits, LoneCar, ::testing::Values("LAKEVIEW", "OVAL"));
+
+} // namespace
