@@ -136,10 +136,16 @@ void gears(const DriverInputs& in) {
 
 void bodyLoads(const CarRecord* player) {
     PlayerCarPhysics& p = car;
-    const int64_t a = p.accelZ;
+    // The road carries gravity and the measured acceleration along its
+    // normal; on a bank the normal force also pushes the car towards the
+    // low side, which is what holds it in a banked turn.
+    const int64_t a = p.normalAccel;
     int64_t total = (a + kGravity) * p.mass / 256;
     for (int w = 0; w < kWheelCount; ++w)
         p.wheel[w].staticLoad = clamp32(std::max<int64_t>(0, total) * setupWeightShare(w) / (1 << 30));
+    const int64_t lift = std::max<int64_t>(0, a);
+    p.vx = clamp32(p.vx + lift * p.normalX / (1 << 30));
+    p.vy = clamp32(p.vy + lift * p.normalY / (1 << 30));
 
     // The slope of the contact plane pulls the car along and across.
     const int64_t along = -int64_t{kGravity} * sin16(p.planePitch) / 16384;
@@ -422,7 +428,7 @@ void engine(CarRecord* player) {
     p.boostGauge += (p.manifold - p.boostGauge) / 32;
 
     const int64_t t = torque * p.effThrottle / 65536;
-    const int64_t f = (t - 13 * (t - p.drag) / 100) * p.driveGain / 4500;
+    const int64_t f = (t - 13 * (t - p.drag) / 100) * p.driveGain / kStandardDriveGain;
     p.driveForce = clamp32(std::max<int64_t>(0, f));
     const int64_t st = int64_t{p.driveForce} * p.stagger / 65536;
     const int64_t drive[2] = {(p.driveForce + st) / 2, (p.driveForce - st) / 2};
@@ -615,8 +621,23 @@ void placeCar(CarRecord* player) {
     p.roadHeading = (pose.heading >> 16) & 0xFFFF;
     p.roadPitch = (pose.pitch >> 16) & 0xFFFF;
     p.roadBank = (wrapNeg(pose.bank) >> 16) & 0xFFFF;
-    const int64_t az = (int64_t{p.z} - 2 * p.lastZ[0] + p.lastZ[1]) * 64 / 500;
-    p.accelZ = static_cast<int32_t>(std::clamp<int64_t>(az, -kGravity, 4 * kGravity));
+    // The world acceleration (second differences) along the road normal, in
+    // velocity units per step.
+    int32_t n[3];
+    trackSurfaceNormal(n, pose);
+    // A jump (a tow, a wall correction) gives one wild difference; bounding
+    // it keeps the products inside 64 bits, and the result is clamped anyway.
+    const auto second = [](int32_t now, int32_t last, int32_t before) {
+        return std::clamp<int64_t>(int64_t{wrapSub(now, last)} - wrapSub(last, before), -(1 << 24),
+                                   1 << 24);
+    };
+    const int64_t along =
+        (second(p.x, p.lastX[0], p.lastX[1]) * n[0] + second(p.y, p.lastY[0], p.lastY[1]) * n[1] +
+         second(p.z, p.lastZ[0], p.lastZ[1]) * n[2]) /
+        (1 << 30) * 64 / 500;
+    p.normalAccel = static_cast<int32_t>(std::clamp<int64_t>(along, -kGravity, 4 * kGravity));
+    p.normalX = n[0];
+    p.normalY = n[1];
     for (int i = 2; i > 0; --i) {
         p.lastX[i] = p.lastX[i - 1];
         p.lastY[i] = p.lastY[i - 1];

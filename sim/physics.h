@@ -34,6 +34,12 @@ enum PhysMessage : int32_t {
 };
 
 constexpr int32_t kPedalMax = 0xD000;
+// The input layer's drive gain. At it the force at the rear wheels is the
+// wheel torque less the drivetrain's loss (13 % of what the torque exceeds
+// the aero drag by): about 1.1 g in first gear and 0.9 g at 200 mph, so the
+// car tops out near 245 mph with its wings flat (the top gear's rev limit
+// lies at 253 mph) and near 180 mph with them steep.
+constexpr int32_t kStandardDriveGain = 700;
 constexpr int32_t kDelayedSample = 8199;
 
 struct PhysWheelState {
@@ -85,7 +91,8 @@ struct PlayerCarPhysics {
     int32_t x, y, z; // world position
     int32_t lastX[3], lastY[3], lastZ[3];
     int32_t lastDx, lastDy; // the last step's displacement
-    int32_t accelZ;
+    int32_t normalAccel;    // the last step's acceleration along the road normal
+    int32_t normalX, normalY; // the road normal's horizontal part (2.30)
     int32_t distance, lateral, height, sectionHint;
     int32_t speedReading;
     int32_t airSpeed;

@@ -115,7 +115,7 @@ void physPlaceCarRecord(CarRecord* car, int mode) {
     p.mouseTarget = car->lateral;
     if (mode == 0) {
         for (int i = 0; i < 3; ++i) p.lastX[i] = p.lastY[i] = p.lastZ[i] = 0;
-        p.accelZ = 0;
+        p.normalAccel = p.normalX = p.normalY = 0;
         p.lastDx = p.lastDy = 0;
     }
     WorldPose pose{};
@@ -197,7 +197,7 @@ void physInitFromSetup(CarRecord* player) {
     p.steerRate = 100;
     p.reverseForce = 1200;
     p.brakeGain = 900;
-    p.driveGain = 700;
+    p.driveGain = kStandardDriveGain;
     p.fuelCountdown = 15;
     p.boost = p.boostTarget;
     p.manifold = p.boostGauge = kAmbientManifold;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,14 @@ straight 600  pit
 
 constexpr int32_t kStart = 6000000; // 1000 feet past the line
 
+// The flat circuit with its first bend banked at 24 degrees.
+std::string banked() {
+    std::string text = kFlat;
+    const size_t at = text.find("turn     180  600");
+    text.insert(at + 17, "  bank 24");
+    return text;
+}
+
 class Messages : public PhysicsParts {
 public:
     std::vector<int32_t> posted;
@@ -52,11 +61,13 @@ public:
 
 class Physics : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { start(kFlat); }
+    void start(const std::string& description) {
         Circuit circuit;
         std::string error;
-        ASSERT_TRUE(circuitBuild(kFlat, &circuit, &error)) << error;
+        ASSERT_TRUE(circuitBuild(description, &circuit, &error)) << error;
 
+        trackFreeGeometry();
         trackInstallGeometry(circuit.geometry);
         optReset();
         physReset();
@@ -91,12 +102,15 @@ struct TraceRow {
 };
 
 // A standing start with the throttle wide open and the automatic box, on a
-// setup with a short first gear, the wings flat and hard tyres pressures so
-// the car reaches the up-shift on the straight. Recorded once and checked for
-// plausibility: the speed only rises, the box shifts up, the rpm never passes
-// the over-rev line, and the tyres, fitted at 150 deg F, cool towards the
-// 70 deg F air on a straight that works them little. Columns: step, speed,
-// rpm, gear index, left rear inner, middle and outer (deg F).
+// setup with a short first gear, the wings flat and the tyres at 45 psi, for
+// 30 seconds along the straight. Recorded once and checked for
+// plausibility: the speed only rises (about 3.5 s to 60 mph, 10 s to 146
+// mph, 248 mph at the end, near the fifth gear's up-shift), the box shifts
+// up to the fifth gear, the rpm stays under its limit at every row and under
+// the over-rev line at every step, and the tyres, fitted at 150 deg F, warm a
+// little while the launch works them and then cool towards the 70 deg F air.
+// Columns: step, speed, rpm, gear index, left rear inner, middle and outer
+// (deg F).
 TEST_F(Physics, FullThrottleFromAStandstillFollowsTheRecordedTrace) {
     CarSetup s = setupCurrent();
     s.gearRatio[0] = 1190;
@@ -107,27 +121,21 @@ TEST_F(Physics, FullThrottleFromAStandstillFollowsTheRecordedTrace) {
     in.throttle = 1024;
     in.shiftUp = in.shiftDown = -1;
     const TraceRow golden[] = {
-        {60, 994, 1000, 0, 148, 148, 148},
-        {120, 1870, 1840, 0, 144, 144, 144},
-        {180, 2787, 2750, 0, 138, 138, 138},
-        {240, 3641, 3597, 0, 131, 131, 131},
-        {300, 4406, 4357, 0, 124, 124, 124},
-        {360, 5091, 5036, 0, 117, 117, 117},
-        {420, 5673, 5614, 0, 110, 110, 110},
-        {480, 6130, 6069, 0, 103, 103, 103},
-        {540, 6513, 6449, 0, 98, 98, 98},
-        {600, 6831, 4263, 1, 94, 94, 94},
-        {660, 7095, 4428, 1, 90, 90, 90},
-        {720, 7316, 4566, 1, 88, 88, 88},
-        {780, 7496, 4679, 1, 85, 85, 85},
-        {840, 7631, 4763, 1, 84, 84, 84},
-        {900, 7751, 4839, 1, 82, 82, 82},
+        {30, 1993, 1915, 0, 155, 156, 156},   {60, 3905, 3808, 0, 159, 161, 161},
+        {90, 5948, 5824, 0, 160, 163, 163},   {120, 8254, 5101, 1, 160, 164, 164},
+        {150, 11000, 5352, 2, 159, 165, 165}, {180, 13503, 6021, 3, 154, 162, 161},
+        {210, 15128, 6142, 3, 145, 153, 152}, {240, 16268, 5600, 4, 136, 145, 142},
+        {270, 16991, 5851, 4, 127, 136, 133}, {300, 17529, 6037, 4, 120, 129, 126},
+        {330, 17921, 6173, 4, 115, 125, 120}, {360, 18203, 6271, 4, 110, 121, 116},
+        {390, 18405, 6341, 4, 107, 118, 113}, {420, 18537, 6387, 4, 105, 116, 110},
+        {450, 18636, 6421, 4, 103, 114, 108},
     };
     std::vector<TraceRow> trace;
-    for (int step = 1; step <= 900; ++step) {
+    for (int step = 1; step <= 450; ++step) {
         physPlayerStep(player);
         const PlayerCarPhysics& p = physCar();
-        if (step % 60 == 0) {
+        if (step % 30 == 0) {
+            EXPECT_LE(p.rpm, p.rpmLimit) << "step " << step;
             const TyreTemps t = physTyreTemps(kCornerLR);
             trace.push_back({step, p.speed, p.rpm, p.gear, t.inner, t.middle, t.outer});
         }
@@ -148,8 +156,39 @@ TEST_F(Physics, FullThrottleFromAStandstillFollowsTheRecordedTrace) {
             EXPECT_GE(a.gear, trace[i - 1].gear) << "step " << e.step;
         }
     }
-    EXPECT_GT(trace.back().gear, 0) << "the box shifted up";
-    for (const TraceRow& r : trace) EXPECT_TRUE(r.middle > 70 && r.middle < 150) << "step " << r.step;
+    EXPECT_EQ(trace.back().gear, 4) << "the box shifted up to the fifth gear";
+    for (const TraceRow& r : trace)
+        EXPECT_TRUE(r.middle > 70 && r.middle < 200) << "step " << r.step;
+}
+
+// Coasting round the first bend at 100 mph, steered at the centre line some
+// way ahead: on the banked bend the road's normal takes a share of the turn,
+// so the tyres carry more load than on the flat one.
+TEST_F(Physics, ABankedBendLoadsTheTyresWithTheTurn) {
+    const auto meanLoadInTheBend = [&](const std::string& description) {
+        start(description);
+        raceCarPlace(player, 15200 * 6000, 0);
+        physInit(player);
+        PlayerCarPhysics& p = physCar();
+        physPolarToXY(7500, p.heading, &p.vx, &p.vy);
+        in.linearSteering = 1;
+        int64_t sum = 0;
+        for (int step = 0; step < 150; ++step) {
+            WorldPose there{};
+            trackToWorld(&there, p.distance + 150000 + p.speed * 40, 0);
+            const int32_t aim = physDirection(there.x - p.x, there.y - p.y);
+            const int32_t error = static_cast<int16_t>(static_cast<uint16_t>(aim - p.heading));
+            in.steering = std::clamp(-(error * 2 - p.yaw * 4) * 10 / 36, -1024, 1024);
+            physPlayerStep(player);
+            EXPECT_EQ(p.wheel[kWheelLR].offTrack, 0) << "step " << step;
+            if (step >= 30) sum += p.totalLoad;
+        }
+        return sum / 120;
+    };
+    const int64_t flat = meanLoadInTheBend(kFlat);
+    const int64_t bank = meanLoadInTheBend(banked());
+    const int64_t weight = int64_t{110} * physCar().mass / 256;
+    EXPECT_GT(bank, flat + weight / 8) << "flat " << flat << ", banked " << bank;
 }
 
 TEST_F(Physics, ReleasedKeySteeringCentresItselfToZero) {

@@ -181,24 +181,20 @@ TEST_F(RaceSim, OneSeedRacesTheSameWayAndAnotherDiffers) {
 
 // The pilot drives the player's car through its physics from a standing
 // start behind the line: two minutes of race clock give a timed lap of the
-// oval; on the longer road circuit a lap takes about three minutes, and no
-// wheel leaves the road on the way.
+// oval and of the longer road circuit at race speeds, and no wheel leaves
+// the road on the way.
 TEST_F(RaceSim, ThePilotLapsBothCircuits) {
-    struct Row {
-        const char* track;
-        int32_t ticks;
-    };
-    for (const Row& row : {Row{"OVAL", 3600}, Row{"LAKEVIEW", 7200}}) {
+    for (const char* track : {"OVAL", "LAKEVIEW"}) {
         resetAll();
         int rc = 1;
         RaceSimPlayer player;
-        RaceSimOptions options{home, row.track, 1, row.ticks};
+        RaceSimOptions options{home, track, 1, 3600};
         options.pilot = true;
         const std::string text = capture(options, &rc, &player);
         EXPECT_EQ(rc, 0) << text;
-        EXPECT_GE(player.laps, 1) << row.track << "\n" << text;
-        EXPECT_GT(player.topMph, 40) << row.track;
-        EXPECT_EQ(player.offRoadSteps, 0) << row.track;
+        EXPECT_GE(player.laps, 1) << track << "\n" << text;
+        EXPECT_GT(player.topMph, 150) << track;
+        EXPECT_EQ(player.offRoadSteps, 0) << track;
         char line[80];
         std::snprintf(line, sizeof line, "player: laps %d best %d:%02d.%03d top %d mph\n", int(player.laps),
                       int(player.bestMs / 60000), int(player.bestMs / 1000 % 60), int(player.bestMs % 1000),
