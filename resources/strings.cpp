@@ -11,7 +11,16 @@ struct Entry {
 
 constexpr Entry table[] = {
     {idsGameTitle, "ZOLT Zaruzu"},
+    {idsTrackObjectFailed, "The 3-D track definition could not be loaded."},
     {idsLibraryInitFailed, "The library system could not be initialized."},
+    {idsTrackSetupFailed, "The circuit's default car setup could not be loaded."},
+    {idsTrackCutListsFailed, "The circuit's camera cut lists could not be loaded."},
+    {idsTrackLinesFailed, "The circuit's driving lines could not be loaded."},
+    {idsTrackCamerasFailed, "The circuit's camera positions could not be loaded."},
+    {idsTrackGeometryFailed, "The circuit's track geometry could not be loaded."},
+    {idsTrackHorizonFailed, "The circuit's horizon could not be loaded."},
+    {idsTrackSkyFailed, "The circuit's sky could not be loaded."},
+    {idsDefaultSettings, "Default Settings"},
 };
 
 } // namespace

@@ -1,14 +1,14 @@
 // racesim - runs a driving session without a window.
 //
 // The home tree given on the command line becomes drive C; the circuit is
-// loaded from TRACKS\<name> through the game's file layer (geometry, driving
-// lines, information file), the computer drivers start two by two behind the
-// line under green (sim/racefield), and the session runs through the game's
-// race loop and race tick. The timer runs on the manual clock: each frame
-// lets the next two ticks fall due, and the world steps inline on this
-// thread rather than on a physics thread (the same steps in the same order),
-// so the session runs as fast as the machine goes and always the same way
-// for one seed. With --laps
+// loaded from TRACKS\<name> by the game's track loader, with its information
+// file, and the drivers from the roster of the car set the options name; the
+// computer drivers start two by two behind the line under green
+// (sim/racefield), and the session runs through the game's race loop and race
+// tick. The timer runs on the manual clock: each frame lets the next two
+// ticks fall due, and the world steps inline on this thread rather than on a
+// physics thread (the same steps in the same order), so the session runs as
+// fast as the machine goes and always the same way for one seed. With --laps
 // the race runs until every car has taken the flag (or a tick limit), else
 // for the ticks given. At the end the race clock and the results in race
 // order are printed, as a table or as CSV. With --player auto the player's
@@ -46,7 +46,9 @@
 #include "sim/raceservices.h"
 #include "sim/racetick.h"
 #include "sim/ringorder.h"
+#include "sim/roster.h"
 #include "sim/track.h"
+#include "sim/trackload.h"
 #include "sim/tracklist.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
@@ -272,16 +274,21 @@ bool loadCircuit(const RaceSimOptions& options, std::FILE* err) {
         return false;
     }
     errClear();
-    if (trackLoadGeometry((options.track + ".trk").c_str()) != 0) {
-        std::fprintf(err, "racesim: %s/TRACKS/%s/%s.trk cannot be read\n", options.home.c_str(),
-                     options.track.c_str(), options.track.c_str());
-        return false;
-    }
-    lineLoadAll();
-    errClear();
     if (trackReadInfo((options.track + ".txt").c_str()) != 0) {
         std::fprintf(err, "racesim: %s/TRACKS/%s/%s.txt cannot be read\n", options.home.c_str(),
                      options.track.c_str(), options.track.c_str());
+        return false;
+    }
+    errClear();
+    if (LoadTrack(options.track.c_str()) != 0) {
+        std::fprintf(err, "racesim: %s/TRACKS/%s/%s cannot be read\n", options.home.c_str(),
+                     options.track.c_str(), trackLoadFailedFile().c_str());
+        return false;
+    }
+    if (rosterLoadDrivers() != 0) {
+        std::fprintf(err, "racesim: %s/CARS/%s has no drivers file\n", options.home.c_str(),
+                     getOptionText(0, OPT_CAR_SET));
+        UnloadTrack();
         return false;
     }
     errClear();
@@ -294,6 +301,15 @@ const char* reasonWord(uint32_t reason) {
         "header",     "fuel pump", "suspension", "fire",      "water pump", "mechanical", "wastegate",
         "halfshaft",  "turbo",    "dnf",        "dq",         "dns"};
     return reason < kReasonCount ? kWords[reason] : "out";
+}
+
+// A text as one CSV field: quoted, with its quotes doubled, when it holds a
+// comma or a quote.
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
 }
 
 // The results in race order. Pit stops are not made yet: the column reads 0.
@@ -313,12 +329,13 @@ void report(bool csv, std::FILE* out) {
         const int laps = static_cast<int>(raceLapsCompleted(*car));
         const int time = static_cast<int>(raceLapsTime(*car));
         const char* status = reasonWord(car->reasonOut);
+        const std::string driver = cmdPrintable(rosterDriverName(static_cast<int>(car->index)));
         if (csv) {
-            std::fprintf(out, "race,%d,%d,,%d,%d,%s,0,%s\n", pos, static_cast<int>(car->index), laps, time,
-                         best.c_str(), status);
+            std::fprintf(out, "race,%d,%d,%s,%d,%d,%s,0,%s\n", pos, static_cast<int>(car->index),
+                         csvField(driver).c_str(), laps, time, best.c_str(), status);
         } else {
             std::fprintf(out, "%-8s %3d %3d %-16s %4d %9d %8s %4d  %s\n", "race", pos, static_cast<int>(car->index),
-                         "", laps, time, best.c_str(), 0, status);
+                         driver.c_str(), laps, time, best.c_str(), 0, status);
         }
     }
 }

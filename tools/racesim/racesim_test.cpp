@@ -23,6 +23,7 @@
 #include "sim/physics.h"
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
+#include "sim/roster.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/err.h"
@@ -132,6 +133,7 @@ TEST_F(RaceSim, TenLapsOfLakeviewRunToTheFlag) {
     ASSERT_EQ(rows.size(), 21u) << text;
     EXPECT_EQ(rows[0], "session,pos,car,driver,laps,time_ms,best_ms,pits,status");
     std::set<int> cars;
+    std::set<std::string> drivers;
     int32_t lastTime = 0;
     for (size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string> f = fields(rows[i]);
@@ -139,7 +141,8 @@ TEST_F(RaceSim, TenLapsOfLakeviewRunToTheFlag) {
         EXPECT_EQ(f[0], "race");
         EXPECT_EQ(std::stoi(f[1]), static_cast<int>(i));
         cars.insert(std::stoi(f[2]));
-        EXPECT_EQ(f[3], "");
+        EXPECT_EQ(f[3], rosterDriverName(std::stoi(f[2]))) << "the roster's driver of the car";
+        drivers.insert(f[3]);
         const int laps = std::stoi(f[4]);
         if (i == 1) {
             EXPECT_EQ(laps, 10) << rows[i];
@@ -154,8 +157,24 @@ TEST_F(RaceSim, TenLapsOfLakeviewRunToTheFlag) {
         EXPECT_EQ(f[8], "running");
     }
     EXPECT_EQ(cars.size(), 20u);
+    EXPECT_EQ(drivers.size(), 20u);
+    EXPECT_EQ(drivers.count(""), 0u);
     EXPECT_EQ(*cars.begin(), 1);
     EXPECT_EQ(*cars.rbegin(), 20);
+}
+
+TEST_F(RaceSim, AFieldOfThirtyThreeHasThirtyThreeDrivers) {
+    int rc = 1;
+    RaceSimOptions o{home, "OVAL", 33, 60};
+    o.csv = true;
+    const std::string text = capture(o, &rc);
+    ASSERT_EQ(rc, 0) << text;
+    const std::vector<std::string> rows = lines(text);
+    ASSERT_EQ(rows.size(), 34u) << text;
+    std::set<std::string> drivers;
+    for (size_t i = 1; i < rows.size(); ++i) drivers.insert(fields(rows[i])[3]);
+    EXPECT_EQ(drivers.size(), 33u) << text;
+    EXPECT_EQ(drivers.count(""), 0u) << text;
 }
 
 TEST_F(RaceSim, OneSeedRacesTheSameWayAndAnotherDiffers) {
