@@ -22,17 +22,19 @@
 #include "shell/startup.h"
 #include "sim/lines.h"
 #include "sim/physics.h"
-#include "sim/racefield.h"
-#include "sim/racelaps.h"
 #include "sim/raceloop.h"
 #include "sim/raceservices.h"
 #include "sim/racetick.h"
 #include "sim/ringorder.h"
+#include "sim/session.h"
+#include "sim/stand.h"
 #include "sim/track.h"
+#include "sim/weekend.h"
 #include "sim/tracklist.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/cmdline.h"
+#include "support/wrap.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/lib.h"
@@ -60,14 +62,29 @@ public:
     int isRacing() override { return 1; }
 };
 
+// The session kinds racesim runs, with their names in the results.
+enum class Kind { Practice, Qualify, Warmup, Race };
+const char* kindName(Kind kind) {
+    static const char* const kNames[] = {"practice", "qualify", "warmup", "race"};
+    return kNames[static_cast<int>(kind)];
+}
+
+// The session's end before its ticks run out: the race once every car has
+// taken the flag, qualifying once its time is up.
+bool sessionDone(Kind kind) {
+    if (kind == Kind::Race) return standSessionOver() != 0;
+    if (kind == Kind::Qualify) return raceQualTimeLeft() == 0;
+    return false;
+}
+
 // The frame: nothing is drawn; presenting lets the next ticks fall due and
-// ends the session once all of them have been worked off, or once every car
-// has taken the flag.
+// ends the session once all of them have been worked off, or once the
+// session is done.
 class ManualFrames : public RaceDisplay {
 public:
-    explicit ManualFrames(int32_t ticks) : toIssue_(ticks) {}
+    ManualFrames(int32_t ticks, Kind kind) : toIssue_(ticks), kind_(kind) {}
     void gfxPresentFrame() override {
-        if (raceLapsAllFlagged()) toIssue_ = 0;
+        if (sessionDone(kind_)) toIssue_ = 0;
         if (toIssue_ > 0) {
             const int32_t n = std::min<int32_t>(2, toIssue_);
             pacerAdvance(n);
@@ -79,6 +96,7 @@ public:
 
 private:
     int32_t toIssue_;
+    Kind kind_;
 };
 
 // The player's controls: the pilot's inputs for the coming step.
@@ -93,25 +111,25 @@ private:
 
 // The computer field with the player's car moved by its physics: its lap
 // times, top speed and the steps a wheel ran off the road are kept.
-class PilotField : public RaceFieldParts {
+class PilotField : public SessionParts {
 public:
     RaceSimPlayer player;
-    int32_t lastCrossing = -1;
     bool active = false;
 
     int32_t playerTrackDistance(const CarRecord& car) override {
-        return active ? physCar().distance : RaceFieldParts::playerTrackDistance(car);
+        return active ? physCar().distance : SessionParts::playerTrackDistance(car);
     }
+    // A lap is a timed crossing after a timed crossing (the race clock
+    // starts again when the race proper begins).
     void lineCrossedForward(CarRecord& car, int32_t time) override {
-        const bool counted = car.armed;
-        RaceFieldParts::lineCrossedForward(car, time);
-        if (&car != raceRoots().player) return;
-        if (counted && lastCrossing >= 0) {
-            const int32_t lapMs = time - lastCrossing;
+        const int32_t before = car.lineTime;
+        SessionParts::lineCrossedForward(car, time);
+        if (&car != raceRoots().player || car.lineTime == before) return;
+        if (before != kNoCrossing) {
+            const int32_t lapMs = car.lineTime - before;
             if (player.bestMs == 0 || lapMs < player.bestMs) player.bestMs = lapMs;
             ++player.laps;
         }
-        lastCrossing = time;
     }
 };
 PilotField* pilotField = nullptr;
@@ -193,38 +211,86 @@ const char* reasonWord(uint32_t reason) {
     return reason < kReasonCount ? kWords[reason] : "out";
 }
 
-// The results in race order. Pit stops are not made yet: the column reads 0.
-void report(bool csv, std::FILE* out) {
-    if (csv) {
-        std::fputs("session,pos,car,driver,laps,time_ms,best_ms,pits,status\n", out);
-    } else {
+// The driver's name of a slot: the roster fills it once the field has names.
+std::string driverName(int32_t slot) {
+    (void)slot;
+    return "";
+}
+
+// A time in ms for the table, empty for none.
+std::string msText(int32_t ms) {
+    return ms < 0 || ms >= kNoTime ? "" : std::to_string(ms);
+}
+
+// The session's results: the race in race order, the other sessions in the
+// timing order. Every car of the field (slots 1..) gets a row; the race's
+// time is the clock at the car's last crossing, the other sessions' the
+// session time (the qualifying time). Pit stops are not counted yet: the
+// column reads 0.
+void report(Kind kind, bool csv, bool heading, std::FILE* out, std::vector<RaceSimRow>* rows) {
+    const bool race = kind == Kind::Race;
+    if (csv && heading) std::fputs("session,pos,car,driver,laps,time_ms,best_ms,pits,status\n", out);
+    if (!csv) {
         std::fprintf(out, "race clock: %d ms\n", static_cast<int>(raceClockMs()));
-        std::fprintf(out, "%-8s %3s %3s %-16s %4s %9s %8s %4s  %s\n", "session", "pos", "car", "driver", "laps",
-                     "time_ms", "best_ms", "pits", "status");
+        std::fprintf(out, "%-8s %3s %3s %-16s %4s %10s %10s %8s %4s  %s\n", "session", "pos", "car", "driver",
+                     "laps", "time", "best", "gap", "pits", "status");
     }
+    const RaceRoots& roots = raceRoots();
+    const CarRecord* first = race ? roots.leader : roots.timingHead;
     int pos = 0;
     int guard = 0;
-    for (const CarRecord* car = raceRoots().leader; car && guard < kCarSlots; car = car->raceNext, ++guard) {
-        ++pos;
-        const std::string best = car->bestLap == kNoTime ? "" : std::to_string(car->bestLap);
-        const int laps = static_cast<int>(raceLapsCompleted(*car));
-        const int time = static_cast<int>(raceLapsTime(*car));
-        const char* status = reasonWord(car->reasonOut);
+    for (const CarRecord* car = first; car && guard < kCarSlots; car = race ? car->raceNext : car->timeNext, ++guard) {
+        if (car->index == kPaceCarSlot) continue;
+        RaceSimRow row;
+        row.session = kindName(kind);
+        row.pos = ++pos;
+        row.car = car->index;
+        row.laps = std::max(standLapsDone(car), 0);
+        row.timeMs = race ? (row.laps > 0 ? car->lineTime : 0) : std::max(standSessionTime(car), 0);
+        if (!race && row.timeMs >= kNoTime) row.timeMs = 0;
+        const int32_t best = standBestLapTime(car);
+        row.bestMs = best >= kNoTime ? -1 : best;
+        row.status = reasonWord(car->reasonOut);
+        const std::string name = driverName(car->index);
         if (csv) {
-            std::fprintf(out, "race,%d,%d,,%d,%d,%s,0,%s\n", pos, static_cast<int>(car->index), laps, time,
-                         best.c_str(), status);
+            std::fprintf(out, "%s,%d,%d,%s,%d,%d,%s,0,%s\n", row.session.c_str(), static_cast<int>(row.pos),
+                         static_cast<int>(row.car), name.c_str(), static_cast<int>(row.laps),
+                         static_cast<int>(row.timeMs), msText(row.bestMs).c_str(), row.status.c_str());
         } else {
-            std::fprintf(out, "%-8s %3d %3d %-16s %4d %9d %8s %4d  %s\n", "race", pos, static_cast<int>(car->index),
-                         "", laps, time, best.c_str(), 0, status);
+            const int32_t lead = first ? (race ? standLapGap(first, car) : 0) : 0;
+            const int32_t gapMs = race ? standTimeGap(first, car)
+                                       : (first && car != first ? wrapSub(standSessionTime(car), standSessionTime(first))
+                                                                : kNoTime);
+            const std::string time = race ? standFormatTime("", row.laps > 0 ? row.timeMs : -1)
+                                          : standFormatTime("", standSessionTime(car));
+            std::fprintf(out, "%-8s %3d %3d %-16s %4d %10s %10s %8s %4d  %s\n", row.session.c_str(),
+                         static_cast<int>(row.pos), static_cast<int>(row.car), name.c_str(),
+                         static_cast<int>(row.laps), time.c_str(), standFormatTime("", best).c_str(),
+                         car == first ? "" : standFormatGap("", lead, "+", gapMs).c_str(), 0, row.status.c_str());
         }
+        if (rows) rows->push_back(row);
     }
+}
+
+// The field's slots in grid order: the front row first, from the cars' places.
+std::vector<int32_t> gridOrder() {
+    std::vector<const CarRecord*> cars;
+    for (int i = 1; i < raceCarCount(); ++i) cars.push_back(raceCar(i));
+    const int32_t lap = trackLapLength();
+    // Further round the lap from the line ahead of the grid is further forward.
+    auto ahead = [lap](const CarRecord* c) { return int64_t{-c->lapsToGo} * lap + c->distance; };
+    std::stable_sort(cars.begin(), cars.end(),
+                     [&](const CarRecord* a, const CarRecord* b) { return ahead(a) > ahead(b); });
+    std::vector<int32_t> out;
+    for (const CarRecord* c : cars) out.push_back(c->index);
+    return out;
 }
 
 }  // namespace
 
 void racesimUsage(std::FILE* out) {
     std::fputs("usage: racesim --home DIR --track NAME [--cars N] [--ticks T] [--laps N] [--seed S] [--csv]\n"
-               "               [--player auto]\n"
+               "               [--player auto] [--session practice|qualify|race] [--weekend]\n"
                "  --home DIR     the game's home tree (as written by mkdata)\n"
                "  --track NAME   the circuit folder under TRACKS, e.g. LAKEVIEW\n"
                "  --cars N       cars in the field, 1-39 (default 10)\n"
@@ -233,7 +299,11 @@ void racesimUsage(std::FILE* out) {
                "  --laps N       race N laps: run until every car has taken the flag\n"
                "  --seed S       seed of the game's random generator (default 1)\n"
                "  --csv          print the results as CSV\n"
-               "  --player auto  the pilot drives the player's car, last on the grid\n"
+               "  --player auto  the pilot drives the player's car\n"
+               "  --session S    the session to run: practice, qualify or race (default race);\n"
+               "                 practice runs for the ticks, qualifying for the circuit's time\n"
+               "  --weekend      practice, qualifying, warm-up and race in turn; the race starts\n"
+               "                 from qualifying's grid\n"
                "  --help         show this text\n",
                out);
 }
@@ -249,6 +319,8 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdWhole("--seed", &options->seed, 0, INT32_MAX),
         cmdFlag("--csv", &options->csv),
         cmdText("--player", &player),
+        cmdText("--session", &options->session),
+        cmdFlag("--weekend", &options->weekend),
     };
     const CmdResult parsed = cmdParse("racesim", argc, argv, table, nullptr, err);
     *help = parsed == CmdResult::Help;
@@ -258,6 +330,11 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         return false;
     }
     options->pilot = !player.empty();
+    if (options->session != "practice" && options->session != "qualify" && options->session != "race") {
+        std::fprintf(err, "racesim: --session takes practice, qualify or race, not %s\n",
+                     cmdPrintable(options->session).c_str());
+        return false;
+    }
     if (options->home.empty() || options->track.empty()) {
         std::fprintf(err, "racesim: --home and --track are needed (try --help)\n");
         return false;
@@ -270,21 +347,65 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
     return true;
 }
 
-int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player) {
+namespace {
+
+// The weekend's phases as the shell moves them, with the session each runs.
+struct Phase {
+    WeekendPhase phase;
+    Kind kind;
+};
+constexpr Phase kWeekend[] = {
+    {kPhasePractice, Kind::Practice},
+    {kPhaseQualify, Kind::Qualify},
+    {kPhaseWarmup, Kind::Warmup},
+    {kPhaseRace, Kind::Race},
+};
+
+// Starts a session of the kind as the shell does when it enters the phase.
+void startSession(Kind kind, int32_t raceLaps) {
+    SessionState& s = session();
+    switch (kind) {
+    case Kind::Practice:
+    case Kind::Warmup:
+        raceStartPractice();
+        break;
+    case Kind::Qualify:
+        // Entering qualifying: the cars with their predicted times, the
+        // qualifying order, and the weekend's qualifying begun.
+        carSessionSetup().sessionType = kSessionTimedQual;
+        raceInitCars();
+        raceBuildQualOrder();
+        carSessionSetup().qualifyingBegun = 1;
+        raceStartQualifying(s.qualKind, s.qualCount);
+        break;
+    case Kind::Race:
+        s.raceLaps = raceLaps;
+        raceStartRace();
+        break;
+    }
+}
+
+// A session's ticks: the race's limit with --laps, qualifying's time, or the
+// ticks given.
+int32_t sessionTicks(const RaceSimOptions& options, Kind kind) {
+    if (options.ticks >= 0) return options.ticks;
+    if (kind == Kind::Race && options.laps > 0) return kRaceTickLimit;
+    if (kind == Kind::Qualify) return kRaceTickLimit;
+    return kDefaultTicks;
+}
+
+} // namespace
+
+int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player,
+               std::vector<RaceSimRow>* rows, std::vector<int32_t>* grid) {
     if (!loadCircuit(options, err)) return 1;
 
-    const int32_t ticks = options.ticks >= 0 ? options.ticks : (options.laps > 0 ? kRaceTickLimit : kDefaultTicks);
     PilotField field;
-    ManualFrames frames(ticks > 0 ? ticks - 1 : 0);  // the session's first tick runs at once
     DriverInputs pilot;
     PilotKeys pilotKeys(&pilot);
     Racing shell;
     const RaceServices game = raceServices();
-    RaceServices services = game;
-    services.display = &frames;
-    if (options.pilot) services.keys = &pilotKeys;
     worldSetParts(&field);
-    raceSetServices(services);
     shellSetServices(&shell);
     pacerUseManualClock(true);
     if (options.pilot) {
@@ -293,21 +414,56 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
         physSetDriverInputs(&pilot);
     }
 
-    RaceFieldSetup setup;
+    SessionField setup;
     setup.cars = options.cars;
-    setup.laps = options.laps > 0 ? options.laps : kOpenLaps;
     setup.seed = static_cast<uint32_t>(options.seed);
     setup.playerSlot = options.pilot ? options.cars : 0;
-    raceFieldStart(setup);
-    if (options.pilot) {
-        carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, pilotCarUpdate, nullptr});
-        setCarState(raceRoots().player, kStatePlayer, kSubGreen);
+    sessionPrepareField(setup);
+    weekendReset();
+
+    std::vector<Phase> phases;
+    if (options.weekend) {
+        phases.assign(std::begin(kWeekend), std::end(kWeekend));
+    } else {
+        const Kind kind = options.session == "practice" ? Kind::Practice
+                          : options.session == "qualify" ? Kind::Qualify
+                                                         : Kind::Race;
+        phases.push_back({kind == Kind::Practice ? kPhasePractice : kind == Kind::Qualify ? kPhaseQualify : kPhaseRace,
+                          kind});
     }
-    raceLoopSyncTickPhase(0);
-    const int failed = ticks > 0 ? RunDrivingSession() : 0;
+    int failed = 0;
+    bool heading = true;
+    for (const Phase& phase : phases) {
+        weekendState().phase = phase.phase;
+        weekendPhaseLabel();
+        const int32_t ticks = sessionTicks(options, phase.kind);
+        ManualFrames frames(ticks > 0 ? ticks - 1 : 0, phase.kind); // the session's first tick runs at once
+        RaceServices services = game;
+        services.display = &frames;
+        if (options.pilot) services.keys = &pilotKeys;
+        raceSetServices(services);
+        startSession(phase.kind, options.laps > 0 ? options.laps : kOpenLaps);
+        if (phase.kind == Kind::Race && grid) *grid = gridOrder();
+        if (options.pilot) {
+            carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, pilotCarUpdate, nullptr});
+            setCarState(raceRoots().player, kStatePlayer, kSubGreen);
+        }
+        raceLoopSyncTickPhase(0);
+        failed = ticks > 0 ? RunDrivingSession() : 0;
+        raceSetServices(game);
+        if (failed) break;
+        if (phase.kind == Kind::Qualify && raceQualTimeLeft() == 0) {
+            // The time is up: with no player's car to take the flag, the
+            // session ends with the time.
+            session().qualState = kQualComplete;
+            raceBuildQualOrder();
+        }
+        report(phase.kind, options.csv, heading, out, rows);
+        heading = false;
+        weekendState().phase = phase.phase + 1;
+    }
 
     shellSetServices(nullptr);
-    raceSetServices(game);
     worldSetParts(nullptr);
     physSetDriverInputs(nullptr);
     pilotField = nullptr;
@@ -315,7 +471,6 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
         std::fprintf(err, "racesim: the session could not be started\n");
         return 1;
     }
-    report(options.csv, out);
     if (options.pilot) {
         reportPlayer(field.player, out);
         if (player) *player = field.player;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct RaceSimOptions {
     std::string home;
@@ -15,6 +16,19 @@ struct RaceSimOptions {
     int32_t seed = 1;
     bool csv = false;
     bool pilot = false; // --player auto: the pilot drives the player's car
+    std::string session = "race"; // --session practice|qualify|race
+    bool weekend = false;         // practice, qualifying, warm-up and race in turn
+};
+
+// One row of a session's results, as printed.
+struct RaceSimRow {
+    std::string session;
+    int32_t pos = 0;
+    int32_t car = 0;
+    int32_t laps = 0;
+    int32_t timeMs = 0;
+    int32_t bestMs = -1; // -1 none
+    std::string status;
 };
 
 // What the pilot's run gives: laps, the best lap in ms (0 none), the top
@@ -35,4 +49,7 @@ void racesimUsage(std::FILE* out);
 // --csv) on out. 0, or 1 after reporting on err.
 // With the pilot, also prints "player: laps L best M:SS.mmm top S mph" and
 // fills *player when given.
-int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player = nullptr);
+// With rows, every printed row is also kept there; with grid, the race's
+// cars in their grid order (slot numbers, the pole first).
+int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player = nullptr,
+               std::vector<RaceSimRow>* rows = nullptr, std::vector<int32_t>* grid = nullptr);

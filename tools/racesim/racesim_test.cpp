@@ -161,15 +161,16 @@ TEST_F(RaceSim, OneSeedRacesTheSameWayAndAnotherDiffers) {
 }
 
 // The pilot drives the player's car through its physics from a standing
-// start behind the line: two minutes of race clock give a timed lap of the
-// oval; on the longer road circuit a lap takes about three minutes, and no
-// wheel leaves the road on the way.
+// start on the grid, which stands past the line: the lap to the line, then
+// a timed lap of the oval in three minutes of race clock; on the longer road
+// circuit a lap takes about three minutes, and no wheel leaves the road on
+// the way.
 TEST_F(RaceSim, ThePilotLapsBothCircuits) {
     struct Row {
         const char* track;
         int32_t ticks;
     };
-    for (const Row& row : {Row{"OVAL", 3600}, Row{"LAKEVIEW", 7200}}) {
+    for (const Row& row : {Row{"OVAL", 5400}, Row{"LAKEVIEW", 12600}}) {
         resetAll();
         int rc = 1;
         RaceSimPlayer player;

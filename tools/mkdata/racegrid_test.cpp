@@ -12,9 +12,9 @@
 #include "sim/drivers.h"
 #include "sim/lines.h"
 #include "sim/options.h"
-#include "sim/racefield.h"
-#include "sim/racelaps.h"
 #include "sim/ringorder.h"
+#include "sim/session.h"
+#include "sim/stand.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
 #include "sim/world.h"
@@ -27,6 +27,13 @@
 namespace {
 
 constexpr int32_t kTickLimit = 15 * 60 * 30; // thirty minutes of world steps
+
+// A race of `cars` computer cars from the grid, seed 1.
+void startRace(int cars, int32_t laps, CarAbilityRange ability) {
+    sessionPrepareField({cars, 1, ability, 0});
+    session().raceLaps = laps;
+    raceStartRace();
+}
 
 class GeneratedRace : public ::testing::Test {
   protected:
@@ -58,11 +65,11 @@ class GeneratedRace : public ::testing::Test {
         trackListReset();
         errClear();
     }
-    RaceFieldParts parts;
+    SessionParts parts;
 };
 
 TEST_F(GeneratedRace, TwentyCarsRunTenLapsOnTheRoadAndPassEachOther) {
-    raceFieldStart({20, 10, 1, {350, 650}});
+    startRace(20, 10, {350, 650});
     const TrackGeometry& g = trackGeometry();
     const int32_t low = g.boundaries[0];
     const int32_t high = g.boundaries[g.bandCount - 1];
@@ -70,7 +77,7 @@ TEST_F(GeneratedRace, TwentyCarsRunTenLapsOnTheRoadAndPassEachOther) {
     int changes = 0;
     int outside = 0;
     int ticks = 0;
-    for (; ticks < kTickLimit && !raceLapsAllFlagged(); ++ticks) {
+    for (; ticks < kTickLimit && !standSessionOver(); ++ticks) {
         raceFrameStep(0);
         for (int k = 1; k <= 20; ++k) {
             const int32_t lateral = raceCar(k)->lateral;
@@ -83,8 +90,8 @@ TEST_F(GeneratedRace, TwentyCarsRunTenLapsOnTheRoadAndPassEachOther) {
         if (raceRunningOrder() != order) ++changes;
         order = raceRunningOrder();
     }
-    EXPECT_TRUE(raceLapsAllFlagged()) << ticks << " ticks";
-    EXPECT_EQ(raceLapsCompleted(*raceRoots().leader), 10);
+    EXPECT_TRUE(standSessionOver()) << ticks << " ticks";
+    EXPECT_EQ(standLapsDone(raceRoots().leader), 10);
     EXPECT_GE(changes, 10);
     for (int k = 1; k <= 20; ++k) EXPECT_EQ(raceCar(k)->reasonOut, kReasonRunning) << k;
 }
@@ -109,7 +116,7 @@ class MissedPitEntry : public GeneratedRace, public ::testing::WithParamInterfac
 };
 
 TEST_P(MissedPitEntry, ComesInOnTheNextLap) {
-    raceFieldStart({3, 20, 1, {499, 500}});
+    startRace(3, 20, {499, 500});
     carSetStateHandlers(kStateComputer, kSubPitStall, {nullptr, stallStub, nullptr});
     stallArrivals = stallTicks = 0;
     CarRecord* car = raceCar(3);
@@ -119,7 +126,7 @@ TEST_P(MissedPitEntry, ComesInOnTheNextLap) {
     // (the entry point lies at least 1425000 before the pit-road entry).
     const int32_t late = wrapSub(entry, 1000000);
     while (ticks++ < kTickLimit &&
-           !(raceLapsCompleted(*car) == 1 && inSpan(car->distance, late, entry)))
+           !(standLapsDone(car) == 1 && inSpan(car->distance, late, entry)))
         raceFrameStep(0);
     ASSERT_LT(ticks, kTickLimit);
     car->driverFlags |= kDrvPitApproach;
@@ -128,16 +135,16 @@ TEST_P(MissedPitEntry, ComesInOnTheNextLap) {
     EXPECT_TRUE(car->driverFlags & kDrvMissedPit);
     EXPECT_NE(car->lineMode, kLinePit);
 
-    const int32_t missedOnLap = raceLapsCompleted(*car);
+    const int32_t missedOnLap = standLapsDone(car);
     while (ticks++ < kTickLimit && stallArrivals == 0) {
         raceFrameStep(0);
-        if (raceLapsCompleted(*car) == missedOnLap) {
+        if (standLapsDone(car) == missedOnLap) {
             ASSERT_EQ(stallArrivals, 0) << "came in on the lap it missed";
         }
     }
     ASSERT_EQ(stallArrivals, 1);
-    EXPECT_GE(raceLapsCompleted(*car), missedOnLap + 1);
-    EXPECT_LE(raceLapsCompleted(*car), missedOnLap + 2);
+    EXPECT_GE(standLapsDone(car), missedOnLap + 1);
+    EXPECT_LE(standLapsDone(car), missedOnLap + 2);
     EXPECT_FALSE(car->driverFlags & kDrvMissedPit);
     EXPECT_TRUE(carInSubState(car, kSubPitStall));
     EXPECT_LT(std::abs(int64_t{trackDistDiff(car->pitCentre, car->distance)}), 95000)
@@ -147,7 +154,7 @@ TEST_P(MissedPitEntry, ComesInOnTheNextLap) {
     const TrackGeometry& g = trackGeometry();
     const int32_t low = g.boundaries[0];
     const int32_t high = g.boundaries[g.bandCount - 1];
-    const int32_t laps = raceLapsCompleted(*car);
+    const int32_t laps = standLapsDone(car);
     while (ticks++ < kTickLimit && !carInSubState(car, kSubGreen)) {
         raceFrameStep(0);
         ASSERT_GE(car->lateral, low);
@@ -155,8 +162,8 @@ TEST_P(MissedPitEntry, ComesInOnTheNextLap) {
     }
     ASSERT_TRUE(carInSubState(car, kSubGreen));
     EXPECT_FALSE(car->driverFlags & kDrvPitRoad);
-    while (ticks++ < kTickLimit && raceLapsCompleted(*car) < laps + 2) raceFrameStep(0);
-    EXPECT_EQ(raceLapsCompleted(*car), laps + 2) << "racing on after the stop";
+    while (ticks++ < kTickLimit && standLapsDone(car) < laps + 2) raceFrameStep(0);
+    EXPECT_EQ(standLapsDone(car), laps + 2) << "racing on after the stop";
     EXPECT_EQ(car->lineMode, kLineRace);
 }
 
@@ -181,13 +188,13 @@ class LoneCar : public GeneratedRace, public ::testing::WithParamInterface<const
 // stays on the racing line round the lap.
 TEST_P(LoneCar, HoldsTheRacingLineAtFullStrength) {
     setOption(0, OPT_OPPONENT_STRENGTH, 100);
-    raceFieldStart({1, 3, 1, {499, 500}});
+    startRace(1, 3, {499, 500});
     CarRecord* car = raceCar(1);
     int64_t worst = 0;
     int32_t worstAt = 0;
-    for (int tick = 0; tick < kTickLimit && raceLapsCompleted(*car) < 2; ++tick) {
+    for (int tick = 0; tick < kTickLimit && standLapsDone(car) < 2; ++tick) {
         raceFrameStep(0);
-        if (raceLapsCompleted(*car) < 1 || (car->driverFlags & kDrvLineChange)) continue;
+        if (standLapsDone(car) < 1 || (car->driverFlags & kDrvLineChange)) continue;
         const int64_t off = std::abs(int64_t{car->lateral} -
                                      lineLateralAt(car->lineMode, car->distance) - car->lineOffset);
         if (off > worst) {
@@ -195,7 +202,7 @@ TEST_P(LoneCar, HoldsTheRacingLineAtFullStrength) {
             worstAt = car->distance;
         }
     }
-    EXPECT_EQ(raceLapsCompleted(*car), 2);
+    EXPECT_EQ(standLapsDone(car), 2);
     EXPECT_LT(worst, 9812) << "at " << worstAt;
 }
 
