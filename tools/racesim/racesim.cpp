@@ -47,6 +47,7 @@ namespace {
 constexpr int kDriveC = 2;
 constexpr int32_t kMaxTicks = 100000000;
 constexpr int32_t kDefaultTicks = 900;
+constexpr int32_t kWeekendPracticeTicks = 30 * 60 * 3;
 constexpr int32_t kRaceTickLimit = 30 * 60 * 60 * 4; // four hours of racing
 constexpr int32_t kMaxLaps = 10000;
 constexpr int32_t kOpenLaps = 1000000; // a race that ends by the ticks alone
@@ -121,15 +122,18 @@ public:
     }
     // A lap is a timed crossing after a timed crossing (the race clock
     // starts again when the race proper begins).
+    RaceSimTrace* trace = nullptr;
+    const char* session = "";
+
     void lineCrossedForward(CarRecord& car, int32_t time) override {
         const int32_t before = car.lineTime;
         SessionParts::lineCrossedForward(car, time);
-        if (&car != raceRoots().player || car.lineTime == before) return;
-        if (before != kNoCrossing) {
-            const int32_t lapMs = car.lineTime - before;
-            if (player.bestMs == 0 || lapMs < player.bestMs) player.bestMs = lapMs;
-            ++player.laps;
-        }
+        if (car.lineTime == before || before == kNoCrossing) return;
+        if (trace && car.lineTime > before) trace->laps.push_back({session, car.index, car.lineTime - before});
+        if (&car != raceRoots().player) return;
+        const int32_t lapMs = car.lineTime - before;
+        if (player.bestMs == 0 || lapMs < player.bestMs) player.bestMs = lapMs;
+        ++player.laps;
     }
 };
 PilotField* pilotField = nullptr;
@@ -245,7 +249,8 @@ void report(Kind kind, bool csv, bool heading, std::FILE* out, std::vector<RaceS
         row.session = kindName(kind);
         row.pos = ++pos;
         row.car = car->index;
-        row.laps = std::max(standLapsDone(car), 0);
+        // The race's laps done; elsewhere the laps timed in the session.
+        row.laps = race ? std::max(standLapsDone(car), 0) : car->cautionLap;
         row.timeMs = race ? (row.laps > 0 ? car->lineTime : 0) : std::max(standSessionTime(car), 0);
         if (!race && row.timeMs >= kNoTime) row.timeMs = 0;
         const int32_t best = standBestLapTime(car);
@@ -385,22 +390,25 @@ void startSession(Kind kind, int32_t raceLaps) {
     }
 }
 
-// A session's ticks: the race's limit with --laps, qualifying's time, or the
-// ticks given.
+// A session's ticks: the ticks given, else the race's limit with --laps,
+// qualifying's time, three minutes of practice in a weekend (time for a few
+// laps), or the default.
 int32_t sessionTicks(const RaceSimOptions& options, Kind kind) {
     if (options.ticks >= 0) return options.ticks;
     if (kind == Kind::Race && options.laps > 0) return kRaceTickLimit;
     if (kind == Kind::Qualify) return kRaceTickLimit;
+    if (kind != Kind::Race && options.weekend) return kWeekendPracticeTicks;
     return kDefaultTicks;
 }
 
 } // namespace
 
 int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player,
-               std::vector<RaceSimRow>* rows, std::vector<int32_t>* grid) {
+               RaceSimTrace* trace) {
     if (!loadCircuit(options, err)) return 1;
 
     PilotField field;
+    field.trace = trace;
     DriverInputs pilot;
     PilotKeys pilotKeys(&pilot);
     Racing shell;
@@ -443,7 +451,8 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
         if (options.pilot) services.keys = &pilotKeys;
         raceSetServices(services);
         startSession(phase.kind, options.laps > 0 ? options.laps : kOpenLaps);
-        if (phase.kind == Kind::Race && grid) *grid = gridOrder();
+        if (phase.kind == Kind::Race && trace) trace->grid = gridOrder();
+        field.session = kindName(phase.kind);
         if (options.pilot) {
             carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, pilotCarUpdate, nullptr});
             setCarState(raceRoots().player, kStatePlayer, kSubGreen);
@@ -458,7 +467,7 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
             session().qualState = kQualComplete;
             raceBuildQualOrder();
         }
-        report(phase.kind, options.csv, heading, out, rows);
+        report(phase.kind, options.csv, heading, out, trace ? &trace->rows : nullptr);
         heading = false;
         weekendState().phase = phase.phase + 1;
     }

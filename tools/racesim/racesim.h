@@ -31,6 +31,22 @@ struct RaceSimRow {
     std::string status;
 };
 
+// A timed lap of one car in one session.
+struct RaceSimLap {
+    std::string session;
+    int32_t car = 0;
+    int32_t ms = 0;
+};
+
+// What a run shows besides its text: the printed rows, the race's grid
+// (slot numbers from the pole back, read from the cars' places on the grid)
+// and every timed lap.
+struct RaceSimTrace {
+    std::vector<RaceSimRow> rows;
+    std::vector<int32_t> grid;
+    std::vector<RaceSimLap> laps;
+};
+
 // What the pilot's run gives: laps, the best lap in ms (0 none), the top
 // speed in mph and the steps any wheel spent off the road.
 struct RaceSimPlayer {
@@ -49,7 +65,5 @@ void racesimUsage(std::FILE* out);
 // --csv) on out. 0, or 1 after reporting on err.
 // With the pilot, also prints "player: laps L best M:SS.mmm top S mph" and
 // fills *player when given.
-// With rows, every printed row is also kept there; with grid, the race's
-// cars in their grid order (slot numbers, the pole first).
 int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player = nullptr,
-               std::vector<RaceSimRow>* rows = nullptr, std::vector<int32_t>* grid = nullptr);
+               RaceSimTrace* trace = nullptr);
