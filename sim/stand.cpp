@@ -181,7 +181,7 @@ int32_t standVictoryMargin() {
 }
 
 int32_t standSpeedFromTime(int32_t t, int32_t length) {
-    if (t >= kNoTime || t < kShortestLap) return 0;
+    if (t == kNoTime || t < kShortestLap) return 0;
     const int64_t speed = int64_t{length} * 5000 / (int64_t{t} * 44);
     return speed > INT32_MAX ? INT32_MAX : static_cast<int32_t>(speed);
 }
