@@ -20,6 +20,7 @@
 #include "sim/lanes.h"
 #include "sim/session.h"
 #include "sim/weekend.h"
+#include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/fxmath.h"
 #include "support/wrap.h"
@@ -149,7 +150,8 @@ void raceLap(CarRecord* car, int32_t time) {
         if (!car->finished) car->driverParam[1] /= 4;
         car->finished = 1;
     }
-    if (car->pitCountdown > 0) --car->pitCountdown;
+    // Under caution the countdown runs at half rate.
+    if (car->pitCountdown > 0 && (!raceControl().cautionInForce() || (car->cautionLap & 1))) --car->pitCountdown;
     if (isComputer(car) && carInState(car, kStateComputer) && raceShouldPit(car)) {
         car->pitCountdown = 0;
         setCarState(car, kStateComputer, kSubPitBound);

@@ -234,7 +234,16 @@ int raceShouldPit(CarRecord* car) {
     if (carHasTrouble(car) || (leader && leader->finished)) return 1;
     if (car->pitCountdown >= car->lapsToGo) return 0;
     if (car->pitCountdown <= 0) return 1;
-    return 0; // the caution rule comes with the caution
+    // Under a caution, once per caution: in when the rest of the race is a
+    // short stint, else by chance the more of the stint is used.
+    if (!raceControl().cautionInForce() || (car->driverFlags & kFlagCautionPitDecided)) return 0;
+    car->driverFlags |= kFlagCautionPitDecided;
+    const int32_t low = trackInfo().speedwayLaps[0];
+    const int32_t high = trackInfo().speedwayLaps[1];
+    if (wrapAdd(low, fxMulDiv(80, wrapSub(high, low), 100)) >= car->lapsToGo) return 1;
+    if (car->pitInterval <= 0) return 0; // a damaged interval decides nothing
+    const int32_t used = fxMulDiv(100, car->pitCountdown, car->pitInterval);
+    return static_cast<int32_t>(fxRandom() % 34) + 66 < fxMulDiv(110, 100 - used, 100);
 }
 
 void raceQualTimeLimitSet(int32_t ms) {
