@@ -3,6 +3,7 @@
 // pit entry comes in on the next lap, with the pit lane on either side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -94,6 +95,56 @@ TEST_F(GeneratedRace, TwentyCarsRunTenLapsOnTheRoadAndPassEachOther) {
     EXPECT_EQ(standLapsDone(raceRoots().leader), 10);
     EXPECT_GE(changes, 10);
     for (int k = 1; k <= 20; ++k) EXPECT_EQ(raceCar(k)->reasonOut, kReasonRunning) << k;
+}
+
+// The grid from the circuit's rows: columns 500 apart on their offsets from
+// the pace line, rows 240000 apart, one lap more for the rows behind the
+// line, and at least 2 laps to go in a 1-lap race.
+TEST_F(GeneratedRace, TheGridStandsInRowsFromTheCircuitsPaceLine) {
+    struct Row {
+        const char* pacea;
+        int32_t laps;
+        int perRow;
+        int32_t first;
+        int32_t offsets[3];
+    };
+    const Row rows[] = {
+        {"PACEA 1 1500000 -20000 20000 30000", 1, 1, 1500000, {-20000, -20000, -20000}},
+        {"PACEA 2 1500000 -36000 36000 0", 10, 2, 1500000, {-36000, 36000, 36000}},
+        {"PACEA 3 1000000 -30000 0 30000", 10, 3, 1000000, {-30000, 0, 30000}},
+    };
+    const int32_t lap = trackLapLength();
+    for (const Row& r : rows) {
+        trackInfoLine(r.pacea);
+        startRace(12, r.laps, {350, 650});
+        int k = 0;
+        for (const CarRecord* car = raceRoots().timingHead; car; car = car->timeNext, ++k) {
+            const int column = k % r.perRow;
+            const int row = k / r.perRow;
+            const int32_t rowAt = r.first - 240000 * row;
+            const int32_t at = rowAt - 500 * column;
+            const int32_t extra = at < 0 ? 1 : 0;
+            EXPECT_EQ(car->distance, at < 0 ? at + lap : at) << r.pacea << " car " << k;
+            EXPECT_EQ(car->lateral, lineLateralAt(kLinePace, car->distance) + r.offsets[column])
+                << r.pacea << " car " << k;
+            EXPECT_EQ(int((car->driverFlags >> kFlagGridColumnShift) & 3), column);
+            EXPECT_EQ(car->lapsToGo, std::max(r.laps + 1, 2) + extra) << r.pacea << " car " << k;
+            EXPECT_TRUE(carInSubState(car, kSubGrid));
+        }
+        EXPECT_EQ(k, 12);
+        EXPECT_TRUE(std::is_sorted(raceRunningOrder().begin(), raceRunningOrder().begin() + 12,
+                                   [](int32_t x, int32_t y) { return x < y; }))
+            << "without times the grid is in slot order";
+    }
+    // A row that would stand less than 2000 past the line stands just before it.
+    trackInfoLine("PACEA 1 241000 0 0 0");
+    startRace(3, 5, {350, 650});
+    EXPECT_EQ(raceCar(1)->distance, 241000);
+    EXPECT_EQ(raceCar(1)->lapsToGo, 6);
+    EXPECT_EQ(raceCar(2)->distance, lap - 1);
+    EXPECT_EQ(raceCar(2)->lapsToGo, 7);
+    EXPECT_EQ(raceCar(3)->distance, lap - 1 - 240000);
+    EXPECT_EQ(raceCar(3)->lapsToGo, 7);
 }
 
 // The stall: the car stands for a second and a half, then takes the pit road.

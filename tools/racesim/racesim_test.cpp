@@ -29,10 +29,11 @@
 namespace {
 
 // The text a run printed.
-std::string capture(const RaceSimOptions& options, int* rc, RaceSimPlayer* player = nullptr) {
+std::string capture(const RaceSimOptions& options, int* rc, RaceSimPlayer* player = nullptr,
+                    RaceSimTrace* trace = nullptr) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    *rc = racesimRun(options, out, err, player);
+    *rc = racesimRun(options, out, err, player, trace);
     std::string text;
     for (std::FILE* f : {out, err}) {
         std::rewind(f);
@@ -198,6 +199,62 @@ TEST_F(RaceSim, APilotWithoutALapShowsNoBestTime) {
     EXPECT_NE(text.find("player: laps 0 best - top "), std::string::npos) << text;
 }
 
+// A weekend of twelve: practice, qualifying, warm-up and race, each table
+// under its session's name. The race's grid, read from where the cars stand,
+// is the qualifying order; each best lap qualifying prints is the car's best
+// of the laps it ran there, and a car without one ran none better than its
+// qualifying time.
+TEST_F(RaceSim, AWeekendRacesFromTheQualifyingGrid) {
+    RaceSimOptions options{home, "LAKEVIEW", 12};
+    options.weekend = true;
+    options.seed = 3;
+    options.csv = true;
+    RaceSimTrace trace;
+    int rc = 1;
+    const std::string text = capture(options, &rc, nullptr, &trace);
+    ASSERT_EQ(rc, 0) << text;
+    const std::vector<std::string> rows = lines(text);
+    ASSERT_EQ(rows.size(), 1u + 4 * 12) << text;
+    EXPECT_EQ(rows[0], "session,pos,car,driver,laps,time_ms,best_ms,pits,status");
+    const char* const sessions[] = {"practice", "qualify", "warmup", "race"};
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(fields(rows[i])[0], sessions[(i - 1) / 12]) << rows[i];
+
+    ASSERT_EQ(trace.rows.size(), 48u);
+    std::vector<int32_t> qualifying;
+    for (const RaceSimRow& row : trace.rows) {
+        if (row.session != "qualify") continue;
+        qualifying.push_back(row.car);
+        int32_t best = -1;
+        for (const RaceSimLap& lap : trace.laps)
+            if (lap.session == "qualify" && lap.car == row.car && (best < 0 || lap.ms < best)) best = lap.ms;
+        if (row.bestMs >= 0) {
+            EXPECT_EQ(row.bestMs, best) << "car " << row.car;
+            EXPECT_EQ(row.timeMs, row.bestMs) << "car " << row.car;
+        } else if (best >= 0) {
+            EXPECT_GE(best, row.timeMs) << "car " << row.car;
+        }
+    }
+    EXPECT_EQ(trace.grid, qualifying);
+    int practiceLaps = 0;
+    for (const RaceSimLap& lap : trace.laps) practiceLaps += lap.session == "practice";
+    EXPECT_GT(practiceLaps, 12) << "practice runs laps";
+}
+
+TEST_F(RaceSim, OneSessionAlone) {
+    for (const char* session : {"practice", "qualify"}) {
+        resetAll();
+        RaceSimOptions options{home, "OVAL", 6, 2700};
+        options.session = session;
+        options.csv = true;
+        int rc = 1;
+        const std::string text = capture(options, &rc);
+        ASSERT_EQ(rc, 0) << text;
+        const std::vector<std::string> rows = lines(text);
+        ASSERT_EQ(rows.size(), 7u) << text;
+        for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(fields(rows[i])[0], session) << rows[i];
+    }
+}
+
 TEST_F(RaceSim, MissingCircuitIsReported) {
     int rc = 0;
     const std::string text = capture({home, "NOWHERE", 3, 30}, &rc);
@@ -228,6 +285,10 @@ TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
         {{"racesim", "--home", "h", "--track", "OVAL", "--laps", "0"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--seed", "-1"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--seed", "2147483648"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--session", "qualify"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--session", "practice", "--weekend"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--session", "warmup"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--session"}, false},
     };
     for (const Row& row : rows) {
         RaceSimOptions options;
