@@ -11,8 +11,9 @@
 // finishes every car at its first crossing after the leader's last.
 //
 // Flags are noted in the session's shown flag for the local viewer; the flag
-// and message modules read it when they exist. Network qualifying and the
-// joining machine keep only the lap rules of a single machine.
+// and message modules read it when they exist. What goes to the peer of a
+// two-player session (flags, chat, the position sync's lap table) comes
+// with the link; the joining machine only arms its cars.
 #include "sim/laps.h"
 
 #include <algorithm>
@@ -108,6 +109,35 @@ void averageQualLap(CarRecord* car, int32_t time) {
     }
 }
 
+// Network qualifying: each car runs its own warm-up, timed and last laps.
+void networkQualLap(CarRecord* car, int32_t time) {
+    SessionState& s = session();
+    int32_t& state = s.carQualState[static_cast<size_t>(car->index)];
+    noteCrossing(car, time);
+    if (state == kQualComplete) return;
+    raceNoteBestLap(car);
+    car->lapsToGo = wrapSub(car->lapsToGo, 1);
+    const int32_t q = s.qualLaps;
+    const int32_t left = car->lapsToGo;
+    const bool own = car == raceRoots().player;
+    if (left > q) state = kQualNotRunning;
+    if (left > 1 && left <= q) {
+        if (state == kQualNotRunning && own) s.shownFlag = kFlagGreen;
+        state = kQualRunning;
+    }
+    if (left == 1) {
+        if (own) s.shownFlag = q == 1 ? kFlagGreen : kFlagWhite;
+        state = kQualLastLap;
+    }
+    if (left >= 0 && left < q && raceNoteQualLap(car)) raceBuildQualOrder();
+    if (left < 1) {
+        if (own) s.shownFlag = kFlagChequered;
+        state = kQualComplete;
+        raceBuildQualOrder();
+    }
+    if (s.carQualState[1] == kQualComplete && s.carQualState[2] == kQualComplete) s.qualState = kQualComplete;
+}
+
 void raceLap(CarRecord* car, int32_t time) {
     SessionState& s = session();
     RaceRoots& roots = raceRoots();
@@ -176,8 +206,10 @@ void raceLineCrossing(CarRecord* car, int32_t time) {
         practiceLap(car, time);
         break;
     case kSessionTimedQual:
-    case kSessionNetQual:
         timedQualLap(car, time);
+        break;
+    case kSessionNetQual:
+        networkQualLap(car, time);
         break;
     case kSessionAverageQual:
         averageQualLap(car, time);

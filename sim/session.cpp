@@ -34,6 +34,7 @@
 
 namespace {
 
+constexpr int kPitLaneLateral = 6; // of a pit area's eleven values
 constexpr int32_t kGridColumnStep = 500;
 constexpr int32_t kGridRowStep = 240000;
 constexpr int32_t kGridNearLine = 2000;
@@ -164,8 +165,9 @@ int sessionType() {
 
 void raceParkInPitStall(CarRecord* car) {
     car->distStep = 0;
-    const TrackPitArea& area = trackInfo().pit[std::clamp(car->pitArea, 0, 1)];
-    raceCarPlace(car, car->pitCentre, area.value[0]);
+    const TrackInfoValues& info = trackInfo();
+    const TrackPitArea& area = info.pit[car->pitArea == 1 && info.hasSecondPit ? 1 : 0];
+    raceCarPlace(car, car->pitCentre, area.value[kPitLaneLateral]);
     zeroMotion(car);
     car->cautionLap = 0;
     car->lapsToGo = 0;
