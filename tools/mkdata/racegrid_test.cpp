@@ -147,6 +147,47 @@ TEST_F(GeneratedRace, TheGridStandsInRowsFromTheCircuitsPaceLine) {
     EXPECT_EQ(raceCar(3)->lapsToGo, 7);
 }
 
+// Practice starts every computer car stopped in its stall on the pit lane;
+// timed qualifying puts about half of them out on the lap with their speed
+// and runs for the circuit's minutes.
+TEST_F(GeneratedRace, PracticeStartsInTheStallsAndQualifyingHalfOnTheLap) {
+    sessionPrepareField({20, 1, {350, 650}, 0});
+    raceStartPractice();
+    const int32_t laneLateral = trackInfo().pit[0].value[6];
+    for (int k = 1; k <= 20; ++k) {
+        const CarRecord* car = raceCar(k);
+        EXPECT_TRUE(carInSubState(car, kSubPitStall)) << k;
+        EXPECT_EQ(car->distance, car->pitCentre) << k;
+        EXPECT_EQ(car->lateral, laneLateral) << k;
+        EXPECT_EQ(car->lineTime, kNoCrossing) << k;
+        EXPECT_GE(car->pitCountdown, 2) << k;
+        EXPECT_LE(car->pitCountdown, 9) << k;
+    }
+    // Out of the stall and round the lap: practice ranks by the best lap.
+    for (int tick = 0; tick < 15 * 240; ++tick) raceFrameStep(0);
+    int timed = 0;
+    for (const CarRecord* car = raceRoots().timingHead; car && car->timeNext; car = car->timeNext) {
+        EXPECT_LE(car->sessionTime, car->timeNext->sessionTime);
+        timed += car->sessionTime < kNoTime;
+    }
+    EXPECT_GE(timed, 15);
+
+    raceStartQualifying(kQualKindTimed, trackInfo().qualifyAmount);
+    EXPECT_EQ(raceQualTimeLeft(), trackInfo().qualifyAmount * 60000);
+    int out = 0;
+    for (int k = 1; k <= 20; ++k) {
+        const CarRecord* car = raceCar(k);
+        if (!carInSubState(car, kSubGreen)) continue;
+        ++out;
+        EXPECT_GT(car->speed, 0) << k;
+        EXPECT_EQ(car->bestLap, kNoTime) << k;
+        EXPECT_GE(car->lapsToGo, 1) << k;
+        EXPECT_LE(car->lapsToGo, 3) << k;
+    }
+    EXPECT_GE(out, 5);
+    EXPECT_LE(out, 15);
+}
+
 // The stall: the car stands for a second and a half, then takes the pit road.
 constexpr int kStallTicks = 23;
 int stallArrivals = 0;
