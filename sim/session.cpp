@@ -10,9 +10,9 @@
 // past the line goes to the last unit before it, and every car behind the
 // line has one lap more to go.
 //
-// The pace car comes with its own module: until then it stays off the track
-// (and the Pace Lap option counts as off), so every race has a standing
-// start. The pit stop itself is a stand-in as well: a car in its stall
+// The pace car's driving comes with its own module: until then it waits in
+// its pit stall (and the Pace Lap option counts as off), so every race has a
+// standing start. The pit stop itself is a stand-in as well: a car in its stall
 // waits two to nine seconds and takes the pit road back to the track.
 //
 // Module state: the session counters; the cars and roots are car.cpp's.
@@ -25,6 +25,7 @@
 #include "sim/lanes.h"
 #include "sim/laps.h"
 #include "sim/lines.h"
+#include "sim/physics.h"
 #include "sim/ringorder.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
@@ -72,7 +73,7 @@ void sortRoadRing() {
     int n = 0;
     for (int i = 0; i < fieldCount(); ++i) {
         CarRecord* car = raceCar(i);
-        if (car->outOfRace || car->distance == kOffTrackLateral) continue;
+        if (car->outOfRace) continue;
         if (carInState(car, kStateIdle) && car != raceRoots().player) continue;
         int j = n++;
         for (; j > 0 && sorted[j - 1]->distance > car->distance; --j) sorted[j] = sorted[j - 1];
@@ -85,9 +86,33 @@ void sortRoadRing() {
     raceRoots().roadHead = n > 0 ? sorted[0] : nullptr;
 }
 
-// The pace car stays off the track until it has its own module.
-void keepPaceCarOff() {
-    raceRemoveCar(kPaceCarSlot);
+// The pace car's place before a session: in its pit stall on the pit lane
+// (the Pace Lap option's place on the pace line ahead of the grid comes with
+// the pace car's own driving). A field whose player's record is slot 0's
+// keeps it off the track.
+void racePlacePaceCar() {
+    RaceRoots& roots = raceRoots();
+    CarRecord* pace = roots.paceCar;
+    if (!pace || pace == roots.player) {
+        raceRemoveCar(kPaceCarSlot);
+        return;
+    }
+    raceParkInPitStall(pace);
+    pace->lineMode = kLinePit;
+    pace->lineOffset = 0;
+    pace->driverFlags &= ~kFlagPacePlaced;
+}
+
+// Into the road ring (placed cars are sorted into it), disabled so that the
+// damage and trouble rules pass it by, and started in the state of its
+// session: waiting in the pits in a race, parked otherwise. Its handlers are
+// the pace car's module's.
+void racePaceCarStart() {
+    CarRecord* pace = raceRoots().paceCar;
+    if (!pace || pace->outOfRace) return;
+    pace->damage |= kDamageDisabled;
+    setCarState(pace, kStatePaceCar, sessionType() == kSessionRace ? kSubPitStall : kSubParked);
+    ++st.carsOnTrack;
 }
 
 // The running order of the session: the timing order in qualifying, the race
@@ -120,7 +145,9 @@ void raceSetOrder() {
 }
 
 void finishStart() {
-    keepPaceCarOff();
+    if (sessionType() == kSessionTesting) raceRemoveCar(kPaceCarSlot);
+    else racePlacePaceCar();
+    racePaceCarStart();
     sortRoadRing();
     raceRebuildActiveRing();
     raceSetOrder();
@@ -426,7 +453,8 @@ void raceStartRace() {
         order[k]->racePrev = k > 0 ? order[k - 1] : nullptr;
         order[k]->raceNext = k + 1 < n ? order[k + 1] : nullptr;
     }
-    keepPaceCarOff();
+    racePlacePaceCar();
+    racePaceCarStart();
     sortRoadRing();
     roots.leader = roots.timingHead;
     st.leadMemory = roots.leader;

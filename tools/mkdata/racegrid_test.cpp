@@ -13,6 +13,7 @@
 #include "sim/drivers.h"
 #include "sim/lines.h"
 #include "sim/options.h"
+#include "sim/physics.h"
 #include "sim/ringorder.h"
 #include "sim/session.h"
 #include "sim/stand.h"
@@ -145,6 +146,37 @@ TEST_F(GeneratedRace, TheGridStandsInRowsFromTheCircuitsPaceLine) {
     EXPECT_EQ(raceCar(2)->lapsToGo, 7);
     EXPECT_EQ(raceCar(3)->distance, lap - 1 - 240000);
     EXPECT_EQ(raceCar(3)->lapsToGo, 7);
+}
+
+// With a player's car of its own the field has its pace car: waiting in its
+// pit stall, disabled, in the road ring among the grid; in testing it is
+// off the track.
+TEST_F(GeneratedRace, ThePaceCarWaitsInItsStall) {
+    sessionPrepareField({6, 1, {350, 650}, 6});
+    session().raceLaps = 5;
+    raceStartRace();
+    const CarRecord* pace = raceCar(kPaceCarSlot);
+    EXPECT_TRUE(carInState(pace, kStatePaceCar));
+    EXPECT_TRUE(carInSubState(pace, kSubPitStall));
+    EXPECT_EQ(pace->distance, pace->pitCentre);
+    EXPECT_EQ(pace->lateral, trackInfo().pit[0].value[6]);
+    EXPECT_EQ(pace->lineMode, kLinePit);
+    EXPECT_TRUE(pace->damage & kDamageDisabled);
+    int inRing = 0;
+    const CarRecord* car = raceRoots().roadHead;
+    for (int i = 0; i < 7; ++i, car = car->roadAhead) {
+        inRing += car == pace;
+        if (i < 6) {
+            EXPECT_LE(car->distance, car->roadAhead->distance);
+        }
+    }
+    EXPECT_EQ(car, raceRoots().roadHead);
+    EXPECT_EQ(inRing, 1);
+    for (int tick = 0; tick < 300; ++tick) raceFrameStep(0);
+    EXPECT_EQ(pace->distance, pace->pitCentre) << "it stays in";
+
+    raceStartTesting();
+    EXPECT_TRUE(raceCar(kPaceCarSlot)->outOfRace);
 }
 
 // Practice starts every computer car stopped in its stall on the pit lane;
