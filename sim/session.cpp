@@ -466,6 +466,66 @@ void raceStartRace() {
     raceSessionInit(0);
 }
 
+void raceReformField() {
+    CarSessionSetup& s = carSessionSetup();
+    RaceRoots& roots = raceRoots();
+    s.qualifyingBegun = 1;
+    st.shownFlag = kFlagNone;
+    // The race order from the saved running order; cars out leave the track.
+    CarRecord* order[kCarSlots] = {};
+    int n = 0;
+    for (int32_t slot : raceRunningOrder()) {
+        if (slot <= kPaceCarSlot || slot >= fieldCount() || n >= kCarSlots) continue;
+        CarRecord* car = raceCar(slot);
+        if (std::find(order, order + n, car) != order + n) continue;
+        order[n++] = car;
+    }
+    for (int k = 0; k < n; ++k) {
+        order[k]->racePrev = k > 0 ? order[k - 1] : nullptr;
+        order[k]->raceNext = k + 1 < n ? order[k + 1] : nullptr;
+    }
+    if (n == 0) return;
+    CarRecord* leader = order[0];
+    roots.leader = leader;
+    const int32_t lap = trackLapLength();
+    const int32_t offset = trackInfo().pace[2];
+    int32_t distance = lap > 0 ? std::clamp(trackInfo().pace[1], 0, lap - 1) : 0;
+    const int32_t leaderAt = leader->distance;
+    int32_t wraps = 0;
+    for (int k = 0; k < n; ++k) {
+        CarRecord* car = order[k];
+        car->lapsToGo = wrapAdd(car->lapsToGo, st.paceLap + wraps - (leaderAt < car->distance ? 1 : 0));
+        const bool computer = raceRole(car->index) == kRoleComputer && car != roots.player;
+        if (car->reasonOut != kReasonRunning) {
+            if (computer) setCarState(car, kStateIdle, kSubParked);
+            raceRemoveCar(car->index);
+        } else {
+            placeOnGridColumn(car, 0, distance, car->lapsToGo);
+            if (computer) {
+                ++st.carsOnTrack;
+                setCarState(car, kStateComputer, kSubGrid);
+                setupComputerDriver(car);
+                car->lineMode = kLinePace;
+                car->lineOffset = offset;
+            }
+            distance = wrapSub(distance, kGridRowStep);
+            if (distance < 0) {
+                distance = wrapAdd(distance, lap);
+                wraps = wrapAdd(wraps, 1);
+            }
+        }
+        zeroMotion(car);
+        car->lineTime = car->prevLineTime = kNoCrossing;
+    }
+    racePlacePaceCar();
+    racePaceCarStart();
+    sortRoadRing();
+    st.leadMemory = leader;
+    raceRebuildActiveRing();
+    st.standingStart = st.paceLap ? 0 : kStandingStartCountdown;
+    raceRecordOrder();
+}
+
 namespace {
 
 constexpr int32_t kBoxWidth = 150000;
@@ -542,6 +602,14 @@ void SessionParts::lineCrossedBackward(CarRecord& car) {
 
 void SessionParts::lineCrossedFollower(CarRecord& car) {
     raceLineCrossingFollower(&car);
+}
+
+void SessionParts::rebuildTimingOrder() {
+    raceBuildQualOrder();
+}
+
+void SessionParts::reformField() {
+    raceReformField();
 }
 
 int32_t SessionParts::standingStartCountdown() {

@@ -59,6 +59,10 @@ void raceStartTesting();
 void raceStartPractice();
 void raceStartQualifying(int32_t kind, int32_t count);
 void raceStartRace();
+// After a saved race is restored: the field in single file on the grid in
+// its running order, keeping its laps, times and places; the cars out leave
+// the track.
+void raceReformField();
 // Puts the car at rest in its pit stall.
 void raceParkInPitStall(CarRecord* car);
 
@@ -102,6 +106,8 @@ class SessionParts : public WorldParts {
     void lineCrossedForward(CarRecord& car, int32_t time) override;
     void lineCrossedBackward(CarRecord& car) override;
     void lineCrossedFollower(CarRecord& car) override;
+    void rebuildTimingOrder() override;
+    void reformField() override;
     int32_t standingStartCountdown() override;
     void clearStandingStart() override;
     void showGreenFlag() override;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -177,6 +178,47 @@ TEST_F(GeneratedRace, ThePaceCarWaitsInItsStall) {
 
     raceStartTesting();
     EXPECT_TRUE(raceCar(kPaceCarSlot)->outOfRace);
+}
+
+// A restored race forms up again: single file from the grid's front in the
+// running order, the laps kept (one less to go for a car that stood further
+// round the lap than the leader, which now starts behind it), a car out off
+// the track, a standing start, and the race runs to its flag.
+TEST_F(GeneratedRace, ARestoredRaceFormsUpInSingleFile) {
+    startRace(6, 5, {350, 650});
+    for (int tick = 0; tick < 15 * 150; ++tick) raceFrameStep(0);
+    const std::array<int32_t, kCarSlots> running = raceRunningOrder();
+    CarRecord* retired = raceCar(running[3]);
+    retired->reasonOut = kReasonEngine;
+    const int32_t leaderAt = raceCar(running[0])->distance;
+    int32_t before[kCarSlots];
+    int32_t ahead[kCarSlots];
+    for (int k = 1; k <= 6; ++k) {
+        before[k] = raceCar(k)->lapsToGo;
+        ahead[k] = leaderAt < raceCar(k)->distance ? 1 : 0;
+    }
+    raceReformField();
+    EXPECT_EQ(raceRoots().leader, raceCar(running[0]));
+    EXPECT_EQ(session().standingStart, 15);
+    int32_t at = trackInfo().pace[1];
+    int placed = 0;
+    for (int k = 0; k < 6; ++k) {
+        const CarRecord* car = raceCar(running[k]);
+        EXPECT_EQ(car->lapsToGo, before[car->index] - ahead[car->index]) << k;
+        if (car == retired) {
+            EXPECT_TRUE(car->outOfRace);
+            continue;
+        }
+        ++placed;
+        EXPECT_EQ(car->distance, at) << k;
+        EXPECT_EQ(car->lateral, lineLateralAt(kLinePace, at) + trackInfo().pace[2]) << k;
+        EXPECT_TRUE(carInSubState(car, kSubGrid)) << k;
+        at -= 240000;
+    }
+    EXPECT_EQ(placed, 5);
+    int ticks = 0;
+    while (!standSessionOver() && ticks++ < kTickLimit) raceFrameStep(0);
+    EXPECT_TRUE(standSessionOver());
 }
 
 // Practice starts every computer car stopped in its stall on the pit lane;
