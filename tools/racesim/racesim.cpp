@@ -1,17 +1,20 @@
-// racesim - runs a driving session without a window.
+// racesim - runs driving sessions without a window.
 //
 // The home tree given on the command line becomes drive C; the circuit is
 // loaded from TRACKS\<name> through the game's file layer (geometry, driving
-// lines, information file), the computer drivers start two by two behind the
-// line under green (sim/racefield), and the session runs through the game's
-// race loop, physics thread and race tick. The timer runs on the manual
-// clock: each frame lets the next two ticks fall due, so the session runs as
-// fast as the machine goes and always the same way for one seed. With --laps
-// the race runs until every car has taken the flag (or a tick limit), else
-// for the ticks given. At the end the race clock and the results in race
-// order are printed, as a table or as CSV. With --player auto the player's
-// car starts at the back of the grid, driven by its physics with the
-// pilot's inputs, and a line of its laps, best lap and top speed follows.
+// lines, information file), the session starters put the computer drivers
+// where the session needs them (sim/session), and each session runs through
+// the game's race loop, physics thread and race tick. The timer runs on the
+// manual clock: each frame lets the next two ticks fall due, so a session
+// runs as fast as the machine goes and always the same way for one seed.
+// With --laps the race runs until every car has taken the flag (or a tick
+// limit), qualifying until its time is up, else a session runs for the
+// ticks given. After each session the race clock and its results are
+// printed, as a table with the time texts or as CSV. --weekend runs the
+// phases as the shell moves them, the race from qualifying's grid. With
+// --player auto the player's car takes its place on the grid, driven by its
+// physics with the pilot's inputs, and a line of its laps, best lap and top
+// speed follows.
 #include "tools/racesim/racesim.h"
 
 #include <algorithm>
