@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "sim/lanes.h"
+#include "sim/raceservices.h"
 #include "sim/session.h"
 #include "sim/weekend.h"
 #include "sim/world.h"
@@ -27,6 +28,8 @@
 #include "support/wrap.h"
 
 namespace {
+
+constexpr int32_t kMsgYouWon = 20; // the message line's "You Won!"
 
 bool isComputer(const CarRecord* car) {
     return raceRole(car->index) == kRoleComputer && car != raceRoots().player && car->index != kPaceCarSlot;
@@ -172,6 +175,7 @@ void raceLap(CarRecord* car, int32_t time) {
             }
             if (car->lapsToGo < 1 || leader->finished) {
                 s.shownFlag = kFlagChequered;
+                if (car == leader) raceServices().pitBoard->msgLinePost(kMsgYouWon);
                 s.raceEndStage = kRaceEndChequered;
             }
         }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "sim/raceservices.h"
 #include "sim/session.h"
 #include "sim/trackfixture_testing.h"
 #include "sim/tracklist.h"
@@ -145,6 +148,43 @@ TEST_F(Laps, TheRaceTimesFromTheFirstGreenLapAndFinishesBehindTheLeader) {
     raceLineCrossing(a, 200000);
     EXPECT_EQ(a->lapsToGo, 0) << "a finished car counts no more laps";
     EXPECT_EQ(a->lapsLed, 2);
+}
+
+class Messages : public RacePitBoard {
+  public:
+    std::vector<int32_t> posted;
+    void msgLinePost(int32_t id) override { posted.push_back(id); }
+};
+
+// The player's flags at the end of a race, and "You Won!" for the winner only.
+TEST_F(Laps, ThePlayerSeesWhiteThenChequeredAndTheWinnerIsTold) {
+    Messages messages;
+    RaceServices services = raceServices();
+    services.pitBoard = &messages;
+    raceSetServices(services);
+    carSessionSetup().sessionType = kSessionRace;
+    session().raceLaps = 2;
+    for (CarRecord* player : {a, b}) {
+        messages.posted.clear();
+        session().raceEndStage = kRaceEndRunning;
+        raceRoots().player = player;
+        raceRoots().leader = a;
+        for (CarRecord* car : {a, b}) {
+            car->lapsToGo = 2;
+            car->finished = 0;
+            car->lineTime = 0;
+        }
+        raceLineCrossing(a, 60000);
+        raceLineCrossing(b, 61000);
+        EXPECT_EQ(session().raceEndStage, kRaceEndWhite);
+        EXPECT_EQ(session().shownFlag, kFlagWhite);
+        raceLineCrossing(a, 120000);
+        raceLineCrossing(b, 122000);
+        EXPECT_EQ(session().raceEndStage, kRaceEndChequered);
+        EXPECT_EQ(session().shownFlag, kFlagChequered);
+        EXPECT_EQ(messages.posted, player == a ? std::vector<int32_t>{20} : std::vector<int32_t>{});
+    }
+    raceResetServices();
 }
 
 TEST_F(Laps, UnderCautionThePitCountdownDropsEveryOtherLap) {

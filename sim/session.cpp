@@ -26,6 +26,7 @@
 #include "sim/laps.h"
 #include "sim/lines.h"
 #include "sim/physics.h"
+#include "sim/raceservices.h"
 #include "sim/ringorder.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
@@ -302,6 +303,7 @@ namespace {
 
 void startInPits(int type) {
     CarSessionSetup& s = carSessionSetup();
+    raceServices().sound->sndResetEngines();
     RaceRoots& roots = raceRoots();
     s.sessionType = type;
     if (type == kSessionTesting || !s.qualifyingBegun) {
@@ -344,6 +346,7 @@ void raceStartPractice() {
 
 void raceStartQualifying(int32_t kind, int32_t count) {
     CarSessionSetup& s = carSessionSetup();
+    raceServices().sound->sndResetEngines();
     RaceRoots& roots = raceRoots();
     s.sessionType = kSessionTimedQual;
     roots.poleTime = kNoTime;
@@ -394,6 +397,7 @@ void raceStartQualifying(int32_t kind, int32_t count) {
 
 void raceStartRace() {
     CarSessionSetup& s = carSessionSetup();
+    raceServices().sound->sndResetEngines();
     RaceRoots& roots = raceRoots();
     s.sessionType = kSessionRace;
     if (!s.qualifyingBegun) {
@@ -468,6 +472,7 @@ void raceStartRace() {
 
 void raceReformField() {
     CarSessionSetup& s = carSessionSetup();
+    raceServices().sound->sndResetEngines();
     RaceRoots& roots = raceRoots();
     s.qualifyingBegun = 1;
     st.shownFlag = kFlagNone;
