@@ -39,10 +39,11 @@
 namespace {
 
 // The text a run printed.
-std::string capture(const RaceSimOptions& options, int* rc, RaceSimPlayer* player = nullptr) {
+std::string capture(const RaceSimOptions& options, int* rc, RaceSimPlayer* player = nullptr,
+                    RaceSimTrace* trace = nullptr) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    *rc = racesimRun(options, out, err, player);
+    *rc = racesimRun(options, out, err, player, trace);
     std::string text;
     for (std::FILE* f : {out, err}) {
         std::rewind(f);
@@ -192,15 +193,20 @@ TEST_F(RaceSim, OneSeedRacesTheSameWayAndAnotherDiffers) {
 }
 
 // The pilot drives the player's car through its physics from a standing
-// start behind the line: two minutes of race clock give a timed lap of the
-// oval and of the longer road circuit at race speeds, and no wheel leaves
-// the road on the way.
+// start on the grid, which stands past the line: the lap to the line, then
+// a timed lap - two minutes of race clock on the oval, three on the longer
+// road circuit - at race speeds, and no wheel leaves the road on the way.
 TEST_F(RaceSim, ThePilotLapsBothCircuits) {
-    for (const char* track : {"OVAL", "LAKEVIEW"}) {
+    struct Row {
+        const char* track;
+        int32_t ticks;
+    };
+    for (const Row& row : {Row{"OVAL", 3600}, Row{"LAKEVIEW", 5400}}) {
+        const char* track = row.track;
         resetAll();
         int rc = 1;
         RaceSimPlayer player;
-        RaceSimOptions options{home, track, 1, 3600};
+        RaceSimOptions options{home, track, 1, row.ticks};
         options.pilot = true;
         const std::string text = capture(options, &rc, &player);
         EXPECT_EQ(rc, 0) << text;
@@ -320,6 +326,62 @@ TEST_F(RaceSim, ProgressGoesToATerminalAndNotIntoTheResults) {
     EXPECT_EQ(lines(results).size(), 21u) << results;
 }
 
+// A weekend of twelve: practice, qualifying, warm-up and race, each table
+// under its session's name. The race's grid, read from where the cars stand,
+// is the qualifying order; each best lap qualifying prints is the car's best
+// of the laps it ran there, and a car without one ran none better than its
+// qualifying time.
+TEST_F(RaceSim, AWeekendRacesFromTheQualifyingGrid) {
+    RaceSimOptions options{home, "LAKEVIEW", 12};
+    options.weekend = true;
+    options.seed = 3;
+    options.csv = true;
+    RaceSimTrace trace;
+    int rc = 1;
+    const std::string text = capture(options, &rc, nullptr, &trace);
+    ASSERT_EQ(rc, 0) << text;
+    const std::vector<std::string> rows = lines(text);
+    ASSERT_EQ(rows.size(), 1u + 4 * 12) << text;
+    EXPECT_EQ(rows[0], "session,pos,car,driver,laps,time_ms,best_ms,pits,status");
+    const char* const sessions[] = {"practice", "qualify", "warmup", "race"};
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(fields(rows[i])[0], sessions[(i - 1) / 12]) << rows[i];
+
+    ASSERT_EQ(trace.rows.size(), 48u);
+    std::vector<int32_t> qualifying;
+    for (const RaceSimRow& row : trace.rows) {
+        if (row.session != "qualify") continue;
+        qualifying.push_back(row.car);
+        int32_t best = -1;
+        for (const RaceSimLap& lap : trace.laps)
+            if (lap.session == "qualify" && lap.car == row.car && (best < 0 || lap.ms < best)) best = lap.ms;
+        if (row.bestMs >= 0) {
+            EXPECT_EQ(row.bestMs, best) << "car " << row.car;
+            EXPECT_EQ(row.timeMs, row.bestMs) << "car " << row.car;
+        } else if (best >= 0) {
+            EXPECT_GE(best, row.timeMs) << "car " << row.car;
+        }
+    }
+    EXPECT_EQ(trace.grid, qualifying);
+    int practiceLaps = 0;
+    for (const RaceSimLap& lap : trace.laps) practiceLaps += lap.session == "practice";
+    EXPECT_GT(practiceLaps, 12) << "practice runs laps";
+}
+
+TEST_F(RaceSim, OneSessionAlone) {
+    for (const char* session : {"practice", "qualify"}) {
+        resetAll();
+        RaceSimOptions options{home, "OVAL", 6, 2700};
+        options.session = session;
+        options.csv = true;
+        int rc = 1;
+        const std::string text = capture(options, &rc);
+        ASSERT_EQ(rc, 0) << text;
+        const std::vector<std::string> rows = lines(text);
+        ASSERT_EQ(rows.size(), 7u) << text;
+        for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(fields(rows[i])[0], session) << rows[i];
+    }
+}
+
 TEST_F(RaceSim, MissingCircuitIsReported) {
     int rc = 0;
     const std::string text = capture({home, "NOWHERE", 3, 30}, &rc);
@@ -356,6 +418,10 @@ TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
         {{"racesim", "--home", "h", "--track", "OVAL", "--crash-at", "-3"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--out", "results.csv"}, true},
         {{"racesim", "--home", "h", "--track", "OVAL", "--out"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--session", "qualify"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--session", "practice", "--weekend"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--session", "warmup"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--session"}, false},
     };
     for (const Row& row : rows) {
         RaceSimOptions options;
