@@ -3,20 +3,17 @@
 // prints the roster: the makers, then each driver's car number, names, team,
 // makers and ability ranges. Exit status 1 when the set cannot be read.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/fs/dosfs.h"
 #include "sim/options.h"
 #include "sim/roster.h"
 #include "support/cmdline.h"
 #include "support/err.h"
-#include "support/lib.h"
+#include "tools/datadir/datadir.h"
 
 namespace {
 
-constexpr int kHomeDrive = 2; // C:
 constexpr const char* kUsage = "usage: carset DIR\n  DIR is a car-set folder under CARS\n";
 
 int failure(const std::string& where, const char* what) {
@@ -36,19 +33,8 @@ void printMakers(const char* title, RosterMakerList list) {
 }
 
 int run(const std::string& given) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path dir = fs::canonical(given, ec);
-    if (ec || !fs::is_directory(dir)) return failure(given, "no such folder");
-    const std::string folder = dir.filename().string();
-    const fs::path home = dir.parent_path().parent_path();
-    std::string why;
-    if (!fsMapUserFolder(kHomeDrive, home.string(), &why)) return failure(home.string(), why.c_str());
-    fsSetCurrentDrive(kHomeDrive);
-    if (libInit() != 0) {
-        const std::string problem = "cannot set up the home folder: " + libProblem();
-        return failure(home.string(), problem.c_str());
-    }
+    std::string folder, where, why;
+    if (!dataFolderOpen(given, &folder, &where, &why)) return failure(where, why.c_str());
     if (!setOptionText(0, OPT_CAR_SET, folder.c_str()))
         return failure(given, "the folder name is too long for a car set");
     errClear();
