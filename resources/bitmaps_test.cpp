@@ -44,7 +44,9 @@ TEST(Bitmaps, EachButtonsThreeStatesDiffer) {
         EXPECT_NE(resBitmap(up)->pixels, resBitmap(up + 1)->pixels) << face;
         EXPECT_NE(resBitmap(up)->pixels, resBitmap(up + 2)->pixels) << face;
         EXPECT_NE(resBitmap(up + 1)->pixels, resBitmap(up + 2)->pixels) << face;
-        if (face) EXPECT_NE(resBitmap(up)->pixels, resBitmap(idbFirstButton)->pixels) << face;
+        if (face) {
+            EXPECT_NE(resBitmap(up)->pixels, resBitmap(idbFirstButton)->pixels) << face;
+        }
     }
 }
 
