@@ -2,18 +2,78 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/grab.h"
+#include "platform/win/msgbox.h"
 #include "resources/strings.h"
+#include "shell/cmdwords.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 torvaApp::torvaApp(EnvironmentSteps& steps)
     : TApplication(QString::fromLatin1(resStringLookup(idsGameTitle))), steps_(steps) {}
 
-torvaApp::~torvaApp() { delete window_; }
+torvaApp::~torvaApp() {
+    delete handed_;
+    delete window_;
+}
+
+namespace {
+
+void commandLineBox(const std::string& text) {
+    WinMessageBox box;
+    box.text = text;
+    box.caption = "Command Line";
+    box.icon = WinIcon::warning;
+    winMessageBox(box);
+}
+
+} // namespace
+
+void torvaApp::TakeCommandLine(const std::vector<std::string>& words) {
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        std::string* path = nullptr;
+        switch (ClassifyFile(word)) {
+        case FileKind::SingleRace:
+        case FileKind::Season: path = &savedGamePath_; break;
+        case FileKind::GarageSetup: path = &setupPath_; break;
+        case FileKind::Controls: path = &controlsPath_; break;
+        case FileKind::Unknown:
+            commandLineBox(word + " is not a valid command-line parameter.");
+            continue;
+        }
+        char full[PATH_MAX];
+        if (::realpath(word.c_str(), full)) {
+            *path = full;
+        } else {
+            path->clear();
+            commandLineBox(word + " not found.");
+        }
+    }
+}
+
+void torvaApp::ListenForHandedCommandLines(int fd, std::function<std::vector<std::string>()> receive) {
+    delete handed_;
+    handed_ = new QSocketNotifier(fd, QSocketNotifier::Read);
+    QObject::connect(handed_, &QSocketNotifier::activated, [this, receive] {
+        const std::vector<std::string> words = receive();
+        if (words.empty()) return;
+        TakeCommandLine(words);
+        for (size_t i = 1; i < words.size(); ++i)
+            std::printf("torva: command line of another copy: %s\n", words[i].c_str());
+        std::fflush(stdout);
+        if (window_) {
+            window_->raise();
+            window_->activateWindow();
+        }
+    });
+}
 
 void torvaApp::InitMainWindow() {
     window_ = new torvaWindow(GetName(), steps_);

@@ -3,6 +3,7 @@
 // archives, and opens the main window.
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "platform/fs/dosfs.h"
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
+#include "platform/win/instance.h"
 #include "platform/win/strings.h"
 #include "resources/strings.h"
 #include "resources/version.h"
@@ -186,9 +188,32 @@ int main(int argc, char** argv) {
     // Boxes stay headless (echoed to standard error) when nobody can answer them.
     const bool offscreen = qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
     if (options.screenshot.empty() && !offscreen) uiInstallWindowBackEnds();
+
+    // One copy per home tree: a later one hands its files (as full paths) to
+    // the running copy and ends.
+    std::vector<std::string> words = {argv[0]};
+    for (const std::string& file : options.files) {
+        char full[PATH_MAX];
+        words.push_back(::realpath(file.c_str(), full) ? full : file);
+    }
+    WinInstance instance;
+    std::string why;
+    switch (winClaimInstance(options.home, words, instance, &why)) {
+    case WinClaim::Handed:
+        return 0;
+    case WinClaim::Failed:
+        std::fprintf(stderr, "torva: %s\n", cmdPrintable(why).c_str());
+        return 1;
+    case WinClaim::First:
+        break;
+    }
+
     GameEnvironment environment;
     torvaApp app(environment);
+    app.TakeCommandLine(words);
+    app.ListenForHandedCommandLines(instance.listenFd, [&instance] { return winReceiveHandedWords(instance); });
     if (!options.screenshot.empty()) app.ScreenshotOnShow(options.screenshot);
     const int status = app.Run();
+    winReleaseInstance(instance);
     return status == 0 ? 0 : 1;
 }
