@@ -4,7 +4,13 @@
 #include "platform/ui/grab.h"
 #include "platform/win/msgbox.h"
 #include "resources/strings.h"
+#include "shell/closing.h"
 #include "shell/cmdwords.h"
+#include "sim/options.h"
+#include "sim/records.h"
+#include "sim/tracklist.h"
+#include "support/file.h"
+#include "support/lib.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,8 +21,39 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// The close steps of the game as far as its modules exist: no multiplayer
+// session, replay or credits run yet, and there is no saved-game writer, so
+// a save asked for does not succeed.
+class GameCloseSteps : public CloseSteps {
+  public:
+    explicit GameCloseSteps(torvaApp& app) : app_(app) {}
+    int32_t gameType() override { return app_.MainWindow() ? app_.MainWindow()->GetGameType() : 1; }
+    int32_t phase() override { return app_.MainWindow() ? app_.MainWindow()->GetPhase() : 0; }
+    bool inMultiplayerSession() override { return false; }
+    bool saveGame() override { return false; }
+    bool windowsAllowClose() override { return app_.TApplication::CanClose(); }
+    void writeRecordsAndOptions() override {
+        if (trackCount() > 0) trackWriteRecords();
+        fileChdir(libHomeDir());
+        optSaveFile();
+    }
+    void discardReplay() override {}
+    void leaveMultiplayerSession() override {}
+    void runCredits() override {}
+
+  private:
+    torvaApp& app_;
+};
+
+} // namespace
+
 torvaApp::torvaApp(EnvironmentSteps& steps)
-    : TApplication(QString::fromLatin1(resStringLookup(idsGameTitle))), steps_(steps) {}
+    : TApplication(QString::fromLatin1(resStringLookup(idsGameTitle))), steps_(steps),
+      closeSteps_(std::make_unique<GameCloseSteps>(*this)) {}
+
+bool torvaApp::CanClose() { return CanCloseGame(*closeSteps_) != 0; }
 
 torvaApp::~torvaApp() {
     delete handed_;

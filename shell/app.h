@@ -7,6 +7,7 @@
 #include "shell/mainwin.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ class torvaApp : public TApplication {
     ~torvaApp() override;
 
     void InitMainWindow() override;
+    // The close sequence (see closing.h) over the game's own steps.
+    bool CanClose() override;
 
     // Once the main window is shown: write its picture as PNG to path and
     // quit (status 0, or 1 when the file cannot be written).
@@ -40,6 +43,7 @@ class torvaApp : public TApplication {
 
   private:
     EnvironmentSteps& steps_;
+    std::unique_ptr<class CloseSteps> closeSteps_;
     torvaWindow* window_ = nullptr;
     std::string screenshot_;
     std::string savedGamePath_, setupPath_, controlsPath_;

@@ -9,6 +9,7 @@
 #include "resources/menus.h"
 #include "resources/strings.h"
 #include "shell/bmbutton.h"
+#include "sim/records.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -312,6 +313,9 @@ void torvaWindow::SelectTrack(int n) {
     trackSetCurrent(n);
     if (menu_) menu_->CheckItem(idTrackMenuBase + n, true);
     std::array<std::string, 7> texts;
+    // The records are read with the circuit so that closing writes back what was there.
+    if (trackEnterCurrentDir() == 0) trackReadRecords();
+    errClear();
     if (trackEnterCurrentDir() == 0 &&
         trackReadInfo((std::string(trackDirName(n)) + ".txt").c_str()) == 0) {
         const TrackInfoValues& info = trackInfo();
