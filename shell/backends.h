@@ -28,3 +28,13 @@ struct BackEndChoice {
 
 // stored: the options of the option file, or nothing when it could not be read.
 BackEndChoice ChooseBackEnds(BackEndProbes probes, std::optional<StoredBackEnds> stored);
+
+// The probes of this system: full screen usable when the display stand-in
+// creates its device, the system mixer when its probe succeeds (probed only
+// with full screen usable). ddSetAvailable forces the first.
+BackEndProbes ProbeBackEnds();
+
+// Applies the choice: options 49 and 48 where the choice sets them (the
+// option store's hooks then switch the back ends), else the back ends
+// themselves. optionFileRead: whether the option file was read.
+BackEndChoice ApplyBackEnds(BackEndProbes probes, bool optionFileRead);

@@ -45,3 +45,48 @@ TEST(ChooseBackEnds, FirstMatchingRowDecides) {
 }
 
 } // namespace
+
+#include "graphics/present.h"
+#include "input_sound/sndcall.h"
+#include "platform/display/ddraw.h"
+#include "shell/startup.h"
+#include "sim/options.h"
+
+namespace {
+
+TEST(ChooseBackEnds, TheChoiceReachesTheOptionsAndTheBackEnds) {
+    gameStartUp();
+    const struct {
+        BackEndProbes probes;
+        bool fileRead;
+        int32_t d, s; // stored
+        int32_t option49, option48, display, sound;
+    } cases[] = {
+        {{false, false}, false, 0, 0, 0, 0, 2, 2},
+        {{true, true}, true, 2, 2, 0, 0, 0, 0},
+        {{false, false}, true, 0, 0, 2, 2, 2, 2},
+        {{true, true}, true, 1, 1, 1, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        optReset();
+        gameStartUp();
+        setOption(0, OPT_DISPLAY_BACK_END, c.d);
+        setOption(0, OPT_SOUND_BACK_END, c.s);
+        gfxSetDisplayMode(0);
+        sndSetBackEnd(0);
+        ApplyBackEnds(c.probes, c.fileRead);
+        EXPECT_EQ(getOption(0, OPT_DISPLAY_BACK_END), c.fileRead ? c.option49 : c.d);
+        EXPECT_EQ(getOption(0, OPT_SOUND_BACK_END), c.fileRead ? c.option48 : c.s);
+        EXPECT_EQ(gfxGetDisplayMode(), c.display);
+        EXPECT_EQ(sndGetBackEnd(), c.sound);
+    }
+    // The display probe follows the stand-in's availability.
+    ddSetAvailable(false);
+    EXPECT_FALSE(ProbeBackEnds().fullScreenUsable);
+    EXPECT_FALSE(ProbeBackEnds().systemSoundUsable);
+    ddSetAvailable(true);
+    EXPECT_TRUE(ProbeBackEnds().fullScreenUsable);
+    optReset();
+}
+
+} // namespace

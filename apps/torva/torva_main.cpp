@@ -20,6 +20,8 @@
 #include "resources/strings.h"
 #include "resources/version.h"
 #include "shell/app.h"
+#include "shell/backends.h"
+#include "sim/options.h"
 #include "shell/startup.h"
 #include "support/cmdline.h"
 #include "support/err.h"
@@ -207,6 +209,13 @@ int main(int argc, char** argv) {
     case WinClaim::First:
         break;
     }
+
+    // The display and sound back ends from the probes and the option file.
+    fileChdir(libHomeDir());
+    errClear();
+    const bool optionsRead = optLoadFile() == 0;
+    errClear();
+    ApplyBackEnds(ProbeBackEnds(), optionsRead);
 
     GameEnvironment environment;
     torvaApp app(environment);
