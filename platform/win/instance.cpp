@@ -1,5 +1,6 @@
 #include "platform/win/instance.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -69,9 +70,7 @@ bool sendAll(int fd, const std::string& data) {
 bool handTo(const std::string& path, const std::vector<std::string>& words, std::string* why) {
     sockaddr_un addr{};
     if (!socketAddress(path, addr)) return fail(why, path + ": name too long for a socket");
-    std::string message;
-    for (size_t i = 0; i < words.size() && i < kMaxWords; ++i)
-        message += words[i].substr(0, kMaxWordLength) + '\0';
+    const std::string message = winPackHandedWords(words);
     // The first copy may still be starting: try for about two seconds.
     for (int attempt = 0; attempt < 40; ++attempt) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -132,14 +131,13 @@ WinClaim winClaimInstance(const std::string& homeDir, const std::vector<std::str
 }
 
 std::vector<std::string> winReceiveHandedWords(const WinInstance& instance) {
-    std::vector<std::string> words;
     const int fd = ::accept4(instance.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return words;
+    if (fd < 0) return {};
     ucred peer{};
     socklen_t size = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) {
         ::close(fd);
-        return words;
+        return {};
     }
     std::string message;
     char buffer[4096];
@@ -151,14 +149,7 @@ std::vector<std::string> winReceiveHandedWords(const WinInstance& instance) {
         if (n <= 0) {
             if (n == 0) {
                 ::close(fd);
-                size_t start = 0;
-                while (start < message.size() && words.size() < kMaxWords) {
-                    const size_t end = message.find('\0', start);
-                    if (end == std::string::npos) break; // an unterminated tail is dropped
-                    words.push_back(message.substr(start, std::min(end - start, kMaxWordLength)));
-                    start = end + 1;
-                }
-                return words;
+                return winParseHandedWords(message);
             }
             break;
         }
@@ -167,6 +158,28 @@ std::vector<std::string> winReceiveHandedWords(const WinInstance& instance) {
     }
     ::close(fd);
     return {};
+}
+
+std::string winPackHandedWords(const std::vector<std::string>& words) {
+    std::string message;
+    for (size_t i = 0; i < words.size() && i < kMaxWords; ++i) {
+        const std::string_view w(words[i]);
+        message += w.substr(0, std::min(kMaxWordLength, w.find('\0')));
+        message += '\0';
+    }
+    return message;
+}
+
+std::vector<std::string> winParseHandedWords(std::string_view message) {
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start < message.size() && words.size() < kMaxWords) {
+        const size_t end = message.find('\0', start);
+        if (end == std::string_view::npos) break;
+        words.emplace_back(message.substr(start, std::min(end - start, kMaxWordLength)));
+        start = end + 1;
+    }
+    return words;
 }
 
 void winReleaseInstance(WinInstance& instance) {

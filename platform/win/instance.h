@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct WinInstance {
@@ -33,3 +34,8 @@ WinClaim winClaimInstance(const std::string& homeDir, const std::vector<std::str
 std::vector<std::string> winReceiveHandedWords(const WinInstance& instance);
 
 void winReleaseInstance(WinInstance& instance);
+
+// The wire form of handed words and its reader (an unterminated tail is
+// dropped; the caps above apply).
+std::string winPackHandedWords(const std::vector<std::string>& words);
+std::vector<std::string> winParseHandedWords(std::string_view message);

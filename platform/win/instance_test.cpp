@@ -65,3 +65,19 @@ TEST_F(InstanceTest, ARuntimeFolderOthersCanEnterOrAMissingHomeIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HandedWords, PackedWordsReadBackAndTheReaderKeepsItsCaps) {
+    const std::vector<std::string> words = {"torva", "", "C:\\a b.rac", std::string(300, 'y')};
+    const std::vector<std::string> back = winParseHandedWords(winPackHandedWords(words));
+    ASSERT_EQ(back.size(), 4u);
+    EXPECT_EQ(back[2], "C:\\a b.rac");
+    EXPECT_EQ(back[3].size(), 259u);
+    EXPECT_EQ(winParseHandedWords(std::string("one\0two", 7)), std::vector<std::string>{"one"});
+    std::string many;
+    for (int i = 0; i < 150; ++i) many += "w" + std::to_string(i) + '\0';
+    EXPECT_EQ(winParseHandedWords(many).size(), 100u);
+}
+
+} // namespace
