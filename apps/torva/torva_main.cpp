@@ -21,6 +21,9 @@
 #include "resources/version.h"
 #include "shell/app.h"
 #include "shell/backends.h"
+#include "shell/colordepth.h"
+#include "graphics/present.h"
+#include "platform/win/registry.h"
 #include "sim/options.h"
 #include "shell/startup.h"
 #include "support/cmdline.h"
@@ -189,7 +192,8 @@ int main(int argc, char** argv) {
     }
     // Boxes stay headless (echoed to standard error) when nobody can answer them.
     const bool offscreen = qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
-    if (options.screenshot.empty() && !offscreen) uiInstallWindowBackEnds();
+    const bool interactive = options.screenshot.empty() && !offscreen;
+    if (interactive) uiInstallWindowBackEnds();
 
     // One copy per home tree: a later one hands its files (as full paths) to
     // the running copy and ends.
@@ -216,6 +220,11 @@ int main(int argc, char** argv) {
     const bool optionsRead = optLoadFile() == 0;
     errClear();
     ApplyBackEnds(ProbeBackEnds(), optionsRead);
+    // The registry stand-in's values live under TORVA_SYSTEM_ROOT.
+    if (const char* root = std::getenv("TORVA_SYSTEM_ROOT")) winSetSystemRoot(root);
+    // Its Retry/Cancel box needs someone to answer it (headless boxes take
+    // the first button, which would ask for ever).
+    if (interactive && gfxGetDisplayMode() == DISPLAY_WINDOW) CheckColorDepth();
 
     GameEnvironment environment;
     torvaApp app(environment);
