@@ -27,6 +27,7 @@ constexpr Entry table[] = {
     {idsLibraryInitFailed, "The library system could not be initialized."},
     {idsReplayFailed, "The replay buffer could not be allocated."},
     {idsNoTrackDirs, "No track directories were found."},
+    {idsTooManyTrackDirs, "More than 30 track directories were found."},
     {idsDrivingWindowFailed, "The driving window could not be created."},
     {idsBackgroundRollFailed, "The background compressed bitmap system could not be initialized"},
     {idsControlsNotSaved, "The control settings could not be saved."},

@@ -19,6 +19,7 @@ enum StringId : int {
     idsLibraryInitFailed = 1018,
     idsReplayFailed = 1019,
     idsNoTrackDirs = 1021,
+    idsTooManyTrackDirs = 1042,
     idsDrivingWindowFailed = 1022,
     idsBackgroundRollFailed = 1036,
     idsControlsNotSaved = 1041,

@@ -297,7 +297,9 @@ void torvaWindow::FillTrackMenu() {
     if (trackScanDirs() != 0 || trackCount() == 0) {
         const std::string& why = trackScanProblem();
         if (!why.empty()) std::fprintf(stderr, "torva: %s\n", why.c_str());
-        errFatalBox(idsNoTrackDirs);
+        // The scan stops at the folder beyond the catalogue's limit: say so
+        // rather than that there were none.
+        errFatalBox(trackCount() >= kTrackListMax ? idsTooManyTrackDirs : idsNoTrackDirs);
         return;
     }
     tracksFound_ = true;

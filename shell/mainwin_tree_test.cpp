@@ -104,4 +104,19 @@ TEST_F(MainWindowTree, WithoutCircuitsTheFatalBoxEndsTheGame) {
     window.Destroy();
 }
 
+TEST_F(MainWindowTree, ACircuitFolderBeyondTheLimitIsNamedAsTheCause) {
+    for (int i = 0; i <= kTrackListMax; ++i) {
+        const std::string folder = "T" + std::to_string(i);
+        put("c/TRACKS/" + folder + "/" + folder + ".txt", "TNAME Circuit " + std::to_string(i) + "\r\n");
+    }
+    ASSERT_EQ(libInit(), 0);
+    torvaWindow window("ZOLT Zaruzu", steps);
+    window.Create();
+    EXPECT_FALSE(window.TracksFound());
+    EXPECT_TRUE(winQuitPosted(nullptr));
+    ASSERT_FALSE(winMessageBoxLog().empty());
+    EXPECT_EQ(winMessageBoxLog().back().text, "More than 30 track directories were found.");
+    window.Destroy();
+}
+
 } // namespace
