@@ -3,7 +3,9 @@
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/pcx.h"
+#include "input_sound/ctrlfile.h"
 #include "platform/ui/menu.h"
+#include "platform/win/msgbox.h"
 #include "platform/win/palflags.h"
 #include "resources/bitmaps.h"
 #include "resources/menus.h"
@@ -20,6 +22,7 @@
 #include <QPainter>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 PictureOffset GetPictureOffset(int32_t clientHeight, int32_t pictureHeight) {
@@ -252,6 +255,7 @@ void torvaWindow::SetupWindow() {
     BindRange(idTrackMenuBase, idTrackMenuBase + kMaxTrackMenuItems - 1,
               [this](int id) { SelectTrack(id - idTrackMenuBase); });
     FillTrackMenu();
+    if (!commandLineControls_.empty()) ApplyControlsFile(commandLineControls_);
 
     const int32_t offset = GetPictureOffset();
     for (int i = 0; i < 5; ++i) buttons_[i]->MoveWindow(29, kButtonTops[i] - offset, kButtonWidth, kButtonHeight);
@@ -335,6 +339,26 @@ void torvaWindow::SelectTrack(int n) {
         // The change finishes on the fade timer.
         pictureReady_ = false;
         SetTimer(idFadeTimer, 100);
+    }
+}
+
+void torvaWindow::ApplyControlsFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    uint8_t bytes[kControlsFileSize];
+    ControlsRecord record{};
+    if (!in.read(reinterpret_cast<char*>(bytes), kControlsFileSize) ||
+        !ctrlRecordFromBytes(bytes, kControlsFileSize, record)) {
+        errFlag = 1;
+        return;
+    }
+    ctrlCopyRecordIn(record);
+    fileChdir(libHomeDir());
+    if (ctrlSaveConfig() != 0) {
+        WinMessageBox box;
+        box.text = resStringLookup(idsControlsNotSaved);
+        box.caption = resStringLookup(idsGameTitle);
+        box.icon = WinIcon::error;
+        winMessageBox(box);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class BMButton;
 class TMenu;
@@ -114,6 +115,14 @@ class torvaWindow : public TWindow {
     void EvTimer(int id) override;
     void EvPaletteChanged(TWindow* cause) override;
 
+    // The controls file named on the command line (a host path), applied by
+    // the set-up; set before Create.
+    void SetCommandLineControls(const std::string& path) { commandLineControls_ = path; }
+    // Takes its 124 bytes as the current controls and saves them as the
+    // game's own; a file that does not open or is short only raises the soft
+    // error flag.
+    void ApplyControlsFile(const std::string& path);
+
     int32_t GetPictureOffset() const;
     void UpdateTitle();
     void TrackChangeDone();
@@ -144,4 +153,5 @@ class torvaWindow : public TWindow {
     int32_t phase_ = 0;
     bool pictureReady_ = false;
     bool tracksFound_ = false;
+    std::string commandLineControls_;
 };

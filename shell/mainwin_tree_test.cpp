@@ -1,6 +1,7 @@
 // The main window on a small home tree: its title, Track menu and layout.
 #include "shell/mainwin.h"
 
+#include "input_sound/ctrlfile.h"
 #include "platform/ui/app.h"
 #include "platform/ui/menu.h"
 #include "platform/win/msgbox.h"
@@ -14,6 +15,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include <cstring>
 
 namespace {
 
@@ -117,6 +120,42 @@ TEST_F(MainWindowTree, ACircuitFolderBeyondTheLimitIsNamedAsTheCause) {
     ASSERT_FALSE(winMessageBoxLog().empty());
     EXPECT_EQ(winMessageBoxLog().back().text, "More than 30 track directories were found.");
     window.Destroy();
+}
+
+TEST_F(MainWindowTree, ACommandLineControlsFileIsTakenWholeOrNotAtAll) {
+    put("c/TRACKS/OVAL/OVAL.txt", "TNAME Millbrook Oval\r\n");
+    ASSERT_EQ(libInit(), 0);
+    ControlsRecord before{};
+    ctrlCopyRecordIn(ctrlDefaultRecord());
+    ctrlCopyRecordOut(before);
+    ControlsRecord changed = before;
+    uint8_t bytes[kControlsFileSize];
+    ctrlRecordToBytes(changed, bytes);
+    bytes[0] ^= 1; // another kind for the first control, still in range
+    ControlsRecord wanted{};
+    ASSERT_TRUE(ctrlRecordFromBytes(bytes, kControlsFileSize, wanted));
+    ASSERT_NE(std::memcmp(&wanted, &before, sizeof wanted), 0);
+    const std::string whole(reinterpret_cast<const char*>(bytes), kControlsFileSize);
+    put("short.cf1", whole.substr(0, 123));
+    put("whole.cf1", whole);
+
+    torvaWindow window("ZOLT Zaruzu", steps);
+    window.Create();
+    errClear();
+    window.ApplyControlsFile(host("short.cf1").string());
+    EXPECT_EQ(errFlag, 1);
+    ControlsRecord now{};
+    ctrlCopyRecordOut(now);
+    EXPECT_EQ(std::memcmp(&now, &before, sizeof now), 0);
+    EXPECT_FALSE(std::filesystem::exists(host("c/ctrlswin.cfg")));
+
+    window.ApplyControlsFile(host("whole.cf1").string());
+    ctrlCopyRecordOut(now);
+    EXPECT_EQ(std::memcmp(&now, &wanted, sizeof now), 0);
+    EXPECT_EQ(get("c/ctrlswin.cfg"), whole);
+    EXPECT_TRUE(winMessageBoxLog().empty());
+    window.Destroy();
+    ctrlCopyRecordIn(ctrlDefaultRecord());
 }
 
 } // namespace
