@@ -393,8 +393,11 @@ void torvaWindow::UpdateTitle() {
 void torvaWindow::Paint(QPainter& painter, bool, const QRect&) {
     if (!background_) return;
     const PictureOffset at = ::GetPictureOffset(GetClientRect().height(), background_->Height());
-    background_->Draw(painter, QPoint(0, 0), appPalette_.get(),
-                      QRect(0, at.offset, background_->Width(), at.drawHeight));
+    // In bands small enough that the image layer converts them on this thread.
+    constexpr int kBand = 64;
+    for (int y = 0; y < at.drawHeight; y += kBand)
+        background_->Draw(painter, QPoint(0, y), appPalette_.get(),
+                          QRect(0, at.offset + y, background_->Width(), std::min(kBand, at.drawHeight - y)));
 }
 
 // Nothing of the multiplayer session or the replay runs yet, so there is no
