@@ -55,7 +55,7 @@ const Step kSteps[] = {
     {idsTrackGeometryFailed, ".trk",
      [](const std::string& f) { return trackLoadGeometry(named(f, ".trk").c_str()) ? 1 : 0; },
      trackFreeGeometry},
-    {idsTrackObjectFailed, ".3do",
+    {idsTrackDataFailed, ".3do",
      [](const std::string& f) {
          return parts ? parts->loadCircuitObject(named(f, ".3do").c_str()) : 0;
      },

@@ -129,7 +129,7 @@ TEST_F(TrackLoad, EachFailingStepShowsItsBoxAndFreesTheEarlierStepsInReverse) {
         {"sky", idsTrackSkyFailed, "sky.3do", {}},
         {"horizon", idsTrackHorizonFailed, "horiz.3do", {"free sky"}},
         {"geometry", idsTrackGeometryFailed, "RING.trk", {"free horizon", "free sky"}},
-        {"object", idsTrackObjectFailed, "RING.3do", {"free horizon", "free sky"}},
+        {"object", idsTrackDataFailed, "RING.3do", {"free horizon", "free sky"}},
         {"cameras",
          idsTrackCamerasFailed,
          "RING.cam",
