@@ -1,5 +1,6 @@
 # make test  - set up the machine, build everything and run every test
-# make run   - set up, build, generate the sample data and start the game
+# make run   - set up, build, generate the sample data and start the game (without a
+#              display: a race weekend of computer drivers, printed)
 # make asan / make tsan - the same tests under the sanitizers (CI runs both)
 # make fuzz  - build the libFuzzer targets with clang and run each for FUZZ_TIME seconds
 
@@ -30,7 +31,10 @@ test: build
 	@cd $(BUILD) && $(TEST_ENV) ctest -j $(JOBS) --output-on-failure $(CTEST_ARGS)
 
 run: build
-	@if [ -d $(BUILD)/data ]; then $(BUILD)/bin/torva --home $(BUILD)/data; else $(BUILD)/bin/torva; fi
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display: a race weekend of computer drivers at LAKEVIEW."; \
+	  $(BUILD)/bin/racesim --home $(BUILD)/data --track LAKEVIEW --cars 20 --weekend; \
+	else $(BUILD)/bin/torva --home $(BUILD)/data; fi
 
 asan:
 	@$(MAKE) --no-print-directory test BUILD=build-asan \

@@ -3,7 +3,38 @@
 
 enum StringId : int {
     idsGameTitle = 1000,
+    idsOffscreenFailed = 1003,
+    idsCarInfoFailed = 1004,
+    idsEffectsFailed = 1005,
+    idsDrivingInfoFailed = 1006,
+    idsVideoFailed = 1007,
+    idsSubwindowFailed = 1008,
+    idsFontFailed = 1009,
+    idsStampsFailed = 1010,
+    idsEnvironmentFailed = 1011,
+    idsCarDefinitionsFailed = 1012,
+    idsSoundEffectsFailed = 1013,
+    idsTrackDataFailed = 1014,
+    idsTrackInfoFailed = 1015,
     idsLibraryInitFailed = 1018,
+    idsReplayFailed = 1019,
+    idsNoTrackDirs = 1021,
+    idsDrivingWindowFailed = 1022,
+    idsTrackSetupFailed = 1023,
+    idsTrackCutListsFailed = 1024,
+    idsTrackLinesFailed = 1025,
+    idsTrackCamerasFailed = 1026,
+    idsTrackGeometryFailed = 1027,
+    idsTrackHorizonFailed = 1028,
+    idsTrackSkyFailed = 1029,
+    idsBackgroundRollFailed = 1036,
+    idsControlsNotSaved = 1041,
+    idsTooManyTrackDirs = 1042,
+    idsPhaseBase = 1100,     // 1102-1110: the weekend phase in the title
+    idsGameTypeBase = 1170,  // 1170-1173: the game type in the title
+    idsDefaultSettings = 14107,
+    idsTrackInfoFace = 14120,
+    idsTrackInfoHeight = 14121,
 };
 
 // The text of an id, or null when the table has none. The program registers

@@ -30,6 +30,7 @@
 #include "sim/racelink.h"
 #include "sim/raceservices.h"
 #include "sim/racetick.h"
+#include "sim/stand.h"
 #include "sim/worldstep.h"
 #include "support/err.h"
 #include "support/handover.h"
@@ -240,7 +241,7 @@ int raceLoopFastTicks() {
 
 int raceLoopAccelerateStep() {
     raceLoopFastTicks();
-    return (rl.endFlag.load() || weekend().standSessionOver()) ? 1 : 0;
+    return (rl.endFlag.load() || standSessionOver()) ? 1 : 0;
 }
 
 void raceLoopReset() {

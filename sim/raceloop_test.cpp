@@ -43,7 +43,6 @@ public:
     int endAtStep = 0;
     int frameLimit = 100000;
     bool breakdowns = false;
-    bool sessionOver = false;
     std::atomic<bool> pauseInTick{false};  // the tick's keys pause the game
 
     void gfxPresentFrame() override {
@@ -73,7 +72,6 @@ public:
     void sndStartRaceSounds() override { ++soundsStarted; }
     void sndStopRaceSounds() override { ++soundsStopped; }
     void musicUnpause() override { ++musicResumed; }
-    bool standSessionOver() override { return sessionOver; }
 };
 
 class RaceLoop : public ::testing::Test {
@@ -178,7 +176,7 @@ TEST_F(RaceLoop, AccelerateStepRunsEightKeylessTicksThenTellsTheSessionIsOver) {
     for (Row row : {Row{1, false, 1}, Row{0, true, 1}, Row{0, false, 0}}) {
         parts.raceTicks = 0;
         parts.keyReads = 0;
-        parts.sessionOver = row.sessionOver;
+        for (int slot = 1; slot <= 3; ++slot) raceCar(slot)->finished = row.sessionOver ? 1 : 0;
         raceLoopRequestEnd(row.endFlag);
         EXPECT_EQ(raceLoopAccelerateStep(), row.result);
         EXPECT_EQ(parts.raceTicks, 8);

@@ -165,7 +165,6 @@ public:
 class RaceWeekend {
 public:
     virtual ~RaceWeekend() = default;
-    virtual int32_t weekendPhase() { return 0; }
     virtual bool raceHasStarted() { return true; }
     virtual void startTestingOrPractice() {}
     virtual void startQualifying() {}
@@ -175,7 +174,6 @@ public:
     // Option 22 on and the weekend in Race or Resume Race.
     virtual bool breakdownsApply() { return false; }
     virtual void rollMechanicalFailure() {}
-    virtual bool standSessionOver() { return false; }
     virtual void collSuspendCarCollisions(int32_t ticks) { (void)ticks; }
 };
 

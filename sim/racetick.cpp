@@ -30,6 +30,7 @@
 #include "sim/racelink.h"
 #include "sim/raceloop.h"
 #include "sim/raceservices.h"
+#include "sim/weekend.h"
 #include "sim/worldstep.h"
 #include "support/err.h"
 #include "support/timer.h"
@@ -281,14 +282,14 @@ void drawRaceFrame(int) {
 }
 
 void restartSession(int) {
-    switch (weekend().weekendPhase()) {
-    case 0: case 1: case 4: case 5:
+    switch (weekendState().phase) {
+    case kPhasePractice: case kPhasePracticeResume: case kPhaseWarmup: case kPhaseWarmupResume:
         weekend().startTestingOrPractice();
         break;
-    case 2: case 3:
+    case kPhaseQualify: case kPhaseQualifyResume:
         weekend().startQualifying();
         break;
-    case 6: case 7:
+    case kPhaseRace: case kPhaseRaceResume:
         if (!weekend().raceHasStarted()) weekend().gridFromQualifyingOrder();
         weekend().startRace();
         break;

@@ -21,6 +21,7 @@
 #include "sim/collide.h"
 #include "sim/racelink.h"
 #include "sim/racestate.h"
+#include "sim/laps.h"
 #include "sim/ringorder.h"
 #include "sim/snapshots.h"
 #include "sim/track.h"
@@ -98,9 +99,7 @@ void advanceDistance(CarRecord* car) {
         if (joiner()) {
             lapAccounting().lineCrossedFollower(*car);
         } else {
-            const int32_t overshoot = car->distance;
-            const int32_t time =
-                wrapAdd(raceClockMs(), fxMulDiv(raceStepLength(), wrapSub(car->distStep, overshoot), car->distStep));
+            const int32_t time = raceCrossingTime(raceClockMs(), raceStepLength(), car->distStep, car->distance);
             lapAccounting().lineCrossedForward(*car, time);
         }
     } else if (car->distance < 0) {

@@ -29,7 +29,19 @@ fails "$bin" --home "$dir/missing"
 fails "$bin" --home
 fails "$bin" --unknown
 rm "$dir/home/CARS/CARS.DAT"
-"$bin" --home "$dir/home" --drive d="$dir/disc" >/dev/null
+# Past the archives the game needs its circuits: a tree without them stops
+# at the fatal box, and without a display it does not start at all.
+status=0
+"$bin" --home "$dir/home" --drive d="$dir/disc" --screenshot "$dir/shot.png" >/dev/null 2>"$dir/err" || status=$?
+test "$status" = 1
+grep -q 'No track directories were found.' "$dir/err"
+test ! -e "$dir/shot.png"
+status=0
+(unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; "$bin" --home "$dir/home" --drive d="$dir/disc") >/dev/null 2>"$dir/err" || status=$?
+test "$status" = 1
+grep -q '^torva: no display' "$dir/err"
 printf 'DATA\n' >"$dir/home/LIB.CFG"
 fails "$bin" --home "$dir/home" --drive D="$dir/disc"
 "$bin" --help | grep -q '^usage: torva'
+"$bin" --help | grep -q -- '--screenshot FILE.png'
+"$bin" --version | grep -q '^torva [0-9]'

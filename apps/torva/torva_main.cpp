@@ -1,8 +1,9 @@
-// torva - the race game. Until a race session can run, it starts the support
-// library on the home tree, reports what it found (drives, LIB.CFG, DAT
-// archives) and says plainly what it cannot do yet.
+// torva - the race game. It starts the support library on the home tree,
+// reports what it found (drives, LIB.CFG, DAT archives), refuses damaged
+// archives, and opens the main window.
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +13,18 @@
 #include <vector>
 
 #include "platform/fs/dosfs.h"
+#include "platform/ui/app.h"
+#include "platform/ui/msgbox.h"
+#include "platform/win/instance.h"
 #include "platform/win/strings.h"
 #include "resources/strings.h"
+#include "resources/version.h"
+#include "shell/app.h"
+#include "shell/backends.h"
+#include "shell/colordepth.h"
+#include "graphics/present.h"
+#include "platform/win/registry.h"
+#include "sim/options.h"
 #include "shell/startup.h"
 #include "support/cmdline.h"
 #include "support/err.h"
@@ -26,11 +37,15 @@ namespace {
 constexpr int kHomeDrive = 2; // C:
 
 void usage(FILE* out) {
-    std::fputs("usage: torva [--home DIR] [--drive X=DIR]... [FILE...]\n"
+    std::fputs("usage: torva [--home DIR] [--drive X=DIR]... [--screenshot FILE.png] [FILE...]\n"
                "  --home DIR     the game's home tree, drive C: (default: the current folder)\n"
                "  --drive X=DIR  maps drive letter X to a folder (the data disc, usually D:)\n"
                "  FILE           a saved race (.rac), season (.cmp), garage setup (.stg)\n"
                "                 or control settings (.cf1) to open\n"
+               "  --screenshot FILE.png\n"
+               "                 (for tests) write the main window's picture once it is\n"
+               "                 shown, then exit\n"
+               "  --version      show the game's version\n"
                "  --help         show this text\n",
                out);
 }
@@ -39,12 +54,16 @@ struct Options {
     std::string home = ".";
     std::vector<std::pair<int, std::string>> drives;
     std::vector<std::string> files;
+    std::string screenshot;
+    bool version = false;
 };
 
 // 0 to go on, -1 after --help, else the exit status.
 int parse(int argc, char** argv, Options& options) {
     std::vector<std::string> drives;
-    const CmdOption table[] = {cmdText("--home", &options.home), cmdList("--drive", &drives)};
+    const CmdOption table[] = {cmdText("--home", &options.home), cmdList("--drive", &drives),
+                               cmdText("--screenshot", &options.screenshot),
+                               cmdFlag("--version", &options.version)};
     switch (cmdParse("torva", argc, argv, table, &options.files, stderr)) {
     case CmdResult::Help:
         usage(stdout);
@@ -53,6 +72,11 @@ int parse(int argc, char** argv, Options& options) {
         return 2;
     case CmdResult::Go:
         break;
+    }
+    if (options.version) {
+        const char* v = resVersionString(resVersionInfo(), "ProductVersion");
+        std::printf("torva %s\n", v ? v : "");
+        return -1;
     }
     for (const std::string& value : drives) {
         if (value.size() < 3 || !std::isalpha(static_cast<unsigned char>(value[0])) ||
@@ -159,6 +183,55 @@ int main(int argc, char** argv) {
     if (archivesSeen == 0) std::printf("  none\n");
 
     if (archivesRefused) return cmdFinish("torva", 1);
-    std::puts("torva: the support library is running, but the game cannot run a race session yet.");
-    return cmdFinish("torva", 0);
+    if (cmdFinish("torva", 0) != 0) return 1;
+
+    if (!uiHasDisplay()) {
+        std::fprintf(stderr, "torva: no display to open the window on (set DISPLAY, or "
+                             "QT_QPA_PLATFORM=offscreen with --screenshot)\n");
+        return 1;
+    }
+    // Boxes stay headless (echoed to standard error) when nobody can answer them.
+    const bool offscreen = qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
+    const bool interactive = options.screenshot.empty() && !offscreen;
+    if (interactive) uiInstallWindowBackEnds();
+
+    // One copy per home tree: a later one hands its files (as full paths) to
+    // the running copy and ends.
+    std::vector<std::string> words = {argv[0]};
+    for (const std::string& file : options.files) {
+        char full[PATH_MAX];
+        words.push_back(::realpath(file.c_str(), full) ? full : file);
+    }
+    WinInstance instance;
+    std::string why;
+    switch (winClaimInstance(options.home, words, instance, &why)) {
+    case WinClaim::Handed:
+        return 0;
+    case WinClaim::Failed:
+        std::fprintf(stderr, "torva: %s\n", cmdPrintable(why).c_str());
+        return 1;
+    case WinClaim::First:
+        break;
+    }
+
+    // The display and sound back ends from the probes and the option file.
+    fileChdir(libHomeDir());
+    errClear();
+    const bool optionsRead = optLoadFile() == 0;
+    errClear();
+    ApplyBackEnds(ProbeBackEnds(), optionsRead);
+    // The registry stand-in's values live under TORVA_SYSTEM_ROOT.
+    if (const char* root = std::getenv("TORVA_SYSTEM_ROOT")) winSetSystemRoot(root);
+    // Its Retry/Cancel box needs someone to answer it (headless boxes take
+    // the first button, which would ask for ever).
+    if (interactive && gfxGetDisplayMode() == DISPLAY_WINDOW) CheckColorDepth();
+
+    GameEnvironment environment;
+    torvaApp app(environment);
+    app.TakeCommandLine(words);
+    app.ListenForHandedCommandLines(instance.listenFd, [&instance] { return winReceiveHandedWords(instance); });
+    if (!options.screenshot.empty()) app.ScreenshotOnShow(options.screenshot);
+    const int status = app.Run();
+    winReleaseInstance(instance);
+    return status == 0 ? 0 : 1;
 }

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "sim/lines.h"
-#include "sim/racefield.h"
+#include "sim/session.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
 #include "sim/world.h"
@@ -37,9 +37,11 @@ void BM_WorldTickComputerField(benchmark::State& state) {
         table->points = circuit.lines[line];
         lineInstall(line, std::move(table));
     }
-    RaceFieldParts parts;
+    SessionParts parts;
     worldSetParts(&parts);
-    raceFieldStart({kCars, 1000000, 1, {350, 650}});
+    sessionPrepareField({kCars, 1, {350, 650}, 0});
+    session().raceLaps = 1000000;
+    raceStartRace();
     for (int i = 0; i < kWarmUpTicks; ++i) raceWorldTick();
     for (auto _ : state) raceWorldTick();
     state.SetItemsProcessed(state.iterations());

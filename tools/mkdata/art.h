@@ -94,10 +94,12 @@ CircuitArt artBuildCircuit(const Circuit& circuit);
 // item 4 the driver; its painted faces take the texture they are drawn
 // under.
 ObjectFile artCarBody();
-// The field's paints "CAR01".."CAR20": two cars a team, numbered from 1.
+// The field's paints "CAR01".."CAR33", one for each driver of the car set
+// (slots 1-33): the team's colour and the car's number.
 std::vector<NamedTexture> artCarPaints();
-// The car set "CARS": an item list with one item per car, each its paint
-// over the body (sub-object 0, "ROADCAR").
+// The car set "CARS": an item per slot, the pace car (the bare body) and
+// then one per driver, each its paint over the body (sub-object 0,
+// "ROADCAR").
 ObjectFile artCarSet();
 
 // Writes TRACKS/<folder>/ art for every circuit description of

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int32_t kFoot = 6000;
 constexpr uint32_t kDetailCar = 1u << 4;
-constexpr int32_t kFieldSize = 20;
 
 // A box from (x0, y0, z0) to (x1, y1, z1) (x forward, y left, z up): one
 // front-only face per side, its plane facing outward, so a convex box needs
@@ -78,10 +77,11 @@ ObjectFile artCarBody() {
 
 std::vector<NamedTexture> artCarPaints() {
     std::vector<NamedTexture> paints;
-    for (int32_t i = 0; i < kFieldSize; ++i) {
-        const std::string number = std::to_string(i + 1);
-        paints.push_back({"CAR" + std::string(number.size() < 2 ? "0" : "") + number,
-                          artCarPaint(i / 2, i + 1)});
+    const std::vector<MkdataDriverCar> cars = mkdataDriverCars();
+    for (size_t i = 0; i < cars.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        paints.push_back({"CAR" + std::string(n.size() < 2 ? "0" : "") + n,
+                          artCarPaint(cars[i].team, cars[i].number)});
     }
     return paints;
 }
@@ -89,11 +89,12 @@ std::vector<NamedTexture> artCarPaints() {
 ObjectFile artCarSet() {
     DlBuilder b;
     const std::vector<NamedTexture> paints = artCarPaints();
-    std::vector<int32_t> cars;
+    const std::vector<MkdataDriverCar> drivers = mkdataDriverCars();
+    std::vector<int32_t> cars = {b.group({DlBuilder::subObject(0)})}; // the pace car, bare
     std::vector<std::string> names;
     for (size_t i = 0; i < paints.size(); ++i) {
-        cars.push_back(
-            b.texture(int32_t(i), artTeamColour(int32_t(i) / 2) + 2, DlBuilder::subObject(0)));
+        cars.push_back(b.texture(int32_t(i), artTeamColour(drivers[i].team) + 2,
+                                 DlBuilder::subObject(0)));
         names.push_back(paints[i].name);
     }
     return b.file(b.items(b.end(), cars), names, {}, {"ROADCAR"});

@@ -112,7 +112,7 @@ TEST_F(Art, EveryCircuitFileLoadsBackAsWritten) {
     ObjectRecord* car = objLoad("roadcar");
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(objItemCount(car), 5) << "four wheel placements and the driver";
-    // The car set: one item per paint, each over the body; bound for a
+    // The car set: the pace car, then one item per paint, each over the body; bound for a
     // 640x480 view, every paint takes its texel scale from the body.
     EXPECT_EQ(readObject("cars.3do"), artCarSet());
     std::vector<uint8_t> frame(640 * 480);
@@ -121,11 +121,11 @@ TEST_F(Art, EveryCircuitFileLoadsBackAsWritten) {
     ObjectRecord* set = objLoad("cars");
     ASSERT_NE(set, nullptr);
     const std::vector<NamedTexture> paints = artCarPaints();
-    EXPECT_EQ(objItemCount(set), int32_t(paints.size()));
+    EXPECT_EQ(objItemCount(set), int32_t(paints.size()) + 1) << "the pace car and one per paint";
     ASSERT_EQ(set->textures.size(), paints.size());
     for (size_t i = 0; i < paints.size(); ++i) {
         EXPECT_EQ(std::string(paints[i].name, 0, 3), "CAR");
-        EXPECT_GT(set->textures[i]->texelScale, 0) << "bound under its car " << i;
+        EXPECT_GT(set->textures[i]->texelScale, 0) << "bound under its car " << i + 1;
     }
     EXPECT_EQ(errFlag, 0);
     gfxResetDisplay();

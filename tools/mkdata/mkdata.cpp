@@ -44,6 +44,9 @@ struct Part {
 const Part kParts[] = {
     {"home tree", mkdataHome},
     {"circuits", mkdataCircuits},
+    {"car set", mkdataCarSet},
+    {"setups", mkdataSetups},
+    {"cameras", mkdataCameras},
     {"art", mkdataArt},
     {"2D art", mkdataArt2d},
     {"sounds", mkdataSounds},

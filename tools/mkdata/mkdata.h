@@ -2,8 +2,10 @@
 // game's own formats (see mkdata.cpp).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The folders of a run: the home tree it writes and the circuit descriptions
 // ("*.txt", tools/circuits in the source tree) it reads.
@@ -25,3 +27,18 @@ int mkdataHome(const MkdataPaths& paths, std::FILE* err);
 int mkdataCircuits(const MkdataPaths& paths, std::FILE* err);
 // The SOUND folder: the loops, the effects and the voice clips.
 int mkdataSounds(const MkdataPaths& paths, std::FILE* err);
+// The car set CARS\CARS95: its drivers file.
+int mkdataCarSet(const MkdataPaths& paths, std::FILE* err);
+// The text of that drivers file, as the roster writes it.
+std::string mkdataDriversText();
+// Each driver's team (0-9) and car number, in the file's order after the
+// pace car's line (the driver of slot i + 1).
+struct MkdataDriverCar {
+    int32_t team;
+    int32_t number;
+};
+std::vector<MkdataDriverCar> mkdataDriverCars();
+// Each circuit's default.st1 (after the circuits).
+int mkdataSetups(const MkdataPaths& paths, std::FILE* err);
+// Each circuit's camera files F.cam and F.scr (after the circuits).
+int mkdataCameras(const MkdataPaths& paths, std::FILE* err);

@@ -1,24 +1,28 @@
-// racesim - runs a driving session without a window.
+// racesim - runs driving sessions without a window.
 //
 // The home tree given on the command line becomes drive C; the circuit is
-// loaded from TRACKS\<name> through the game's file layer (geometry, driving
-// lines, information file), the computer drivers start two by two behind the
-// line under green (sim/racefield), and the session runs through the game's
-// race loop and race tick. The timer runs on the manual clock: each frame
-// lets the next two ticks fall due, and the world steps inline on this
-// thread rather than on a physics thread (the same steps in the same order),
-// so the session runs as fast as the machine goes and always the same way
-// for one seed. With --laps
-// the race runs until every car has taken the flag (or a tick limit), else
-// for the ticks given. At the end the race clock and the results in race
-// order are printed, as a table or as CSV. With --player auto the player's
-// car starts at the back of the grid, driven by its physics with the
-// pilot's inputs, and a line of its laps, best lap and top speed follows.
+// loaded from TRACKS\<name> by the game's track loader, with its information
+// file, and the drivers from the roster of the car set the options name; the
+// session starters put the computer drivers
+// where the session needs them (sim/session), and each session runs through
+// the game's race loop and race tick. The timer runs on the manual clock:
+// each frame lets the next two ticks fall due, and the world steps inline on
+// this thread rather than on a physics thread (the same steps in the same
+// order), so a session runs as fast as the machine goes and always the same
+// way for one seed.
+// With --laps the race runs until every car has taken the flag (or a tick
+// limit), qualifying until its time is up, else a session runs for the
+// ticks given. After each session the race clock and its results are
+// printed, as a table with the time texts or as CSV. --weekend runs the
+// phases as the shell moves them, the race from qualifying's grid. With
+// --player auto the player's car takes its place on the grid, driven by its
+// physics with the pilot's inputs, and a line of its laps, best lap and top
+// speed follows.
 //
 // With --sound-out the race is heard from the player's car through the
 // game's sound manager: the audio stand-in's capture device takes the place
 // of the sound card and is pumped with the samples of each frame's ticks, so
-// the WAV file holds exactly the race's time. The replay ring records every
+// the WAV file holds exactly the sessions' time. The replay ring records every
 // world step as in the game.
 //
 // On a terminal, standard error shows the session's progress meanwhile;
@@ -40,14 +44,17 @@
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/physics.h"
-#include "sim/racefield.h"
-#include "sim/racelaps.h"
 #include "sim/raceloop.h"
 #include "sim/raceservices.h"
 #include "sim/racetick.h"
 #include "sim/ringorder.h"
+#include "sim/roster.h"
+#include "sim/session.h"
+#include "sim/stand.h"
 #include "sim/track.h"
+#include "sim/trackload.h"
 #include "sim/tracklist.h"
+#include "sim/weekend.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/cmdline.h"
@@ -57,6 +64,7 @@
 #include "support/outfile.h"
 #include "support/shellsvc.h"
 #include "support/timer.h"
+#include "support/wrap.h"
 #include "tools/racesim/pilot.h"
 #include "tools/racesim/progress.h"
 
@@ -65,6 +73,7 @@ namespace {
 constexpr int kDriveC = 2;
 constexpr int32_t kMaxTicks = 100000000;
 constexpr int32_t kDefaultTicks = 900;
+constexpr int32_t kWeekendPracticeTicks = 30 * 60 * 3;
 constexpr int32_t kRaceTickLimit = 30 * 60 * 60 * 4; // four hours of racing
 constexpr int32_t kMaxLaps = 10000;
 constexpr int32_t kOpenLaps = 1000000; // a race that ends by the ticks alone
@@ -80,16 +89,32 @@ public:
     int isRacing() override { return 1; }
 };
 
+// The session kinds racesim runs, with their names in the results.
+enum class Kind { Practice, Qualify, Warmup, Race };
+const char* kindName(Kind kind) {
+    static const char* const kNames[] = {"practice", "qualify", "warmup", "race"};
+    return kNames[static_cast<int>(kind)];
+}
+
+// The session's end before its ticks run out: the race once every car has
+// taken the flag, qualifying once its time is up.
+bool sessionDone(Kind kind) {
+    if (kind == Kind::Race) return standSessionOver() != 0;
+    if (kind == Kind::Qualify) return raceQualTimeLeft() == 0;
+    return false;
+}
+
 // The frame: nothing is drawn; presenting lets the next ticks fall due and
-// ends the session once all of them have been worked off, or once every car
-// has taken the flag. Each frame updates the progress line: the leader's laps
-// of a race of laps, else the race seconds issued.
+// ends the session once all of them have been worked off, or once the
+// session is done. Each frame updates the progress line: the leader's laps of
+// a race of laps, else the session's seconds issued.
 class ManualFrames : public RaceDisplay {
 public:
-    ManualFrames(int32_t ticks, int32_t laps, std::FILE* err, bool heard, int32_t crashTick)
-        : ticks_(ticks), toIssue_(ticks), laps_(laps), progress_(err), heard_(heard), crashTick_(crashTick) {}
+    ManualFrames(int32_t ticks, Kind kind, int32_t laps, ProgressLine* progress, bool heard, int32_t crashTick)
+        : ticks_(ticks), toIssue_(ticks), kind_(kind), laps_(laps), progress_(progress), heard_(heard),
+          crashTick_(crashTick) {}
     void gfxPresentFrame() override {
-        if (raceLapsAllFlagged()) toIssue_ = 0;
+        if (sessionDone(kind_)) toIssue_ = 0;
         if (toIssue_ > 0) {
             const int32_t n = std::min<int32_t>(2, toIssue_);
             pacerAdvance(n);
@@ -111,23 +136,23 @@ public:
         if (toIssue_ == 0 && timerPendingTicks() == 0) raceLoopRequestEnd(1);
         showProgress();
     }
-    void endProgress() { progress_.clear(); }
 
 private:
     void showProgress() {
-        if (!progress_.active()) return;
+        if (!progress_->active()) return;
         const CarRecord* leader = raceRoots().leader;
-        if (laps_ > 0)
-            progress_.show("race", "lap", leader ? raceLapsCompleted(*leader) : 0, laps_);
+        if (kind_ == Kind::Race && laps_ > 0)
+            progress_->show(kindName(kind_), "lap", leader ? std::max(standLapsDone(leader), 0) : 0, laps_);
         else
-            progress_.show("race", "second", (ticks_ - toIssue_) / kPacerTicksPerSecond,
-                           ticks_ / kPacerTicksPerSecond);
+            progress_->show(kindName(kind_), "second", (ticks_ - toIssue_) / kPacerTicksPerSecond,
+                            ticks_ / kPacerTicksPerSecond);
     }
 
     const int32_t ticks_;
     int32_t toIssue_;
+    const Kind kind_;
     const int32_t laps_;
-    ProgressLine progress_;
+    ProgressLine* progress_;
     bool heard_;
     int32_t crashTick_;
     int32_t issued_ = 1; // the session's first tick runs at once
@@ -196,25 +221,28 @@ private:
 
 // The computer field with the player's car moved by its physics: its lap
 // times, top speed and the steps a wheel ran off the road are kept.
-class PilotField : public RaceFieldParts {
+class PilotField : public SessionParts {
 public:
     RaceSimPlayer player;
-    int32_t lastCrossing = -1;
     bool active = false;
 
     int32_t playerTrackDistance(const CarRecord& car) override {
-        return active ? physCar().distance : RaceFieldParts::playerTrackDistance(car);
+        return active ? physCar().distance : SessionParts::playerTrackDistance(car);
     }
+    // A lap is a timed crossing after a timed crossing (the race clock
+    // starts again when the race proper begins).
+    RaceSimTrace* trace = nullptr;
+    const char* session = "";
+
     void lineCrossedForward(CarRecord& car, int32_t time) override {
-        const bool counted = car.armed;
-        RaceFieldParts::lineCrossedForward(car, time);
+        const int32_t before = car.lineTime;
+        SessionParts::lineCrossedForward(car, time);
+        if (car.lineTime == before || before == kNoCrossing) return;
+        if (trace && car.lineTime > before) trace->laps.push_back({session, car.index, car.lineTime - before});
         if (&car != raceRoots().player) return;
-        if (counted && lastCrossing >= 0) {
-            const int32_t lapMs = time - lastCrossing;
-            if (player.bestMs == 0 || lapMs < player.bestMs) player.bestMs = lapMs;
-            ++player.laps;
-        }
-        lastCrossing = time;
+        const int32_t lapMs = car.lineTime - before;
+        if (player.bestMs == 0 || lapMs < player.bestMs) player.bestMs = lapMs;
+        ++player.laps;
     }
 };
 PilotField* pilotField = nullptr;
@@ -272,16 +300,21 @@ bool loadCircuit(const RaceSimOptions& options, std::FILE* err) {
         return false;
     }
     errClear();
-    if (trackLoadGeometry((options.track + ".trk").c_str()) != 0) {
-        std::fprintf(err, "racesim: %s/TRACKS/%s/%s.trk cannot be read\n", options.home.c_str(),
-                     options.track.c_str(), options.track.c_str());
-        return false;
-    }
-    lineLoadAll();
-    errClear();
     if (trackReadInfo((options.track + ".txt").c_str()) != 0) {
         std::fprintf(err, "racesim: %s/TRACKS/%s/%s.txt cannot be read\n", options.home.c_str(),
                      options.track.c_str(), options.track.c_str());
+        return false;
+    }
+    errClear();
+    if (LoadTrack(options.track.c_str()) != 0) {
+        std::fprintf(err, "racesim: %s/TRACKS/%s/%s cannot be read\n", options.home.c_str(),
+                     options.track.c_str(), trackLoadFailedFile().c_str());
+        return false;
+    }
+    if (rosterLoadDrivers() != 0) {
+        std::fprintf(err, "racesim: %s/CARS/%s has no drivers file\n", options.home.c_str(),
+                     getOptionText(0, OPT_CAR_SET));
+        UnloadTrack();
         return false;
     }
     errClear();
@@ -296,57 +329,98 @@ const char* reasonWord(uint32_t reason) {
     return reason < kReasonCount ? kWords[reason] : "out";
 }
 
-// The results in race order. Pit stops are not made yet: the column reads 0.
-void report(bool csv, std::FILE* out) {
-    if (csv) {
-        std::fputs("session,pos,car,driver,laps,time_ms,best_ms,pits,status\n", out);
-    } else {
+// The driver's name of a slot, safe to print.
+std::string driverName(int32_t slot) {
+    return cmdPrintable(rosterDriverName(static_cast<int>(slot)));
+}
+
+// A text as one CSV field: quoted, with its quotes doubled, when it holds a
+// comma or a quote.
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+
+// A time in ms for the table, empty for none.
+std::string msText(int32_t ms) {
+    return ms < 0 || ms >= kNoTime ? "" : std::to_string(ms);
+}
+
+// The session's results: the race in race order, the other sessions in the
+// timing order. Every car of the field (slots 1..) gets a row; the race's
+// time is the clock at the car's last crossing, the other sessions' the
+// session time (the qualifying time). Pit stops are not counted yet: the
+// column reads 0.
+void report(Kind kind, bool csv, bool heading, std::FILE* out, std::vector<RaceSimRow>* rows) {
+    const bool race = kind == Kind::Race;
+    if (csv && heading) std::fputs("session,pos,car,driver,laps,time_ms,best_ms,pits,status\n", out);
+    if (!csv) {
         std::fprintf(out, "race clock: %d ms\n", static_cast<int>(raceClockMs()));
-        std::fprintf(out, "%-8s %3s %3s %-16s %4s %9s %8s %4s  %s\n", "session", "pos", "car", "driver", "laps",
-                     "time_ms", "best_ms", "pits", "status");
+        std::fprintf(out, "%-8s %3s %3s %-16s %4s %10s %10s %8s %4s  %s\n", "session", "pos", "car", "driver",
+                     "laps", "time", "best", "gap", "pits", "status");
     }
+    const RaceRoots& roots = raceRoots();
+    const CarRecord* first = race ? roots.leader : roots.timingHead;
     int pos = 0;
     int guard = 0;
-    for (const CarRecord* car = raceRoots().leader; car && guard < kCarSlots; car = car->raceNext, ++guard) {
-        ++pos;
-        const std::string best = car->bestLap == kNoTime ? "" : std::to_string(car->bestLap);
-        const int laps = static_cast<int>(raceLapsCompleted(*car));
-        const int time = static_cast<int>(raceLapsTime(*car));
-        const char* status = reasonWord(car->reasonOut);
+    for (const CarRecord* car = first; car && guard < kCarSlots; car = race ? car->raceNext : car->timeNext, ++guard) {
+        if (car->index == kPaceCarSlot) continue;
+        RaceSimRow row;
+        row.session = kindName(kind);
+        row.pos = ++pos;
+        row.car = car->index;
+        // The race's laps done; elsewhere the laps timed in the session.
+        row.laps = race ? std::max(standLapsDone(car), 0) : car->cautionLap;
+        row.timeMs = race ? (row.laps > 0 ? car->lineTime : 0) : std::max(standSessionTime(car), 0);
+        if (!race && row.timeMs >= kNoTime) row.timeMs = 0;
+        const int32_t best = standBestLapTime(car);
+        row.bestMs = best >= kNoTime ? -1 : best;
+        row.status = reasonWord(car->reasonOut);
+        const std::string name = driverName(car->index);
         if (csv) {
-            std::fprintf(out, "race,%d,%d,,%d,%d,%s,0,%s\n", pos, static_cast<int>(car->index), laps, time,
-                         best.c_str(), status);
+            std::fprintf(out, "%s,%d,%d,%s,%d,%d,%s,0,%s\n", row.session.c_str(), static_cast<int>(row.pos),
+                         static_cast<int>(row.car), csvField(name).c_str(), static_cast<int>(row.laps),
+                         static_cast<int>(row.timeMs), msText(row.bestMs).c_str(), row.status.c_str());
         } else {
-            std::fprintf(out, "%-8s %3d %3d %-16s %4d %9d %8s %4d  %s\n", "race", pos, static_cast<int>(car->index),
-                         "", laps, time, best.c_str(), 0, status);
+            const int32_t lead = first ? (race ? standLapGap(first, car) : 0) : 0;
+            const int32_t gapMs = race ? standTimeGap(first, car)
+                                       : (first && car != first ? wrapSub(standSessionTime(car), standSessionTime(first))
+                                                                : kNoTime);
+            const std::string time = race ? standFormatTime("", row.laps > 0 ? row.timeMs : -1)
+                                          : standFormatTime("", standSessionTime(car));
+            std::fprintf(out, "%-8s %3d %3d %-16s %4d %10s %10s %8s %4d  %s\n", row.session.c_str(),
+                         static_cast<int>(row.pos), static_cast<int>(row.car), name.c_str(),
+                         static_cast<int>(row.laps), time.c_str(), standFormatTime("", best).c_str(),
+                         car == first ? "" : standFormatGap("", lead, "+", gapMs).c_str(), 0, row.status.c_str());
         }
+        if (rows) rows->push_back(row);
     }
 }
 
-// The CSV saved by --out, the same as --csv prints.
-bool saveResults(const std::string& path, std::FILE* err) {
-    char* text = nullptr;
-    size_t size = 0;
-    std::FILE* csv = open_memstream(&text, &size);
-    if (!csv) {
-        std::fprintf(err, "racesim: %s: out of memory\n", path.c_str());
-        return false;
-    }
-    report(true, csv);
-    std::fclose(csv);
-    std::string why;
-    const bool saved = outFileSave(path, std::span(reinterpret_cast<const uint8_t*>(text), size), &why);
-    std::free(text);
-    if (!saved) std::fprintf(err, "racesim: %s: %s\n", path.c_str(), why.c_str());
-    return saved;
+// The field's slots in grid order: the front row first, from the cars' places.
+std::vector<int32_t> gridOrder() {
+    std::vector<const CarRecord*> cars;
+    for (int i = 1; i < raceCarCount(); ++i) cars.push_back(raceCar(i));
+    const int32_t lap = trackLapLength();
+    // Further round the lap from the line ahead of the grid is further forward.
+    auto ahead = [lap](const CarRecord* c) { return int64_t{-c->lapsToGo} * lap + c->distance; };
+    std::stable_sort(cars.begin(), cars.end(),
+                     [&](const CarRecord* a, const CarRecord* b) { return ahead(a) > ahead(b); });
+    std::vector<int32_t> out;
+    for (const CarRecord* c : cars) out.push_back(c->index);
+    return out;
 }
 
 }  // namespace
 
 void racesimUsage(std::FILE* out) {
     std::fputs("usage: racesim --home DIR --track NAME [--cars N] [--ticks T] [--laps N] [--seed S] [--csv]\n"
-               "               [--out FILE] [--player auto] [--sound-out FILE.wav [--sound mixer|dsound]]\n"
-               "               [--crash-at T] [--damage 0|1|2]\n"
+               "               [--out FILE] [--player auto] [--session practice|qualify|race] [--weekend]\n"
+               "               [--sound-out FILE.wav [--sound mixer|dsound]] [--crash-at T]\n"
+               "               [--damage 0|1|2]\n"
                "  --home DIR     the game's home tree (as written by mkdata)\n"
                "  --track NAME   the circuit folder under TRACKS, e.g. LAKEVIEW\n"
                "  --cars N       cars in the field, 1-39 (default 10)\n"
@@ -356,8 +430,12 @@ void racesimUsage(std::FILE* out) {
                "  --seed S       seed of the game's random generator (default 1)\n"
                "  --csv          print the results as CSV\n"
                "  --out FILE     also save the results as CSV to FILE (whole or not at all)\n"
-               "  --player auto  the pilot drives the player's car, last on the grid\n"
-               "  --sound-out F  write the race as heard from the player's car to the WAV file F\n"
+               "  --player auto  the pilot drives the player's car\n"
+               "  --session S    the session to run: practice, qualify or race (default race);\n"
+               "                 practice runs for the ticks, qualifying for the circuit's time\n"
+               "  --weekend      practice, qualifying, warm-up and race in turn; the race starts\n"
+               "                 from qualifying's grid\n"
+               "  --sound-out F  write the sessions as heard from the player's car to the WAV file F\n"
                "  --sound NAME   the sound back end for --sound-out: mixer (default) or dsound\n"
                "  --crash-at T   a crash at the player's car on tick T (heard with --sound-out)\n"
                "  --damage L     car damage: 0 none, 1 realistic (default), 2 arcade\n"
@@ -375,8 +453,10 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdWhole("--laps", &options->laps, 1, kMaxLaps),
         cmdWhole("--seed", &options->seed, 0, INT32_MAX),
         cmdFlag("--csv", &options->csv),
-        cmdText("--out", &options->out),
         cmdText("--player", &player),
+        cmdText("--out", &options->out),
+        cmdText("--session", &options->session),
+        cmdFlag("--weekend", &options->weekend),
         cmdText("--sound-out", &options->soundOut),
         cmdText("--sound", &backEnd),
         cmdWhole("--crash-at", &options->crashTick, 0, kMaxTicks),
@@ -395,6 +475,11 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         return false;
     }
     options->directSound = backEnd == "dsound";
+    if (options->session != "practice" && options->session != "qualify" && options->session != "race") {
+        std::fprintf(err, "racesim: --session takes practice, qualify or race, not %s\n",
+                     cmdPrintable(options->session).c_str());
+        return false;
+    }
     if (options->home.empty() || options->track.empty()) {
         std::fprintf(err, "racesim: --home and --track are needed (try --help)\n");
         return false;
@@ -407,29 +492,92 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
     return true;
 }
 
-int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player) {
+namespace {
+
+// The weekend's phases as the shell moves them, with the session each runs.
+struct Phase {
+    WeekendPhase phase;
+    Kind kind;
+};
+constexpr Phase kWeekend[] = {
+    {kPhasePractice, Kind::Practice},
+    {kPhaseQualify, Kind::Qualify},
+    {kPhaseWarmup, Kind::Warmup},
+    {kPhaseRace, Kind::Race},
+};
+
+// Starts a session of the kind as the shell does when it enters the phase.
+void startSession(Kind kind, int32_t raceLaps) {
+    SessionState& s = session();
+    switch (kind) {
+    case Kind::Practice:
+    case Kind::Warmup:
+        raceStartPractice();
+        break;
+    case Kind::Qualify:
+        // Entering qualifying: the cars with their predicted times, the
+        // qualifying order, and the weekend's qualifying begun.
+        carSessionSetup().sessionType = kSessionTimedQual;
+        raceInitCars();
+        raceBuildQualOrder();
+        carSessionSetup().qualifyingBegun = 1;
+        raceStartQualifying(s.qualKind, s.qualCount);
+        break;
+    case Kind::Race:
+        s.raceLaps = raceLaps;
+        raceStartRace();
+        break;
+    }
+}
+
+// The race's laps: those given, a weekend's the circuit's race length (the
+// race-length option's share of its laps), else a race that ends by the
+// ticks alone.
+int32_t raceLaps(const RaceSimOptions& options) {
+    if (options.laps > 0) return options.laps;
+    if (options.weekend) return trackRaceLaps(0, getOption(0, OPT_RACE_LENGTH));
+    return kOpenLaps;
+}
+
+// A session's ticks: the ticks given, else the race's limit with --laps or
+// in a weekend, qualifying's time, three minutes of practice in a weekend
+// (time for a few laps), or the default.
+int32_t sessionTicks(const RaceSimOptions& options, Kind kind) {
+    if (options.ticks >= 0) return options.ticks;
+    if (kind == Kind::Race && (options.laps > 0 || options.weekend)) return kRaceTickLimit;
+    if (kind == Kind::Qualify) return kRaceTickLimit;
+    if (kind != Kind::Race && options.weekend) return kWeekendPracticeTicks;
+    return kDefaultTicks;
+}
+
+} // namespace
+
+int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player,
+               RaceSimTrace* trace) {
     if (!loadCircuit(options, err)) return 1;
 
-    const int32_t ticks = options.ticks >= 0 ? options.ticks : (options.laps > 0 ? kRaceTickLimit : kDefaultTicks);
     AudioCaptureConfig capture;
     const bool heard = !options.soundOut.empty();
     if (heard && !startSound(options, &capture, err)) return 1;
     if (replayCreateBuffer(0) != 0) errClear();
+    ProgressLine progress(err);
+    // The CSV that --out saves, the same as --csv prints.
+    char* csvText = nullptr;
+    size_t csvSize = 0;
+    std::FILE* csvOut = options.out.empty() ? nullptr : open_memstream(&csvText, &csvSize);
+    if (!options.out.empty() && !csvOut) {
+        std::fprintf(err, "racesim: %s: out of memory\n", cmdPrintable(options.out).c_str());
+        return 1;
+    }
 
     PilotField field;
-    ManualFrames frames(ticks > 0 ? ticks - 1 : 0, options.laps, err, heard,
-                        options.crashTick);  // the session's first tick runs at once
+    field.trace = trace;
     HeardFromCar sound(options.pilot);
     DriverInputs pilot;
     PilotKeys pilotKeys(&pilot);
     Racing shell;
     const RaceServices game = raceServices();
-    RaceServices services = game;
-    services.display = &frames;
-    services.sound = &sound;
-    if (options.pilot) services.keys = &pilotKeys;
     worldSetParts(&field);
-    raceSetServices(services);
     shellSetServices(&shell);
     pacerUseManualClock(true);
     if (options.pilot) {
@@ -439,24 +587,63 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
     }
 
     setOption(0, OPT_CAR_DAMAGE, options.damage);
-    RaceFieldSetup setup;
+    SessionField setup;
     setup.cars = options.cars;
-    setup.laps = options.laps > 0 ? options.laps : kOpenLaps;
     setup.seed = static_cast<uint32_t>(options.seed);
     setup.playerSlot = options.pilot ? options.cars : 0;
-    raceFieldStart(setup);
-    if (options.pilot) {
-        carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, pilotCarUpdate, nullptr});
-        setCarState(raceRoots().player, kStatePlayer, kSubGreen);
+    sessionPrepareField(setup);
+    weekendReset();
+
+    std::vector<Phase> phases;
+    if (options.weekend) {
+        phases.assign(std::begin(kWeekend), std::end(kWeekend));
+    } else {
+        const Kind kind = options.session == "practice" ? Kind::Practice
+                          : options.session == "qualify" ? Kind::Qualify
+                                                         : Kind::Race;
+        phases.push_back({kind == Kind::Practice ? kPhasePractice : kind == Kind::Qualify ? kPhaseQualify : kPhaseRace,
+                          kind});
     }
-    raceLoopSyncTickPhase(0);
-    raceLoopStepInline(!options.physicsThread);
-    const int failed = ticks > 0 ? RunDrivingSession() : 0;
-    raceLoopStepInline(false);
-    frames.endProgress();
+    int failed = 0;
+    bool heading = true;
+    for (const Phase& phase : phases) {
+        weekendState().phase = phase.phase;
+        weekendPhaseLabel();
+        const int32_t ticks = sessionTicks(options, phase.kind);
+        ManualFrames frames(ticks > 0 ? ticks - 1 : 0, phase.kind, options.laps, &progress, heard,
+                            options.crashTick); // the session's first tick runs at once
+        RaceServices services = game;
+        services.display = &frames;
+        services.sound = &sound;
+        if (options.pilot) services.keys = &pilotKeys;
+        raceSetServices(services);
+        startSession(phase.kind, raceLaps(options));
+        if (phase.kind == Kind::Race && trace) trace->grid = gridOrder();
+        field.session = kindName(phase.kind);
+        if (options.pilot) {
+            carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, pilotCarUpdate, nullptr});
+            setCarState(raceRoots().player, kStatePlayer, kSubGreen);
+        }
+        raceLoopSyncTickPhase(0);
+        raceLoopStepInline(!options.physicsThread);
+        failed = ticks > 0 ? RunDrivingSession() : 0;
+        raceLoopStepInline(false);
+        progress.clear();
+        raceSetServices(game);
+        if (failed) break;
+        if (phase.kind == Kind::Qualify && raceQualTimeLeft() == 0) {
+            // The time is up: with no player's car to take the flag, the
+            // session ends with the time.
+            session().qualState = kQualComplete;
+            raceBuildQualOrder();
+        }
+        report(phase.kind, options.csv, heading, out, trace ? &trace->rows : nullptr);
+        if (csvOut) report(phase.kind, true, heading, csvOut, nullptr);
+        heading = false;
+        weekendState().phase = phase.phase + 1;
+    }
 
     shellSetServices(nullptr);
-    raceSetServices(game);
     worldSetParts(nullptr);
     physSetDriverInputs(nullptr);
     pilotField = nullptr;
@@ -467,15 +654,23 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
         sndShutdown();
         audioSetCapture(nullptr);
     }
+    if (csvOut) std::fclose(csvOut);
+    const std::string csv = csvText ? std::string(csvText, csvSize) : std::string();
+    std::free(csvText);
     if (failed) {
         std::fprintf(err, "racesim: the session could not be started\n");
         return 1;
     }
-    report(options.csv, out);
     if (options.pilot) {
         reportPlayer(field.player, out);
         if (player) *player = field.player;
     }
-    if (!options.out.empty() && !saveResults(options.out, err)) return 1;
+    if (!options.out.empty()) {
+        std::string why;
+        if (!outFileSave(options.out, std::span(reinterpret_cast<const uint8_t*>(csv.data()), csv.size()), &why)) {
+            std::fprintf(err, "racesim: %s: %s\n", cmdPrintable(options.out).c_str(), why.c_str());
+            return 1;
+        }
+    }
     return 0;
 }

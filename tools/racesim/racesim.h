@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct RaceSimOptions {
     std::string home;
@@ -23,6 +24,35 @@ struct RaceSimOptions {
     // The world steps on a physics thread as in the game, not inline (tests:
     // both give the same race).
     bool physicsThread = false;
+    std::string session = "race"; // --session practice|qualify|race
+    bool weekend = false;         // practice, qualifying, warm-up and race in turn
+};
+
+// One row of a session's results, as printed.
+struct RaceSimRow {
+    std::string session;
+    int32_t pos = 0;
+    int32_t car = 0;
+    int32_t laps = 0;
+    int32_t timeMs = 0;
+    int32_t bestMs = -1; // -1 none
+    std::string status;
+};
+
+// A timed lap of one car in one session.
+struct RaceSimLap {
+    std::string session;
+    int32_t car = 0;
+    int32_t ms = 0;
+};
+
+// What a run shows besides its text: the printed rows, the race's grid
+// (slot numbers from the pole back, read from the cars' places on the grid)
+// and every timed lap.
+struct RaceSimTrace {
+    std::vector<RaceSimRow> rows;
+    std::vector<int32_t> grid;
+    std::vector<RaceSimLap> laps;
 };
 
 // What the pilot's run gives: laps, the best lap in ms (0 none), the top
@@ -44,4 +74,5 @@ void racesimUsage(std::FILE* out);
 // shown on err when it is a terminal. 0, or 1 after reporting on err.
 // With the pilot, also prints "player: laps L best M:SS.mmm top S mph" and
 // fills *player when given.
-int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player = nullptr);
+int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player = nullptr,
+               RaceSimTrace* trace = nullptr);

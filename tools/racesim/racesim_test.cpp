@@ -23,6 +23,7 @@
 #include "sim/physics.h"
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
+#include "sim/roster.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/err.h"
@@ -38,10 +39,11 @@
 namespace {
 
 // The text a run printed.
-std::string capture(const RaceSimOptions& options, int* rc, RaceSimPlayer* player = nullptr) {
+std::string capture(const RaceSimOptions& options, int* rc, RaceSimPlayer* player = nullptr,
+                    RaceSimTrace* trace = nullptr) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    *rc = racesimRun(options, out, err, player);
+    *rc = racesimRun(options, out, err, player, trace);
     std::string text;
     for (std::FILE* f : {out, err}) {
         std::rewind(f);
@@ -132,6 +134,7 @@ TEST_F(RaceSim, TenLapsOfLakeviewRunToTheFlag) {
     ASSERT_EQ(rows.size(), 21u) << text;
     EXPECT_EQ(rows[0], "session,pos,car,driver,laps,time_ms,best_ms,pits,status");
     std::set<int> cars;
+    std::set<std::string> drivers;
     int32_t lastTime = 0;
     for (size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string> f = fields(rows[i]);
@@ -139,7 +142,8 @@ TEST_F(RaceSim, TenLapsOfLakeviewRunToTheFlag) {
         EXPECT_EQ(f[0], "race");
         EXPECT_EQ(std::stoi(f[1]), static_cast<int>(i));
         cars.insert(std::stoi(f[2]));
-        EXPECT_EQ(f[3], "");
+        EXPECT_EQ(f[3], rosterDriverName(std::stoi(f[2]))) << "the roster's driver of the car";
+        drivers.insert(f[3]);
         const int laps = std::stoi(f[4]);
         if (i == 1) {
             EXPECT_EQ(laps, 10) << rows[i];
@@ -154,8 +158,24 @@ TEST_F(RaceSim, TenLapsOfLakeviewRunToTheFlag) {
         EXPECT_EQ(f[8], "running");
     }
     EXPECT_EQ(cars.size(), 20u);
+    EXPECT_EQ(drivers.size(), 20u);
+    EXPECT_EQ(drivers.count(""), 0u);
     EXPECT_EQ(*cars.begin(), 1);
     EXPECT_EQ(*cars.rbegin(), 20);
+}
+
+TEST_F(RaceSim, AFieldOfThirtyThreeHasThirtyThreeDrivers) {
+    int rc = 1;
+    RaceSimOptions o{home, "OVAL", 33, 60};
+    o.csv = true;
+    const std::string text = capture(o, &rc);
+    ASSERT_EQ(rc, 0) << text;
+    const std::vector<std::string> rows = lines(text);
+    ASSERT_EQ(rows.size(), 34u) << text;
+    std::set<std::string> drivers;
+    for (size_t i = 1; i < rows.size(); ++i) drivers.insert(fields(rows[i])[3]);
+    EXPECT_EQ(drivers.size(), 33u) << text;
+    EXPECT_EQ(drivers.count(""), 0u) << text;
 }
 
 TEST_F(RaceSim, OneSeedRacesTheSameWayAndAnotherDiffers) {
@@ -173,15 +193,20 @@ TEST_F(RaceSim, OneSeedRacesTheSameWayAndAnotherDiffers) {
 }
 
 // The pilot drives the player's car through its physics from a standing
-// start behind the line: two minutes of race clock give a timed lap of the
-// oval and of the longer road circuit at race speeds, and no wheel leaves
-// the road on the way.
+// start on the grid, which stands past the line: the lap to the line, then
+// a timed lap - two minutes of race clock on the oval, three on the longer
+// road circuit - at race speeds, and no wheel leaves the road on the way.
 TEST_F(RaceSim, ThePilotLapsBothCircuits) {
-    for (const char* track : {"OVAL", "LAKEVIEW"}) {
+    struct Row {
+        const char* track;
+        int32_t ticks;
+    };
+    for (const Row& row : {Row{"OVAL", 3600}, Row{"LAKEVIEW", 5400}}) {
+        const char* track = row.track;
         resetAll();
         int rc = 1;
         RaceSimPlayer player;
-        RaceSimOptions options{home, track, 1, 3600};
+        RaceSimOptions options{home, track, 1, row.ticks};
         options.pilot = true;
         const std::string text = capture(options, &rc, &player);
         EXPECT_EQ(rc, 0) << text;
@@ -301,6 +326,62 @@ TEST_F(RaceSim, ProgressGoesToATerminalAndNotIntoTheResults) {
     EXPECT_EQ(lines(results).size(), 21u) << results;
 }
 
+// A weekend of twelve: practice, qualifying, warm-up and race, each table
+// under its session's name. The race's grid, read from where the cars stand,
+// is the qualifying order; each best lap qualifying prints is the car's best
+// of the laps it ran there, and a car without one ran none better than its
+// qualifying time.
+TEST_F(RaceSim, AWeekendRacesFromTheQualifyingGrid) {
+    RaceSimOptions options{home, "LAKEVIEW", 12};
+    options.weekend = true;
+    options.seed = 3;
+    options.csv = true;
+    RaceSimTrace trace;
+    int rc = 1;
+    const std::string text = capture(options, &rc, nullptr, &trace);
+    ASSERT_EQ(rc, 0) << text;
+    const std::vector<std::string> rows = lines(text);
+    ASSERT_EQ(rows.size(), 1u + 4 * 12) << text;
+    EXPECT_EQ(rows[0], "session,pos,car,driver,laps,time_ms,best_ms,pits,status");
+    const char* const sessions[] = {"practice", "qualify", "warmup", "race"};
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(fields(rows[i])[0], sessions[(i - 1) / 12]) << rows[i];
+
+    ASSERT_EQ(trace.rows.size(), 48u);
+    std::vector<int32_t> qualifying;
+    for (const RaceSimRow& row : trace.rows) {
+        if (row.session != "qualify") continue;
+        qualifying.push_back(row.car);
+        int32_t best = -1;
+        for (const RaceSimLap& lap : trace.laps)
+            if (lap.session == "qualify" && lap.car == row.car && (best < 0 || lap.ms < best)) best = lap.ms;
+        if (row.bestMs >= 0) {
+            EXPECT_EQ(row.bestMs, best) << "car " << row.car;
+            EXPECT_EQ(row.timeMs, row.bestMs) << "car " << row.car;
+        } else if (best >= 0) {
+            EXPECT_GE(best, row.timeMs) << "car " << row.car;
+        }
+    }
+    EXPECT_EQ(trace.grid, qualifying);
+    int practiceLaps = 0;
+    for (const RaceSimLap& lap : trace.laps) practiceLaps += lap.session == "practice";
+    EXPECT_GT(practiceLaps, 12) << "practice runs laps";
+}
+
+TEST_F(RaceSim, OneSessionAlone) {
+    for (const char* session : {"practice", "qualify"}) {
+        resetAll();
+        RaceSimOptions options{home, "OVAL", 6, 2700};
+        options.session = session;
+        options.csv = true;
+        int rc = 1;
+        const std::string text = capture(options, &rc);
+        ASSERT_EQ(rc, 0) << text;
+        const std::vector<std::string> rows = lines(text);
+        ASSERT_EQ(rows.size(), 7u) << text;
+        for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(fields(rows[i])[0], session) << rows[i];
+    }
+}
+
 TEST_F(RaceSim, MissingCircuitIsReported) {
     int rc = 0;
     const std::string text = capture({home, "NOWHERE", 3, 30}, &rc);
@@ -311,7 +392,7 @@ TEST_F(RaceSim, MissingCircuitIsReported) {
 // A full field with arcade damage runs to the flag; each car is running or
 // out with the word of its reason.
 TEST_F(RaceSim, ArcadeDamageRaceEndsWithEveryCarRunningOrOutWithAReason) {
-    RaceSimOptions o = race(home, 2);
+    RaceSimOptions o = race(home, 5);
     o.cars = 33;
     o.laps = 20;
     o.damage = 2;
@@ -328,7 +409,7 @@ TEST_F(RaceSim, ArcadeDamageRaceEndsWithEveryCarRunningOrOutWithAReason) {
         EXPECT_NE(f[8], "out") << rows[i];
         out += f[8] != "running" ? 1 : 0;
     }
-    EXPECT_GT(out, 0) << text; // seed 2 retires cars from failures
+    EXPECT_GT(out, 0) << text; // seed 5 retires cars from failures
 }
 
 TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
@@ -364,6 +445,10 @@ TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
         {{"racesim", "--home", "h", "--track", "OVAL", "--damage", "2"}, true},
         {{"racesim", "--home", "h", "--track", "OVAL", "--damage", "3"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--damage", "-1"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--session", "qualify"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--session", "practice", "--weekend"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--session", "warmup"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--session"}, false},
     };
     for (const Row& row : rows) {
         RaceSimOptions options;

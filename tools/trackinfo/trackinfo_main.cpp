@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/fs/dosfs.h"
 #include "sim/lines.h"
 #include "sim/records.h"
 #include "sim/track.h"
@@ -18,11 +16,10 @@
 #include "support/cmdline.h"
 #include "support/err.h"
 #include "support/file.h"
-#include "support/lib.h"
+#include "tools/datadir/datadir.h"
 
 namespace {
 
-constexpr int kHomeDrive = 2; // C:
 
 int failure(const std::string& where, const char* what) {
     std::fprintf(stderr, "trackinfo: %s: %s\n", cmdPrintable(where).c_str(), what);
@@ -79,24 +76,12 @@ void printInfo() {
 }
 
 int run(const std::string& given) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path dir = fs::canonical(given, ec);
-    if (ec || !fs::is_directory(dir)) return failure(given, "no such folder");
-    const std::string folder = dir.filename().string();
-    const fs::path home = dir.parent_path().parent_path();
-    std::string why;
-    if (!fsMapUserFolder(kHomeDrive, home.string(), &why)) return failure(home.string(), why.c_str());
-    fsSetCurrentDrive(kHomeDrive);
-    if (libInit() != 0) {
-        const std::string problem = "cannot set up the home folder: " + libProblem();
-        return failure(home.string(), problem.c_str());
-    }
-
+    std::string folder, where, why;
+    if (!dataFolderOpen(given, &folder, &where, &why)) return failure(where, why.c_str());
     errClear();
     if (trackScanDirs() != 0) {
         const std::string problem = "the circuit catalogue was refused: " + trackScanProblem();
-        return failure(home.string(), problem.c_str());
+        return failure(where, problem.c_str());
     }
     const int index = trackFindDir(folder.c_str());
     if (index < 0) return failure(given, "the folder is not in the catalogue");

@@ -1,0 +1,55 @@
+#include "platform/win/registry.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string systemRoot;
+
+// One path part: no separators, not empty, "." or "..".
+bool safePart(std::string_view part) {
+    return !part.empty() && part != "." && part != ".." && part.find('/') == std::string_view::npos &&
+           part.find('\0') == std::string_view::npos;
+}
+
+} // namespace
+
+void winSetSystemRoot(const std::string& root) { systemRoot = root; }
+const std::string& winSystemRoot() { return systemRoot; }
+
+std::optional<std::vector<uint8_t>> winRegQueryValue(std::string_view rootKey, std::string_view subKey,
+                                                     std::string_view name, size_t maxSize) {
+    if (systemRoot.empty() || !safePart(rootKey) || !safePart(name)) return std::nullopt;
+    std::string path = systemRoot + "/registry/" + std::string(rootKey);
+    size_t start = 0;
+    for (;;) {
+        const size_t end = subKey.find('\\', start);
+        const std::string_view part = subKey.substr(start, end == std::string_view::npos ? end : end - start);
+        if (!safePart(part)) return std::nullopt;
+        path += "/" + std::string(part);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    path += "/" + std::string(name);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return bytes;
+}

@@ -1,0 +1,21 @@
+// Registry values as files under a configurable system root (never the
+// real system's own folders): the value <name> of key <root key>\<sub key>
+// is the file <system root>/registry/<root key>/<sub key, one folder per
+// part>/<name>, its bytes the value's bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Empty: no system root, every key is missing.
+void winSetSystemRoot(const std::string& root);
+const std::string& winSystemRoot();
+
+// The value's bytes, or nothing when the key or value is missing, a name
+// part is empty, "." or "..", or the value is longer than maxSize (the
+// caller's buffer).
+std::optional<std::vector<uint8_t>> winRegQueryValue(std::string_view rootKey, std::string_view subKey,
+                                                     std::string_view name, size_t maxSize);

@@ -1,0 +1,132 @@
+#include "shell/app.h"
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/grab.h"
+#include "platform/win/msgbox.h"
+#include "resources/strings.h"
+#include "shell/closing.h"
+#include "shell/cmdwords.h"
+#include "sim/options.h"
+#include "sim/records.h"
+#include "sim/tracklist.h"
+#include "support/file.h"
+#include "support/lib.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The close steps of the game as far as its modules exist: no multiplayer
+// session, replay or credits run yet, and there is no saved-game writer, so
+// a save asked for does not succeed.
+class GameCloseSteps : public CloseSteps {
+  public:
+    explicit GameCloseSteps(torvaApp& app) : app_(app) {}
+    int32_t gameType() override { return app_.MainWindow() ? app_.MainWindow()->GetGameType() : 1; }
+    int32_t phase() override { return app_.MainWindow() ? app_.MainWindow()->GetPhase() : 0; }
+    bool inMultiplayerSession() override { return false; }
+    bool saveGame() override { return false; }
+    bool windowsAllowClose() override { return app_.TApplication::CanClose(); }
+    void writeRecordsAndOptions() override {
+        if (trackCount() > 0) trackWriteRecords();
+        fileChdir(libHomeDir());
+        optSaveFile();
+    }
+    void discardReplay() override {}
+    void leaveMultiplayerSession() override {}
+    void runCredits() override {}
+
+  private:
+    torvaApp& app_;
+};
+
+} // namespace
+
+torvaApp::torvaApp(EnvironmentSteps& steps)
+    : TApplication(QString::fromLatin1(resStringLookup(idsGameTitle))), steps_(steps),
+      closeSteps_(std::make_unique<GameCloseSteps>(*this)) {}
+
+bool torvaApp::CanClose() { return CanCloseGame(*closeSteps_) != 0; }
+
+torvaApp::~torvaApp() {
+    delete handed_;
+    delete window_;
+}
+
+namespace {
+
+void commandLineBox(const std::string& text) {
+    WinMessageBox box;
+    box.text = text;
+    box.caption = "Command Line";
+    box.icon = WinIcon::warning;
+    winMessageBox(box);
+}
+
+} // namespace
+
+void torvaApp::TakeCommandLine(const std::vector<std::string>& words) {
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        std::string* path = nullptr;
+        switch (ClassifyFile(word)) {
+        case FileKind::SingleRace:
+        case FileKind::Season: path = &savedGamePath_; break;
+        case FileKind::GarageSetup: path = &setupPath_; break;
+        case FileKind::Controls: path = &controlsPath_; break;
+        case FileKind::Unknown:
+            commandLineBox(word + " is not a valid command-line parameter.");
+            continue;
+        }
+        char full[PATH_MAX];
+        if (::realpath(word.c_str(), full)) {
+            *path = full;
+        } else {
+            path->clear();
+            commandLineBox(word + " not found.");
+        }
+    }
+}
+
+void torvaApp::ListenForHandedCommandLines(int fd, std::function<std::vector<std::string>()> receive) {
+    delete handed_;
+    handed_ = new QSocketNotifier(fd, QSocketNotifier::Read);
+    QObject::connect(handed_, &QSocketNotifier::activated, [this, receive] {
+        const std::vector<std::string> words = receive();
+        if (words.empty()) return;
+        TakeCommandLine(words);
+        for (size_t i = 1; i < words.size(); ++i)
+            std::printf("torva: command line of another copy: %s\n", words[i].c_str());
+        std::fflush(stdout);
+        if (window_) {
+            window_->raise();
+            window_->activateWindow();
+        }
+    });
+}
+
+void torvaApp::InitMainWindow() {
+    window_ = new torvaWindow(GetName(), steps_);
+    window_->SetCommandLineControls(controlsPath_);
+    screenLayout_ = uiScreenLayout();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        window_->move((area.width() - kMainWidth) / 2, (area.height() - kMainHeight) / 2);
+    }
+    SetMainWindow(window_);
+    if (!screenshot_.empty()) {
+        QTimer::singleShot(0, [this] {
+            if (!window_->TracksFound()) return; // the fatal box has ended the run
+            const bool ok = uiGrabToPng(window_, QString::fromStdString(screenshot_));
+            if (!ok) std::fprintf(stderr, "torva: %s: cannot write the picture\n", screenshot_.c_str());
+            Quit(ok ? 0 : 1);
+        });
+    }
+}

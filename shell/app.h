@@ -1,0 +1,52 @@
+// torvaApp: the game's application object. It makes the main window and,
+// for tests and tools, can take the main window's picture once it is shown
+// and end the program.
+#pragma once
+
+#include "platform/ui/app.h"
+#include "shell/mainwin.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class torvaApp : public TApplication {
+  public:
+    explicit torvaApp(EnvironmentSteps& steps);
+    ~torvaApp() override;
+
+    void InitMainWindow() override;
+    // The close sequence (see closing.h) over the game's own steps.
+    bool CanClose() override;
+
+    // Once the main window is shown: write its picture as PNG to path and
+    // quit (status 0, or 1 when the file cannot be written).
+    void ScreenshotOnShow(const std::string& path) { screenshot_ = path; }
+
+    // The files of a command line (word 0 is the program): each is classified
+    // and its full path kept as the saved game, garage setup or controls file
+    // (a later one of a kind replaces an earlier one); an unknown or missing
+    // one gets a warning box captioned "Command Line".
+    void TakeCommandLine(const std::vector<std::string>& words);
+    const std::string& CommandLineSavedGame() const { return savedGamePath_; }
+    const std::string& CommandLineSetup() const { return setupPath_; }
+    const std::string& CommandLineControls() const { return controlsPath_; }
+
+    // Serves command lines handed over by later copies on this home tree,
+    // arriving on the socket fd.
+    void ListenForHandedCommandLines(int fd, std::function<std::vector<std::string>()> receive);
+
+    torvaWindow* MainWindow() const { return window_; }
+    // Dialog layout: 999 for dialog base units of 8 x 16, else 666.
+    int ScreenLayout() const { return screenLayout_; }
+
+  private:
+    EnvironmentSteps& steps_;
+    std::unique_ptr<class CloseSteps> closeSteps_;
+    torvaWindow* window_ = nullptr;
+    std::string screenshot_;
+    std::string savedGamePath_, setupPath_, controlsPath_;
+    class QSocketNotifier* handed_ = nullptr;
+    int screenLayout_ = 999;
+};

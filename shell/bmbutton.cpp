@@ -1,0 +1,79 @@
+#include "shell/bmbutton.h"
+
+#include "resources/bitmaps.h"
+
+#include <QImage>
+#include <QPainter>
+
+std::unique_ptr<TDib> dibFromResource(int id) {
+    const ResBitmap* b = resBitmap(id);
+    if (!b) return nullptr;
+    QImage image(b->width, b->height, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (const uint32_t c : b->colours) colours.push_back(0xFF000000u | c);
+    image.setColorTable(colours);
+    for (int y = 0; y < b->height; ++y)
+        std::copy_n(b->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(b->width),
+                    b->width, image.scanLine(y));
+    return std::make_unique<TDib>(image);
+}
+
+BMButton::BMButton(TWindow* parent, int id, const QString& text, int x, int y, int w, int h,
+                   bool isDefault)
+    : TWindow(parent, text, id), default_(isDefault) {
+    setGeometry(x, y, w, h);
+    setAccessibleName(text);
+}
+
+BMButton::~BMButton() {
+    if (palette_ && palette_->IsRealized()) palette_->Unrealize();
+}
+
+void BMButton::SetupBitmaps(int upId, int downId, int disabledId) {
+    pictures_[0] = dibFromResource(upId);
+    pictures_[1] = downId ? dibFromResource(downId) : nullptr;
+    pictures_[2] = disabledId ? dibFromResource(disabledId) : nullptr;
+    if (pictures_[0]) {
+        QList<QRgb> colours;
+        for (int i = 0; i < pictures_[0]->NumColors(); ++i) colours.push_back(pictures_[0]->GetColor(i));
+        palette_ = std::make_unique<TPalette>(colours);
+    }
+    update();
+}
+
+int BMButton::ShownPicture() const {
+    if (!IsWindowEnabled()) return pictures_[2] ? 2 : 0;
+    if (pressed_ && pictures_[1]) return 1;
+    return 0;
+}
+
+void BMButton::Paint(QPainter& painter, bool, const QRect&) {
+    const TDib* dib = pictures_[ShownPicture()].get();
+    if (!dib) return;
+    if (palette_ && !palette_->IsRealized()) palette_->Realize(this, true);
+    const int h = std::min(dib->Height(), GetClientRect().height());
+    dib->Draw(painter, QPoint(0, 0), palette_.get(), QRect(0, 0, dib->Width(), h));
+}
+
+void BMButton::EvLButtonDown(Qt::KeyboardModifiers, QPoint) {
+    SetCapture();
+    pressed_ = true;
+    update();
+}
+
+void BMButton::EvLButtonDblClk(Qt::KeyboardModifiers m, QPoint p) { EvLButtonDown(m, p); }
+
+void BMButton::EvMouseMove(Qt::KeyboardModifiers, QPoint p) {
+    if (!HasCapture() || GetClientRect().contains(p)) return;
+    ReleaseCapture();
+    pressed_ = false;
+    update();
+}
+
+void BMButton::EvLButtonUp(Qt::KeyboardModifiers, QPoint) {
+    if (HasCapture()) ReleaseCapture();
+    update();
+    const bool send = pressed_;
+    pressed_ = false;
+    if (send && Parent()) Parent()->PostCommand(GetId());
+}

@@ -1,0 +1,41 @@
+// BMButton: the owner-drawn push button with three pictures (up, pressed,
+// disabled) of the main window. It tracks the mouse with capture and sends
+// its command to the parent when released over it; leaving it while pressed
+// cancels the press.
+#pragma once
+
+#include "platform/ui/palette.h"
+#include "platform/ui/window.h"
+
+#include <memory>
+
+class BMButton : public TWindow {
+  public:
+    BMButton(TWindow* parent, int id, const QString& text, int x, int y, int w, int h,
+             bool isDefault);
+    ~BMButton() override;
+
+    // Pictures from bitmap resources; 0 for a pressed or disabled picture
+    // leaves it out.
+    void SetupBitmaps(int upId, int downId, int disabledId);
+
+    bool IsPressed() const { return pressed_; }
+    bool IsDefault() const { return default_; }
+    // Which picture Paint shows: 0 up, 1 pressed, 2 disabled.
+    int ShownPicture() const;
+
+    void Paint(QPainter& painter, bool erase, const QRect& rect) override;
+    void EvLButtonDown(Qt::KeyboardModifiers, QPoint) override;
+    void EvLButtonDblClk(Qt::KeyboardModifiers, QPoint) override;
+    void EvLButtonUp(Qt::KeyboardModifiers, QPoint) override;
+    void EvMouseMove(Qt::KeyboardModifiers, QPoint) override;
+
+  private:
+    bool default_;
+    bool pressed_ = false;
+    std::unique_ptr<TDib> pictures_[3];
+    std::unique_ptr<TPalette> palette_;
+};
+
+// A resource bitmap as a picture, or null when there is none.
+std::unique_ptr<TDib> dibFromResource(int id);

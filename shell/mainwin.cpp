@@ -1,0 +1,410 @@
+#include "shell/mainwin.h"
+
+#include "graphics/display.h"
+#include "graphics/font.h"
+#include "graphics/pcx.h"
+#include "input_sound/ctrlfile.h"
+#include "platform/ui/menu.h"
+#include "platform/win/msgbox.h"
+#include "platform/win/palflags.h"
+#include "resources/bitmaps.h"
+#include "resources/menus.h"
+#include "resources/strings.h"
+#include "shell/bmbutton.h"
+#include "sim/records.h"
+#include "sim/tracklist.h"
+#include "support/err.h"
+#include "support/file.h"
+#include "support/lib.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+PictureOffset GetPictureOffset(int32_t clientHeight, int32_t pictureHeight) {
+    if (clientHeight >= pictureHeight) return {0, pictureHeight};
+    return {(pictureHeight - clientHeight) / 2, clientHeight};
+}
+
+std::array<TextCell, 7> LayoutTrackInfo(int32_t w, int32_t h, int32_t t) {
+    int32_t gap = (h - 3 * t) / 3;
+    if (gap < 1) gap = 0;
+    int32_t top[3];
+    for (int i = 0; i < 3; ++i) top[i] = gap / 2 + i * (t + gap);
+    const int32_t half = w / 2;
+    auto left = [&](int row, int32_t from) { return TextCell{from, top[row], half - 3, top[row] + t, false}; };
+    auto right = [&](int row) { return TextCell{half + 3, top[row], w - 4, top[row] + t, true}; };
+    return {left(0, 0), right(0), left(1, 0), right(1), left(1, w / 4), left(2, 0), right(2)};
+}
+
+bool GameEnvironment::initDisplay(int32_t mode) { return gfxInitDisplay(mode) == 0; }
+void GameEnvironment::shutdownDisplay() { gfxShutdownDisplay(); }
+bool GameEnvironment::loadBackgroundRoll() {
+    return fileChdir(libHomeDir()) == 0 && rollLoadBackgrounds() == 0;
+}
+void GameEnvironment::freeBackgroundRoll() { rollFreeBackgrounds(); }
+bool GameEnvironment::loadFonts() { return fileChdir(libHomeDir()) == 0 && fontLoadAll() == 0; }
+void GameEnvironment::freeFonts() { fontFreeAll(); }
+
+int Environment::LoadEnvironment(int32_t mode) {
+    errClear();
+    if (environmentLoaded) FreeEnvironment();
+    if (!steps_.initDisplay(mode)) {
+        errBox(idsVideoFailed);
+        return 0;
+    }
+    displayReady = true;
+    if (!steps_.openSceneBuffers()) {
+        errBox(idsSubwindowFailed);
+        FreeEnvironment();
+        return 0;
+    }
+    sceneBuffersOpen = true;
+    if (!steps_.loadBackgroundRoll()) {
+        errBox(idsBackgroundRollFailed);
+        FreeEnvironment();
+        return 0;
+    }
+    backgroundLoaded = true;
+    if (!steps_.loadFonts()) {
+        errBox(idsFontFailed);
+        FreeEnvironment();
+        return 0;
+    }
+    fontsLoaded = true;
+    if (!steps_.loadStamps()) {
+        errBox(idsStampsFailed);
+        FreeEnvironment();
+        return 0;
+    }
+    stampsLoaded = true;
+    environmentLoaded = true;
+    return 1;
+}
+
+void Environment::FreeEnvironment() {
+    if (stampsLoaded) steps_.freeStamps();
+    if (fontsLoaded) steps_.freeFonts();
+    if (backgroundLoaded) steps_.freeBackgroundRoll();
+    if (sceneBuffersOpen) steps_.closeSceneBuffers();
+    if (displayReady) steps_.shutdownDisplay();
+    stampsLoaded = fontsLoaded = backgroundLoaded = sceneBuffersOpen = displayReady = false;
+    environmentLoaded = false;
+}
+
+// The picture pane: the current circuit's picture stretched over the pane,
+// drawn through its own palette realised in the background.
+class BitmapWindow : public TWindow {
+  public:
+    BitmapWindow(TWindow* parent, int id) : TWindow(parent, {}, id) {}
+    ~BitmapWindow() override {
+        if (palette_ && palette_->IsRealized()) palette_->Unrealize();
+    }
+    void SetPicture(std::unique_ptr<TDib> dib) {
+        if (palette_ && palette_->IsRealized()) palette_->Unrealize();
+        palette_.reset();
+        dib_ = std::move(dib);
+        if (dib_) {
+            // Entries 0-9 and 246-255 are the static colours; the picture's own are between.
+            QList<QRgb> colours;
+            for (int i = 10; i < 246 && i < dib_->NumColors(); ++i) colours.push_back(dib_->GetColor(i));
+            palette_ = std::make_unique<TPalette>(colours);
+        }
+        update();
+    }
+    void Paint(QPainter& painter, bool, const QRect&) override {
+        const QRect client = GetClientRect();
+        if (!dib_) {
+            painter.fillRect(client, Qt::black);
+            return;
+        }
+        if (palette_ && !palette_->IsRealized()) palette_->Realize(this, true);
+        const QImage shown = dib_->Render(palette_.get(), QRect(0, 0, dib_->Width(), dib_->Height()));
+        painter.drawImage(client, shown);
+    }
+
+  private:
+    std::unique_ptr<TDib> dib_;
+    std::unique_ptr<TPalette> palette_;
+};
+
+// The track information pane: the rows of the background under it, and the
+// current circuit's facts in seven cells.
+class torvaTrackInfo : public TWindow {
+  public:
+    torvaTrackInfo(TWindow* parent, int id) : TWindow(parent, {}, id) {}
+    void SetBackdrop(std::unique_ptr<TDib> dib, const TPalette* palette) {
+        backdrop_ = std::move(dib);
+        palette_ = palette;
+    }
+    void SetLayout(const QFont& font, const std::array<TextCell, 7>& cells) {
+        font_ = font;
+        cells_ = cells;
+    }
+    void SetTexts(const std::array<std::string, 7>& texts) {
+        texts_ = texts;
+        update();
+    }
+    void Paint(QPainter& painter, bool, const QRect&) override {
+        if (backdrop_) backdrop_->Draw(painter, QPoint(0, 0), palette_);
+        painter.setFont(font_);
+        for (size_t i = 0; i < cells_.size(); ++i) {
+            const TextCell& c = cells_[i];
+            const QRect r(c.left + 6, c.top, c.right - c.left - 6, c.bottom - c.top);
+            const int align = (c.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+            const QString text = QString::fromStdString(texts_[i]);
+            painter.setPen(QColor(0, 0, 0));
+            painter.drawText(r.translated(1, 1), align, text);
+            painter.setPen(i < 2 ? QColor(250, 208, 60) : QColor(226, 230, 238));
+            painter.drawText(r, align, text);
+        }
+    }
+
+  private:
+    std::unique_ptr<TDib> backdrop_;
+    const TPalette* palette_ = nullptr;
+    QFont font_;
+    std::array<TextCell, 7> cells_{};
+    std::array<std::string, 7> texts_;
+};
+
+namespace {
+
+struct ButtonSpec {
+    int id;
+    const char* text;
+};
+constexpr ButtonSpec kButtons[5] = {{idGoButton, "Go Race!"},
+                                    {idGarageButton, "Garage"},
+                                    {idNextSessionButton, "Next Session"},
+                                    {idReplayButton, "Replay"},
+                                    {idStandingsButton, "Standings"}};
+constexpr int kButtonTops[5] = {28, 100, 171, 241, 311};
+constexpr int kTrackPopup = 3;
+constexpr int kMaxTrackMenuItems = 30;
+
+// A packed bottom-up 8-bit DIB as a picture, or null when it is not one.
+std::unique_ptr<TDib> dibFromPacked(const std::vector<uint8_t>& packed) {
+    auto le32 = [&](size_t at) {
+        return static_cast<int32_t>(static_cast<uint32_t>(packed[at]) | static_cast<uint32_t>(packed[at + 1]) << 8 |
+                                    static_cast<uint32_t>(packed[at + 2]) << 16 |
+                                    static_cast<uint32_t>(packed[at + 3]) << 24);
+    };
+    if (packed.size() < 40 + 1024) return nullptr;
+    const int32_t w = le32(4), h = le32(8);
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
+    const size_t stride = (static_cast<size_t>(w) + 3) & ~size_t{3};
+    if (packed.size() < 40 + 1024 + stride * static_cast<size_t>(h)) return nullptr;
+    auto dib = std::make_unique<TDib>(w, h);
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* q = packed.data() + 40 + 4 * i;
+        dib->SetColor(i, qRgb(q[2], q[1], q[0]));
+    }
+    for (int y = 0; y < h; ++y)
+        std::memcpy(dib->ScanLine(y), packed.data() + 40 + 1024 + stride * static_cast<size_t>(h - 1 - y),
+                    static_cast<size_t>(w));
+    return dib;
+}
+
+std::string lapsText(const TrackInfoValues& info) {
+    return "Race laps: " + std::to_string(info.raceLaps[1] > 0 ? info.raceLaps[1] : info.raceLaps[0]);
+}
+
+} // namespace
+
+torvaWindow::torvaWindow(const QString& title, EnvironmentSteps& steps)
+    : TWindow(nullptr, title), env_(steps) {
+    setFixedSize(kMainWidth, kMainHeight);
+    for (int i = 0; i < 5; ++i) {
+        buttons_[i] = new BMButton(this, kButtons[i].id, kButtons[i].text, 29, kButtonTops[i],
+                                   kButtonWidth, kButtonHeight, false);
+        const int up = idbFirstButton + 3 * i;
+        buttons_[i]->SetupBitmaps(up, up + 1, up + 2);
+    }
+    if (!env_.LoadEnvironment(257)) errBox(idsEnvironmentFailed);
+    background_ = dibFromResource(idbBackground);
+}
+
+torvaWindow::~torvaWindow() { env_.FreeEnvironment(); }
+
+int32_t torvaWindow::GetPictureOffset() const {
+    return ::GetPictureOffset(GetClientRect().height(), background_ ? background_->Height() : 0).offset;
+}
+
+void torvaWindow::SetupWindow() {
+    // The application palette: the background's own colours, 10-50.
+    QList<QRgb> colours;
+    for (int i = 10; i <= 50; ++i) colours.push_back(background_->GetColor(i));
+    appPalette_ = std::make_unique<TPalette>(colours, PC_NOCOLLAPSE);
+    appPalette_->Realize(this);
+    buttons_[4]->EnableWindow(false);
+
+    picture_ = new BitmapWindow(this, idPicturePane);
+    info_ = new torvaTrackInfo(this, idTrackInfoPane);
+    info_->MoveWindow(153, 386 - kCaptionHeight, 461, 60);
+    const ui::MenuTemplate* tmpl = resMenu(100);
+    if (tmpl) {
+        menu_ = new TMenu(*tmpl);
+        AssignMenu(menu_);
+    }
+    LayoutTrackInfo();
+    BindRange(idTrackMenuBase, idTrackMenuBase + kMaxTrackMenuItems - 1,
+              [this](int id) { SelectTrack(id - idTrackMenuBase); });
+    FillTrackMenu();
+    if (!commandLineControls_.empty()) ApplyControlsFile(commandLineControls_);
+
+    const int32_t offset = GetPictureOffset();
+    for (int i = 0; i < 5; ++i) buttons_[i]->MoveWindow(29, kButtonTops[i] - offset, kButtonWidth, kButtonHeight);
+    picture_->MoveWindow(159, 39 - offset, 447, 330);
+    info_->MoveWindow(153, 386 - kCaptionHeight - offset, 461, 60);
+    BuildTrackInfoBackground();
+    for (BMButton* b : buttons_) b->show();
+    picture_->show();
+    info_->show();
+}
+
+void torvaWindow::CleanupWindow() {
+    KillTimer(idFadeTimer);
+    if (appPalette_ && appPalette_->IsRealized()) appPalette_->Unrealize();
+}
+
+void torvaWindow::LayoutTrackInfo() {
+    const char* face = resStringLookup(idsTrackInfoFace);
+    const char* height = resStringLookup(idsTrackInfoHeight);
+    QFont font(QString::fromLatin1(face ? std::string(face).substr(0, 22).c_str() : ""));
+    font.setPixelSize(height ? std::atoi(height) : 16);
+    font.setWeight(QFont::Normal);
+    const QFontMetrics metrics(font);
+    info_->SetLayout(font, ::LayoutTrackInfo(info_->width(), info_->height(), metrics.height()));
+}
+
+void torvaWindow::BuildTrackInfoBackground() {
+    const int w = (info_->width() + 3) & ~3, h = info_->height();
+    auto dib = std::make_unique<TDib>(w, h);
+    for (int i = 0; i < 236 && i < background_->NumColors(); ++i) dib->SetColor(i, background_->GetColor(i));
+    const int top = info_->geometry().y() - (GetMenu() ? GetMenu()->Height() : 0) + GetPictureOffset();
+    const int left = info_->geometry().x();
+    for (int y = 0; y < h; ++y) {
+        const int sy = top + y;
+        if (sy < 0 || sy >= background_->Height()) continue;
+        for (int x = 0; x < w && left + x < background_->Width(); ++x)
+            dib->ScanLine(y)[x] = background_->ScanLine(sy)[left + x];
+    }
+    info_->SetBackdrop(std::move(dib), appPalette_.get());
+}
+
+void torvaWindow::FillTrackMenu() {
+    if (trackScanDirs() != 0 || trackCount() == 0) {
+        const std::string& why = trackScanProblem();
+        if (!why.empty()) std::fprintf(stderr, "torva: %s\n", why.c_str());
+        // The scan stops at the folder beyond the catalogue's limit: say so
+        // rather than that there were none.
+        errFatalBox(trackCount() >= kTrackListMax ? idsTooManyTrackDirs : idsNoTrackDirs);
+        return;
+    }
+    tracksFound_ = true;
+    for (int n = 0; n < trackCount() && n < kMaxTrackMenuItems; ++n)
+        if (menu_) menu_->AppendItem(kTrackPopup, idTrackMenuBase + n, QString::fromLatin1(trackDisplayName(n)));
+    SelectTrack(0);
+    TrackChangeDone();
+}
+
+void torvaWindow::SelectTrack(int n) {
+    if (n < 0 || n >= trackCount()) return;
+    if (menu_) menu_->CheckItem(idTrackMenuBase + trackCurrent(), false);
+    trackSetCurrent(n);
+    if (menu_) menu_->CheckItem(idTrackMenuBase + n, true);
+    std::array<std::string, 7> texts;
+    // The records are read with the circuit so that closing writes back what was there.
+    if (trackEnterCurrentDir() == 0) trackReadRecords();
+    errClear();
+    if (trackEnterCurrentDir() == 0 &&
+        trackReadInfo((std::string(trackDirName(n)) + ".txt").c_str()) == 0) {
+        const TrackInfoValues& info = trackInfo();
+        texts = {info.fullName, info.city, info.lengthText, lapsText(info), "",
+                 std::string("Field: ") + std::to_string(info.cars[0]) + " cars",
+                 info.trackType == kTrackTypeTimed ? "Road course" : "Oval"};
+    } else {
+        errBox(idsTrackInfoFailed);
+        texts[0] = trackDisplayName(n);
+    }
+    info_->SetTexts(texts);
+    LoadTrackPicture();
+    fileChdir(libHomeDir());
+    if (pictureReady_) {
+        // The change finishes on the fade timer.
+        pictureReady_ = false;
+        SetTimer(idFadeTimer, 100);
+    }
+}
+
+void torvaWindow::ApplyControlsFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    uint8_t bytes[kControlsFileSize];
+    ControlsRecord record{};
+    if (!in.read(reinterpret_cast<char*>(bytes), kControlsFileSize) ||
+        !ctrlRecordFromBytes(bytes, kControlsFileSize, record)) {
+        errFlag = 1;
+        return;
+    }
+    ctrlCopyRecordIn(record);
+    fileChdir(libHomeDir());
+    if (ctrlSaveConfig() != 0) {
+        WinMessageBox box;
+        box.text = resStringLookup(idsControlsNotSaved);
+        box.caption = resStringLookup(idsGameTitle);
+        box.icon = WinIcon::error;
+        winMessageBox(box);
+    }
+}
+
+void torvaWindow::LoadTrackPicture() {
+    picture_->SetPicture(dibFromPacked(pcxLoadDib("MTSHOTC.PCX")));
+}
+
+void torvaWindow::EvTimer(int id) {
+    if (id != idFadeTimer) return;
+    KillTimer(idFadeTimer);
+    TrackChangeDone();
+}
+
+void torvaWindow::TrackChangeDone() {
+    UpdateTitle();
+    picture_->Invalidate();
+    info_->Invalidate();
+    pictureReady_ = true;
+}
+
+void torvaWindow::UpdateTitle() {
+    std::string title = resStringLookup(idsGameTitle);
+    auto part = [&](const char* text) {
+        if (text) title += std::string(" - ") + text;
+    };
+    if (trackCount() > 0) part(trackDisplayName(trackCurrent()));
+    part(resStringLookup(idsPhaseBase + phase_));
+    part(resStringLookup(idsGameTypeBase + gameType_));
+    setWindowTitle(QString::fromLatin1(title.c_str()));
+}
+
+void torvaWindow::Paint(QPainter& painter, bool, const QRect&) {
+    if (!background_) return;
+    const PictureOffset at = ::GetPictureOffset(GetClientRect().height(), background_->Height());
+    // In bands small enough that the image layer converts them on this thread.
+    constexpr int kBand = 64;
+    for (int y = 0; y < at.drawHeight; y += kBand)
+        background_->Draw(painter, QPoint(0, y), appPalette_.get(),
+                          QRect(0, at.offset + y, background_->Width(), std::min(kBand, at.drawHeight - y)));
+}
+
+// Nothing of the multiplayer session or the replay runs yet, so there is no
+// idle work to ask for.
+bool torvaWindow::IdleAction(long) { return false; }
+
+void torvaWindow::EvPaletteChanged(TWindow* cause) {
+    if (cause == this) return;
+    if (picture_) picture_->update();
+}

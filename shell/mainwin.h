@@ -1,0 +1,157 @@
+// torvaWindow: the game's 640x480 main frame - the background picture, the
+// five big buttons, the picture pane with the current circuit, the track
+// information pane and the menu bar. It loads the game environment, fills the
+// Track menu from the track folders and lays itself out for the client area.
+#pragma once
+
+#include "platform/ui/palette.h"
+#include "platform/ui/window.h"
+
+#include <QRect>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class BMButton;
+class TMenu;
+
+// Control ids of the main window's children.
+enum : int {
+    idGoButton = 10,
+    idGarageButton = 11,
+    idNextSessionButton = 12,
+    idReplayButton = 13,
+    idStandingsButton = 898,
+    idPicturePane = 100,
+    idTrackInfoPane = 633,
+    idTrackMenuBase = 200, // Track menu item of track n: 200 + n
+    idFadeTimer = 108,
+};
+
+inline constexpr int kMainWidth = 640;
+inline constexpr int kMainHeight = 480;
+inline constexpr int kCaptionHeight = 19; // the information pane sits this much higher
+
+// Where the background picture sits in a client area of that height: the
+// picture row drawn at the client's top, and how many rows are drawn.
+struct PictureOffset {
+    int32_t offset = 0;
+    int32_t drawHeight = 0;
+};
+PictureOffset GetPictureOffset(int32_t clientHeight, int32_t pictureHeight);
+
+// The seven text cells of the track information pane for its size and the
+// font's line height.
+struct TextCell {
+    int32_t left, top, right, bottom;
+    bool alignRight;
+};
+std::array<TextCell, 7> LayoutTrackInfo(int32_t width, int32_t height, int32_t lineHeight);
+
+// The five steps of loading the game environment and their undoing, in the
+// order LoadEnvironment runs them. Each load returns true on success.
+class EnvironmentSteps {
+  public:
+    virtual ~EnvironmentSteps() = default;
+    virtual bool initDisplay(int32_t mode) = 0;
+    virtual void shutdownDisplay() = 0;
+    virtual bool openSceneBuffers() = 0;
+    virtual void closeSceneBuffers() = 0;
+    virtual bool loadBackgroundRoll() = 0;
+    virtual void freeBackgroundRoll() = 0;
+    virtual bool loadFonts() = 0;
+    virtual void freeFonts() = 0;
+    virtual bool loadStamps() = 0;
+    virtual void freeStamps() = 0;
+};
+
+// The game's own steps through the graphics engine. The scene buffers and
+// the stamp rolls belong to modules not built yet; their steps report success
+// and hold nothing.
+class GameEnvironment : public EnvironmentSteps {
+  public:
+    bool initDisplay(int32_t mode) override;
+    void shutdownDisplay() override;
+    bool openSceneBuffers() override { return true; }
+    void closeSceneBuffers() override {}
+    bool loadBackgroundRoll() override;
+    void freeBackgroundRoll() override;
+    bool loadFonts() override;
+    void freeFonts() override;
+    bool loadStamps() override { return true; }
+    void freeStamps() override {}
+};
+
+// The environment's load flags, with LoadEnvironment and FreeEnvironment over
+// the steps. A failing step shows its box and undoes the steps before it.
+class Environment {
+  public:
+    explicit Environment(EnvironmentSteps& steps) : steps_(steps) {}
+    // 1 on success, else 0.
+    int LoadEnvironment(int32_t mode);
+    void FreeEnvironment();
+
+    bool displayReady = false, sceneBuffersOpen = false, backgroundLoaded = false;
+    bool environmentLoaded = false, fontsLoaded = false, stampsLoaded = false;
+
+  private:
+    EnvironmentSteps& steps_;
+};
+
+class BitmapWindow;
+class torvaTrackInfo;
+
+class torvaWindow : public TWindow {
+  public:
+    torvaWindow(const QString& title, EnvironmentSteps& steps);
+    ~torvaWindow() override;
+
+    void SetupWindow() override;
+    void CleanupWindow() override;
+    void Paint(QPainter& painter, bool erase, const QRect& rect) override;
+    bool IdleAction(long idleCount) override;
+    void EvTimer(int id) override;
+    void EvPaletteChanged(TWindow* cause) override;
+
+    // The controls file named on the command line (a host path), applied by
+    // the set-up; set before Create.
+    void SetCommandLineControls(const std::string& path) { commandLineControls_ = path; }
+    // Takes its 124 bytes as the current controls and saves them as the
+    // game's own; a file that does not open or is short only raises the soft
+    // error flag.
+    void ApplyControlsFile(const std::string& path);
+
+    int32_t GetPictureOffset() const;
+    void UpdateTitle();
+    void TrackChangeDone();
+    int32_t GetGameType() const { return gameType_; }
+    int32_t GetPhase() const { return phase_; }
+
+    Environment& Env() { return env_; }
+    BMButton* Button(int index) const { return buttons_[index]; }
+    bool PictureReady() const { return pictureReady_; }
+    // Whether the track folders were found (else the fatal box was shown).
+    bool TracksFound() const { return tracksFound_; }
+
+  private:
+    void FillTrackMenu();
+    void LoadTrackPicture();
+    void SelectTrack(int n);
+    void LayoutTrackInfo();
+    void BuildTrackInfoBackground();
+
+    Environment env_;
+    BMButton* buttons_[5] = {};
+    BitmapWindow* picture_ = nullptr;
+    torvaTrackInfo* info_ = nullptr;
+    std::unique_ptr<TDib> background_;
+    std::unique_ptr<TPalette> appPalette_;
+    TMenu* menu_ = nullptr; // owned by the window once assigned
+    int32_t gameType_ = 1; // Single Race
+    int32_t phase_ = 0;
+    bool pictureReady_ = false;
+    bool tracksFound_ = false;
+    std::string commandLineControls_;
+};

@@ -1,0 +1,161 @@
+// The main window on a small home tree: its title, Track menu and layout.
+#include "shell/mainwin.h"
+
+#include "input_sound/ctrlfile.h"
+#include "platform/ui/app.h"
+#include "platform/ui/menu.h"
+#include "platform/win/msgbox.h"
+#include "platform/win/process.h"
+#include "platform/win/strings.h"
+#include "resources/strings.h"
+#include "shell/bmbutton.h"
+#include "sim/tracklist.h"
+#include "support/hometree_testing.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstring>
+
+namespace {
+
+class NoSteps : public EnvironmentSteps {
+  public:
+    bool initDisplay(int32_t) override { return true; }
+    void shutdownDisplay() override {}
+    bool openSceneBuffers() override { return true; }
+    void closeSceneBuffers() override {}
+    bool loadBackgroundRoll() override { return true; }
+    void freeBackgroundRoll() override {}
+    bool loadFonts() override { return true; }
+    void freeFonts() override {}
+    bool loadStamps() override { return true; }
+    void freeStamps() override {}
+};
+
+class MainWindowTree : public HomeTree {
+  protected:
+    void SetUp() override {
+        HomeTree::SetUp();
+        uiQtApp();
+        winRegisterStringTable(resStringLookup);
+        winResetMessageBoxes();
+        winResetProcess();
+        trackListReset();
+    }
+    void TearDown() override {
+        trackListReset();
+        winResetProcess();
+        HomeTree::TearDown();
+    }
+    NoSteps steps;
+};
+
+TEST_F(MainWindowTree, TitleTrackMenuAndLayoutFollowTheCircuits) {
+    put("c/TRACKS/OVAL/OVAL.txt", "TNAME Millbrook Oval\r\nCITYN Millbrook\r\n");
+    put("c/TRACKS/LAKE/LAKE.txt", "TNAME Lakeview Park\r\nCITYN Lakeview\r\n");
+    ASSERT_EQ(libInit(), 0);
+    torvaWindow window("ZOLT Zaruzu", steps);
+    window.Create();
+    ASSERT_TRUE(window.TracksFound());
+    ASSERT_EQ(trackCount(), 2);
+    const std::string first = trackDisplayName(0), second = trackDisplayName(1);
+    EXPECT_EQ(window.windowTitle().toStdString(), "ZOLT Zaruzu - " + first + " - Single Race");
+    TMenu* menu = window.GetMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->FindItem(idTrackMenuBase), nullptr);
+    ASSERT_NE(menu->FindItem(idTrackMenuBase + 1), nullptr);
+    EXPECT_EQ(menu->FindItem(idTrackMenuBase + 1)->text().toStdString(), second);
+    EXPECT_TRUE(menu->FindItem(idTrackMenuBase)->isChecked());
+    EXPECT_TRUE(window.PictureReady());
+
+    // Buttons and panes sit offset by half of what the client area lacks.
+    const int offset = window.GetPictureOffset();
+    EXPECT_EQ(offset, (480 - window.GetClientRect().height()) / 2);
+    const int top = menu->Height();
+    const int tops[5] = {28, 100, 171, 241, 311};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(window.Button(i)->geometry(), QRect(29, top + tops[i] - offset, 107, 69)) << i;
+    EXPECT_FALSE(window.Button(4)->IsWindowEnabled()); // Standings
+    EXPECT_TRUE(window.Button(0)->IsWindowEnabled());
+
+    // Choosing the other circuit finishes on the 100 ms timer.
+    ASSERT_TRUE(window.SendCommand(idTrackMenuBase + 1));
+    EXPECT_FALSE(window.PictureReady());
+    EXPECT_TRUE(menu->FindItem(idTrackMenuBase + 1)->isChecked());
+    EXPECT_FALSE(menu->FindItem(idTrackMenuBase)->isChecked());
+    QElapsedTimer clock;
+    clock.start();
+    while (!window.PictureReady() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(window.PictureReady());
+    EXPECT_EQ(window.windowTitle().toStdString(), "ZOLT Zaruzu - " + second + " - Single Race");
+    window.Destroy();
+}
+
+TEST_F(MainWindowTree, WithoutCircuitsTheFatalBoxEndsTheGame) {
+    put("c/TRACKS/EMPTY/readme", "x");
+    ASSERT_EQ(libInit(), 0);
+    torvaWindow window("ZOLT Zaruzu", steps);
+    window.Create();
+    EXPECT_FALSE(window.TracksFound());
+    int code = 0;
+    EXPECT_TRUE(winQuitPosted(&code));
+    EXPECT_NE(code, 0);
+    ASSERT_FALSE(winMessageBoxLog().empty());
+    EXPECT_EQ(winMessageBoxLog().back().text, "No track directories were found.");
+    window.Destroy();
+}
+
+TEST_F(MainWindowTree, ACircuitFolderBeyondTheLimitIsNamedAsTheCause) {
+    for (int i = 0; i <= kTrackListMax; ++i) {
+        const std::string folder = "T" + std::to_string(i);
+        put("c/TRACKS/" + folder + "/" + folder + ".txt", "TNAME Circuit " + std::to_string(i) + "\r\n");
+    }
+    ASSERT_EQ(libInit(), 0);
+    torvaWindow window("ZOLT Zaruzu", steps);
+    window.Create();
+    EXPECT_FALSE(window.TracksFound());
+    EXPECT_TRUE(winQuitPosted(nullptr));
+    ASSERT_FALSE(winMessageBoxLog().empty());
+    EXPECT_EQ(winMessageBoxLog().back().text, "More than 30 track directories were found.");
+    window.Destroy();
+}
+
+TEST_F(MainWindowTree, ACommandLineControlsFileIsTakenWholeOrNotAtAll) {
+    put("c/TRACKS/OVAL/OVAL.txt", "TNAME Millbrook Oval\r\n");
+    ASSERT_EQ(libInit(), 0);
+    ControlsRecord before{};
+    ctrlCopyRecordIn(ctrlDefaultRecord());
+    ctrlCopyRecordOut(before);
+    ControlsRecord changed = before;
+    uint8_t bytes[kControlsFileSize];
+    ctrlRecordToBytes(changed, bytes);
+    bytes[0] ^= 1; // another kind for the first control, still in range
+    ControlsRecord wanted{};
+    ASSERT_TRUE(ctrlRecordFromBytes(bytes, kControlsFileSize, wanted));
+    ASSERT_NE(std::memcmp(&wanted, &before, sizeof wanted), 0);
+    const std::string whole(reinterpret_cast<const char*>(bytes), kControlsFileSize);
+    put("short.cf1", whole.substr(0, 123));
+    put("whole.cf1", whole);
+
+    torvaWindow window("ZOLT Zaruzu", steps);
+    window.Create();
+    errClear();
+    window.ApplyControlsFile(host("short.cf1").string());
+    EXPECT_EQ(errFlag, 1);
+    ControlsRecord now{};
+    ctrlCopyRecordOut(now);
+    EXPECT_EQ(std::memcmp(&now, &before, sizeof now), 0);
+    EXPECT_FALSE(std::filesystem::exists(host("c/ctrlswin.cfg")));
+
+    window.ApplyControlsFile(host("whole.cf1").string());
+    ctrlCopyRecordOut(now);
+    EXPECT_EQ(std::memcmp(&now, &wanted, sizeof now), 0);
+    EXPECT_EQ(get("c/ctrlswin.cfg"), whole);
+    EXPECT_TRUE(winMessageBoxLog().empty());
+    window.Destroy();
+    ctrlCopyRecordIn(ctrlDefaultRecord());
+}
+
+} // namespace

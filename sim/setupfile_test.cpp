@@ -1,0 +1,159 @@
+// Setup files: the three accepted sizes and every other refused with the
+// current record untouched, the texts kept within their fields, and a saved
+// setup loading back to the same car.
+#include "sim/setupfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/win/msgbox.h"
+#include "sim/physics.h"
+#include "sim/tracklist.h"
+#include "support/hometree_testing.h"
+
+namespace {
+
+class SetupFile : public HomeTree {
+  protected:
+    void SetUp() override {
+        HomeTree::SetUp();
+        physReset();
+        setupRecordReset();
+        trackListReset();
+        winResetMessageBoxes();
+        put("c/TRACKS/OVAL/OVAL.txt", "TNAME Oval\r\n");
+        ASSERT_EQ(libInit(), 0);
+        ASSERT_EQ(trackScanDirs(), 0);
+        trackSetCurrent(0);
+    }
+    void TearDown() override {
+        physReset();
+        setupRecordReset();
+        trackListReset();
+        winResetMessageBoxes();
+        HomeTree::TearDown();
+    }
+
+    static std::string bytesOf(const SetupRecord& r) {
+        std::string s(kSetupRecordBytes, '\0');
+        setupRecordToBytes(r, reinterpret_cast<uint8_t*>(s.data()));
+        return s;
+    }
+
+    static SetupRecord fileRecord() {
+        SetupRecord r = setupRecordOf(setupDefaults());
+        r.fuel = 2000;
+        r.wing[1] = 1500;
+        r.steerLockAntiRoll = (12 << 16) | 4;
+        std::strcpy(r.comment, "Fast and loose");
+        std::strcpy(r.trackName, "Oval");
+        return r;
+    }
+
+    std::string lastBox() const {
+        return winMessageBoxLog().empty() ? "" : winMessageBoxLog().back().text;
+    }
+};
+
+TEST_F(SetupFile, OnlyTheThreeFormsLoadAndARefusalLeavesTheRecordAsItWas) {
+    struct Row {
+        size_t size;
+        int result;
+        const char* comment; // after the load
+        const char* trackName;
+    };
+    const Row rows[] = {
+        {0, 1, "kept", "Kept"},
+        {127, 1, "kept", "Kept"},
+        {128, 0, "Default Settings", ""},
+        {256, 0, "Fast and loose", ""},
+        {300, 1, "kept", "Kept"},
+        {307, 0, "Fast and loose", "Oval"},
+        {308, 1, "kept", "Kept"},
+    };
+    std::string bytes = bytesOf(fileRecord());
+    bytes += 'x';
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.size);
+        physReset();
+        setupRecordReset();
+        setupSetComment("kept");
+        setupSetTrackName("Kept");
+        winResetMessageBoxes();
+        put("c/TRACKS/OVAL/test.stg", bytes.substr(0, row.size));
+        EXPECT_EQ(setupLoadFile("test.stg"), row.result);
+        EXPECT_STREQ(setupGetComment(), row.comment);
+        EXPECT_STREQ(setupGetTrackName(), row.trackName);
+        const bool applied = row.result == 0;
+        EXPECT_EQ(setupGetFuel(), applied ? 2000 : setupDefaults().fuel);
+        EXPECT_EQ(setupRecordCurrent().fuel, applied ? 2000 : setupDefaults().fuel);
+        EXPECT_EQ(setupGetSteerLock(), applied ? 12 : setupDefaults().steerLock);
+        EXPECT_EQ(setupCurrent().antiRoll[0], applied ? 4 : setupDefaults().antiRoll[0]);
+        EXPECT_EQ(lastBox(), applied ? "" : "Unable to read settings file.");
+    }
+}
+
+TEST_F(SetupFile, TextsEndWithinTheirFields) {
+    SetupRecord r = fileRecord();
+    std::memset(r.comment, 'c', sizeof r.comment);
+    std::memset(r.trackName, 'n', sizeof r.trackName);
+    put("c/TRACKS/OVAL/full.stg", bytesOf(r));
+    ASSERT_EQ(setupLoadFile("full.stg"), 0);
+    EXPECT_EQ(std::strlen(setupGetComment()), kSetupCommentMax);
+    EXPECT_EQ(std::strlen(setupGetTrackName()), kSetupTrackNameMax);
+
+    setupSetComment(std::string(200, 'a').c_str());
+    EXPECT_EQ(std::strlen(setupGetComment()), 127u);
+    setupSetTrackName(std::string(60, 'b').c_str());
+    EXPECT_EQ(std::strlen(setupGetTrackName()), 50u);
+    setupSetComment(nullptr);
+    EXPECT_STREQ(setupGetComment(), "");
+}
+
+TEST_F(SetupFile, SavedSetupLoadsBackAndIgnoresTheFixedWeights) {
+    setupSetFuel(3000);
+    setupSetWing(0, 1200);
+    setupSetGearRatio(3, 700);
+    setupSetCompound(kCornerLR, kCompoundHard);
+    setupSetPressure(kCornerLF, 30);
+    setupSetSteerLock(20);
+    setupSetAntiRollBar(0, 5);
+    setupSetComment("mine");
+    const CarSetup saved = setupCurrent();
+    ASSERT_EQ(setupSaveFile("mine.stg"), 0);
+    std::string bytes = get("c/TRACKS/OVAL/mine.stg");
+    ASSERT_EQ(bytes.size(), size_t{kSetupRecordBytes});
+
+    // Other weights in the file change nothing.
+    SetupRecord r;
+    ASSERT_EQ(setupRecordFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                   &r),
+              0);
+    EXPECT_EQ(r.leftWeight, kLeftWeight);
+    r.leftWeight = 1;
+    r.rearWeight = 1500;
+    put("c/TRACKS/OVAL/mine.stg", bytesOf(r));
+    physReset();
+    setupRecordReset();
+    ASSERT_EQ(setupLoadFile("mine.stg"), 0);
+    const CarSetup back = setupCurrent();
+    EXPECT_EQ(std::memcmp(&back, &saved, sizeof back), 0);
+    EXPECT_STREQ(setupGetComment(), "mine");
+    EXPECT_EQ(setupWeightShare(0) + setupWeightShare(1) + setupWeightShare(2) +
+                  setupWeightShare(3),
+              1 << 30);
+}
+
+TEST_F(SetupFile, MissingFolderOrFileShowsItsMessage) {
+    EXPECT_EQ(setupLoadFile("none.stg"), 1);
+    EXPECT_EQ(lastBox(), "Unable to open settings file.");
+    trackListReset();
+    EXPECT_EQ(setupLoadFile("none.stg"), 1);
+    EXPECT_EQ(lastBox(), "Unable to get to settings directory.");
+    EXPECT_EQ(setupSaveFile("none.stg"), 1);
+    EXPECT_EQ(lastBox(), "Unable to get to settings directory.");
+}
+
+} // namespace
