@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kTvCameras = 8;
 constexpr int32_t kOutside = -400000;
-constexpr int32_t kCameraHeight = 90000;
-constexpr int32_t kNearWidth = 150000;
+constexpr int32_t kCameraHeight = 150000;
+constexpr int32_t kNearWidth = 100000;
 constexpr int32_t kFarWidth = 300000;
 
 bool writeFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
@@ -39,7 +39,7 @@ void makeCameras(TrackCameraSet* set, TrackCutLists* cuts) {
     const int32_t step = lap / kTvCameras;
     // Zoomed in on the car passing close by, wider as it is further away, so
     // the view never narrows to a sliver on a long stretch.
-    const int32_t wide = std::max(kFarWidth, step / 4);
+    const int32_t wide = std::max(kFarWidth, step / 12);
     const auto middleOf = [&](int i) { return step * (i % kTvCameras) + step / 2; };
     cuts->assign(2, {});
     for (int i = 0; i < kTvCameras; ++i) {

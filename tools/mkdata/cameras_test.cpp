@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/display.h"
-#include "graphics/view.h"
-#include "graphics/viewport.h"
+#include "graphics/viewproject_testing.h"
 #include "presentation/camera.h"
 #include "presentation/chaseview.h"
 #include "presentation/circuitparts.h"
@@ -22,24 +21,11 @@ namespace {
 
 constexpr int32_t kWidth = 640, kHeight = 480;
 
-// Where a world point lands in a 640x480 picture from the camera; false
-// when it is outside the view.
 bool project(const WorldPose& eye, BinaryAngle viewAngle, const WorldPose& point, int32_t* sx,
              int32_t* sy) {
-    viewInitViewports();
-    viewSetFieldOfView(viewAngle);
-    if (!viewPushCamera(eye.x, eye.y, eye.z, BinaryAngle(eye.heading), BinaryAngle(eye.pitch),
-                        BinaryAngle(eye.bank)))
-        return false;
-    ModelVertex v{nullptr, point.x, point.y, point.z, 0, 0};
-    const ViewVertex* seen = viewTransformPoint(&v);
-    const bool inside = seen && seen->outcode == 0;
-    if (inside) {
-        *sx = seen->screenX;
-        *sy = seen->screenY;
-    }
-    viewPop();
-    return inside;
+    const int32_t at[3] = {point.x, point.y, point.z};
+    return viewProjectPoint(eye.x, eye.y, eye.z, BinaryAngle(eye.heading), BinaryAngle(eye.pitch),
+                            BinaryAngle(eye.bank), viewAngle, at, sx, sy);
 }
 
 class CameraLap : public GeneratedHome {
