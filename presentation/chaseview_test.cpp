@@ -4,7 +4,9 @@
 
 #include "presentation/chaseview.h"
 #include "support/fxmath.h"
+#include "sim/physics.h"
 #include "sim/track.h"
+#include "sim/worldstep.h"
 #include "sim/trackfixture_testing.h"
 
 namespace {
@@ -87,6 +89,39 @@ TEST_F(Chase, TheFirstFrameAfterAChangeSitsHalfAStepBackThenMidpoints) {
     camChasePublishPose();
     EXPECT_EQ(camChaseDrawn().x, camChaseInterpolated().x);
     EXPECT_EQ(camChaseDrawnMode(), kChaseNear);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Chase, TheRaceViewsFollowThePlayersCarAndF10ReturnsToTheCockpit) {
+    PlayerCarPhysics& car = physCar();
+    car.x = 400000;
+    car.y = 0;
+    car.z = 0;
+    car.vx = 20000;
+    car.vy = 0;
+    car.heading = 0;
+    car.sectionHint = 0;
+    ChaseCameras views;
+    views.camCycleView();
+    EXPECT_EQ(views.currentView(), kChaseNear);
+    views.camChaseTick();
+    views.camChaseInterpolate();
+    ViewState frame{};
+    EXPECT_EQ(views.camChasePublish(frame), kChaseNear);
+    EXPECT_EQ(frame.x, 400000 - 120000 - 10000) << "half a step back after the change";
+    EXPECT_EQ(frame.z, 48000);
+    views.camCycleView();
+    views.camCycleView();
+    EXPECT_EQ(views.currentView(), 0);
+    ViewState cockpit{};
+    cockpit.x = 123;
+    views.camChaseTick();
+    EXPECT_EQ(views.camChasePublish(cockpit), 0);
+    EXPECT_EQ(cockpit.x, 123) << "the cockpit keeps the car's own pose";
+    physReset();
 }
 
 } // namespace
