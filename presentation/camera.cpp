@@ -13,6 +13,7 @@
 #include "support/err.h"
 #include "support/wrap.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -40,6 +41,10 @@ constexpr int32_t kSkyBehind = 900000;
 constexpr int32_t kSkyAbove = 360000;
 constexpr int32_t kSkyWidth = 270000;
 constexpr BinaryAngle kWideView = 0x40000000u;
+
+constexpr int32_t kNearestWidth = 270000;
+constexpr int32_t kNearestEvery = 75; // updates between the nearest cameras' choices
+constexpr int32_t kFixedAhead = 2160000;
 
 constexpr int32_t kFlightEnd = 100000;
 constexpr int32_t kFlightStep = 2500;
@@ -77,6 +82,10 @@ struct Camera {
     bool aimAtCut = false; // the next aim is the first after a cut
     CameraTarget target{};
     int32_t tvCamera = -1; // the television camera of the current cut
+    // The nearest track camera or fixed view in use, and the updates since
+    // the mode was chosen.
+    int32_t nearest = -1;
+    int32_t nearestUpdates = 0;
     // The flight.
     bool flying = false;
     int32_t progress = 0;
@@ -223,6 +232,69 @@ void placeSky() {
     aimAt(kSkyWidth);
 }
 
+// The television camera standing nearest the target (first of equals).
+void chooseNearestTrackCamera() {
+    const std::vector<TrackCamera>& tv = camTrackCameras().tv;
+    WorldPose t{};
+    targetWorld(&t);
+    int32_t best = -1;
+    int32_t bestDistance = 0;
+    for (size_t i = 0; i < tv.size(); ++i) {
+        const int32_t d = fxHypot(wrapSub(tv[i].x, t.x), wrapSub(tv[i].y, t.y));
+        if (best < 0 || d < bestDistance) {
+            best = int32_t(i);
+            bestDistance = d;
+        }
+    }
+    cam.kind = kCamKindAiming;
+    if (best < 0 || best == cam.nearest) return;
+    cam.nearest = best;
+    cam.pose.x = tv[size_t(best)].x;
+    cam.pose.y = tv[size_t(best)].y;
+    cam.pose.z = tv[size_t(best)].z;
+    cam.pose.bank = 0;
+    cam.aimAtCut = true;
+}
+
+// The fixed view nearest, round the lap, to a point ahead of the target.
+void chooseNearestFixedView() {
+    const std::vector<FixedCameraView>& fixed = camTrackCameras().fixed;
+    const int32_t lap = trackLapLength();
+    const int32_t ahead = wrapIntoLap(wrapAdd(trackWrap(cam.target.distance), kFixedAhead % std::max(lap, 1)), lap);
+    int32_t best = -1;
+    int64_t bestDistance = 0;
+    for (size_t i = 0; i < fixed.size(); ++i) {
+        int64_t d = int64_t{fixed[i].distance} - ahead;
+        if (d < 0) d = -d;
+        d = std::min<int64_t>(d, lap - d);
+        if (best < 0 || d < bestDistance) {
+            best = int32_t(i);
+            bestDistance = d;
+        }
+    }
+    cam.kind = kCamKindFixed;
+    cam.viewAngle = kWideView;
+    if (best < 0 || best == cam.nearest) return;
+    cam.nearest = best;
+    const FixedCameraView& v = fixed[size_t(best)];
+    cam.pose.x = v.x;
+    cam.pose.y = v.y;
+    cam.pose.z = v.z;
+    cam.pose.heading = v.heading;
+    cam.pose.pitch = v.pitch;
+    cam.pose.bank = v.bank;
+}
+
+void updateNearest() {
+    if (cam.nearestUpdates++ % kNearestEvery == 0) {
+        if (cam.mode == kCamNearestTrack)
+            chooseNearestTrackCamera();
+        else
+            chooseNearestFixedView();
+    }
+    if (cam.mode == kCamNearestTrack) aimAt(kNearestWidth);
+}
+
 void stepFlight() {
     if (!cam.flying) return;
     cam.progress += kFlightStep;
@@ -295,6 +367,8 @@ CameraTarget camGetTarget() {
 
 void camSelect(int32_t mode, int32_t list) {
     cam.mode = mode;
+    cam.nearest = -1;
+    cam.nearestUpdates = 0;
     cam.list = list;
     cam.cutPending = true;
 }
@@ -323,6 +397,12 @@ void camCut() {
     case kCamFlight:
         camResetZoom();
         break;
+    case kCamNearestTrack:
+        chooseNearestTrackCamera();
+        break;
+    case kCamNearestFixed:
+        chooseNearestFixedView();
+        break;
     default:
         break;
     }
@@ -346,6 +426,10 @@ void camUpdate() {
     case kCamFlight:
         stepFlight();
         cam.viewAngle = kCamDefaultZoom;
+        break;
+    case kCamNearestTrack:
+    case kCamNearestFixed:
+        updateNearest();
         break;
     default:
         if (camOnCar(cam.mode)) placeOnCar();

@@ -23,6 +23,8 @@ enum CameraMode : int32_t {
     kCamSky = 10,
     kCamBlimp = 11,
     kCamFlight = 12,
+    kCamNearestTrack = 13, // the television camera standing nearest the car
+    kCamNearestFixed = 14, // the fixed view nearest ahead of the car
     kCamModeCount = 15,
 };
 

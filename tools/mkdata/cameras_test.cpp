@@ -85,6 +85,43 @@ TEST_F(CameraLap, TheChosenTelevisionCameraSeesTheCarRoundTheWholeLap) {
     }
 }
 
+TEST_F(CameraLap, TheNearestCamerasChangeOnlyEverySeventyFiveUpdates) {
+    ASSERT_EQ(LoadTrack("LAKEVIEW"), 0);
+    const int32_t lap = trackLapLength();
+    const TrackCameraSet& set = camTrackCameras();
+    ASSERT_EQ(set.fixed.size(), 2u);
+    // Nearest track camera: moves only on the first update and every 75th.
+    camSelect(kCamNearestTrack, 0);
+    int32_t d = set.tv[0].middle;
+    int32_t moves = 0;
+    int32_t lastX = 0;
+    for (int32_t update = 0; update < 300; ++update) {
+        camSetTarget(d, 0, 0, 0);
+        camUpdate();
+        if (camPose().x != lastX) {
+            EXPECT_EQ(update % 75, 0) << update;
+            ++moves;
+            lastX = camPose().x;
+        }
+        d = trackWrap(d + lap / 40); // on past a camera every five updates
+    }
+    EXPECT_EQ(moves, 4);
+    // Nearest fixed view: the one nearest a point 2160000 ahead, round the lap.
+    const struct {
+        int32_t distance, view;
+    } ahead[] = {{set.fixed[0].distance - 2160000, 0}, {set.fixed[1].distance - 2160000, 1},
+                 {trackWrap(set.fixed[1].distance + lap / 4 - 2160000 + 1000), 0}};
+    for (const auto& a : ahead) {
+        camSelect(kCamNearestFixed, 0);
+        camSetTarget(a.distance, 0, 0, 0);
+        camUpdate();
+        EXPECT_EQ(camPose().x, set.fixed[size_t(a.view)].x) << a.distance;
+        EXPECT_EQ(camPose().heading, set.fixed[size_t(a.view)].heading);
+        EXPECT_EQ(camZoom(), 0x40000000u);
+    }
+    UnloadTrack();
+}
+
 TEST_F(CameraLap, TheChaseCameraHasTheCarNearTheBottomCentre) {
     ASSERT_EQ(LoadTrack("LAKEVIEW"), 0);
     const int32_t lap = trackLapLength();
