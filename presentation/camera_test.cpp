@@ -102,3 +102,43 @@ TEST(Camera, OnlyTheCarCamerasAreOnTheCar) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Camera, CarCamerasRideWithTheCarAndChaseSitsBehindIt) {
+    trackInstallGeometry(fixture::oval());
+    // On the first straight, which runs along +x.
+    const struct {
+        int32_t mode, x, z;
+        uint32_t heading;
+        BinaryAngle view;
+    } cases[] = {
+        {kCamRearWing, 400000 - 48000, -100, 0x80000000u, 0x49249248u},
+        {kCamFrontWing, 400000 + 44000, 0, 0, 0x40000000u},
+        {kCamRoof, 400000 - 32000, 10000, 0, 0x40000000u},
+        {kCamRightSide, 400000 - 16000, 8000, 0xC0000000u, 0x40000000u},
+        {kCamChase, 400000 - 180000, 36000, 0, 0x40000000u},
+        {kCamRearChase, 400000 + 180000, 36000, 0x80000000u, 0x40000000u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        camSelect(c.mode, 0);
+        camSetTarget(400000, 0, 0, 0);
+        camUpdate();
+        EXPECT_NEAR(camPose().x, c.x, 2);
+        EXPECT_NEAR(camPose().z, c.z, 2);
+        EXPECT_EQ(uint32_t(camPose().heading), c.heading);
+        EXPECT_EQ(camZoom(), c.view);
+    }
+    // The side cameras stand on either side of the car.
+    camSelect(kCamRightSide, 0);
+    camUpdate();
+    const int32_t right = camPose().y;
+    camSelect(kCamLeftSide, 0);
+    camUpdate();
+    EXPECT_EQ(camPose().y, -right);
+    EXPECT_NE(right, 0);
+    trackFreeGeometry();
+}
+
+} // namespace
