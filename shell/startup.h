@@ -4,6 +4,7 @@
 // runs a session, so that each runs with the wiring the game has.
 #pragma once
 
+#include "presentation/chaseview.h"
 #include "sim/raceservices.h"
 
 // The display services of a race session, through graphics: the race window,
@@ -51,8 +52,9 @@ public:
 
 // The replay recorder of presentation: one frame per world step with the
 // cars in running order and the crashes the sound manager logged in it.
-// (Cameras and particles keep their defaults until they exist.)
-class GameRaceReplay : public RaceCameras {
+// The views and the chase camera are the presentation's; particles keep
+// their defaults until they exist.
+class GameRaceReplay : public ChaseCameras {
 public:
     void replayRecord() override;
     void replayReset() override;

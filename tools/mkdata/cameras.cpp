@@ -1,12 +1,14 @@
 // Each circuit's camera files: eight television cameras spaced round the lap
-// outside the road, each covering its eighth, two fixed views, and two cut
-// lists (the television cameras in turn; cameras and fixed views mixed).
+// beside the road, two fixed views, and two cut lists of television cameras
+// that each cover the whole lap.
 // Positions come from the circuit's own geometry file as the game reads it.
 #include "tools/mkdata/mkdata.h"
 
 #include "presentation/camfiles.h"
 #include "sim/track.h"
+#include "support/fxmath.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,7 +17,9 @@ namespace {
 
 constexpr int kTvCameras = 8;
 constexpr int32_t kOutside = -400000;
-constexpr int32_t kCameraHeight = 90000;
+constexpr int32_t kCameraHeight = 150000;
+constexpr int32_t kNearWidth = 100000;
+constexpr int32_t kFarWidth = 300000;
 
 bool writeFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
     std::ofstream out(file, std::ios::binary);
@@ -25,30 +29,39 @@ bool writeFile(const std::filesystem::path& file, const std::vector<uint8_t>& by
             .flush());
 }
 
+// The fixed views look back up the track at the point a car reaches as it
+// comes toward them.
+constexpr int32_t kFixedLooksBack = 2160000;
+constexpr int32_t kFixedHeight = 30000;
+
 void makeCameras(TrackCameraSet* set, TrackCutLists* cuts) {
     const int32_t lap = trackLapLength();
     const int32_t step = lap / kTvCameras;
+    // Zoomed in on the car passing close by, wider as it is further away, so
+    // the view never narrows to a sliver on a long stretch.
+    const int32_t wide = std::max(kFarWidth, step / 12);
+    const auto middleOf = [&](int i) { return step * (i % kTvCameras) + step / 2; };
     cuts->assign(2, {});
     for (int i = 0; i < kTvCameras; ++i) {
-        const int32_t middle = step * i + step / 2;
+        const int32_t middle = middleOf(i);
+        // The last camera's span runs on to the line, over the lap's remainder.
+        const int32_t end = i == kTvCameras - 1 ? lap - 1 : step * (i + 1);
         WorldPose p{};
         trackToWorldAbove(&p, middle, kOutside, kCameraHeight);
-        set->tv.push_back({middle, p.x, p.y, p.z, step * i, 300000, 150000,
-                           i == kTvCameras - 1 ? lap - 1 : step * (i + 1), 300000});
-        (*cuts)[0].push_back({kCutTrackCamera, i, step * i, step * (i + 1)});
+        set->tv.push_back({middle, p.x, p.y, p.z, step * i, wide, kNearWidth, end, wide});
+        // TV 1: each camera over its own stretch; TV 2: from one camera's
+        // middle to the next, watched by the camera the car comes toward
+        // (the last span crosses the line).
+        (*cuts)[0].push_back({kCutTrackCamera, i, step * i, end});
+        (*cuts)[1].push_back({kCutTrackCamera, (i + 1) % kTvCameras, middle, middleOf(i + 1)});
     }
     for (int i = 0; i < 2; ++i) {
         const int32_t at = lap / 4 + i * (lap / 2);
-        WorldPose p{};
-        trackToWorldAbove(&p, at, 0, 30000);
-        set->fixed.push_back({at, p.x, p.y, p.z, p.heading, 0, 0, {}});
-    }
-    for (int i = 0; i < 4; ++i) {
-        const int32_t from = lap / 4 * i;
-        if (i % 2 == 0)
-            (*cuts)[1].push_back({kCutFixedView, i / 2, from, from + lap / 4});
-        else
-            (*cuts)[1].push_back({kCutTrackCamera, 2 * i, from, from + lap / 4});
+        WorldPose p{}, seen{};
+        trackToWorldAbove(&p, at, kOutside, kFixedHeight);
+        trackToWorld(&seen, trackWrap(at - std::min(kFixedLooksBack, lap / 4)), 0);
+        const int32_t heading = int32_t(fxAtan2(seen.x - p.x, seen.y - p.y));
+        set->fixed.push_back({at, p.x, p.y, p.z, heading, 0, 0, {}});
     }
 }
 

@@ -12,6 +12,7 @@ rm "$w/home/gameopts.cfg"
     { echo "no frame from a home tree without gameopts.cfg" >&2; failures=1; }
 cp -r "$w/home" "$w/cfg" && mkfifo "$w/cfg/LIB.CFG"
 cp -r "$w/home" "$w/sky" && rm "$w/sky/TRACKS/LAKEVIEW/SKY.3DO" && mkfifo "$w/sky/TRACKS/LAKEVIEW/SKY.3DO"
+cp -r "$w/home" "$w/cams" && head -c 3 /dev/urandom >"$w/cams/TRACKS/LAKEVIEW/LAKEVIEW.scr"
 cp -r "$w/home" "$w/opts" && head -c 7 /dev/urandom >"$w/opts/gameopts.cfg"
 mkdir "$w/folder.png"
 mkfifo "$w/pipe"
@@ -24,6 +25,10 @@ row 2 '--distance takes a number from -300000 to 300000, not "inf"' -- $run --ou
 row 2 '--lateral takes a number from -300000 to 300000, not "1e12"' -- $run --out "$w/start.png" --lateral 1e12
 row 2 '--cars takes a whole number from 0 to 39, not "-1"' -- $run --out "$w/start.png" --cars -1
 row 2 '--seconds takes a number from 0 to 86400, not "0x"' -- $run --live --seconds 0x
+row 2 '--view takes cockpit, chase, tv1 or tv2, not tv3' -- $run --out "$w/start.png" --view tv3
+row 2 '--follow takes a whole number from 0 to 38, not "-2"' -- $run --out "$w/start.png" --follow -2
+row 2 'there is no car 12 in a field of 12' -- $run --out "$w/start.png" --view chase --follow 12
+row 1 'LAKEVIEW.scr could not be read' -- "$rv" --home "$w/cams" --out "$w/start.png" --view tv1
 row 2 'unknown option --frob' -- $run --out "$w/start.png" --frob
 row 2 'stray word "LAKEVIEW"' -- $run --out "$w/start.png" LAKEVIEW
 row 2 '--out needs a value' -- $run --out

@@ -21,6 +21,9 @@
 #include "graphics/present.h"
 #include "graphics/view.h"
 #include "graphics/viewport.h"
+#include "presentation/camera.h"
+#include "presentation/camfiles.h"
+#include "presentation/chaseview.h"
 #include "sim/track.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -59,6 +62,11 @@ int32_t wrapLap(int64_t d) {
 // The cars whose distance lies in [from, to), farthest from the eye first,
 // leaving out the car the eye sits in.
 int32_t eyeDistance = 0;
+// The car the chase camera follows and the cut list of the television view
+// in use (-1 none yet).
+int32_t chaseCar = -1;
+int32_t tvList = -1;
+constexpr BinaryAngle kWideView = 0x40000000u;
 ptrdiff_t eyeCar = -1;
 // Item `paint` of the car set, wrapping at the set's size.
 DlNode carPaint(int32_t paint) {
@@ -130,6 +138,12 @@ bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
         *error = "the geometry " + track + ".trk could not be loaded";
         return false;
     }
+    errClear();
+    if (readTrackCameras((track + ".cam").c_str()) != 0 || readTrackScr((track + ".scr").c_str()) != 0) {
+        *error = "the camera files " + track + ".cam and " + track + ".scr could not be read";
+        raceviewUnload();
+        return false;
+    }
     if (!(scene.sky = load(folder, "sky", error, "sky")) ||
         !(scene.horizon = load(folder, "horiz", error, "horizon")) ||
         !(scene.circuit = load(folder, track.c_str(), error, "circuit object"))) {
@@ -166,6 +180,9 @@ void raceviewUnload() {
     objReset();
     dlReset();
     trackFreeGeometry();
+    camFreeTrackCameras();
+    camFreeTrackScr();
+    chaseCar = tvList = -1;
     scene.sky = scene.horizon = scene.circuit = scene.carSet = nullptr;
     scene.cars.clear();
 }
@@ -191,26 +208,90 @@ void raceviewCloseDisplay() {
     gfxShutdownDisplay();
 }
 
-void raceviewDrawFrame(int32_t distance, int32_t lateral, int32_t heading) {
+namespace {
+
+// Sky and horizon round the eye, then the circuit from the eye at track
+// distance `distance`, looking `relative` to the track's direction, through
+// a view of the given angle.
+void drawFrom(const WorldPose& eye, int32_t distance, int32_t relative, BinaryAngle viewAngle) {
     const DisplayGeometry& g = gfxDisplay();
     for (int32_t y = 0; y < g.height; ++y)
         std::memset(g.framePixels + y * g.stride, 0, size_t(g.width));
     viewRefreshDrawTarget();
-    distance = wrapLap(distance);
-    WorldPose eye;
-    trackToWorldAbove(&eye, distance, lateral, kEyeHeight);
-    const BinaryAngle yaw = BinaryAngle(wrapAdd(eye.heading, heading));
-    // The road's slope and banking tilt the eye with it.
+    viewSetFieldOfView(viewAngle);
+    const BinaryAngle yaw = BinaryAngle(eye.heading);
     if (viewPushCamera(0, 0, 0, yaw, BinaryAngle(eye.pitch), BinaryAngle(eye.bank))) {
         if (scene.sky) dlDrawObject(scene.sky);
         if (scene.horizon) dlDrawObject(scene.horizon);
         viewPop();
     }
-    if (!viewPushCamera(eye.x, eye.y, eye.z, yaw, BinaryAngle(eye.pitch), BinaryAngle(eye.bank)))
+    if (viewPushCamera(eye.x, eye.y, eye.z, yaw, BinaryAngle(eye.pitch), BinaryAngle(eye.bank))) {
+        eyeDistance = distance;
+        drawListTrackSections(eye.x, eye.y, eye.z, distance, relative);
+        viewPop();
+    }
+    viewSetFieldOfView(kWideView);
+}
+
+// A camera standing anywhere: its track distance from where it stands.
+void drawFromCamera(const WorldPose& eye, BinaryAngle viewAngle) {
+    TrackPosition at{};
+    trackFromWorld(&at, eye.x, eye.y, eye.z);
+    const int32_t distance = wrapLap(at.distance);
+    WorldPose road{};
+    trackToWorld(&road, distance, at.lateral);
+    drawFrom(eye, distance, wrapSub(eye.heading, road.heading), viewAngle);
+}
+
+} // namespace
+
+void raceviewDrawFrame(int32_t distance, int32_t lateral, int32_t heading) {
+    distance = wrapLap(distance);
+    WorldPose eye;
+    trackToWorldAbove(&eye, distance, lateral, kEyeHeight);
+    // The road's slope and banking tilt the eye with it.
+    eye.heading = wrapAdd(eye.heading, heading);
+    drawFrom(eye, distance, heading, kWideView);
+}
+
+void raceviewViewCamera(RaceViewKind view, int32_t car, WorldPose* eye, BinaryAngle* viewAngle) {
+    const RaceViewCar& c = scene.cars.at(size_t(car));
+    if (view == kRaceViewChase) {
+        WorldPose p{};
+        trackToWorld(&p, c.distance, c.lateral);
+        // Straight behind at first or for another car; then smoothed.
+        if (chaseCar != car) {
+            camChaseResetView();
+            camCycleView(p.heading);
+            chaseCar = car;
+        }
+        camUpdateChase({p.x, p.y, p.z, p.heading, 0, 0, 0});
+        const ChasePose& pose = camChaseCurrent();
+        *eye = {pose.x, pose.y, pose.z, pose.heading, pose.pitch, pose.bank};
+        *viewAngle = BinaryAngle(pose.viewAngle);
         return;
-    eyeDistance = distance;
-    drawListTrackSections(eye.x, eye.y, eye.z, distance, heading);
-    viewPop();
+    }
+    const int32_t list = view == kRaceViewTv2 ? 1 : 0;
+    if (tvList != list) {
+        camSelect(list == 0 ? kCamTv1 : kCamTv2, list);
+        tvList = list;
+    }
+    camSetTarget(c.distance, c.lateral, 0, 0);
+    camUpdate();
+    const CameraPose& pose = camPose();
+    *eye = {pose.x, pose.y, pose.z, pose.heading, pose.pitch, pose.bank};
+    *viewAngle = camZoom();
+}
+
+void raceviewDrawView(RaceViewKind view, int32_t car, int32_t heading) {
+    if (view == kRaceViewCockpit) {
+        raceviewDrawCockpit(car, heading);
+        return;
+    }
+    WorldPose eye{};
+    BinaryAngle viewAngle = 0;
+    raceviewViewCamera(view, car, &eye, &viewAngle);
+    drawFromCamera(eye, viewAngle);
 }
 
 void raceviewDrawCockpit(int32_t car, int32_t heading) {

@@ -3,6 +3,9 @@
 // cars in the moving-object windows of its pieces (see raceview.cpp).
 #pragma once
 
+#include "sim/track.h"
+#include "support/fxmath.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +33,15 @@ void raceviewCloseDisplay();
 // the road, looking along the track (heading relative to it), into the
 // current frame buffer.
 void raceviewDrawFrame(int32_t distance, int32_t lateral, int32_t heading);
+enum RaceViewKind : int32_t { kRaceViewCockpit, kRaceViewChase, kRaceViewTv1, kRaceViewTv2 };
+// Draws the view that follows a car of the field: from its cockpit, the
+// chase camera behind it, or the television camera of the first or second
+// cut list that covers its stretch. The chase camera turns smoothly after
+// the car from frame to frame; the television view cuts as the car moves on.
+void raceviewDrawView(RaceViewKind view, int32_t car, int32_t heading);
+// The camera of a chase or television view of a car, moved on as a frame of
+// that view moves it: the eye's pose and the view angle.
+void raceviewViewCamera(RaceViewKind view, int32_t car, WorldPose* eye, BinaryAngle* viewAngle);
 // Draws the view from the cockpit of a car of the field; its own body is
 // not drawn (the eye sits inside it).
 void raceviewDrawCockpit(int32_t car, int32_t heading);

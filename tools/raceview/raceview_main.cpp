@@ -55,6 +55,10 @@ void usage(FILE* out) {
         "  --heading DEG    look this many degrees left of the track direction\n"
         "  --car N          the eye in the cockpit of car N (0 = pole; live: 0 = the leader,\n"
         "                   default the last car)\n"
+        "  --view V         cockpit, chase, tv1 or tv2: the view that follows the car\n"
+        "                   of --follow (default: cockpit)\n"
+        "  --follow N       the car the view follows, numbered as for --car\n"
+        "                   (default: --car, else as --car's default)\n"
         "  --cars N         cars in the field, 0-39 (default: 12)\n"
         "  --seconds S      how long --live runs (default: until the window closes)\n"
         "  --full-screen    --live in the full-screen display\n"
@@ -69,6 +73,9 @@ struct Args {
     bool live = false, fullScreen = false;
     double distanceFt = 0, lateralFt = 0, headingDeg = 0;
     int32_t car = -1, cars = 12;
+    std::string viewName = "cockpit";
+    RaceViewKind view = kRaceViewCockpit;
+    int32_t follow = -1;
     double seconds = 0;
 };
 
@@ -88,6 +95,8 @@ int parse(int argc, char** argv, Args& a) {
         cmdReal("--heading", &a.headingDeg, -360, 360),
         cmdReal("--seconds", &a.seconds, 0, 86400),
         cmdWhole("--car", &a.car, 0, 38),
+        cmdText("--view", &a.viewName),
+        cmdWhole("--follow", &a.follow, 0, 38),
         cmdWhole("--cars", &a.cars, 0, 39),
     };
     switch (cmdParse("raceview", argc, argv, options, nullptr, stderr)) {
@@ -103,6 +112,20 @@ int parse(int argc, char** argv, Args& a) {
         std::fprintf(stderr, "raceview: give either --out FILE.png or --live (see --help)\n");
         return 2;
     }
+    const struct {
+        const char* name;
+        RaceViewKind view;
+    } views[] = {{"cockpit", kRaceViewCockpit}, {"chase", kRaceViewChase}, {"tv1", kRaceViewTv1},
+                 {"tv2", kRaceViewTv2}};
+    const auto named = std::find_if(std::begin(views), std::end(views),
+                                     [&](const auto& v) { return a.viewName == v.name; });
+    if (named == std::end(views)) {
+        std::fprintf(stderr, "raceview: --view takes cockpit, chase, tv1 or tv2, not %s\n",
+                     cmdPrintable(a.viewName).c_str());
+        return 2;
+    }
+    a.view = named->view;
+    if (a.follow >= 0) a.car = a.follow;
     if (a.car >= a.cars) {
         std::fprintf(stderr, "raceview: there is no car %d in a field of %d\n", a.car, a.cars);
         return 2;
@@ -136,7 +159,9 @@ int writeFrame(const Args& a) {
     }
     int32_t distance, lateral;
     eye(a, &distance, &lateral);
-    if (a.car >= 0)
+    if (a.view != kRaceViewCockpit)
+        raceviewDrawView(a.view, std::max(a.car, 0), headingAngle(a));
+    else if (a.car >= 0)
         raceviewDrawCockpit(a.car, headingAngle(a));
     else
         raceviewDrawFrame(distance, lateral, headingAngle(a));
@@ -178,16 +203,12 @@ class LiveSession : public GameRaceDisplay, public RaceCameras {
         field.clear();
         // By default the last car of the file, with the field ahead of it.
         const int32_t eyeSlot = args_.car >= 0 ? args_.car + 1 : cars_;
-        int32_t distance = 0, lateral = 0;
+        int32_t followed = -1;
         for (const FrameCar& car : frameCars_) {
-            if (car.slot == eyeSlot) {
-                distance = car.distance;
-                lateral = car.lateral;
-            } else {
-                field.push_back({car.distance, car.lateral, 0, car.slot - 1});
-            }
+            if (car.slot == eyeSlot) followed = int32_t(field.size());
+            field.push_back({car.distance, car.lateral, 0, car.slot - 1});
         }
-        raceviewDrawFrame(distance, lateral, headingAngle(args_));
+        if (followed >= 0) raceviewDrawView(args_.view, followed, headingAngle(args_));
     }
     void gfxPresentFrame() override {
         GameRaceDisplay::gfxPresentFrame();

@@ -5,6 +5,8 @@
 
 #include "graphics/dlrender.h"
 #include "graphics/present.h"
+#include "graphics/viewproject_testing.h"
+#include "support/err.h"
 #include "platform/display/screen.h"
 #include "sim/track.h"
 #include "tools/mkdata/art.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -100,6 +103,43 @@ TEST_F(RaceView, CockpitViewsShowTheRoadAndTheCarsAhead) {
         EXPECT_LT(teamColours(p, 0, 0, 640, 480), 640 * 480 / 10) << "no body across the view";
         if (car < 10) {
             EXPECT_GT(teamColours(p, 0, 200, 640, 300), 100) << "cars ahead";
+        }
+    }
+    raceviewCloseDisplay();
+}
+
+TEST_F(RaceView, ChaseAndTelevisionViewsHaveTheFollowedCarInThePicture) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    for (RaceViewKind view : {kRaceViewChase, kRaceViewTv1, kRaceViewTv2}) {
+        for (int32_t car : {0, 1, 7, 11}) {
+            SCOPED_TRACE(testing::Message() << "view " << view << " car " << car);
+            WorldPose eye{};
+            BinaryAngle angle = 0;
+            raceviewViewCamera(view, car, &eye, &angle);
+            WorldPose at{};
+            trackToWorld(&at, raceviewCars()[size_t(car)].distance, raceviewCars()[size_t(car)].lateral);
+            const int32_t point[3] = {at.x, at.y, at.z};
+            int32_t sx = 0, sy = 0;
+            ASSERT_TRUE(viewProjectPoint(eye.x, eye.y, eye.z, BinaryAngle(eye.heading),
+                                         BinaryAngle(eye.pitch), BinaryAngle(eye.bank), angle, point,
+                                         &sx, &sy));
+            if (view == kRaceViewChase) {
+                EXPECT_NEAR(sx, 320, 16) << "centred";
+                EXPECT_GE(sy, 240) << "not above the middle";
+            }
+            errClear();
+            raceviewDrawView(view, car, 0);
+            EXPECT_EQ(errFlag, 0);
+            ASSERT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+            const ScreenPicture& p = displayHeadlessScreen().lastPicture();
+            if (view == kRaceViewChase) {
+                EXPECT_GT(teamColours(p, 200, 240, 440, 400), 2000) << "the car's body";
+            } else {
+                EXPECT_GT(teamColours(p, sx - 80, std::max(sy - 60, 0), sx + 80, std::min(sy + 60, 480)), 10)
+                    << "a car where it projects";
+            }
         }
     }
     raceviewCloseDisplay();
