@@ -385,8 +385,9 @@ void driverPeriodicCheck(CarRecord* car) {
             car->mistakeCountdown = kMistakeTicks;
         }
     }
+    // A car that has taken the flag has finished its race: nothing breaks on the run down.
     if (carInSubState(car, kSubGreen) && carInState(car, kStateComputer) && raceIsRaceSession() &&
-        !raceControl().cautionInForce())
+        !car->finished && !raceControl().cautionInForce())
         RollMechanicalFailure(*car);
     tyreWarmupFactor(car);
 }

@@ -276,10 +276,12 @@ void RollMechanicalFailure(CarRecord& car) {
         carStartWreck(&car);
         return;
     }
-    // The failure ends the car's race at once: it leaves the road.
+    // The failure ends the car's race at once: it leaves the road and stays
+    // parked, no longer driven.
     dmgSetDisabled(car);
     car.reasonOut = static_cast<uint32_t>(kind);
     raceRemoveCar(car.index);
+    setCarState(&car, kStateComputer, kSubRetired);
 }
 
 int32_t dmgRepairPart(CarRecord& car, int part) {

@@ -184,3 +184,25 @@ TEST_F(Damage, WordTestsForThePitsAndTheStop) {
 }
 
 }  // namespace
+
+namespace {
+
+// A computer car whose roll breaks something other than an accident is out
+// for good: parked off the road in the retired state, no longer driven, so
+// it cannot go on lapping and finish.
+TEST_F(Damage, AFailureRetiresAComputerCarForGood) {
+    CarRecord* car = raceCar(1);
+    setCarState(car, kStateComputer, kSubGreen);
+    // A draw small enough to fail the roll, whose kind is not an accident.
+    int32_t k = 0;
+    while (k < 88 && dmgFailureKind(k) == static_cast<int>(kReasonAccident)) ++k;
+    const int kind = dmgFailureKind(k);
+    ASSERT_NE(kind, static_cast<int>(kReasonAccident));
+    drawValue = static_cast<uint32_t>(k) << 8;
+    RollMechanicalFailure(*car);
+    EXPECT_EQ(car->reasonOut, static_cast<uint32_t>(kind));
+    EXPECT_EQ(car->outOfRace, 1);
+    EXPECT_TRUE(carInState(car, kStateComputer) && carInSubState(car, kSubRetired));
+}
+
+} // namespace
