@@ -109,6 +109,16 @@ void setPoseChannels(const Channels& c) {
     cam.pose = {c[0], c[1], c[2], c[3], c[4], c[5], c[6]};
 }
 
+// The camera stands where a fixed view stands and looks its way.
+void placeAtFixedView(const FixedCameraView& v) {
+    cam.pose.x = v.x;
+    cam.pose.y = v.y;
+    cam.pose.z = v.z;
+    cam.pose.heading = v.heading;
+    cam.pose.pitch = v.pitch;
+    cam.pose.bank = v.bank;
+}
+
 void targetWorld(WorldPose* p) {
     trackToWorldAbove(p, trackWrap(cam.target.distance), cam.target.lateral, cam.target.height);
 }
@@ -153,13 +163,7 @@ void chooseTelevision() {
         cam.tvCamera = cut.camera;
         cam.aimAtCut = true;
     } else {
-        const FixedCameraView& v = camTrackCameras().fixed[size_t(cut.camera)];
-        cam.pose.x = v.x;
-        cam.pose.y = v.y;
-        cam.pose.z = v.z;
-        cam.pose.heading = v.heading;
-        cam.pose.pitch = v.pitch;
-        cam.pose.bank = v.bank;
+        placeAtFixedView(camTrackCameras().fixed[size_t(cut.camera)]);
         cam.kind = kCamKindFixed;
         cam.tvCamera = -1;
         cam.viewAngle = kWideView;
@@ -276,13 +280,7 @@ void chooseNearestFixedView() {
     cam.viewAngle = kWideView;
     if (best < 0 || best == cam.nearest) return;
     cam.nearest = best;
-    const FixedCameraView& v = fixed[size_t(best)];
-    cam.pose.x = v.x;
-    cam.pose.y = v.y;
-    cam.pose.z = v.z;
-    cam.pose.heading = v.heading;
-    cam.pose.pitch = v.pitch;
-    cam.pose.bank = v.bank;
+    placeAtFixedView(fixed[size_t(best)]);
 }
 
 void updateNearest() {
