@@ -47,6 +47,13 @@ struct Roster {
 };
 
 std::mutex lock;
+
+// A copy of one roster word, taken under the lock.
+template <typename T>
+T readLocked(const T& field) {
+    std::lock_guard guard(lock);
+    return field;
+}
 Roster r;
 
 constexpr const char* kDrivers2 = "DRIVERS2.TXT";
@@ -345,32 +352,26 @@ int32_t rosterTireCount() {
 }
 
 int32_t rosterDriverCount() {
-    std::lock_guard guard(lock);
-    return r.driverCount;
+    return readLocked(r.driverCount);
 }
 void rosterSetDriverCount(int32_t count) {
     std::lock_guard guard(lock);
     r.driverCount = count;
 }
 int32_t rosterVersion() {
-    std::lock_guard guard(lock);
-    return r.version;
+    return readLocked(r.version);
 }
 int32_t rosterEntriesRead() {
-    std::lock_guard guard(lock);
-    return r.entriesRead;
+    return readLocked(r.entriesRead);
 }
 int32_t rosterAbilitySpreadLow() {
-    std::lock_guard guard(lock);
-    return r.spreadLow;
+    return readLocked(r.spreadLow);
 }
 int32_t rosterAbilitySpreadHigh() {
-    std::lock_guard guard(lock);
-    return r.spreadHigh;
+    return readLocked(r.spreadHigh);
 }
 int32_t rosterEntryCount() {
-    std::lock_guard guard(lock);
-    return r.entryCount;
+    return readLocked(r.entryCount);
 }
 
 RosterAbility rosterClampAbility(int32_t a, int32_t b) {
@@ -476,8 +477,7 @@ void rosterSetCarSetCount(int32_t items) {
 }
 
 int32_t rosterCarSetCount() {
-    std::lock_guard guard(lock);
-    return r.carSetCount;
+    return readLocked(r.carSetCount);
 }
 
 int rosterChdirCarSet() {
