@@ -9,6 +9,8 @@
 //   pitside -1|1         the side of the pit lane: -1 towards negative laterals
 //   grip G               cornering grip of the field in g (driving-line speeds)
 //   topspeed MPH         the fastest the lines ever ask for
+//   grid N FT L0 L1 L2   the grid: N cars a row (1 to 3), the front row FT
+//                        behind the line, the laterals of its three lanes
 //   info KEY VALUES...   a line of the information file, as it stands
 //   record KEY NAME      a holder's name in the records file (FASTN, QUALN)
 //   straight FT|fit [pit|pitentry|pitexit] [rise FT]
@@ -25,7 +27,7 @@
 //
 // From the layout the generator derives the geometry file, the nine driving
 // lines (speeds from the curvature, the grip and braking and acceleration
-// limits), the information file's LENGT, BLAP and PIT lines and the records
+// limits), the information file's LENGT, BLAP, PACEA and PIT lines and the records
 // file; the rest of the information file is the description's "info" lines.
 // Section records carry the reference lateral (0, the centre line), the signed
 // radius there and the walls; docs/track-format.md has the layout.
@@ -44,6 +46,7 @@
 #include "support/fxmath.h"
 #include "support/outfile.h"
 #include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/pace.h"
 
 namespace {
 
@@ -128,6 +131,11 @@ struct Description {
     int pitSide = 0;
     double grip = 0;
     double topSpeed = 0;
+    struct Grid {
+        int perRow = 0; // 0: no grid given
+        double behind = 0;
+        double lanes[3] = {};
+    } grid;
     std::vector<std::string> info;
     std::vector<std::pair<std::string, std::string>> records;
     std::vector<Piece> pieces;
@@ -173,6 +181,11 @@ bool parse(const std::string& text, Description* d, std::string* error) {
         } else if (key == "width" || key == "grip" || key == "topspeed") {
             double* v = key == "width" ? &d->width : key == "grip" ? &d->grip : &d->topSpeed;
             if (!number(v) || *v <= 0) return fail(error, lineNo, key + " needs a positive number");
+        } else if (key == "grid") {
+            Description::Grid& g = d->grid;
+            if (!(words >> g.perRow) || g.perRow < 1 || g.perRow > 3 || !number(&g.behind) || g.behind < 0 ||
+                !number(&g.lanes[0]) || !number(&g.lanes[1]) || !number(&g.lanes[2]))
+                return fail(error, lineNo, "grid needs 1 to 3 cars a row, the feet behind the line and three laterals");
         } else if (key == "pitside") {
             if (!(words >> d->pitSide) || (d->pitSide != 1 && d->pitSide != -1))
                 return fail(error, lineNo, "pitside is -1 or 1");
@@ -722,6 +735,11 @@ std::string infoText(const Built& b) {
     for (const std::string& l : b.d.info) line(l);
     line("LENGT " + std::to_string(toWord(b.lap / 31680.0)));
     line("BLAP  " + std::to_string(b.lapMs));
+    if (const Description::Grid& g = b.d.grid; g.perRow > 0) {
+        std::string pace = "PACEA " + std::to_string(g.perRow) + " " + std::to_string(toWord(b.lap - g.behind * kFoot));
+        for (double lane : g.lanes) pace += " " + std::to_string(toWord(lane * kFoot));
+        line(pace);
+    }
     std::string pit = "PIT  ";
     for (int32_t v : {p.wall, p.entry, p.laneStart, p.laneEnd, p.firstBox, p.lastBox, p.lane,
                       p.boxes, p.exit, p.laneEdge, 0})
@@ -768,6 +786,12 @@ bool circuitBuild(const std::string& description, Circuit* circuit, std::string*
     buildGeometry(b, &circuit->geometry);
     buildLines(&b, circuit);
     circuit->info = infoText(b);
+    // The reference lap is the one a car drives; the lines' own time stands
+    // in only while the car is measured.
+    if (const int32_t driven = circuitDrivenLap(*circuit); driven > 0) {
+        b.lapMs = driven;
+        circuit->info = infoText(b);
+    }
     circuit->records = recordsText(b);
     return true;
 }

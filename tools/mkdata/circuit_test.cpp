@@ -239,6 +239,11 @@ TEST_P(GeneratedCircuit, InformationFileReadsAsTheGameReadsIt) {
     const TrackInfoValues& t = trackInfo();
     EXPECT_EQ(t.lengthThou, (trackLapLength() + 15840) / 31680);
     EXPECT_GT(t.referenceLap, 20000);
+    // The front row stands just behind the line: the first crossing comes
+    // right after the start.
+    EXPECT_EQ(t.pace[0], 2);
+    EXPECT_LT(t.pace[1], trackLapLength());
+    EXPECT_GT(t.pace[1], trackLapLength() - 60 * 6000);
     const TrackPitArea& pit = t.pit[0];
     EXPECT_GT(pit.value[7], 8) << "boxes";
     EXPECT_EQ(trackSurfaceAt(pit.value[4], pit.value[6]), 16)
@@ -301,6 +306,8 @@ TEST(CircuitDescription, MalformedDescriptionsAreRefused) {
          head + pits + "turn 180 300 rise 5\nstraight 1600\nturn 180 300\n", "rises"},
         {"no pit lane", head + "straight 1600\nturn 180 300\nstraight 1600\nturn 180 300\n", "pit"},
         {"folder name too long", "folder LONGFOLDER\n", "folder"},
+        {"four cars a grid row", head + "grid 4 30 -6 6 0\n", "grid"},
+        {"a grid without its lanes", head + "grid 2 30 -6\n", "grid"},
     };
     for (const auto& c : cases) {
         Circuit circuit;

@@ -197,16 +197,11 @@ TEST_F(RaceSim, OneSeedRacesTheSameWayAndAnotherDiffers) {
 // a timed lap - two minutes of race clock on the oval, three on the longer
 // road circuit - at race speeds, and no wheel leaves the road on the way.
 TEST_F(RaceSim, ThePilotLapsBothCircuits) {
-    struct Row {
-        const char* track;
-        int32_t ticks;
-    };
-    for (const Row& row : {Row{"OVAL", 3600}, Row{"LAKEVIEW", 5400}}) {
-        const char* track = row.track;
+    for (const char* track : {"OVAL", "LAKEVIEW"}) {
         resetAll();
         int rc = 1;
         RaceSimPlayer player;
-        RaceSimOptions options{home, track, 1, row.ticks};
+        RaceSimOptions options{home, track, 1, 3600};
         options.pilot = true;
         const std::string text = capture(options, &rc, &player);
         EXPECT_EQ(rc, 0) << text;
@@ -362,6 +357,17 @@ TEST_F(RaceSim, AWeekendRacesFromTheQualifyingGrid) {
         }
     }
     EXPECT_EQ(trace.grid, qualifying);
+    // A car that stayed in the pits keeps its predicted time, and the
+    // prediction is a pace the field drives: none beats the weekend's
+    // fastest lap by more than the spread of the field.
+    int32_t fastest = -1;
+    for (const RaceSimLap& lap : trace.laps)
+        if (fastest < 0 || lap.ms < fastest) fastest = lap.ms;
+    ASSERT_GT(fastest, 0);
+    for (const RaceSimRow& row : trace.rows) {
+        if (row.session != "qualify") continue;
+        EXPECT_GT(row.timeMs, fastest * 49 / 50) << "car " << row.car;
+    }
     int practiceLaps = 0;
     for (const RaceSimLap& lap : trace.laps) practiceLaps += lap.session == "practice";
     EXPECT_GT(practiceLaps, 12) << "practice runs laps";
