@@ -37,9 +37,11 @@ namespace {
 constexpr int kHomeDrive = 2; // C:
 
 void usage(FILE* out) {
-    std::fputs("usage: torva [--home DIR] [--drive X=DIR]... [--screenshot FILE.png] [FILE...]\n"
+    std::fputs("usage: torva [--home DIR] [--drive X=DIR]... [--scale N] [--screenshot FILE.png] [FILE...]\n"
                "  --home DIR     the game's home tree, drive C: (default: the current folder)\n"
                "  --drive X=DIR  maps drive letter X to a folder (the data disc, usually D:)\n"
+               "  --scale N      draws the game's windows N times their size (1 or 2;\n"
+               "                 default 1)\n"
                "  FILE           a saved race (.rac), season (.cmp), garage setup (.stg)\n"
                "                 or control settings (.cf1) to open\n"
                "  --screenshot FILE.png\n"
@@ -55,6 +57,7 @@ struct Options {
     std::vector<std::pair<int, std::string>> drives;
     std::vector<std::string> files;
     std::string screenshot;
+    int32_t scale = 1;
     bool version = false;
 };
 
@@ -63,6 +66,7 @@ int parse(int argc, char** argv, Options& options) {
     std::vector<std::string> drives;
     const CmdOption table[] = {cmdText("--home", &options.home), cmdList("--drive", &drives),
                                cmdText("--screenshot", &options.screenshot),
+                               cmdWhole("--scale", &options.scale, 1, 2),
                                cmdFlag("--version", &options.version)};
     switch (cmdParse("torva", argc, argv, table, &options.files, stderr)) {
     case CmdResult::Help:
@@ -126,6 +130,7 @@ void reportArchive(const char* where) {
 int main(int argc, char** argv) {
     Options options;
     if (int status = parse(argc, argv, options)) return status < 0 ? cmdFinish("torva", 0) : status;
+    uiSetScale(options.scale);
     for (const std::string& file : options.files) {
         const int fd = fsOpenRegular(file, O_RDONLY);
         if (fd < 0) {

@@ -1,9 +1,9 @@
 #!/bin/sh
 # torva on a generated home tree: --screenshot writes the main window's
 # 640x480 picture once it is shown and ends with status 0; an unwritable
-# picture file ends it with status 1. A second copy on the same home tree
-# hands its file to the running one and ends at once; a copy on another home
-# tree runs.
+# picture file ends it with status 1; --scale 2 doubles the picture. A second
+# copy on the same home tree hands its file to the running one and ends at
+# once; a copy on another home tree runs.
 set -eu
 bin=$1
 circuits=$2
@@ -18,6 +18,9 @@ export TORVA_RUNTIME_DIR
 test "$(od -An -tx1 -j1 -N3 "$dir/main.png" | tr -d ' \n')" = 504e47
 test "$(od -An -tx1 -j16 -N8 "$dir/main.png" | tr -d ' \n')" = 00000280000001e0
 if grep -q 'could not\|were found' "$dir/err"; then cat "$dir/err" >&2; exit 1; fi
+# Twice the size: 1280x960.
+env -u QT_SCALE_FACTOR "$bin/torva" --home "$dir/home" --scale 2 --screenshot "$dir/big.png" >/dev/null 2>&1
+test "$(od -An -tx1 -j16 -N8 "$dir/big.png" | tr -d ' \n')" = 00000500000003c0
 status=0
 "$bin/torva" --home "$dir/home" --screenshot "$dir/none/main.png" >/dev/null 2>"$dir/err" || status=$?
 test "$status" = 1

@@ -69,6 +69,12 @@ QApplication& uiQtApp() {
     return *app;
 }
 
+bool uiSetScale(int factor) {
+    if (factor != 1 && factor != 2) return false;
+    if (factor == 2 && qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) qputenv("QT_SCALE_FACTOR", "2");
+    return true;
+}
+
 bool uiHasDisplay() {
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);

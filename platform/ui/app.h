@@ -20,6 +20,10 @@ class QApplication;
 
 // The Qt application, made on first use (offscreen in tests).
 QApplication& uiQtApp();
+// Draws every window at 1 or 2 times its size (for large screens), mouse
+// positions scaled back; asked for before the application is made, and
+// unless the environment already sets Qt's scale. False for other factors.
+bool uiSetScale(int factor);
 // Whether windows can be shown at all: a display to connect to, or a window
 // platform named in QT_QPA_PLATFORM. Without one, making the application
 // would end the program.
