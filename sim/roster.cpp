@@ -518,6 +518,8 @@ void rosterAssignPlayerSlot() {
 int rosterClaimCarNumber(int slot, int32_t number) {
     {
         std::lock_guard guard(lock);
+        // The slot comes from the peer: one outside the set's cars claims nothing.
+        if (slot < 0 || slot >= r.carSetCount) return 0;
         if (r.slot[slot].carNumber == number) return 1;
         int j = 0;
         while (j < r.carSetCount && r.slot[j].carNumber != number) ++j;

@@ -136,7 +136,8 @@ void rosterAssignPlayerSlot();
 
 // Two-player login: makes slot carry car number `number` by swapping car
 // object and number with the first slot of the set that has it (names stay).
-// 1 when done or already so, 0 when no slot of the set has the number.
+// 1 when done or already so, 0 when no slot of the set has the number or
+// slot is not one of the set's cars.
 int rosterClaimCarNumber(int slot, int32_t number);
 
 // A two-player connection keeps the names, nicknames, car numbers and car
