@@ -53,8 +53,10 @@ struct Roster {
 
 std::mutex lock;
 
+// The two-player snapshot: one block, so taking it allocates once.
 struct Snapshot {
-    std::string name[kRosterSlots], nickname[kRosterSlots];
+    char name[kRosterSlots][kRosterNameMax + 1];
+    char nickname[kRosterSlots][kRosterNicknameMax + 1];
     int32_t carNumber[kRosterSlots];
     int32_t item[kRosterSlots];
 };
@@ -536,8 +538,9 @@ int rosterSaveSnapshot() {
     if (!copy) return 0;
     std::lock_guard guard(lock);
     for (int n = 0; n < kRosterSlots; ++n) {
-        copy->name[n] = r.slot[n].name;
-        copy->nickname[n] = r.slot[n].nickname;
+        std::snprintf(copy->name[n], sizeof copy->name[n], "%s", r.slot[n].name.c_str());
+        std::snprintf(copy->nickname[n], sizeof copy->nickname[n], "%s",
+                      r.slot[n].nickname.c_str());
         copy->carNumber[n] = r.slot[n].carNumber;
         copy->item[n] = r.item[n];
     }
