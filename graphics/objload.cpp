@@ -422,7 +422,9 @@ int32_t* placement(ObjSlot slot) {
 
 DlNode objResolve(ObjectRecord* object, int32_t reference) {
     if (reference >= 0) return {object, reference};
-    ObjectRecord* sub = object->subObjects[static_cast<size_t>(~reference)];
+    const size_t i = static_cast<size_t>(~reference);
+    if (i >= object->subObjects.size()) return object->slotModels[i - object->subObjects.size()];
+    ObjectRecord* sub = object->subObjects[i];
     return {sub, sub->root};
 }
 
@@ -519,6 +521,53 @@ void objResizePatchmap(DlNode node, int32_t size) {
         return;
     }
     w[DlPatchmapNode::kSize] = size;
+}
+
+ObjSlot objChildSlot(ObjSlot slot) {
+    if (!slot.object) return {};
+    const DlNode node = objResolve(slot.object, slot.object->body[static_cast<size_t>(slot.word)]);
+    const int32_t* w = node.object->body.data() + node.word;
+    int32_t first = -1;
+    dlForEachChild(dlKind(w[0]), w, [&](int32_t child) {
+        if (first < 0) first = child;
+    });
+    if (first < 0) return {};
+    return {node.object, node.word + first};
+}
+
+DlNode objSlotModel(ObjSlot slot) {
+    if (!slot.object) return {};
+    return objResolve(slot.object, slot.object->body[static_cast<size_t>(slot.word)]);
+}
+
+void objSetSlotModel(ObjSlot slot, DlNode model) {
+    if (!slot.object || !model.object) return;
+    ObjectRecord& o = *slot.object;
+    int32_t& word = o.body[static_cast<size_t>(slot.word)];
+    if (model.object == &o) {
+        word = model.word;
+        return;
+    }
+    const int32_t subs = static_cast<int32_t>(o.subObjects.size());
+    for (int32_t i = 0; i < subs; ++i)
+        if (o.subObjects[static_cast<size_t>(i)] == model.object && model.object->root == model.word) {
+            word = ~i;
+            return;
+        }
+    auto it = std::find(o.slotModels.begin(), o.slotModels.end(), model);
+    if (it == o.slotModels.end()) it = o.slotModels.insert(it, model);
+    word = ~(subs + static_cast<int32_t>(it - o.slotModels.begin()));
+}
+
+DlNode objEmptyModel() {
+    static ObjectRecord empty = [] {
+        ObjectRecord r;
+        r.body = {DL_NOP};
+        r.nesting = 1;
+        r.visits = 1;
+        return r;
+    }();
+    return {&empty, 0};
 }
 
 int32_t objCachedObjects() {

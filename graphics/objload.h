@@ -11,10 +11,19 @@
 #include <memory>
 #include <vector>
 
+struct ObjectRecord;
+// A node: an object and the word index of the node's kind word.
+struct DlNode {
+    ObjectRecord* object = nullptr;
+    int32_t word = 0;
+    bool operator==(const DlNode&) const = default;
+};
+
 // A loaded object. In a file the body's operands are byte offsets; once
 // bound they are plain indices, so the body holds no pointers:
 // - a reference is a word index into this body, or ~i for the root of
-//   sub-object i (checked: i < subObjects.size());
+//   sub-object i (checked: i < subObjects.size()), or, past the
+//   sub-objects, ~(subObjects.size() + k) for slotModels[k];
 // - a vertex operand is an index into `vertices`;
 // - a texture operand indexes `textures`, a patchmap operand `patchmaps`;
 // - a patchmap node's size word holds the normalised size.
@@ -29,16 +38,13 @@ struct ObjectRecord {
     std::vector<MipTexture*> textures;
     std::vector<Patchmap*> patchmaps;
     std::vector<ObjectRecord*> subObjects;
+    // Nodes of other objects that objSetSlotModel put into this body's
+    // slots; a file's own references never reach them.
+    std::vector<DlNode> slotModels;
     int32_t nesting = 0; // longest chain of nodes from the root
     int64_t visits = 0;  // nodes a walk of everything below the root reaches
 };
 
-// A node: an object and the word index of the node's kind word.
-struct DlNode {
-    ObjectRecord* object = nullptr;
-    int32_t word = 0;
-    bool operator==(const DlNode&) const = default;
-};
 // The word of an item slot (or of any reference operand) of a node.
 struct ObjSlot {
     ObjectRecord* object = nullptr;
@@ -72,6 +78,18 @@ void objSetAngles(ObjSlot slot, int32_t a1, int32_t a2, int32_t a3);
 void objSetPlacement(ObjSlot slot, int32_t x, int32_t y, int32_t z, int32_t a1, int32_t a2,
                      int32_t a3);
 void objResizePatchmap(DlNode node, int32_t size);
+
+// Model slots: the child reference of the node a slot names (the first one
+// for kinds with several; a null object for kinds without children), the
+// node a slot's reference names, and pointing a slot at another node. A
+// node of another object is recorded in the slot's object's slotModels; it
+// must outlive every draw of the slot (the shared car models are freed after
+// the objects that use them).
+ObjSlot objChildSlot(ObjSlot slot);
+DlNode objSlotModel(ObjSlot slot);
+void objSetSlotModel(ObjSlot slot, DlNode model);
+// A node that draws nothing (the model of a part that is gone).
+DlNode objEmptyModel();
 
 // Binds a parsed object against already loaded textures, patchmaps and
 // sub-objects (one per name of the file, in order). false with the soft

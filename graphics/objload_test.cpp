@@ -223,6 +223,39 @@ TEST_F(ObjLoad, ItemSlotsAndPlacementSetters) {
         << "a slot that is not a placement is left alone";
 }
 
+TEST_F(ObjLoad, SlotsTakeNodesOfTheirOwnObjectOfOthersAndTheEmptyModel) {
+    DlBuilder w;
+    const int32_t v = w.vertex(0, 0, 0);
+    writeObject("WHEEL", w.file(w.group({w.poly(4, {v, v}), w.poly(5, {v, v})})));
+    DlBuilder b;
+    const int32_t v0 = b.vertex(0, 0, 0);
+    const int32_t own = b.poly(1, {v0, v0});
+    const int32_t place = b.place(0, 0, 0, 0, 0, 0, own);
+    writeObject("BODY", b.file(b.items(b.end(), {place, own}), {}, {}, {"WHEEL"}));
+    ObjectRecord* body = objLoad("BODY");
+    ASSERT_NE(body, nullptr);
+    ObjectRecord* wheel = objLoad("WHEEL");
+
+    const ObjSlot slot = objChildSlot(objGetItem(body, 0));
+    ASSERT_EQ(slot.object, body);
+    EXPECT_EQ(objSlotModel(slot), (DlNode{body, own / 4}));
+    EXPECT_EQ(objChildSlot(objGetItem(body, 1)).object, nullptr) << "a polygon has no child";
+
+    // The sub-object's root is named through the sub-object; an inner node
+    // of it, twice, takes one slot-model entry.
+    objSetSlotModel(slot, {wheel, wheel->root});
+    EXPECT_EQ(body->body[size_t(slot.word)], ~0);
+    const int32_t inner = wheel->body[size_t(wheel->root + DlGroupNode::kChildren + 1)];
+    objSetSlotModel(slot, {wheel, inner});
+    objSetSlotModel(slot, {wheel, inner});
+    EXPECT_EQ(objSlotModel(slot), (DlNode{wheel, inner}));
+    EXPECT_EQ(body->slotModels.size(), 1u);
+    objSetSlotModel(slot, objEmptyModel());
+    EXPECT_EQ(dlKind(objSlotModel(slot).object->body[0]), uint32_t(DL_NOP));
+    objSetSlotModel(slot, {body, own / 4});
+    EXPECT_EQ(body->body[size_t(slot.word)], own / 4);
+}
+
 TEST_F(ObjLoad, PatchmapResizeTouchesPatchmapNodesOnly) {
     writePatchmap("P");
     DlBuilder b;

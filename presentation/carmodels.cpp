@@ -1,7 +1,20 @@
 // CARMODELS - the shared car models, loaded in one order and freed in the
-// reverse one (the object cache frees only its latest load).
+// reverse one (the object cache frees only its latest load): the wheels and
+// bodies before the car set's "cars.3do", the damaged bodies and piece sets
+// after it.
+//
+// A slot is the child reference of a placement node; pointing it at a model
+// of another object goes through objSetSlotModel. The bodies' wheel slots
+// point at wheel models (loaded before the bodies, freed after them); the
+// damaged body's part slots point at piece-set models only while a damaged
+// car is drawn, and every part is put back before the piece sets are freed.
+//
+// State: the loaded models, the body style (0 road, 1 kest), the current
+// body's wheel and figure slots with the figure's model, and the part model
+// table of the current damaged body. Main thread only.
 #include "presentation/carmodels.h"
 
+#include "presentation/carset.h"
 #include "support/err.h"
 
 #include <algorithm>
@@ -17,14 +30,77 @@ constexpr const char* kFiles[] = {
     "kestcar.3do", "roadcar.3do",
 };
 constexpr int kModelCount = static_cast<int>(std::size(kFiles));
+constexpr int kKestBody = kModelCount - 2;
 constexpr int kRoadBody = kModelCount - 1;
 
-ObjectRecord* models[kModelCount] = {};
+// Load order of the damaged set; [style] picks the kest (1) or road (0) one.
+constexpr const char* kDamagedFiles[] = {"dkestcar.3do", "droadcar.3do", "pieces.3do",
+                                         "rpieces.3do"};
+constexpr int kDamagedCount = static_cast<int>(std::size(kDamagedFiles));
+constexpr int kDamagedBodyOf[2] = {1, 0};
+constexpr int kPiecesOf[2] = {3, 2};
 
-void freeFrom(int last) {
+constexpr int kWheelNodes = 4;
+constexpr int kFigureItem = 4;
+constexpr int kDamagedFigureItem = 32;
+
+struct Models {
+    ObjectRecord* shared[kModelCount] = {};
+    ObjectRecord* damaged[kDamagedCount] = {};
+    int32_t style = 0;
+    ObjSlot wheelSlots[kWheelNodes];
+    ObjSlot figureSlot;
+    DlNode figureModel;
+    CarPartModels parts[kCarModelParts];
+};
+Models m;
+
+DlNode rootOf(ObjectRecord* o) {
+    return o ? DlNode{o, o->root} : DlNode{};
+}
+
+ObjSlot itemModelSlot(ObjectRecord* o, int32_t item) {
+    return o ? objChildSlot(objGetItem(o, item)) : ObjSlot{};
+}
+
+void freeShared(int last) {
     for (int i = last; i >= 0; --i) {
-        if (models[i]) objFree(models[i]);
-        models[i] = nullptr;
+        if (m.shared[i]) objFree(m.shared[i]);
+        m.shared[i] = nullptr;
+    }
+}
+
+void freeDamaged(int last) {
+    for (int i = last; i >= 0; --i) {
+        if (m.damaged[i]) objFree(m.damaged[i]);
+        m.damaged[i] = nullptr;
+    }
+}
+
+void buildPartTable() {
+    ObjectRecord* body = carCurrentDamagedBody();
+    ObjectRecord* pieces = carCurrentPieces();
+    for (int i = 0; i < kCarFigurePart; ++i) {
+        CarPartModels& p = m.parts[i];
+        p.slot = itemModelSlot(body, 2 * i);
+        p.second = itemModelSlot(body, 2 * i + 1);
+        p.model[0] = objSlotModel(p.slot);
+        p.model[1] = objSlotModel(itemModelSlot(pieces, 2 * i));
+        p.model[2] = objSlotModel(itemModelSlot(pieces, 2 * i + 1));
+        p.model[3] = objEmptyModel();
+        p.secondModel = objSlotModel(p.second);
+    }
+    CarPartModels& figure = m.parts[kCarFigurePart];
+    figure = {};
+    figure.slot = itemModelSlot(body, kDamagedFigureItem);
+    figure.model[0] = objSlotModel(figure.slot);
+}
+
+void restorePartTable() {
+    for (int i = 0; i < kCarFigurePart; ++i) {
+        const CarPartModels& p = m.parts[i];
+        objSetSlotModel(p.slot, p.model[0]);
+        objSetSlotModel(p.second, p.secondModel);
     }
 }
 
@@ -32,26 +108,92 @@ void freeFrom(int last) {
 
 int LoadCarModels() {
     for (int i = 0; i < kModelCount; ++i) {
-        models[i] = objLoad(kFiles[i]);
-        if (!models[i]) {
-            freeFrom(i - 1);
+        m.shared[i] = objLoad(kFiles[i]);
+        if (!m.shared[i]) {
+            freeShared(i - 1);
             errFlag = 1;
             return 1;
         }
     }
+    m.style = 0;
     return 0;
 }
 
 void freeCarModels() {
-    freeFrom(kModelCount - 1);
+    freeShared(kModelCount - 1);
+    std::fill(std::begin(m.wheelSlots), std::end(m.wheelSlots), ObjSlot{});
+    m.figureSlot = {};
+    m.figureModel = {};
+}
+
+int loadDamagedModels() {
+    for (int i = 0; i < kDamagedCount; ++i) {
+        m.damaged[i] = objLoad(kDamagedFiles[i]);
+        if (!m.damaged[i]) {
+            freeDamaged(i - 1);
+            errFlag = 1;
+            return 1;
+        }
+    }
+    buildPartTable();
+    return 0;
+}
+
+void freeDamagedModels() {
+    restorePartTable();
+    freeDamaged(kDamagedCount - 1);
+    std::fill(std::begin(m.parts), std::end(m.parts), CarPartModels{});
 }
 
 ObjectRecord* carWheelModel(int32_t speed, int32_t tyreMaker, int rear) {
     const int band = speed <= kWheelSlowMax ? 0 : speed <= kWheelMediumMax ? 1 : 2;
     const int maker = std::clamp(tyreMaker, 0, 1);
-    return models[6 * maker + 3 * (rear ? 1 : 0) + band];
+    return m.shared[6 * maker + 3 * (rear ? 1 : 0) + band];
+}
+
+void carSetModelWheels(int32_t speed, int32_t tyreMaker) {
+    for (int k = 0; k < kWheelNodes; ++k)
+        objSetSlotModel(m.wheelSlots[k], rootOf(carWheelModel(speed, tyreMaker, k >= 2)));
+}
+
+void carSetupModelNodes() {
+    ObjectRecord* body = carCurrentBody();
+    for (int k = 0; k < kWheelNodes; ++k) m.wheelSlots[k] = itemModelSlot(body, k);
+    m.figureSlot = itemModelSlot(body, kFigureItem);
+    m.figureModel = objSlotModel(m.figureSlot);
+    carSetModelWheels(1, 0);
+}
+
+void carSelectBodyStyle(int32_t style) {
+    restorePartTable();
+    if (style == 0 || style == 1) m.style = style;
+    carSetupModelNodes();
+    carSetBindObjects();
+    buildPartTable();
+}
+
+void carHideCockpitFigure() {
+    objSetSlotModel(m.figureSlot, objEmptyModel());
+    objSetSlotModel(m.parts[kCarFigurePart].slot, objEmptyModel());
+}
+
+void carShowCockpitFigure() {
+    objSetSlotModel(m.figureSlot, m.figureModel);
+    objSetSlotModel(m.parts[kCarFigurePart].slot, m.parts[kCarFigurePart].model[0]);
 }
 
 ObjectRecord* carCurrentBody() {
-    return models[kRoadBody];
+    return m.shared[m.style == 1 ? kKestBody : kRoadBody];
+}
+
+ObjectRecord* carCurrentDamagedBody() {
+    return m.damaged[kDamagedBodyOf[m.style]];
+}
+
+ObjectRecord* carCurrentPieces() {
+    return m.damaged[kPiecesOf[m.style]];
+}
+
+const CarPartModels& carPartModels(int part) {
+    return m.parts[std::clamp(part, 0, kCarModelParts - 1)];
 }

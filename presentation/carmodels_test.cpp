@@ -1,41 +1,37 @@
-// The shared car models: the wheel of each speed band and maker, and a
-// failed load that leaves nothing loaded.
+// The shared car models: the wheel of each speed band and maker, the body's
+// wheel and figure nodes, the damaged bodies' part model table, the body
+// styles, and failed loads that leave nothing loaded.
 #include "presentation/carmodels.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "graphics/assetfile.h"
-#include "graphics/dlbuild.h"
-#include "support/hometree_testing.h"
+#include "presentation/carmodels_testing.h"
 
 namespace {
 
-constexpr const char* kNames[] = {"SFRONT", "MFRONT", "FFRONT", "SREAR", "MREAR", "FREAR",
-                                  "SFRONTF", "MFRONTF", "FFRONTF", "SREARF", "MREARF", "FREARF",
-                                  "KESTCAR", "ROADCAR"};
-
-class CarModels : public HomeTree {
+class CarModels : public CarModelFiles {
   protected:
     void SetUp() override {
-        HomeTree::SetUp();
+        CarModelFiles::SetUp();
         ASSERT_EQ(libInit(), 0);
-        int k = 0;
-        for (const char* name : kNames) {
-            DlBuilder b;
-            const ObjectFile f = b.file(b.place(k++, 0, 0, 0, 0, 0, b.nop()));
-            const std::vector<uint8_t> bytes = objEncodeFile(f);
-            put(std::string("c/") + name + ".3DO", std::string(bytes.begin(), bytes.end()));
-        }
+        putCarModels("c/", 0);
     }
     void TearDown() override {
+        freeDamagedModels();
         freeCarModels();
-        HomeTree::TearDown();
+        objReset();
+        CarModelFiles::TearDown();
     }
     // The cache name, as the load asked for it.
     static std::string nameOf(const ObjectRecord* o) {
         return o ? std::string(o->name, strnlen(o->name, sizeof o->name)) : "none";
+    }
+    void loadAll() {
+        ASSERT_EQ(LoadCarModels(), 0);
+        ASSERT_EQ(loadDamagedModels(), 0);
+        carSetupModelNodes();
     }
 };
 
@@ -59,19 +55,115 @@ TEST_F(CarModels, WheelsBySpeedBandMakerAndAxle) {
     EXPECT_EQ(carWheelModel(1, 0, 0), nullptr);
 }
 
-TEST_F(CarModels, AMissingModelLeavesNoneLoaded) {
-    std::filesystem::remove(host("c/KESTCAR.3DO"));
-    EXPECT_EQ(LoadCarModels(), 1);
-    EXPECT_EQ(errFlag, 1);
-    EXPECT_EQ(carWheelModel(1, 0, 0), nullptr);
-    EXPECT_EQ(carWheelModel(5000, 1, 1), nullptr);
-    EXPECT_EQ(carCurrentBody(), nullptr);
-    // Everything was freed, so a second load after the file returns works.
-    errClear();
-    DlBuilder b;
-    const std::vector<uint8_t> bytes = objEncodeFile(b.file(b.nop()));
-    put("c/KESTCAR.3DO", std::string(bytes.begin(), bytes.end()));
-    EXPECT_EQ(LoadCarModels(), 0);
+TEST_F(CarModels, TheBodysWheelNodesTakeTheWheelsOfASpeedAndMaker) {
+    loadAll();
+    ObjectRecord* body = carCurrentBody();
+    // Standing wheels of the first maker after set-up.
+    EXPECT_EQ(itemColour(body, 0), 200);
+    EXPECT_EQ(itemColour(body, 1), 200);
+    EXPECT_EQ(itemColour(body, 2), 203);
+    EXPECT_EQ(itemColour(body, 3), 203);
+    struct Row {
+        int32_t speed, maker, front, rear;
+    };
+    const Row rows[] = {
+        {2500, 0, 201, 204}, // medium
+        {5000, 1, 208, 211}, // fast, second maker
+        {5000, 7, 208, 211}, // a later maker uses the second maker's wheels
+        {1, 0, 200, 203},
+    };
+    for (const Row& r : rows) {
+        carSetModelWheels(r.speed, r.maker);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(itemColour(body, k), k < 2 ? r.front : r.rear) << r.speed << " " << k;
+    }
+    EXPECT_EQ(itemColour(body, 4), 14) << "the figure keeps its model";
+}
+
+TEST_F(CarModels, PartTableHoldsIntactDamagedAndEmptyModels) {
+    loadAll();
+    EXPECT_EQ(nameOf(carCurrentDamagedBody()), "droadcar");
+    EXPECT_EQ(nameOf(carCurrentPieces()), "rpieces");
+    for (int i = 0; i < 16; ++i) {
+        const CarPartModels& p = carPartModels(i);
+        EXPECT_EQ(slotColour(p.slot), 40 + 2 * i) << i;
+        EXPECT_EQ(colourOf(p.model[0]), 40 + 2 * i) << i;
+        EXPECT_EQ(colourOf(p.model[1]), 120 + 2 * i) << i;
+        EXPECT_EQ(colourOf(p.model[2]), 121 + 2 * i) << i;
+        EXPECT_EQ(dlKind(p.model[3].object->body[size_t(p.model[3].word)]), uint32_t(DL_NOP));
+        EXPECT_EQ(slotColour(p.second), 41 + 2 * i) << i;
+        EXPECT_EQ(colourOf(p.secondModel), 41 + 2 * i) << i;
+    }
+    EXPECT_EQ(colourOf(carPartModels(kCarFigurePart).model[0]), 72);
+}
+
+TEST_F(CarModels, BodyStyleOneThenZeroLeavesEveryPartIntactOnTheRoadBody) {
+    loadAll();
+    ObjectRecord* road = carCurrentDamagedBody();
+    // Damage shown on the road body, as a damaged car's drawing leaves it.
+    const auto damageAll = [] {
+        for (int i = 0; i < 16; ++i) {
+            objSetSlotModel(carPartModels(i).slot, carPartModels(i).model[1 + i % 3]);
+            objSetSlotModel(carPartModels(i).second, objEmptyModel());
+        }
+    };
+    damageAll();
+    carSelectBodyStyle(1);
+    EXPECT_EQ(nameOf(carCurrentBody()), "kestcar");
+    EXPECT_EQ(nameOf(carCurrentDamagedBody()), "dkestcar");
+    EXPECT_EQ(colourOf(carPartModels(3).model[0]), 86);
+    EXPECT_EQ(colourOf(carPartModels(3).model[1]), 166);
+    EXPECT_EQ(itemColour(carCurrentBody(), 2), 203) << "the kest body gets its wheels";
+    damageAll();
+    ObjectRecord* kest = carCurrentDamagedBody();
+    carSelectBodyStyle(0);
+    EXPECT_EQ(carCurrentDamagedBody(), road);
+    for (int i = 0; i < 33; ++i) {
+        EXPECT_EQ(itemColour(road, i), 40 + i) << i;
+        EXPECT_EQ(itemColour(kest, i), 80 + i) << i;
+    }
+    carSelectBodyStyle(5);
+    EXPECT_EQ(nameOf(carCurrentBody()), "roadcar") << "another style keeps the set";
+}
+
+TEST_F(CarModels, TheFigureHidesOnBothBodiesAndComesBack) {
+    loadAll();
+    carHideCockpitFigure();
+    EXPECT_EQ(itemColour(carCurrentBody(), 4), -1);
+    EXPECT_EQ(itemColour(carCurrentDamagedBody(), 32), -1);
+    carShowCockpitFigure();
+    EXPECT_EQ(itemColour(carCurrentBody(), 4), 14);
+    EXPECT_EQ(itemColour(carCurrentDamagedBody(), 32), 72);
+}
+
+TEST_F(CarModels, AMissingModelLeavesNoneOfItsGroupLoaded) {
+    const char* shared[] = {"SFRONT", "FREARF", "KESTCAR", "ROADCAR"};
+    for (const char* name : shared) {
+        const std::string file = std::string("c/") + name + ".3DO";
+        const std::string bytes = get(file);
+        std::filesystem::remove(host(file));
+        errClear();
+        EXPECT_EQ(LoadCarModels(), 1) << name;
+        EXPECT_EQ(errFlag, 1) << name;
+        EXPECT_EQ(objCachedObjects(), 0) << name;
+        EXPECT_EQ(carCurrentBody(), nullptr) << name;
+        put(file, bytes);
+    }
+    ASSERT_EQ(LoadCarModels(), 0);
+    const char* damaged[] = {"DKESTCAR", "DROADCAR", "PIECES", "RPIECES"};
+    for (const char* name : damaged) {
+        const std::string file = std::string("c/") + name + ".3DO";
+        const std::string bytes = get(file);
+        std::filesystem::remove(host(file));
+        errClear();
+        EXPECT_EQ(loadDamagedModels(), 1) << name;
+        EXPECT_EQ(errFlag, 1) << name;
+        EXPECT_EQ(objCachedObjects(), 14) << name << ": only the wheels and bodies stay";
+        EXPECT_EQ(carCurrentDamagedBody(), nullptr) << name;
+        EXPECT_EQ(carPartModels(0).slot.object, nullptr) << name;
+        put(file, bytes);
+    }
+    EXPECT_EQ(loadDamagedModels(), 0);
 }
 
 } // namespace

@@ -1,8 +1,16 @@
-// CARSET - the car set's objects bound to the roster slots. A set may hold
-// more items than the 40 slots; the rest are never bound.
+// CARSET - the car set's objects and its shared models, loaded in the order
+// the object cache frees in reverse: wheels and bodies, "cars.3do", the
+// damaged bodies and piece sets. A set may hold more items than the 40
+// slots; the rest are never bound. Each car object is a node over the shared
+// body; binding points its child at the current body style.
+//
+// A slot is drawn with the item the roster names for it (rosterCarItem),
+// which two-player logins swap between slots. Main thread only.
 #include "presentation/carset.h"
 
+#include "presentation/carmodels.h"
 #include "sim/roster.h"
+#include "sim/snapshots.h"
 #include "support/err.h"
 
 #include <algorithm>
@@ -10,30 +18,64 @@
 namespace {
 
 ObjectRecord* cars = nullptr;
-ObjSlot slots[kRosterSlots];
 
 } // namespace
 
-int loadCarSetObjects() {
-    freeCarSetObjects();
-    if (rosterChdirCarSet() != 0) return 1;
+int loadCarModels() {
+    rosterFreeCarModels();
+    if (rosterChdirCarSet() != 0 || LoadCarModels() != 0) return 1;
     cars = objLoad("cars.3do");
     if (!cars) {
+        freeCarModels();
         errFlag = 1;
         return 1;
     }
-    const int32_t count = std::min(objItemCount(cars), static_cast<int32_t>(kRosterSlots));
-    for (int32_t i = 0; i < count; ++i) slots[i] = objGetItem(cars, i);
-    rosterSetCarSetCount(count);
+    rosterSetCarSetCount(objItemCount(cars));
+    carSetBindObjects();
+    if (loadDamagedModels() != 0) {
+        objFree(cars);
+        cars = nullptr;
+        rosterSetCarSetCount(0);
+        freeCarModels();
+        return 1;
+    }
+    carSetupModelNodes();
     return 0;
 }
 
-void freeCarSetObjects() {
+void rosterFreeCarModels() {
+    freeDamagedModels();
     if (cars) objFree(cars);
     cars = nullptr;
-    std::fill(std::begin(slots), std::end(slots), ObjSlot{});
+    rosterSetCarSetCount(0);
+    freeCarModels();
+}
+
+int rosterLoadCarSet() {
+    rosterAssignPlayerSlot();
+    if (loadCarModels() != 0) return 1;
+    snapInitDrawn();
+    if (rosterLoadDrivers() != 0) {
+        rosterFreeCarModels();
+        return 1;
+    }
+    return 0;
+}
+
+void rosterFreeCarSet() {
+    rosterFreeCarModels();
+}
+
+void carSetBindObjects() {
+    ObjectRecord* body = carCurrentBody();
+    if (!cars || !body) return;
+    const int32_t count = std::min(objItemCount(cars), static_cast<int32_t>(kRosterSlots));
+    for (int32_t i = 0; i < count; ++i)
+        objSetSlotModel(objChildSlot(objGetItem(cars, i)), {body, body->root});
 }
 
 ObjSlot rosterCarModel(int n) {
-    return n >= 0 && n < kRosterSlots ? slots[n] : ObjSlot{};
+    if (!cars || n < 0 || n >= kRosterSlots) return {};
+    const int32_t item = rosterCarItem(n);
+    return item < 0 ? ObjSlot{} : objGetItem(cars, item);
 }

@@ -1,65 +1,97 @@
-// The car set's objects: one per slot, at most 40 of a larger set.
+// The car set: its objects bound to the slots and to the current body, at
+// most 40 of a larger set, loads that fail leaving nothing loaded, and the
+// slots' objects following a car-number claim.
 #include "presentation/carset.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "graphics/assetfile.h"
-#include "graphics/dlbuild.h"
+#include "presentation/carmodels.h"
+#include "presentation/carmodels_testing.h"
+#include "sim/car.h"
 #include "sim/options.h"
 #include "sim/roster.h"
 #include "sim/tracklist.h"
-#include "support/hometree_testing.h"
 
 namespace {
 
-std::string carsObject(int items) {
-    DlBuilder b;
-    std::vector<int32_t> list;
-    for (int i = 0; i < items; ++i) list.push_back(b.place(i, 0, 0, 0, 0, 0, b.nop()));
-    const std::vector<uint8_t> bytes = objEncodeFile(b.file(b.items(list.front(), list)));
-    return std::string(bytes.begin(), bytes.end());
-}
-
-class CarSetObjects : public HomeTree {
+class CarSet : public CarModelFiles {
   protected:
     void SetUp() override {
-        HomeTree::SetUp();
+        CarModelFiles::SetUp();
         optReset();
         rosterReset();
         trackListReset();
+        carResetModule();
         ASSERT_EQ(libInit(), 0);
     }
     void TearDown() override {
-        freeCarSetObjects();
+        rosterFreeCarSet();
+        objReset();
         rosterReset();
         trackListReset();
-        HomeTree::TearDown();
+        carResetModule();
+        CarModelFiles::TearDown();
     }
+    static DlNode carBody(int slot) { return objSlotModel(objChildSlot(rosterCarModel(slot))); }
+    static DlNode rootOf(ObjectRecord* o) { return {o, o->root}; }
 };
 
-TEST_F(CarSetObjects, ASetOfFortyOneItemsBindsTheFirstForty) {
-    put("c/CARS/CARS95/CARS.3DO", carsObject(41));
-    ASSERT_EQ(loadCarSetObjects(), 0);
+TEST_F(CarSet, ASetOfFortyOneItemsBindsTheFirstFortyToTheCurrentBody) {
+    putCarModels(kSetDir, 41);
+    ASSERT_EQ(loadCarModels(), 0);
     EXPECT_EQ(rosterCarSetCount(), 40);
     EXPECT_EQ(trackFieldRule().carSetCount, 40);
     EXPECT_NE(rosterCarModel(39).object, nullptr);
     EXPECT_EQ(rosterCarModel(40).object, nullptr);
+    EXPECT_EQ(carBody(0), rootOf(carCurrentBody()));
+    EXPECT_EQ(carBody(39), rootOf(carCurrentBody()));
+    EXPECT_EQ(itemColour(carCurrentBody(), 0), 200) << "the body's nodes are set up";
+    carSelectBodyStyle(1);
+    EXPECT_EQ(carBody(0), rootOf(carCurrentBody()));
+    EXPECT_EQ(carBody(39), rootOf(carCurrentBody()));
+    EXPECT_EQ(std::string(carCurrentBody()->name), "kestcar");
 }
 
-TEST_F(CarSetObjects, SmallSetAndMissingFile) {
-    put("c/CARS/CARS95/CARS.3DO", carsObject(3));
-    ASSERT_EQ(loadCarSetObjects(), 0);
-    EXPECT_EQ(rosterCarSetCount(), 3);
-    EXPECT_EQ(trackFieldRule().carSetCount, 3);
-    EXPECT_NE(rosterCarModel(2).object, nullptr);
-    EXPECT_EQ(rosterCarModel(3).object, nullptr);
-    freeCarSetObjects();
-    EXPECT_EQ(rosterCarModel(0).object, nullptr);
-    std::filesystem::remove(host("c/CARS/CARS95/CARS.3DO"));
-    EXPECT_EQ(loadCarSetObjects(), 1);
+TEST_F(CarSet, AnyMissingFileLeavesNothingLoaded) {
+    const char* files[] = {"CARS", "RPIECES", "DKESTCAR", "FREARF", "ROADCAR"};
+    for (const char* name : files) {
+        putCarModels(kSetDir, 3);
+        std::filesystem::remove(host(std::string(kSetDir) + name + ".3DO"));
+        errClear();
+        EXPECT_EQ(loadCarModels(), 1) << name;
+        EXPECT_EQ(errFlag, 1) << name;
+        EXPECT_EQ(objCachedObjects(), 0) << name;
+        EXPECT_EQ(rosterCarSetCount(), 0) << name;
+        EXPECT_EQ(rosterCarModel(0).object, nullptr) << name;
+    }
+    setOptionText(0, OPT_CAR_SET, "NOSUCH");
+    errClear();
+    EXPECT_EQ(loadCarModels(), 1);
     EXPECT_EQ(errFlag, 1);
+}
+
+TEST_F(CarSet, TheCarSetLoadsWithItsDriversOrNotAtAll) {
+    putCarModels(kSetDir, 3);
+    EXPECT_EQ(rosterLoadCarSet(), 1) << "no drivers file";
+    EXPECT_EQ(objCachedObjects(), 0);
+    put(std::string(kSetDir) + "DRIVERS.TXT",
+        "DINFO 7 0 0 0 1 2 1 2 1 2 1 2 Pace _ _ _ _ _\r\n"
+        "DINFO 8 0 0 0 1 2 1 2 1 2 1 2 Ann _ _ _ _ _\r\n"
+        "DINFO 9 0 0 0 1 2 1 2 1 2 1 2 Bea _ _ _ _ _\r\n");
+    errClear(); // the soft error protocol: cleared before a sequence of calls
+    ASSERT_EQ(rosterLoadCarSet(), 0);
+    EXPECT_EQ(rosterDriverName(2), "Bea");
+    EXPECT_EQ(carSessionSetup().playerSlot, 1);
+    // Claiming number 9 for slot 1 swaps the objects and numbers of slots 1 and 2.
+    const ObjSlot one = rosterCarModel(1), two = rosterCarModel(2);
+    EXPECT_EQ(rosterClaimCarNumber(1, 9), 1);
+    EXPECT_EQ(rosterCarModel(1).word, two.word);
+    EXPECT_EQ(rosterCarModel(2).word, one.word);
+    rosterFreeCarSet();
+    EXPECT_EQ(objCachedObjects(), 0);
+    EXPECT_EQ(rosterCarModel(1).object, nullptr);
 }
 
 } // namespace

@@ -45,6 +45,9 @@ public:
     virtual void netSyncTick() {}
     virtual void netSyncSendPosition() {}
     virtual void netSyncQueueCar(int32_t slot) { (void)slot; }
+
+    // Appends one line to the chat transcript.
+    virtual void chatLogLine(const char* text) { (void)text; }
 };
 
 // The installed link; single play when none is installed.

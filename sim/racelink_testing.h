@@ -1,10 +1,13 @@
 // A recording stand-in for the race's connection, for tests of the race:
 // its role and answers are settable fields; message polls and queued cars
-// are appended to calls() ("mpPollMessages 3"). Installed while it lives.
+// and chat lines are appended to calls() ("mpPollMessages 3",
+// "chatLogLine text"). Installed while it lives.
 #pragma once
 
 #include "sim/racelink.h"
 #include "support/calllog_testing.h"
+
+#include <string>
 
 class RecordingLink : public RaceLink, public CallLog {
 public:
@@ -26,4 +29,5 @@ public:
     int32_t mpPeerCarSlot() override { return peerSlot; }
     void mpSendPenaltiesCleared(int32_t slot) override { note("mpSendPenaltiesCleared", slot); }
     void netSyncQueueCar(int32_t slot) override { note("netSyncQueueCar", slot); }
+    void chatLogLine(const char* text) override { note((std::string("chatLogLine ") + text).c_str()); }
 };

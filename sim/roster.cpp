@@ -16,6 +16,8 @@
 
 #include "sim/car.h"
 #include "sim/options.h"
+#include "sim/racelink.h"
+#include "sim/snapshots.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -24,7 +26,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -36,6 +40,7 @@ struct MakerList {
 
 struct Roster {
     RosterDriver slot[kRosterSlots];
+    int32_t item[kRosterSlots] = {};
     MakerList makers[3];
     int32_t version = 0;
     int32_t driverCount = 0;
@@ -47,6 +52,15 @@ struct Roster {
 };
 
 std::mutex lock;
+
+// The two-player snapshot: one block, so taking it allocates once.
+struct Snapshot {
+    char name[kRosterSlots][kRosterNameMax + 1];
+    char nickname[kRosterSlots][kRosterNicknameMax + 1];
+    int32_t carNumber[kRosterSlots];
+    int32_t item[kRosterSlots];
+};
+std::unique_ptr<Snapshot> snapshot;
 
 // A copy of one roster word, taken under the lock.
 template <typename T>
@@ -221,11 +235,20 @@ void bindSession() {
         }
 }
 
+// The session's cars name their slots' car objects again, and the drawn
+// copies follow.
+void bindCarObjects() {
+    const int32_t count = rosterCarSetCount();
+    for (int n = 0; n < count; ++n) raceCar(n)->model = rosterCarItem(n);
+    snapInitDrawn();
+}
+
 } // namespace
 
 void rosterReset() {
     std::lock_guard guard(lock);
     r = Roster{};
+    snapshot.reset();
 }
 
 int32_t rosterCarNumber(int n) {
@@ -472,12 +495,73 @@ void rosterSetCarSetCount(int32_t items) {
     {
         std::lock_guard guard(lock);
         r.carSetCount = count;
+        for (int32_t n = 0; n < kRosterSlots; ++n) r.item[n] = n;
     }
     trackFieldRule().carSetCount = count;
 }
 
 int32_t rosterCarSetCount() {
     return readLocked(r.carSetCount);
+}
+
+int32_t rosterCarItem(int n) {
+    std::lock_guard guard(lock);
+    return n < r.carSetCount ? r.item[n] : -1;
+}
+
+void rosterAssignPlayerSlot() {
+    RaceLink& link = raceLink();
+    const int32_t peer = link.mpPeerCarSlot();
+    carSessionSetup().playerSlot =
+        link.netRole() == NetRole::Joiner && peer > 0 && peer < kRosterSlots ? peer : 1;
+    raceAssignRoles();
+}
+
+int rosterClaimCarNumber(int slot, int32_t number) {
+    {
+        std::lock_guard guard(lock);
+        // The slot comes from the peer: one outside the set's cars claims nothing.
+        if (slot < 0 || slot >= r.carSetCount) return 0;
+        if (r.slot[slot].carNumber == number) return 1;
+        int j = 0;
+        while (j < r.carSetCount && r.slot[j].carNumber != number) ++j;
+        if (j == r.carSetCount) return 0;
+        std::swap(r.slot[slot].carNumber, r.slot[j].carNumber);
+        std::swap(r.item[slot], r.item[j]);
+    }
+    bindCarObjects();
+    return 1;
+}
+
+int rosterSaveSnapshot() {
+    std::unique_ptr<Snapshot> copy(new (std::nothrow) Snapshot);
+    if (!copy) return 0;
+    std::lock_guard guard(lock);
+    for (int n = 0; n < kRosterSlots; ++n) {
+        std::snprintf(copy->name[n], sizeof copy->name[n], "%s", r.slot[n].name.c_str());
+        std::snprintf(copy->nickname[n], sizeof copy->nickname[n], "%s",
+                      r.slot[n].nickname.c_str());
+        copy->carNumber[n] = r.slot[n].carNumber;
+        copy->item[n] = r.item[n];
+    }
+    snapshot = std::move(copy);
+    return 1;
+}
+
+int rosterRestoreSnapshot() {
+    {
+        std::lock_guard guard(lock);
+        if (!snapshot) return 0;
+        for (int n = 0; n < kRosterSlots; ++n) {
+            r.slot[n].name = snapshot->name[n];
+            r.slot[n].nickname = snapshot->nickname[n];
+            r.slot[n].carNumber = snapshot->carNumber[n];
+            r.item[n] = snapshot->item[n];
+        }
+        snapshot.reset();
+    }
+    bindCarObjects();
+    return 1;
 }
 
 int rosterChdirCarSet() {

@@ -122,6 +122,28 @@ int rosterLoadDrivers();
 int writeDriversFile();
 
 // The number of cars the car set's objects provide, at most 40; it also
-// bounds the session's field (trackFieldRule).
+// bounds the session's field (trackFieldRule). Setting it gives slot i the
+// set's item i.
 void rosterSetCarSetCount(int32_t items);
 int32_t rosterCarSetCount();
+// The car-set item slot n is drawn with (its car object, which a session's
+// car record names as its model), -1 beyond the set's cars.
+int32_t rosterCarItem(int n);
+
+// The player's slot: the one the sponsor gave a two-player joiner, else 1;
+// then the cars' roles.
+void rosterAssignPlayerSlot();
+
+// Two-player login: makes slot carry car number `number` by swapping car
+// object and number with the first slot of the set that has it (names stay).
+// 1 when done or already so, 0 when no slot of the set has the number or
+// slot is not one of the set's cars.
+int rosterClaimCarNumber(int slot, int32_t number);
+
+// A two-player connection keeps the names, nicknames, car numbers and car
+// objects from its start and puts them back at its end. Save: 0 when the
+// copy cannot be allocated (one copy is held; a second save replaces it).
+// Restore: 0 when none is held; else the copy comes back, the session's
+// cars take their slots' objects again and the copy is dropped.
+int rosterSaveSnapshot();
+int rosterRestoreSnapshot();

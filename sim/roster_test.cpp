@@ -6,6 +6,7 @@
 
 #include "sim/car.h"
 #include "sim/options.h"
+#include "sim/racelink_testing.h"
 #include "support/hometree_testing.h"
 
 namespace {
@@ -135,6 +136,96 @@ TEST_F(RosterTest, TextSettersAreBounded) {
     EXPECT_EQ(rosterTeam(3).size(), kRosterTeamMax);
     rosterSetDriverName(3, nullptr);
     EXPECT_EQ(rosterDriverName(3), "");
+}
+
+// A set of four cars numbered 10, 11, 12, 13 in slots 0-3, driven by A-D.
+class RosterCarsTest : public RosterTest {
+  protected:
+    void SetUp() override {
+        RosterTest::SetUp();
+        carResetModule();
+        for (int n = 0; n < 4; ++n) {
+            RosterDriver d;
+            d.carNumber = 10 + n;
+            d.name = std::string(1, char('A' + n));
+            d.nickname = d.name + d.name;
+            rosterSetDriver(n, d);
+        }
+        rosterSetCarSetCount(4);
+    }
+    void TearDown() override {
+        carResetModule();
+        RosterTest::TearDown();
+    }
+};
+
+TEST_F(RosterCarsTest, ClaimingANumberSwapsObjectAndNumberButNotTheName) {
+    struct Row {
+        int slot;
+        int32_t number;
+        int result;
+        int32_t items[4];   // the item each slot is drawn with afterwards
+        int32_t numbers[4]; // and its car number
+        bool swapped;       // the session's cars took their new objects
+        const char* why;
+    };
+    const Row rows[] = {
+        {1, 11, 1, {0, 1, 2, 3}, {10, 11, 12, 13}, false, "the slot has it already"},
+        {1, 13, 1, {0, 3, 2, 1}, {10, 13, 12, 11}, true, "swapped with slot 3"},
+        {0, 10, 1, {0, 1, 2, 3}, {10, 11, 12, 13}, false, "the pace car's own number"},
+        {2, 99, 0, {0, 1, 2, 3}, {10, 11, 12, 13}, false, "no slot has it"},
+        {4, 12, 0, {0, 1, 2, 3}, {10, 11, 12, 13}, false, "a slot beyond the set's cars"},
+        {-1, 12, 0, {0, 1, 2, 3}, {10, 11, 12, 13}, false, "no slot at all"},
+    };
+    for (const Row& r : rows) {
+        SetUp();
+        EXPECT_EQ(rosterClaimCarNumber(r.slot, r.number), r.result) << r.why;
+        for (int n = 0; n < 4; ++n) {
+            EXPECT_EQ(rosterCarItem(n), r.items[n]) << r.why << " slot " << n;
+            EXPECT_EQ(rosterCarNumber(n), r.numbers[n]) << r.why << " slot " << n;
+            EXPECT_EQ(raceCar(n)->model, r.swapped ? r.items[n] : -1) << r.why << " slot " << n;
+            EXPECT_EQ(rosterDriverName(n), std::string(1, char('A' + n))) << r.why;
+        }
+    }
+}
+
+TEST_F(RosterCarsTest, TheSnapshotPutsBackNamesNumbersAndObjects) {
+    EXPECT_EQ(rosterRestoreSnapshot(), 0) << "none held";
+    ASSERT_EQ(rosterSaveSnapshot(), 1);
+    // A two-player session: the peer's names and a claimed number.
+    rosterSetDriverName(2, "Peer");
+    rosterSetNickname(2, "P");
+    rosterSetHometown(2, "Far");
+    ASSERT_EQ(rosterClaimCarNumber(2, 10), 1);
+    ASSERT_EQ(rosterCarItem(2), 0);
+
+    EXPECT_EQ(rosterRestoreSnapshot(), 1);
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(rosterDriverName(n), std::string(1, char('A' + n)));
+        EXPECT_EQ(rosterCarNumber(n), 10 + n);
+        EXPECT_EQ(rosterCarItem(n), n);
+        EXPECT_EQ(raceCar(n)->model, n) << "the session's cars follow";
+    }
+    EXPECT_EQ(rosterNickname(2), "CC");
+    EXPECT_EQ(rosterHometown(2), "Far") << "the snapshot holds names and nicknames only";
+    EXPECT_EQ(rosterRestoreSnapshot(), 0) << "the snapshot was dropped";
+}
+
+TEST_F(RosterCarsTest, ThePlayersSlotIsTheSponsorsOnlyForAJoiner) {
+    struct Row {
+        NetRole role;
+        int32_t peer;
+        int player;
+    };
+    const Row rows[] = {{NetRole::Single, 5, 1}, {NetRole::Host, 5, 1}, {NetRole::Joiner, 5, 5},
+                        {NetRole::Joiner, 0, 1}, {NetRole::Joiner, 40, 1}};
+    for (const Row& r : rows) {
+        RecordingLink link(r.role);
+        link.peerSlot = r.peer;
+        rosterAssignPlayerSlot();
+        EXPECT_EQ(carSessionSetup().playerSlot, r.player) << int(r.role) << " " << r.peer;
+        EXPECT_EQ(raceRole(r.player), kRolePlayer);
+    }
 }
 
 TEST_F(RosterTest, WrittenRosterReadsBackWithEmptyTextsAndManyMakers) {

@@ -28,6 +28,7 @@
 #include "sim/physics.h"
 #include "sim/raceservices.h"
 #include "sim/ringorder.h"
+#include "sim/roster.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
 #include "sim/worldstep.h"
@@ -554,13 +555,15 @@ void assignPitBox(CarRecord* car) {
     car->pitCountdown = car->pitInterval;
 }
 
-// The computer cars' set-up as the car initialisation asks for it.
+// The computer cars' set-up and each car's object as the car initialisation
+// asks for them.
 class FieldCars : public CarParts {
   public:
     void setupComputerCar(CarRecord* car) override {
         assignPitBox(car);
         setupComputerDriver(car);
     }
+    int32_t modelForSlot(int slot) override { return rosterCarItem(slot); }
 };
 FieldCars fieldCars;
 

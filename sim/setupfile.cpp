@@ -8,6 +8,7 @@
 #include "sim/setupfile.h"
 
 #include "resources/strings.h"
+#include "sim/racelink.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -29,6 +30,9 @@ constexpr std::array<PackField, 4> kDesc = {{
 static_assert(offsetof(SetupRecord, comment) == kSetupValuesBytes);
 
 SetupRecord current = setupRecordOf(setupDefaults());
+// The last record the peer sent, while pending.
+SetupRecord peer{};
+bool peerPending = false;
 
 void setText(char* field, size_t fieldSize, const char* text, size_t max) {
     std::memset(field, 0, fieldSize);
@@ -201,6 +205,26 @@ int setupSaveFile(const char* name) {
     return 0;
 }
 
+void setupReceiveFromPeer(const uint8_t* record) {
+    if (setupRecordFromBytes(record, kSetupRecordBytes, &peer) != 0) return;
+    peerPending = true;
+    setupApplyPending();
+    raceLink().chatLogLine("VELD settings");
+    raceLink().chatLogLine("loaded!");
+}
+
+int setupApplyPending() {
+    if (!peerPending) return 0;
+    current = peer;
+    setupApplyRecord();
+    return 1;
+}
+
+void setupClearPending() {
+    peerPending = false;
+}
+
 void setupRecordReset() {
     current = setupRecordOf(setupDefaults());
+    peerPending = false;
 }

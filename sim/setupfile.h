@@ -71,5 +71,15 @@ int setupReadFile(const char* name);
 int setupLoadFile(const char* name);
 int setupSaveFile(const char* name);
 
-// Back to the built-in default values with empty texts.
+// A record from the network peer (the 307 bytes of a record): kept as the
+// pending peer record and applied at once; the chat transcript gets
+// "VELD settings" and "loaded!". Both texts end within their fields.
+void setupReceiveFromPeer(const uint8_t* record);
+// When a peer record is pending: it becomes the current record and is
+// applied (1); else 0.
+int setupApplyPending();
+// Forgets the pending peer record (a circuit was loaded).
+void setupClearPending();
+
+// Back to the built-in default values with empty texts, nothing pending.
 void setupRecordReset();

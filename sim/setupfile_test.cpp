@@ -10,6 +10,8 @@
 
 #include "platform/win/msgbox.h"
 #include "sim/physics.h"
+#include "sim/racelink_testing.h"
+#include "sim/trackload.h"
 #include "sim/tracklist.h"
 #include "support/hometree_testing.h"
 
@@ -144,6 +146,29 @@ TEST_F(SetupFile, SavedSetupLoadsBackAndIgnoresTheFixedWeights) {
     EXPECT_EQ(setupWeightShare(0) + setupWeightShare(1) + setupWeightShare(2) +
                   setupWeightShare(3),
               1 << 30);
+}
+
+TEST_F(SetupFile, APeerRecordIsAppliedAtOnceAndPendingUntilACircuitLoads) {
+    RecordingLink link(NetRole::Joiner);
+    EXPECT_EQ(setupApplyPending(), 0) << "nothing received";
+    SetupRecord r = fileRecord();
+    std::memset(r.comment, 'c', sizeof r.comment);
+    std::memset(r.trackName, 'n', sizeof r.trackName);
+    const std::string bytes = bytesOf(r);
+    setupReceiveFromPeer(reinterpret_cast<const uint8_t*>(bytes.data()));
+    EXPECT_EQ(setupRecordOf(setupCurrent()).fuel, 2000) << "applied to the car";
+    EXPECT_EQ(setupRecordCurrent().wing[1], 1500);
+    EXPECT_EQ(std::strlen(setupGetComment()), kSetupCommentMax);
+    EXPECT_EQ(std::strlen(setupGetTrackName()), kSetupTrackNameMax);
+    EXPECT_EQ(link.calls(),
+              (std::vector<std::string>{"chatLogLine VELD settings", "chatLogLine loaded!"}));
+
+    // Still pending: applied again over a garage change, until a circuit loads.
+    setupSetFuel(500);
+    EXPECT_EQ(setupApplyPending(), 1);
+    EXPECT_EQ(setupRecordOf(setupCurrent()).fuel, 2000);
+    trackSessionSetup();
+    EXPECT_EQ(setupApplyPending(), 0);
 }
 
 TEST_F(SetupFile, MissingFolderOrFileShowsItsMessage) {

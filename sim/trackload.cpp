@@ -131,6 +131,7 @@ int trackLoadInfo(int n) {
 }
 
 void trackSessionSetup() {
+    setupClearPending();
     carSessionSetup().sessionType = 0;
     weatherRoll(0);
     RaceStateWords& words = raceStateWords();

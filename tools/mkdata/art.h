@@ -94,6 +94,13 @@ CircuitArt artBuildCircuit(const Circuit& circuit);
 // item 4 the driver; its painted faces take the texture they are drawn
 // under.
 ObjectFile artCarBody();
+// A damaged body ("DROADCAR", "DKESTCAR"): 33 items - for each part i of
+// the damage word, item 2i places the part and item 2i + 1 its mounting;
+// item 32 places the driver.
+ObjectFile artCarDamagedBody();
+// A piece set ("RPIECES", "PIECES"): 32 items, items 2i and 2i + 1 part i
+// dented and crushed.
+ObjectFile artCarPieces();
 // The field's paints "CAR01".."CAR33", one for each driver of the car set
 // (slots 1-33): the team's colour and the car's number.
 std::vector<NamedTexture> artCarPaints();

@@ -8,6 +8,7 @@
 
 #include "graphics/dlbuild.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -73,6 +74,76 @@ ObjectFile artCarBody() {
     std::vector<int32_t> parts = {body, nose};
     parts.insert(parts.end(), items.begin(), items.end());
     return b.file(b.items(b.group(parts), items));
+}
+
+namespace {
+
+// The parts of the damage word where the body has them: a box (x0, y0, z0,
+// x1, y1, z1 in feet / 2) and whether it takes the car's paint.
+struct PartBox {
+    int32_t x0, y0, z0, x1, y1, z1;
+    bool painted;
+};
+constexpr PartBox kPartBoxes[16] = {
+    {9, 5, 0, 15, 9, 6, false},         // left front wheel
+    {9, -9, 0, 15, -5, 6, false},       // right front wheel
+    {-15, 5, 0, -9, 9, 6, false},       // left rear wheel
+    {-15, -9, 0, -9, -5, 6, false},     // right rear wheel
+    {17, 1, 1, 21, 7, 2, true},         // left front wing half
+    {17, -7, 1, 21, -1, 2, true},       // right front wing half
+    {14, -4, 1, 20, 4, 3, true},        // nose
+    {11, 3, 2, 13, 5, 3, false},        // left front suspension
+    {11, -5, 2, 13, -3, 3, false},      // right front suspension
+    {-13, 3, 2, -11, 5, 3, false},      // left rear suspension
+    {-13, -5, 2, -11, -3, 3, false},    // right rear suspension
+    {-16, -2, 1, -13, 2, 3, false},     // gearbox
+    {-18, -6, 5, -15, 6, 6, true},      // rear wing
+    {-15, -3, 3, -13, 3, 5, true},      // rear piece
+    {-12, -3, 4, -6, 3, 6, true},       // engine cover
+    {-13, -5, 1, -7, 5, 4, true},       // rear structure
+};
+
+// Part i's box with its top brought down to `height` eighths of it.
+int32_t partBox(DlBuilder& b, int i, int32_t height) {
+    const PartBox& p = kPartBoxes[i];
+    const int32_t h = kFoot / 2;
+    const int32_t z1 = p.z0 * h + (p.z1 - p.z0) * h * height / 8;
+    return box(b, p.x0 * h, std::min(p.y0, p.y1) * h, p.z0 * h, p.x1 * h,
+               std::max(p.y0, p.y1) * h, std::max(z1, p.z0 * h + 1),
+               p.painted ? ART_CAR : (i < 4 ? ART_TYRE : ART_CONCRETE + 2), p.painted);
+}
+
+} // namespace
+
+ObjectFile artCarDamagedBody() {
+    DlBuilder b;
+    const int32_t f = kFoot;
+    const int32_t tub = box(b, -5 * f, -2 * f, f / 2, 6 * f, 2 * f, 2 * f, ART_CAR, true);
+    std::vector<int32_t> items;
+    for (int i = 0; i < 16; ++i) {
+        items.push_back(b.place(0, 0, 0, 0, 0, 0, partBox(b, i, 8)));
+        // The part's mounting, a thin dark plate under it.
+        const PartBox& p = kPartBoxes[i];
+        const int32_t h = f / 2;
+        const int32_t mount = box(b, p.x0 * h, std::min(p.y0, p.y1) * h, p.z0 * h - h / 4,
+                                  p.x1 * h, std::max(p.y0, p.y1) * h, p.z0 * h, ART_BLACK, false);
+        items.push_back(b.place(0, 0, 0, 0, 0, 0, mount));
+    }
+    const int32_t driver = box(b, -f, -f, 0, f, f, 2 * f, ART_YELLOW, false);
+    items.push_back(b.place(-f, 0, 2 * f, 0, 0, 0, driver));
+    std::vector<int32_t> parts = {tub};
+    parts.insert(parts.end(), items.begin(), items.end());
+    return b.file(b.items(b.group(parts), items));
+}
+
+ObjectFile artCarPieces() {
+    DlBuilder b;
+    std::vector<int32_t> items;
+    for (int i = 0; i < 16; ++i) {
+        items.push_back(b.place(0, 0, 0, 0, 0, 0, partBox(b, i, 5))); // dented
+        items.push_back(b.place(0, 0, 0, 0, 0, 0, partBox(b, i, 2))); // crushed
+    }
+    return b.file(b.items(b.end(), items));
 }
 
 std::vector<NamedTexture> artCarPaints() {

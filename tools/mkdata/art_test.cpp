@@ -109,6 +109,10 @@ TEST_F(Art, EveryCircuitFileLoadsBackAsWritten) {
     }
     ASSERT_EQ(fileChdir("CARS\\CARS95"), 0);
     EXPECT_EQ(readObject("roadcar.3do"), artCarBody());
+    for (const char* name : {"droadcar.3do", "dkestcar.3do"})
+        EXPECT_EQ(readObject(name), artCarDamagedBody()) << name;
+    for (const char* name : {"rpieces.3do", "pieces.3do"})
+        EXPECT_EQ(readObject(name), artCarPieces()) << name;
     ObjectRecord* car = objLoad("roadcar");
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(objItemCount(car), 5) << "four wheel placements and the driver";

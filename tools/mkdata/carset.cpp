@@ -105,7 +105,8 @@ bool writeObject(const std::filesystem::path& file, const ObjectFile& object) {
                                  .flush());
 }
 
-// The twelve wheels and the second body style beside the road body.
+// The twelve wheels, the second body style beside the road body, and the
+// damaged bodies and piece sets of both styles.
 bool writeModels(const std::filesystem::path& dir) {
     bool ok = true;
     for (const char* maker : {"", "F"})
@@ -113,7 +114,12 @@ bool writeModels(const std::filesystem::path& dir) {
             for (int band = 0; band < 3; ++band)
                 ok = ok && writeObject(dir / (std::string(1, "SMF"[band]) + end + maker + ".3DO"),
                                        wheel(band));
-    return ok && writeObject(dir / "KESTCAR.3DO", artCarBody());
+    ok = ok && writeObject(dir / "KESTCAR.3DO", artCarBody());
+    for (const char* name : {"DROADCAR.3DO", "DKESTCAR.3DO"})
+        ok = ok && writeObject(dir / name, artCarDamagedBody());
+    for (const char* name : {"RPIECES.3DO", "PIECES.3DO"})
+        ok = ok && writeObject(dir / name, artCarPieces());
+    return ok;
 }
 
 // Slot 0 is the pace car's in every session, so its line comes first.

@@ -82,7 +82,7 @@ int32_t paintOf(const ObjSlot& slot) {
 
 TEST_F(GeneratedCarSet, CarObjectsArePaceCarAndOnePerDriverInTeamColour) {
     ASSERT_EQ(rosterLoadDrivers(), 0);
-    ASSERT_EQ(loadCarSetObjects(), 0);
+    ASSERT_EQ(loadCarModels(), 0);
     EXPECT_EQ(rosterCarSetCount(), 34);
     for (int n = 0; n < 34; ++n) ASSERT_NE(rosterCarModel(n).object, nullptr) << n;
     // Car i is painted for the driver of slot i.
@@ -97,16 +97,34 @@ TEST_F(GeneratedCarSet, CarObjectsArePaceCarAndOnePerDriverInTeamColour) {
         }
     }
     EXPECT_EQ(teamColour.size(), 10u);
-    freeCarSetObjects();
+    rosterFreeCarModels();
 }
 
-TEST_F(GeneratedCarSet, SharedModelsLoadFromTheSet) {
-    ASSERT_EQ(rosterChdirCarSet(), 0);
-    ASSERT_EQ(LoadCarModels(), 0);
+TEST_F(GeneratedCarSet, SharedModelsLoadFromTheSetWithDamagedBodiesAndPieces) {
+    ASSERT_EQ(rosterLoadCarSet(), 0);
     EXPECT_NE(carWheelModel(1700, 0, 0), carWheelModel(1701, 0, 0));
     EXPECT_NE(carWheelModel(3001, 1, 1), nullptr);
-    EXPECT_EQ(objItemCount(carCurrentBody()), 5);
-    freeCarModels();
+    for (int style : {1, 0}) {
+        carSelectBodyStyle(style);
+        EXPECT_EQ(objItemCount(carCurrentBody()), 5);
+        EXPECT_EQ(objItemCount(carCurrentDamagedBody()), 33);
+        EXPECT_EQ(objItemCount(carCurrentPieces()), 32);
+        // Every part has an intact model, two damaged ones unlike it and a
+        // second node; the figure has its model.
+        for (int i = 0; i < 16; ++i) {
+            const CarPartModels& p = carPartModels(i);
+            ASSERT_NE(p.model[0].object, nullptr) << i;
+            EXPECT_NE(p.model[1], p.model[0]) << i;
+            EXPECT_NE(p.model[2], p.model[1]) << i;
+            EXPECT_NE(p.secondModel.object, nullptr) << i;
+        }
+        EXPECT_NE(carPartModels(kCarFigurePart).model[0].object, nullptr);
+        // Each car object draws the current body.
+        const DlNode body{carCurrentBody(), carCurrentBody()->root};
+        EXPECT_EQ(objSlotModel(objChildSlot(rosterCarModel(33))), body);
+    }
+    rosterFreeCarSet();
+    EXPECT_EQ(objCachedObjects(), 0);
 }
 
 } // namespace
