@@ -26,6 +26,9 @@ struct RaceSimOptions {
     bool physicsThread = false;
     std::string session = "race"; // --session practice|qualify|race
     bool weekend = false;         // practice, qualifying, warm-up and race in turn
+    int32_t saveAt = -1;          // --save-at TICK FILE: the race saved on that tick
+    std::string saveFile{};       // a file of the home tree
+    std::string loadFile{};       // --load FILE: the race restored from it
 };
 
 // One row of a session's results, as printed.
