@@ -5,8 +5,9 @@
 //
 // The input's first four bytes (little-endian) give the file's length, taken
 // modulo the genuine file's length + 2 (one more than the genuine length
-// appends a byte); the rest is laid over the genuine file (xor), so an empty
-// input is the undamaged file.
+// appends a byte); each three bytes after them damage one byte: a 16-bit
+// position (modulo the length) and the bits to flip there. An input of
+// fewer than four bytes is the undamaged file.
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -77,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t length = genuine.size();
     if (size >= 4) {
         length = static_cast<uint32_t>(packGetI32(data)) % (genuine.size() + 2);
-        for (size_t i = 4; i < size && i - 4 < bytes.size(); ++i) bytes[i - 4] ^= static_cast<char>(data[i]);
+        for (size_t i = 4; i + 3 <= size; i += 3)
+            bytes[packGetU16(data + i) % bytes.size()] ^= static_cast<char>(data[i + 2]);
     }
     bytes.resize(length);
     std::ofstream(home / "damaged.rac", std::ios::binary | std::ios::trunc) << bytes;
