@@ -612,34 +612,6 @@ bool restoreRace(const RaceSimOptions& options, std::FILE* err) {
     return false;
 }
 
-// Back to the state a fresh process starts in, so that the race going on
-// from a file it has just saved runs as a --load of the file does.
-void resetModules() {
-    raceLoopReset();
-    timerReset();
-    pacerReset();
-    raceTickReset();
-    carResetModule();
-    worldReset();
-    worldStepReset();
-    physReset();
-    trackFreeGeometry();
-    sndReset();
-    sosReset();
-    optReset();
-    sessionReset();
-    weekendReset();
-    weatherReset();
-    raceStateReset();
-    setupRecordReset();
-    saveGameReset();
-    fileReset();
-    libReset();
-    osReset();
-    fsReset();
-    errClear();
-}
-
 // A run of the sessions; with --save-at the race stops on its tick and is
 // saved, and nothing is reported.
 int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player,
@@ -781,9 +753,35 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
     RaceSimOptions toSave = options;
     toSave.out.clear();
     if (runSessions(toSave, out, err, nullptr, nullptr) != 0) return 1;
-    resetModules();
+    racesimReset();
     RaceSimOptions rest = options;
     rest.saveAt = -1;
     rest.loadFile = options.saveFile;
     return runSessions(rest, out, err, player, trace);
+}
+
+void racesimReset() {
+    raceLoopReset();
+    timerReset();
+    pacerReset();
+    raceTickReset();
+    carResetModule();
+    worldReset();
+    worldStepReset();
+    physReset();
+    trackFreeGeometry();
+    sndReset();
+    sosReset();
+    optReset();
+    sessionReset();
+    weekendReset();
+    weatherReset();
+    raceStateReset();
+    setupRecordReset();
+    saveGameReset();
+    fileReset();
+    libReset();
+    osReset();
+    fsReset();
+    errClear();
 }

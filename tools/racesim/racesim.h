@@ -77,5 +77,10 @@ void racesimUsage(std::FILE* out);
 // shown on err when it is a terminal. 0, or 1 after reporting on err.
 // With the pilot, also prints "player: laps L best M:SS.mmm top S mph" and
 // fills *player when given.
+// Every module back to the state a fresh process starts in: between runs in
+// one process (tests), and before a run goes on from the file it has just
+// saved, so that it runs as a --load of the file does.
+void racesimReset();
+
 int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player = nullptr,
                RaceSimTrace* trace = nullptr);

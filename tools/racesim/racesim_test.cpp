@@ -68,25 +68,7 @@ protected:
         resetAll();
         std::filesystem::remove_all(home);
     }
-    static void resetAll() {
-        raceLoopReset();
-        timerReset();
-        pacerReset();
-        raceTickReset();
-        carResetModule();
-        worldReset();
-        worldStepReset();
-        physReset();
-        trackFreeGeometry();
-        sndReset();
-        sosReset();
-        optReset();
-        fileReset();
-        libReset();
-        osReset();
-        fsReset();
-        errClear();
-    }
+    static void resetAll() { racesimReset(); }
     std::string home;
 };
 
