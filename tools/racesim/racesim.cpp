@@ -607,8 +607,13 @@ bool saveRace(const RaceSimOptions& options, std::FILE* err) {
 bool restoreRace(const RaceSimOptions& options, std::FILE* err) {
     saveSetModules(raceSaveModules());
     saveSetFileName(homeFileName(options.loadFile).c_str());
+    if (!saveFileExists()) {
+        std::fprintf(err, "racesim: no file %s in the home tree\n", cmdPrintable(options.loadFile).c_str());
+        return false;
+    }
     if (saveRestoreGame() == 0) return true;
-    std::fprintf(err, "racesim: %s holds no race of this circuit and field\n", cmdPrintable(options.loadFile).c_str());
+    std::fprintf(err, "racesim: %s cannot be restored: damaged, or a race of another circuit or field\n",
+                 cmdPrintable(options.loadFile).c_str());
     return false;
 }
 
@@ -668,6 +673,7 @@ int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, R
                           kind});
     }
     int failed = 0;
+    bool fileFailed = false; // the saved race, reported already
     bool heading = true;
     for (const Phase& phase : phases) {
         weekendState().phase = phase.phase;
@@ -683,7 +689,7 @@ int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, R
         startSession(phase.kind, raceLaps(options));
         if (!options.loadFile.empty() && !restoreRace(options, err)) {
             raceSetServices(game);
-            failed = 2;
+            fileFailed = true;
             break;
         }
         if (phase.kind == Kind::Race && trace) trace->grid = gridOrder();
@@ -700,7 +706,7 @@ int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, R
         raceSetServices(game);
         if (failed) break;
         if (saving) {
-            if (!saveRace(options, err)) failed = 2;
+            fileFailed = !saveRace(options, err);
             break;
         }
         if (phase.kind == Kind::Qualify && raceQualTimeLeft() == 0) {
@@ -729,8 +735,9 @@ int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, R
     if (csvOut) std::fclose(csvOut);
     const std::string csv = csvText ? std::string(csvText, csvSize) : std::string();
     std::free(csvText);
-    if (failed == 1) std::fprintf(err, "racesim: the session could not be started\n");
-    if (failed || saving) return failed ? 1 : 0;
+    if (failed) std::fprintf(err, "racesim: the session could not be started\n");
+    if (failed || fileFailed) return 1;
+    if (saving) return 0;
     if (options.pilot) {
         reportPlayer(field.player, out);
         if (player) *player = field.player;
@@ -752,6 +759,7 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
     if (options.saveAt < 0) return runSessions(options, out, err, player, trace);
     RaceSimOptions toSave = options;
     toSave.out.clear();
+    toSave.soundOut.clear(); // the race is heard from where it goes on
     if (runSessions(toSave, out, err, nullptr, nullptr) != 0) return 1;
     racesimReset();
     RaceSimOptions rest = options;
