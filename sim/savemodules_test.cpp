@@ -137,10 +137,12 @@ TEST_F(RaceSave, TheSessionBlockBelongsToItsCircuit) {
     EXPECT_EQ(winMessageBoxLog().back().text, "Error during game restore.");
 }
 
-TEST_F(RaceSave, RestoredOptionsAreKeptInTheirRanges) {
+TEST_F(RaceSave, RestoredValuesStayInTheirBounds) {
     std::string file = save();
     putWord(file, kBlockAt + kBlockOptions + 4 * 4, 99); // option 20, the field
+    std::memset(file.data() + kSetupAt + 128, 'c', 128);  // a comment without its end
     put("c/race.rac", file);
     EXPECT_EQ(saveRestoreGame(), 0);
     EXPECT_LE(getOption(0, OPT_CAR_COUNT), 40);
+    EXPECT_EQ(std::string(setupGetComment()), std::string(kSetupCommentMax, 'c'));
 }
