@@ -208,6 +208,7 @@ int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateByt
         errFlag = 1;
         return errFlag;
     }
+    if (mode == kSaveCheck) return errFlag;
     CarSessionSetup& s = carSessionSetup();
     s.qualifyingBegun = 0;
     raceInitCars();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "sim/car.h"
+#include "sim/savegame.h"
 
 // The race-control counters and player-physics words the saved race state
 // carries besides the clock, the session and the cars; their owners read and
@@ -60,8 +61,7 @@ static_assert(kRaceStateBytes == 3625);
 
 // Module 11, version kSaveVersion. Saving fills the bytes; restoring checks
 // every count, slot number and value before any state changes and returns
-// errFlag (1 when the bytes are refused).
-inline constexpr int32_t kSaveVersion = 100;
+// errFlag (1 when the bytes are refused); checking stops after the checks.
 int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateBytes]);
 
 // Back to the start-up state (tests).

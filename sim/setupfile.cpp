@@ -9,6 +9,7 @@
 
 #include "resources/strings.h"
 #include "sim/racelink.h"
+#include "sim/savegame.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -152,6 +153,24 @@ void setupRecordToBytes(const SetupRecord& record, uint8_t* out) {
                     static_cast<size_t>(f->size));
         out += f->size;
     }
+}
+
+int32_t setupSaveModule(int mode, int32_t version, uint8_t bytes[kSetupRecordBytes]) {
+    if (version != kSaveVersion) return errFlag;
+    if (mode == kSaveWrite) {
+        setupRecordToBytes(current, bytes);
+        return errFlag;
+    }
+    SetupRecord scratch{};
+    if (setupRecordFromBytes(bytes, kSetupRecordBytes, &scratch) != 0) {
+        errFlag = 1;
+        return errFlag;
+    }
+    if (mode == kSaveRestore) {
+        current = scratch;
+        setupApplyRecord();
+    }
+    return errFlag;
 }
 
 int setupReadFile(const char* name) {

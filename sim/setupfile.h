@@ -61,6 +61,11 @@ int setupRecordFromBytes(const uint8_t* data, size_t size, SetupRecord* out);
 // The 307 bytes of a record.
 void setupRecordToBytes(const SetupRecord& record, uint8_t* out);
 
+// Saved-game module 2: the current record as its 307 bytes; a restore takes
+// them with their texts ended and applies the record (whose setters keep
+// each value in its range). Returns errFlag.
+int32_t setupSaveModule(int mode, int32_t version, uint8_t bytes[kSetupRecordBytes]);
+
 // Reads a setup file of the current folder into the current record and
 // applies it, showing nothing.
 enum SetupReadResult : int { kSetupRead = 0, kSetupNoFile = 1, kSetupBadSize = 2 };

@@ -9,6 +9,7 @@
 #include "sim/tracklist.h"
 #include "support/fxmath.h"
 #include "sim/racelink.h"
+#include "sim/savegame.h"
 #include "support/packing.h"
 #include "support/wrap.h"
 
@@ -134,6 +135,25 @@ int weatherTake(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < 6; ++i) v[i] = packGetI32(data + 4 * i);
     current = {v[0], v[1], v[2], v[3], v[4], v[5]};
     return 0;
+}
+
+int32_t weatherSaveState(int mode, int32_t version, uint8_t bytes[kWeatherRecordBytes]) {
+    if (version != kSaveVersion) return errFlag;
+    if (mode == kSaveWrite) {
+        weatherPack(current, bytes);
+        return errFlag;
+    }
+    int32_t v[6];
+    for (size_t i = 0; i < 6; ++i) v[i] = packGetI32(bytes + 4 * i);
+    const WeatherRecord r{v[0], v[1], v[2], v[3], v[4], v[5]};
+    // The wind vector is no longer than its speed gives.
+    const int64_t units = int64_t{r.speed} * kSpeedUnitsPerMph / 10 + 1;
+    if (r.speed < 0 || std::abs(int64_t{r.windX}) > units || std::abs(int64_t{r.windY}) > units) {
+        errFlag = 1;
+        return errFlag;
+    }
+    if (mode == kSaveRestore) current = r;
+    return errFlag;
 }
 
 void weatherTrackConditions(uint8_t* out) {

@@ -42,8 +42,11 @@ const char* weatherCompass(int32_t direction);
 void weatherDescribe(char (&out)[kWeatherTextBytes]);
 
 void weatherPack(const WeatherRecord& record, uint8_t* out);
-// A received or restored record: 1 (nothing taken) unless size is 24.
+// A received record: 1 (nothing taken) unless size is 24.
 int weatherTake(const uint8_t* data, size_t size);
+// Saved-game module 3: the record. A restore refuses a negative speed or a
+// wind vector longer than the speed gives. Returns errFlag.
+int32_t weatherSaveState(int mode, int32_t version, uint8_t bytes[kWeatherRecordBytes]);
 
 // What the weather sends to the peer of a two-player session (messages 1004
 // and 1012); multiplayer installs it beside its race link. The base sends

@@ -48,6 +48,7 @@ int32_t weekendSaveState(int mode, int32_t version, uint8_t bytes[kWeekendBytes]
         weekendFields(io, saved, qualState);
         return errFlag;
     }
+    if (mode == kSaveCheck) return errFlag; // every value is taken or mended
     PackGet io(bytes);
     weekendFields(io, ws, qualState);
     ws.practiceRun = 0;

@@ -39,7 +39,7 @@ const char* weekendPhaseLabel();
 // starts again from the grid; restoring moves a weekend to the phase where
 // it goes on: practice and warm-up resumes to their sessions, after
 // qualifying to the warm-up, an unfinished qualifying to qualifying again,
-// a phase outside 0-8 to practice. Returns errFlag.
+// a phase outside 0-8 to practice; checking refuses nothing. Returns errFlag.
 constexpr size_t kWeekendBytes = 24;
 int32_t weekendSaveState(int mode, int32_t version, uint8_t bytes[kWeekendBytes]);
 

@@ -226,6 +226,7 @@ int32_t saveModuleRaceClock(int mode, int32_t version, uint8_t bytes[kRaceClockB
         errFlag = 1;
         return errFlag;
     }
+    if (mode == kSaveCheck) return errFlag;
     st.raceClock = read.raceClock;
     st.stepLength = read.stepLength;
     st.countdown = read.countdown;

@@ -96,7 +96,8 @@ ViewState viewHalfway(const ViewState& previous, const ViewState& live, int32_t 
 
 // Saved-game module 4, version 100: the clock, the step length and the
 // countdown. Restoring refuses a countdown outside 1-3 or a step length other
-// than 66 or 67 and then changes nothing. Both return errFlag.
+// than 66 or 67 and then changes nothing; checking stops there. Both return
+// errFlag.
 constexpr size_t kRaceClockBytes = 12;
 int32_t saveModuleRaceClock(int mode, int32_t version, uint8_t bytes[kRaceClockBytes]);
 

@@ -83,6 +83,11 @@ int32_t bgOsWrite(int32_t handle, const void* buffer, int32_t count) {
     return inForeground<osWrite>(handle, buffer, count);
 }
 
+int32_t bgOsCut(int32_t handle) {
+    BG_ASSERT();
+    return inForeground<osCut>(handle);
+}
+
 int32_t bgOsCreate(const char* name) {
     BG_ASSERT();
     return inForeground<osCreate>(name);

@@ -16,6 +16,7 @@ int32_t bgLibSeek(int32_t handle, int32_t offset, int32_t origin);
 int32_t bgLibClose(int32_t handle);
 int32_t bgLibSize(int32_t handle);
 int32_t bgOsWrite(int32_t handle, const void* buffer, int32_t count);
+int32_t bgOsCut(int32_t handle);
 int32_t bgOsCreate(const char* name);
 int32_t bgOsDelete(const char* name);
 int32_t bgOsRename(const char* from, const char* to);

@@ -59,6 +59,7 @@ struct LowerCalls {
     int32_t (*libClose)(int32_t handle);
     int32_t (*libSize)(int32_t handle);
     int32_t (*osWrite)(int32_t handle, const void* buffer, int32_t count);
+    int32_t (*osCut)(int32_t handle);
     int32_t (*osCreate)(const char* name);
     int32_t (*osDelete)(const char* name);
     int32_t (*osRename)(const char* from, const char* to);
@@ -73,12 +74,12 @@ struct LowerCalls {
 };
 
 constexpr LowerCalls kDirect{
-    libOpen,    libRead,         libSeek,        libClose,       libSize,      osWrite,
+    libOpen,    libRead,         libSeek,        libClose,       libSize,      osWrite,      osCut,
     osCreate,   osDelete,        osRename,       osGetCwd,       osChdir,      osGetDrive,
     osSetDrive, osFindFirstFile, osFindNextFile, osFindFirstDir, osFindNextDir};
 constexpr LowerCalls kBackground{
     bgLibOpen,        bgLibRead,      bgLibSeek,    bgLibClose,        bgLibSize,
-    bgOsWrite,        bgOsCreate,     bgOsDelete,   bgOsRename,        bgOsGetCwd,
+    bgOsWrite,        bgOsCut,        bgOsCreate,     bgOsDelete,   bgOsRename,        bgOsGetCwd,
     bgOsChdir,        bgOsGetDrive,   bgOsSetDrive, bgOsFindFirstFile, bgOsFindNextFile,
     bgOsFindFirstDir, bgOsFindNextDir};
 
@@ -281,6 +282,13 @@ int32_t fileSeek(FileHandle handle, int32_t offset, int32_t origin) {
     timerTickService();
     if (lostWrite(handle)) return -1;
     return lower().libSeek(handle, offset, origin);
+}
+
+int32_t fileCut(FileHandle handle) {
+    flush();
+    timerTickService();
+    if (lostWrite(handle) || handle < 0) return 1;
+    return lower().osCut(handle);
 }
 
 int32_t fileClose(FileHandle handle) {

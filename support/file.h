@@ -16,6 +16,9 @@ int32_t fileRead(FileHandle handle, void* buffer, int32_t count);
 int32_t fileWrite(FileHandle handle, const void* buffer, int32_t count);
 int32_t fileSeek(FileHandle handle, int32_t offset, int32_t origin);
 int32_t fileClose(FileHandle handle);
+// Ends a file being written at its position (the cache written out first):
+// 0, or 1.
+int32_t fileCut(FileHandle handle);
 // Counts the bytes still held in the write cache.
 int32_t fileSize(FileHandle handle);
 FileHandle fileCreate(const char* name);

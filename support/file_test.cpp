@@ -158,6 +158,19 @@ TEST_F(FileCache, AFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(get("c/GAMEOPTS.CFG"), "new options");
 }
 
+TEST_F(FileCache, ACutEndsTheFileWhereTheCachedWritesLeaveIt) {
+    FileHandle h = fileCreate("save.rac");
+    ASSERT_GE(h, 0);
+    const std::string before = pattern(20000, 5);
+    ASSERT_EQ(fileWrite(h, before.data(), 20000), 0);
+    ASSERT_EQ(fileSeek(h, 0, 0), 0);
+    ASSERT_EQ(fileWrite(h, "short", 5), 0);
+    EXPECT_EQ(fileCut(h), 0) << "the five cached bytes are written, then the rest goes";
+    EXPECT_EQ(fileClose(h), 0);
+    EXPECT_EQ(get("c/save.rac"), "short");
+    EXPECT_EQ(fileCut(-1), 1);
+}
+
 // A real full disk: the file-size limit makes the system refuse bytes past
 // it, as a full disk would (SIGXFSZ ignored, so the write just fails).
 class FullDisk : public FileCache {

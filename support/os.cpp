@@ -124,6 +124,15 @@ int32_t osSize(int32_t handle) {
     return end;
 }
 
+int32_t osCut(int32_t handle) {
+    const off_t at = ::lseek(handle, 0, SEEK_CUR);
+    if (at < 0) return 1;
+    int r;
+    do r = ::ftruncate(handle, at);
+    while (r < 0 && errno == EINTR);
+    return r == 0 ? 0 : 1;
+}
+
 int32_t osGetCwd(char* buffer) {
     std::string dir;
     if (!fsGetCurrentDir(dir)) return 1;

@@ -17,6 +17,8 @@ int32_t osRead(int32_t handle, void* buffer, int32_t count);
 int32_t osWrite(int32_t handle, const void* buffer, int32_t count);
 int32_t osSeek(int32_t handle, int32_t offset, int32_t origin);
 int32_t osSize(int32_t handle);
+// Ends the file at the handle's position: 0, or 1.
+int32_t osCut(int32_t handle);
 
 // buffer holds osMaxDir + 1 bytes; the directory comes without its drive.
 int32_t osGetCwd(char* buffer);

@@ -33,4 +33,6 @@ row 1 "$w/dir/TRACKS/OVAL/OVAL.trk cannot be read" -- "$rs" --home "$w/dir" --tr
 row 1 "$w/short/TRACKS/OVAL/OVAL.trk cannot be read" -- "$rs" --home "$w/short" --track OVAL
 row 1 "no circuit NOWHERE in $w/home" -- "$rs" --home "$w/home" --track NOWHERE
 row 1 'standard output: No space left on device' full -- $run --ticks 30
+row 1 'no file none.rac in the home tree' -- $run --load none.rac
+row 2 '--save-at takes a tick and a file' -- $run --save-at 30
 finish

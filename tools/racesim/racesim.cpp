@@ -25,6 +25,14 @@
 // the WAV file holds exactly the sessions' time. The replay ring records every
 // world step as in the game.
 //
+// --save-at runs the race to the tick given, saves it through the game's
+// saved-game container and then goes on from the saved file exactly as
+// --load does in a fresh process: a restored race starts again with the
+// field reformed on the grid in its running order, so going on from the file
+// is what makes the run and any later --load of the file agree. --load
+// prepares the field of the command line, starts the race and restores the
+// file over it; a file of another circuit or field size is refused.
+//
 // On a terminal, standard error shows the session's progress meanwhile;
 // --out also saves the CSV to a file, whole or not at all.
 #include "tools/racesim/racesim.h"
@@ -34,6 +42,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "input_sound/sndcall.h"
 #include "input_sound/sndcars.h"
 #include "input_sound/sndmgr.h"
 #include "platform/audio/output.h"
@@ -48,19 +57,25 @@
 #include "sim/raceservices.h"
 #include "sim/racetick.h"
 #include "sim/ringorder.h"
+#include "sim/racestate.h"
 #include "sim/roster.h"
+#include "sim/savegame.h"
+#include "sim/savemodules.h"
 #include "sim/session.h"
+#include "sim/setupfile.h"
 #include "sim/stand.h"
 #include "sim/track.h"
 #include "sim/trackload.h"
 #include "sim/tracklist.h"
 #include "sim/weekend.h"
+#include "sim/weather.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/cmdline.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/lib.h"
+#include "support/os.h"
 #include "support/outfile.h"
 #include "support/shellsvc.h"
 #include "support/timer.h"
@@ -420,7 +435,7 @@ void racesimUsage(std::FILE* out) {
     std::fputs("usage: racesim --home DIR --track NAME [--cars N] [--ticks T] [--laps N] [--seed S] [--csv]\n"
                "               [--out FILE] [--player auto] [--session practice|qualify|race] [--weekend]\n"
                "               [--sound-out FILE.wav [--sound mixer|dsound]] [--crash-at T]\n"
-               "               [--damage 0|1|2]\n"
+               "               [--damage 0|1|2] [--save-at TICK FILE | --load FILE]\n"
                "  --home DIR     the game's home tree (as written by mkdata)\n"
                "  --track NAME   the circuit folder under TRACKS, e.g. LAKEVIEW\n"
                "  --cars N       cars in the field, 1-39 (default 10)\n"
@@ -439,6 +454,10 @@ void racesimUsage(std::FILE* out) {
                "  --sound NAME   the sound back end for --sound-out: mixer (default) or dsound\n"
                "  --crash-at T   a crash at the player's car on tick T (heard with --sound-out)\n"
                "  --damage L     car damage: 0 none, 1 realistic (default), 2 arcade\n"
+               "  --save-at T F  save the race on tick T to the file F of the home tree and go on\n"
+               "                 from the saved race, as --load would\n"
+               "  --load F       restore the race saved in the file F of the home tree and run it\n"
+               "                 to its end (give the --track, --cars and --laps it was saved with)\n"
                "  --help         show this text\n",
                out);
 }
@@ -461,10 +480,28 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdText("--sound", &backEnd),
         cmdWhole("--crash-at", &options->crashTick, 0, kMaxTicks),
         cmdWhole("--damage", &options->damage, 0, 2),
+        cmdWhole("--save-at", &options->saveAt, 0, kMaxTicks),
+        cmdText("--load", &options->loadFile),
     };
-    const CmdResult parsed = cmdParse("racesim", argc, argv, table, nullptr, err);
+    std::vector<std::string> words;
+    const CmdResult parsed = cmdParse("racesim", argc, argv, table, &words, err);
     *help = parsed == CmdResult::Help;
     if (parsed != CmdResult::Go) return *help;
+    // --save-at's second word, the file.
+    if (options->saveAt >= 0 && words.size() == 1) options->saveFile = words.front();
+    if (words.size() > (options->saveAt >= 0 ? 1u : 0u)) {
+        std::fprintf(err, "racesim: stray word \"%s\" (see --help)\n", cmdPrintable(words.back()).c_str());
+        return false;
+    }
+    if (options->saveAt >= 0 && options->saveFile.empty()) {
+        std::fprintf(err, "racesim: --save-at takes a tick and a file\n");
+        return false;
+    }
+    const bool saved = options->saveAt >= 0 || !options->loadFile.empty();
+    if (saved && (options->weekend || options->session != "race" || (options->saveAt >= 0 && !options->loadFile.empty()))) {
+        std::fprintf(err, "racesim: --save-at or --load takes a race alone (no --weekend, --session or both)\n");
+        return false;
+    }
     if (!player.empty() && player != "auto") {
         std::fprintf(err, "racesim: --player takes auto, not %s\n", cmdPrintable(player).c_str());
         return false;
@@ -550,11 +587,42 @@ int32_t sessionTicks(const RaceSimOptions& options, Kind kind) {
     return kDefaultTicks;
 }
 
-} // namespace
+// A file of the home tree as the file layer names it.
+std::string homeFileName(const std::string& file) {
+    std::string name = "C:\\" + file;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
 
-int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player,
-               RaceSimTrace* trace) {
+// The race through the game's saved-game container: false after reporting
+// on err (the container has shown its box).
+bool saveRace(const RaceSimOptions& options, std::FILE* err) {
+    saveSetModules(raceSaveModules());
+    saveSetFileName(homeFileName(options.saveFile).c_str());
+    if (saveWriteGame() == 0) return true;
+    std::fprintf(err, "racesim: the race cannot be saved to %s\n", cmdPrintable(options.saveFile).c_str());
+    return false;
+}
+
+bool restoreRace(const RaceSimOptions& options, std::FILE* err) {
+    saveSetModules(raceSaveModules());
+    saveSetFileName(homeFileName(options.loadFile).c_str());
+    if (!saveFileExists()) {
+        std::fprintf(err, "racesim: no file %s in the home tree\n", cmdPrintable(options.loadFile).c_str());
+        return false;
+    }
+    if (saveRestoreGame() == 0) return true;
+    std::fprintf(err, "racesim: %s cannot be restored: damaged, or a race of another circuit or field\n",
+                 cmdPrintable(options.loadFile).c_str());
+    return false;
+}
+
+// A run of the sessions; with --save-at the race stops on its tick and is
+// saved, and nothing is reported.
+int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player,
+                RaceSimTrace* trace) {
     if (!loadCircuit(options, err)) return 1;
+    const bool saving = options.saveAt >= 0;
 
     AudioCaptureConfig capture;
     const bool heard = !options.soundOut.empty();
@@ -605,11 +673,12 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
                           kind});
     }
     int failed = 0;
+    bool fileFailed = false; // the saved race, reported already
     bool heading = true;
     for (const Phase& phase : phases) {
         weekendState().phase = phase.phase;
         weekendPhaseLabel();
-        const int32_t ticks = sessionTicks(options, phase.kind);
+        const int32_t ticks = saving ? options.saveAt : sessionTicks(options, phase.kind);
         ManualFrames frames(ticks > 0 ? ticks - 1 : 0, phase.kind, options.laps, &progress, heard,
                             options.crashTick); // the session's first tick runs at once
         RaceServices services = game;
@@ -618,6 +687,11 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
         if (options.pilot) services.keys = &pilotKeys;
         raceSetServices(services);
         startSession(phase.kind, raceLaps(options));
+        if (!options.loadFile.empty() && !restoreRace(options, err)) {
+            raceSetServices(game);
+            fileFailed = true;
+            break;
+        }
         if (phase.kind == Kind::Race && trace) trace->grid = gridOrder();
         field.session = kindName(phase.kind);
         if (options.pilot) {
@@ -631,6 +705,10 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
         progress.clear();
         raceSetServices(game);
         if (failed) break;
+        if (saving) {
+            fileFailed = !saveRace(options, err);
+            break;
+        }
         if (phase.kind == Kind::Qualify && raceQualTimeLeft() == 0) {
             // The time is up: with no player's car to take the flag, the
             // session ends with the time.
@@ -657,10 +735,9 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
     if (csvOut) std::fclose(csvOut);
     const std::string csv = csvText ? std::string(csvText, csvSize) : std::string();
     std::free(csvText);
-    if (failed) {
-        std::fprintf(err, "racesim: the session could not be started\n");
-        return 1;
-    }
+    if (failed) std::fprintf(err, "racesim: the session could not be started\n");
+    if (failed || fileFailed) return 1;
+    if (saving) return 0;
     if (options.pilot) {
         reportPlayer(field.player, out);
         if (player) *player = field.player;
@@ -673,4 +750,46 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
         }
     }
     return 0;
+}
+
+} // namespace
+
+int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player,
+               RaceSimTrace* trace) {
+    if (options.saveAt < 0) return runSessions(options, out, err, player, trace);
+    RaceSimOptions toSave = options;
+    toSave.out.clear();
+    toSave.soundOut.clear(); // the race is heard from where it goes on
+    if (runSessions(toSave, out, err, nullptr, nullptr) != 0) return 1;
+    racesimReset();
+    RaceSimOptions rest = options;
+    rest.saveAt = -1;
+    rest.loadFile = options.saveFile;
+    return runSessions(rest, out, err, player, trace);
+}
+
+void racesimReset() {
+    raceLoopReset();
+    timerReset();
+    pacerReset();
+    raceTickReset();
+    carResetModule();
+    worldReset();
+    worldStepReset();
+    physReset();
+    trackFreeGeometry();
+    sndReset();
+    sosReset();
+    optReset();
+    sessionReset();
+    weekendReset();
+    weatherReset();
+    raceStateReset();
+    setupRecordReset();
+    saveGameReset();
+    fileReset();
+    libReset();
+    osReset();
+    fsReset();
+    errClear();
 }

@@ -26,6 +26,9 @@ struct RaceSimOptions {
     bool physicsThread = false;
     std::string session = "race"; // --session practice|qualify|race
     bool weekend = false;         // practice, qualifying, warm-up and race in turn
+    int32_t saveAt = -1;          // --save-at TICK FILE: the race saved on that tick
+    std::string saveFile{};       // a file of the home tree
+    std::string loadFile{};       // --load FILE: the race restored from it
 };
 
 // One row of a session's results, as printed.
@@ -74,5 +77,10 @@ void racesimUsage(std::FILE* out);
 // shown on err when it is a terminal. 0, or 1 after reporting on err.
 // With the pilot, also prints "player: laps L best M:SS.mmm top S mph" and
 // fills *player when given.
+// Every module back to the state a fresh process starts in: between runs in
+// one process (tests), and before a run goes on from the file it has just
+// saved, so that it runs as a --load of the file does.
+void racesimReset();
+
 int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player = nullptr,
                RaceSimTrace* trace = nullptr);

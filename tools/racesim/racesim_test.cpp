@@ -68,25 +68,7 @@ protected:
         resetAll();
         std::filesystem::remove_all(home);
     }
-    static void resetAll() {
-        raceLoopReset();
-        timerReset();
-        pacerReset();
-        raceTickReset();
-        carResetModule();
-        worldReset();
-        worldStepReset();
-        physReset();
-        trackFreeGeometry();
-        sndReset();
-        sosReset();
-        optReset();
-        fileReset();
-        libReset();
-        osReset();
-        fsReset();
-        errClear();
-    }
+    static void resetAll() { racesimReset(); }
     std::string home;
 };
 
@@ -455,6 +437,13 @@ TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
         {{"racesim", "--home", "h", "--track", "OVAL", "--session", "practice", "--weekend"}, true},
         {{"racesim", "--home", "h", "--track", "OVAL", "--session", "warmup"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--session"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--save-at", "9000", "r.rac"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--save-at", "9000"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--save-at", "9000", "r.rac", "s.rac"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--save-at", "9000", "r.rac", "--weekend"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--load", "r.rac"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--load", "r.rac", "--session", "qualify"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--load", "r.rac", "--save-at", "1", "s.rac"}, false},
     };
     for (const Row& row : rows) {
         RaceSimOptions options;

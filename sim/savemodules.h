@@ -1,0 +1,12 @@
+// SAVEMODULES - the race's handlers of a saved game in module order (see
+// savemodules.cpp).
+#pragma once
+
+#include <span>
+
+#include "sim/savegame.h"
+
+// The 13 entries: the session block, weekend, setup, weather, race clock,
+// an empty entry for each of the race display's modules 5-9 (the window
+// layer puts its own in), then pit stop, race and flags where they exist.
+std::span<const SaveModule, kSaveModuleCount> raceSaveModules();

@@ -1,0 +1,148 @@
+#include "sim/savemodules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/win/msgbox.h"
+#include "sim/options.h"
+#include "sim/plainfield_testing.h"
+#include "sim/racestate.h"
+#include "sim/sessionblock.h"
+#include "sim/setupfile.h"
+#include "sim/weather.h"
+#include "sim/weekend.h"
+#include "support/hometree_testing.h"
+#include "support/packing.h"
+
+namespace {
+
+// Where each module starts in a race file: the header, then modules 0-4 and
+// 11 back to back (the others are not kept yet).
+constexpr size_t kBlockAt = kSaveHeaderBytes;
+constexpr size_t kWeekendAt = kBlockAt + kSessionBlockBytes;
+constexpr size_t kSetupAt = kWeekendAt + kWeekendBytes;
+constexpr size_t kWeatherAt = kSetupAt + kSetupRecordBytes;
+constexpr size_t kClockAt = kWeatherAt + kWeatherRecordBytes;
+constexpr size_t kRaceAt = kClockAt + kRaceClockBytes;
+constexpr size_t kRaceFileBytes = kRaceAt + kRaceStateBytes;
+static_assert(kWeekendAt == 11943 && kRaceFileBytes == 15935);
+
+class RaceSave : public HomeTree {
+  protected:
+    void SetUp() override {
+        HomeTree::SetUp();
+        ASSERT_EQ(libInit(), 0);
+        winResetMessageBoxes();
+        optReset();
+        weatherReset();
+        weekendReset();
+        setupRecordReset();
+        TrackGeometry g;
+        g.lapLength = 1000000;
+        trackInstallGeometry(std::move(g));
+        worldSetParts(&field);
+        plainPlaceField(6, 10, 5000, 30000, 500);
+        for (int i = 0; i < 50; ++i) raceFrameStep(0);
+        saveSetModules(raceSaveModules());
+        saveSetFileName("race.rac");
+    }
+    void TearDown() override {
+        saveGameReset();
+        worldSetParts(nullptr);
+        trackFreeGeometry();
+        carResetModule();
+        winResetMessageBoxes();
+        HomeTree::TearDown();
+    }
+
+    std::string save() {
+        EXPECT_EQ(saveWriteGame(), 0);
+        return get("c/race.rac");
+    }
+    static int32_t word(const std::string& file, size_t at) {
+        return packGetI32(reinterpret_cast<const uint8_t*>(file.data() + at));
+    }
+    static void putWord(std::string& file, size_t at, int32_t value) {
+        packPutI32(reinterpret_cast<uint8_t*>(file.data() + at), value);
+    }
+
+    PlainField field;
+};
+
+}  // namespace
+
+TEST_F(RaceSave, TheRaceFileHoldsEachModuleAtItsPlace) {
+    setOption(0, OPT_RACE_LENGTH, 50);
+    setOption(0, OPT_WEATHER_TYPE, 0);
+    weekendState().phase = kPhaseRaceResume;
+    setupSetComment("wet set-up");
+    const std::string file = save();
+    ASSERT_EQ(file.size(), kRaceFileBytes);
+    EXPECT_EQ(word(file, 4), kSaveVersion);
+    EXPECT_EQ(word(file, kBlockAt + kBlockGameType), kGameTypeSingleRace);
+    EXPECT_EQ(word(file, kBlockAt + kBlockCarCount), raceCarCount());
+    EXPECT_EQ(word(file, kBlockAt + kBlockLapLength), 1000000);
+    EXPECT_EQ(word(file, kBlockAt + kBlockOptions), 50) << "option 17 first";
+    EXPECT_EQ(word(file, kBlockAt + kBlockOptions + 40), 0) << "option 33 last";
+    EXPECT_EQ(file.substr(kBlockAt + kBlockEntryTexts, 5), std::string("#0 - ", 5)) << "an empty roster entry";
+    EXPECT_EQ(word(file, kBlockAt + kBlockPhase), kPhaseRace) << "a race in its first laps starts again";
+    EXPECT_EQ(word(file, kWeekendAt + 20), kPhaseRace);
+    EXPECT_EQ(file.substr(kSetupAt + 128, 10), "wet set-up");
+    EXPECT_EQ(word(file, kRaceAt + 4), raceCarCount()) << "module 11's car count";
+
+    EXPECT_EQ(saveRestoreGame(), 0);
+    EXPECT_EQ(save(), file) << "a restored race saves to the same bytes";
+}
+
+// A file refused by a late module changes nothing that earlier modules
+// would have restored.
+TEST_F(RaceSave, AFileRefusedByAnyModuleRestoresNothing) {
+    setOption(0, OPT_OPPONENT_STRENGTH, 90);
+    setupSetComment("saved");
+    std::string good = save();
+    setOption(0, OPT_OPPONENT_STRENGTH, 60);
+    setupSetComment("now");
+    struct Row {
+        const char* why;
+        size_t at;
+        int32_t value;
+    } rows[] = {
+        {"another field size in the session block", kBlockAt + kBlockCarCount, 3},
+        {"a negative wind speed", kWeatherAt + 16, -10},
+        {"a step countdown of 4", kClockAt + 8, 4},
+        {"another car count in the race", kRaceAt + 4, 3},
+    };
+    for (const Row& row : rows) {
+        std::string bad = good;
+        putWord(bad, row.at, row.value);
+        put("c/race.rac", bad);
+        EXPECT_EQ(saveRestoreGame(), 1) << row.why;
+        EXPECT_EQ(getOption(0, OPT_OPPONENT_STRENGTH), 60) << row.why;
+        EXPECT_STREQ(setupGetComment(), "now") << row.why;
+    }
+    put("c/race.rac", good);
+    EXPECT_EQ(saveRestoreGame(), 0);
+    EXPECT_EQ(getOption(0, OPT_OPPONENT_STRENGTH), 90);
+    EXPECT_STREQ(setupGetComment(), "saved");
+}
+
+TEST_F(RaceSave, TheSessionBlockBelongsToItsCircuit) {
+    std::string file = save();
+    // A name that runs to the end of its field is no name of this circuit.
+    std::memset(file.data() + kBlockAt + kBlockTrackName, 'A', kSessionBlockTextBytes);
+    put("c/race.rac", file);
+    EXPECT_EQ(saveRestoreGame(), 1);
+    EXPECT_EQ(winMessageBoxLog().back().text, "Error during game restore.");
+}
+
+TEST_F(RaceSave, RestoredValuesStayInTheirBounds) {
+    std::string file = save();
+    putWord(file, kBlockAt + kBlockOptions + 4 * 4, 99); // option 20, the field
+    std::memset(file.data() + kSetupAt + 128, 'c', 128);  // a comment without its end
+    put("c/race.rac", file);
+    EXPECT_EQ(saveRestoreGame(), 0);
+    EXPECT_LE(getOption(0, OPT_CAR_COUNT), 40);
+    EXPECT_EQ(std::string(setupGetComment()), std::string(kSetupCommentMax, 'c'));
+}

@@ -1,0 +1,59 @@
+#!/bin/sh
+# A 33-car race saved on tick 9000 and restored by a fresh racesim runs to
+# the same results as the run that saved it, on both circuits and for two
+# seeds. A saved race with a byte appended, or cut short, is refused by
+# --load with the restore's box and status 1. Saving over a longer file, and
+# a save that fails on a full disc, both leave a file that loads.
+set -u
+bin=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+circuits=$(cd "$(dirname "$0")/../circuits" && pwd)
+"$bin/mkdata" --circuits "$circuits" --out "$work/home" >/dev/null 2>&1 || { echo "mkdata failed"; exit 1; }
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+for race in "OVAL 12" "LAKEVIEW 6"; do
+    set -- $race
+    for seed in 1 7; do
+        args="--home $work/home --track $1 --cars 33 --laps $2 --seed $seed --csv"
+        "$bin/racesim" $args --save-at 9000 race.rac >"$work/saved.csv" 2>"$work/err" || fail "$1 seed $seed: --save-at: $(cat "$work/err")"
+        "$bin/racesim" $args --load race.rac >"$work/loaded.csv" 2>"$work/err" || fail "$1 seed $seed: --load: $(cat "$work/err")"
+        [ "$(wc -l <"$work/loaded.csv")" -eq 34 ] || fail "$1 seed $seed: not 33 cars in the results"
+        cmp -s "$work/saved.csv" "$work/loaded.csv" || fail "$1 seed $seed: the restored race ends otherwise"
+    done
+done
+
+# OVAL, seed 7 is the last file saved; it restores, and it is refused damaged.
+oval="--home $work/home --track OVAL --cars 33 --laps 12 --seed 7 --csv"
+cp "$work/home/race.rac" "$work/good.rac"
+size=$(wc -c <"$work/good.rac")
+printf 'x' >>"$work/home/race.rac"
+head -c $((size - 1)) "$work/good.rac" >"$work/home/cut.rac"
+for name in race.rac cut.rac; do
+    "$bin/racesim" $oval --load $name >"$work/out" 2>"$work/err"
+    status=$?
+    [ $status -eq 1 ] || fail "$name: status $status, not 1"
+    grep -q "Error during game restore." "$work/err" || fail "$name: no restore box: $(cat "$work/err")"
+    [ -s "$work/out" ] && fail "$name: results printed"
+done
+"$bin/racesim" --home "$work/home" --track OVAL --cars 8 --laps 12 --load race.rac >/dev/null 2>&1 &&
+    fail "a race of 33 cars restored into a field of 8"
+
+# Saving over the longer file: the saved race ends where its modules do.
+"$bin/racesim" $oval --save-at 9000 race.rac >"$work/saved.csv" 2>"$work/err" || fail "saving over a longer file: $(cat "$work/err")"
+[ "$(wc -c <"$work/home/race.rac")" -eq "$size" ] || fail "the file saved over a longer one keeps its tail"
+"$bin/racesim" $oval --load race.rac >"$work/loaded.csv" 2>&1 || fail "the file saved over a longer one does not load"
+
+# A save that meets a full disc (a file-size limit, its signal ignored)
+# fails, and the file saved before still loads.
+cp "$work/home/race.rac" "$work/before.rac"
+(trap '' XFSZ; ulimit -f 8; "$bin/racesim" $oval --save-at 600 race.rac >/dev/null 2>"$work/err")
+status=$?
+[ $status -eq 1 ] || fail "a save on a full disc: status $status, not 1"
+grep -q "Error during game save." "$work/err" || fail "a save on a full disc: no box: $(cat "$work/err")"
+cmp -s "$work/before.rac" "$work/home/race.rac" || fail "a failed save changed the file"
+"$bin/racesim" $oval --load race.rac >/dev/null 2>&1 || fail "the file kept by a failed save does not load"
+
+[ $failures -eq 0 ] && echo "saved races: all passed"
+exit $((failures > 0))
