@@ -273,8 +273,9 @@ TEST_F(GeneratedRace, PracticeStartsInTheStallsAndQualifyingHalfOnTheLap) {
         EXPECT_GE(car->pitCountdown, 2) << k;
         EXPECT_LE(car->pitCountdown, 9) << k;
     }
-    // Out of the stall and round the lap: practice ranks by the best lap.
-    for (int tick = 0; tick < 15 * 240; ++tick) raceFrameStep(0);
+    // Out of the stall (a practice stop lasts 45 to 165 seconds) and round
+    // the lap: practice ranks by the best lap.
+    for (int tick = 0; tick < 15 * 360; ++tick) raceFrameStep(0);
     int timed = 0;
     for (const CarRecord* car = raceRoots().timingHead; car && car->timeNext; car = car->timeNext) {
         EXPECT_LE(car->sessionTime, car->timeNext->sessionTime);
@@ -392,6 +393,9 @@ TEST_P(LoneCar, HoldsTheRacingLineAtFullStrength) {
     setOption(0, OPT_OPPONENT_STRENGTH, 100);
     startRace(1, 3, {499, 500});
     CarRecord* car = raceCar(1);
+    // A full tank: the stint as long as the circuit allows (a lighter car
+    // is faster than the lines).
+    car->pitCountdown = car->pitInterval = trackInfo().speedwayLaps[1];
     int64_t worst = 0;
     int32_t worstAt = 0;
     for (int tick = 0; tick < kTickLimit && standLapsDone(car) < 2; ++tick) {
