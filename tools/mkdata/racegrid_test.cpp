@@ -16,6 +16,7 @@
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/physics.h"
+#include "sim/pits.h"
 #include "sim/ringorder.h"
 #include "sim/session.h"
 #include "sim/stand.h"
@@ -413,5 +414,70 @@ TEST_P(LoneCar, HoldsTheRacingLineAtFullStrength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCircuits, LoneCar, ::testing::Values("LAKEVIEW", "OVAL"));
+
+} // namespace
+
+namespace {
+
+class PitRace : public GeneratedRace {
+  protected:
+    void SetUp() override { load("OVAL"); }
+};
+
+// Sixty laps of OVAL are longer than a tank: every car that finishes has
+// stopped, each time in its own box, and no car ever drove through the box
+// of another.
+TEST_F(PitRace, SixtyLapsOfOvalStopEveryCarInItsOwnBox) {
+    constexpr int kCars = 20;
+    startRace(kCars, 60, {350, 650});
+    const TrackPitArea& pit = trackInfo().pit[0];
+    const int32_t wall = pit.value[0];
+    const int32_t lane = pit.value[6];
+    const int32_t boxEdge = lane + (wall - lane) / 2; // nearer the boxes than the lane
+    const bool negative = wall < lane;
+    for (int k = 1; k <= kCars; ++k) {
+        const CarRecord* car = raceCar(k);
+        const PitBox box = PitBoxWindow(k);
+        EXPECT_EQ(car->pitCentre, box.centre) << k;
+        EXPECT_EQ(trackDistDiff(car->pitStart, car->pitCentre), box.width / 2) << k;
+        EXPECT_EQ(trackDistDiff(car->pitCentre, car->pitEnd), box.width / 2) << k;
+    }
+    std::array<int, kCars + 1> stops{};
+    std::array<bool, kCars + 1> inStall{};
+    int through = 0;
+    int standingInBox = 0;
+    for (int tick = 0; tick < 4 * kTickLimit && !standSessionOver(); ++tick) {
+        raceFrameStep(0);
+        for (int k = 1; k <= kCars; ++k) {
+            const CarRecord* car = raceCar(k);
+            const bool stall = carInSubState(car, kSubPitStall);
+            if (inStall[k] && !stall) {
+                ++stops[k];
+                EXPECT_LT(std::abs(int64_t{trackDistDiff(car->pitCentre, car->distance)}), 6000)
+                    << "car " << k << " left from its own box centre on tick " << tick;
+            }
+            inStall[k] = stall;
+            const bool boxSide = negative ? car->lateral < boxEdge : car->lateral > boxEdge;
+            if (stall && car->speed == 0) standingInBox += boxSide && inSpan(car->distance, car->pitStart, car->pitEnd);
+            if (!boxSide) continue;
+            for (int other = 1; other <= kCars; ++other) {
+                const CarRecord* o = raceCar(other);
+                if (other == k || !inSpan(car->distance, o->pitStart, o->pitEnd)) continue;
+                if (++through <= 5)
+                    ADD_FAILURE() << "car " << k << " in the box of car " << other << " on tick " << tick << " at "
+                                  << car->distance << ", " << car->lateral << " sub " << carSubState(car);
+            }
+        }
+    }
+    ASSERT_TRUE(standSessionOver());
+    EXPECT_EQ(through, 0);
+    EXPECT_GT(standingInBox, 20 * 150) << "the stops are made standing in the box";
+    for (int k = 1; k <= kCars; ++k) {
+        const CarRecord* car = raceCar(k);
+        if (car->reasonOut != kReasonRunning) continue;
+        EXPECT_GE(stops[k], 1) << "car " << k;
+        EXPECT_EQ(pitStopCount(k), stops[k]) << "car " << k;
+    }
+}
 
 } // namespace
