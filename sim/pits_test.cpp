@@ -300,6 +300,25 @@ TEST_F(Pits, TheBoxWindowAndTheRearm) {
     EXPECT_EQ(rearmed, 1);
 }
 
+// The crew stands on the pit lane at the start of the player's box window,
+// on the item of the circuit's pit side.
+TEST_F(Pits, TheCrewStandsAtThePlayersBox) {
+    // Without driving lines the racing line's lateral is the default line's
+    // 58600: a pit lane beyond it lies on the positive side.
+    info("PIT   0 0 0 0 1000000 4900000 -258000 40 0 0 0\r\n");
+    pitPlacePlayerCrew(player);
+    EXPECT_EQ(pitCrew().item, 1) << "the pit lane toward negative laterals";
+    info("PIT   0 0 0 0 1000000 4900000 258000 40 0 0 0\r\n");
+    player->model = 5;
+    pitPlacePlayerCrew(player);
+    const PitCrew& crew = pitCrew();
+    EXPECT_EQ(crew.item, 0);
+    EXPECT_EQ(crew.state, 2);
+    EXPECT_EQ(crew.model, 5);
+    EXPECT_EQ(crew.pose.heading, 0);
+    EXPECT_TRUE(pitInBoxWindow(1000000, 258000)) << "the window is the player's";
+}
+
 TEST_F(Pits, ADriveThroughReleasesTheCarAfterOneStep) {
     penalties.bits = 1;
     const std::vector<int32_t> codes = runStop();
