@@ -82,6 +82,7 @@ constexpr int32_t kStepFuel = 18;
 constexpr int32_t kStepDriveThrough = 17;
 constexpr int32_t kSoundVolume = 127;
 constexpr int32_t kMsgPressEsc = 0;
+constexpr int32_t kFullTank = 4000;
 
 // Timer.
 constexpr int32_t kTimerAutoOffFrames = 75;
@@ -155,6 +156,12 @@ void towPlayer(CarRecord* player) {
     carMarkOut(player);
     raceServices().pitBoard->msgLinePost(kMsgPressEsc);
     pitTimerSetOn(false);
+}
+
+// The fuel to fill to: a saved game's instruction is taken unchecked, and
+// more than a full tank would hold the car for hours.
+int32_t fillTo(const PitInstructions& in) {
+    return std::clamp(in.fuel, 0, kFullTank);
 }
 
 // The wheels fitted at the tyre step, in the crew's order.
@@ -395,7 +402,7 @@ void PlanPitStop(CarRecord* player) {
     PitStopPlan& p = ps.plan;
     p = PitStopPlan{};
     p.baseHeight = wrapAdd(player->pose.z, player->bodyHeight);
-    p.startFuel = setupGetFuel();
+    p.startFuel = physFuelNow();
     int32_t* s = p.step;
     if (dmgIsDisabled(player->damage)) {
         towPlayer(player);
@@ -424,7 +431,8 @@ void PlanPitStop(CarRecord* player) {
                              damageLevel(*player, kPartNose)
                          ? 1
                          : 0;
-        if (p.startFuel < in.fuel) s[kStepFuel] = fxMulDiv(in.fuel - p.startFuel, 15, 300) + random(15) + 7;
+        if (p.startFuel < fillTo(in))
+            s[kStepFuel] = fxMulDiv(fillTo(in) - p.startFuel, 15, 300) + random(15) + 7;
         if (p.tyres || p.wingWork) {
             int32_t l = 1;
             if (p.tyres) s[0] = l = random(3) + 4;
@@ -488,7 +496,7 @@ int32_t StepPitStop(CarRecord* player, int slot) {
     int32_t* s = p.step;
     const PitInstructions& in = ps.instructions;
     if (counter <= s[kStepFuel])
-        setupSetFuel(p.startFuel + static_cast<int32_t>(int64_t{in.fuel - p.startFuel} * counter / s[kStepFuel]));
+        setupSetFuel(p.startFuel + static_cast<int32_t>(int64_t{fillTo(in) - p.startFuel} * counter / s[kStepFuel]));
     if (p.tyres || p.wingWork) {
         if (counter == s[0]) sound().sndPlayEffect(kSoundPitGun, kSoundVolume);
         if (counter == s[1]) {

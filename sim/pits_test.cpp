@@ -160,7 +160,7 @@ class Pits : public ::testing::Test {
     // The instructions as the car stands: nothing to do.
     void instructionsAsSet() {
         PitInstructions& in = pitInstructions();
-        in.fuel = setupGetFuel();
+        in.fuel = physFuelNow();
         for (int w = 0; w < 4; ++w) {
             in.change[w] = 0;
             in.pressure[w] = static_cast<uint8_t>(setupGetPressure(w));
@@ -360,7 +360,7 @@ TEST_F(Pits, FourTyresAndFuelPlayOutAsTheCrewsSteps) {
         in.compound[w] = kCompoundHard;
         in.pressure[w] = 40;
     }
-    in.fuel = setupGetFuel() + 1000;
+    in.fuel = physFuelNow() + 1000;
     const std::vector<int32_t> codes = runStop();
     const PitStopPlan& p = pitStopPlan();
     EXPECT_EQ(p.tyres, 4);
@@ -388,6 +388,14 @@ TEST_F(Pits, FourTyresAndFuelPlayOutAsTheCrewsSteps) {
         EXPECT_EQ(setupGetPressure(w), 40) << w;
     }
     EXPECT_EQ(setupGetFuel(), setupRoundFuel(in.fuel));
+
+    // More than a tank fills the tank, in the time a tank takes.
+    pitReset();
+    instructionsAsSet();
+    pitInstructions().fuel = 2000000000;
+    runStop();
+    EXPECT_LE(pitStopPlan().step[18], 200 + 21);
+    EXPECT_EQ(setupGetFuel(), 4000);
 }
 
 TEST_F(Pits, RepairsAddTheirTimeToTheStop) {
