@@ -27,7 +27,6 @@
 
 #include "sim/damage.h"
 #include "sim/drivers.h"
-#include "sim/lanes.h"
 #include "sim/lines.h"
 #include "sim/racelink.h"
 #include "sim/racestate.h"

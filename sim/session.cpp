@@ -155,7 +155,6 @@ void finishStart() {
     raceSessionInit(0);
 }
 
-// The stall: a computer car waits out its stop, then takes the pit road.
 void placeOnGridColumn(CarRecord* car, int column, int32_t distance, int32_t laps) {
     const int32_t* pace = trackInfo().pace;
     const int perRow = std::clamp(pace[0], 1, 3);
