@@ -78,6 +78,7 @@ void GameRaceSound::sndSetListener(int32_t distance, int32_t lateral, int32_t he
     ::sndSetListener(distance, lateral, heading);
 }
 void GameRaceSound::sndResetEngines() { sndResetCarEngines(); }
+void GameRaceSound::sndPlayEffect(int32_t id, int32_t volume) { ::sndPlayEffect(id, volume); }
 
 void GameRaceReplay::replayRecord() { replayRecordCars(sndEffectLog(), 0); }
 void GameRaceReplay::replayReset() { ::replayReset(replaySessionCarCount()); }

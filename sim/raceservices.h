@@ -58,6 +58,8 @@ public:
     }
     // Every engine sound back to idle when the cars are reset.
     virtual void sndResetEngines() {}
+    // A sound effect by id (the pit crew's), volume 0-127.
+    virtual void sndPlayEffect(int32_t id, int32_t volume) { (void)id; (void)volume; }
 };
 
 // The display and the detail control as the session and its frame use them.

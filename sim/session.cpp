@@ -12,8 +12,7 @@
 //
 // The pace car's driving comes with its own module: until then it waits in
 // its pit stall (and the Pace Lap option counts as off), so every race has a
-// standing start. The pit stop itself is a stand-in as well: a car in its stall
-// waits two to nine seconds and takes the pit road back to the track.
+// standing start. The boxes and the stops in them are the pit module's.
 //
 // Module state: the session counters; the cars and roots are car.cpp's.
 #include "sim/session.h"
@@ -26,6 +25,7 @@
 #include "sim/laps.h"
 #include "sim/lines.h"
 #include "sim/physics.h"
+#include "sim/pits.h"
 #include "sim/raceservices.h"
 #include "sim/ringorder.h"
 #include "sim/roster.h"
@@ -44,7 +44,6 @@ constexpr int32_t kGridNearLine = 2000;
 constexpr int32_t kTimedQualLaps = 1024;
 constexpr int32_t kStandingStartCountdown = 15;
 constexpr int32_t kFirstLaps = 3;
-constexpr int32_t kStallStopSeconds[2] = {2, 9};
 constexpr int32_t kQualOutChance = 0x80; // (random & 0xF0) below this: out on the track
 
 SessionState st;
@@ -155,18 +154,6 @@ void finishStart() {
     raceSetOrder();
     raceClockReset();
     raceSessionInit(0);
-}
-
-// The stall: a computer car waits out its stop, then takes the pit road.
-void stallEnter(CarRecord* car) {
-    const int32_t span = kStallStopSeconds[1] - kStallStopSeconds[0] + 1;
-    car->stopTicks = (kStallStopSeconds[0] + static_cast<int32_t>(fxRandom() % span)) * kWorldStepsPerSecond;
-    carStopMotion(car);
-}
-
-void stallUpdate(CarRecord* car) {
-    carStopMotion(car);
-    if (--car->stopTicks <= 0) setCarState(car, kStateComputer, kSubPitRoad);
 }
 
 void placeOnGridColumn(CarRecord* car, int column, int32_t distance, int32_t laps) {
@@ -534,35 +521,12 @@ void raceReformField() {
 
 namespace {
 
-constexpr int32_t kBoxWidth = 150000;
-
-// The car's pit box: boxes in slot order from the first box distance.
-void assignPitBox(CarRecord* car) {
-    const TrackPitArea& p = trackInfo().pit[0];
-    const int32_t lap = trackLapLength();
-    const int32_t boxes = std::max(p.value[7], 1);
-    const int32_t first = p.value[4];
-    const int32_t last = p.value[5];
-    const int64_t span = lap > 0 ? ((int64_t{last} - first) % lap + lap) % lap : 0;
-    const int64_t step = boxes > 1 ? span / (boxes - 1) : 0;
-    const int64_t centre = first + step * (car->index % boxes);
-    car->pitArea = 0;
-    car->pitCentre = static_cast<int32_t>(lap > 0 ? centre % lap : centre);
-    car->pitStart =
-        static_cast<int32_t>(lap > 0 ? ((centre - kBoxWidth / 2) % lap + lap) % lap : centre);
-    car->pitEnd = static_cast<int32_t>(lap > 0 ? (centre + kBoxWidth / 2) % lap : centre);
-    car->pitInterval = std::max(trackInfo().speedwayLaps[1], 1);
-    car->pitCountdown = car->pitInterval;
-}
-
 // The computer cars' set-up and each car's object as the car initialisation
 // asks for them.
 class FieldCars : public CarParts {
   public:
-    void setupComputerCar(CarRecord* car) override {
-        assignPitBox(car);
-        setupComputerDriver(car);
-    }
+    void clearPitRequest(int slot) override { pitClearSlot(slot); }
+    void setupComputerCar(CarRecord* car) override { computerCarSetup(car); }
     int32_t modelForSlot(int slot) override { return rosterCarItem(slot); }
 };
 FieldCars fieldCars;
@@ -575,6 +539,7 @@ void sessionPrepareField(const SessionField& field) {
     driversReset();
     lanesReset();
     cardynReset();
+    pitReset();
     sessionReset();
     fxRandomSeed(field.seed);
     driversTrackLoad();
@@ -587,7 +552,7 @@ void sessionPrepareField(const SessionField& field) {
         for (CarAbilityRange& r : slot) r = field.ability;
     carSetParts(&fieldCars);
     driversRegisterHandlers();
-    carSetStateHandlers(kStateComputer, kSubPitStall, {stallEnter, stallUpdate, nullptr});
+    carSetStateHandlers(kStateComputer, kSubPitStall, {pitStallEnter, pitStallUpdate, nullptr});
     st.qualKind = std::clamp(trackInfo().qualifyKind, 0, 2);
     st.qualCount = trackInfo().qualifyAmount > 0 ? trackInfo().qualifyAmount : 10;
 }

@@ -12,6 +12,7 @@
 #include "sim/car.h"
 #include "sim/lines.h"
 #include "sim/options.h"
+#include "sim/pits.h"
 #include "sim/racestate.h"
 #include "sim/records.h"
 #include "sim/setupfile.h"
@@ -134,6 +135,7 @@ void trackSessionSetup() {
     setupClearPending();
     carSessionSetup().sessionType = 0;
     weatherRoll(0);
+    pitPlacePlayerCrew(raceCar(carSessionSetup().playerSlot));
     RaceStateWords& words = raceStateWords();
     words.raceLaps = trackRaceLaps(0, getOption(0, OPT_RACE_LENGTH));
     words.finishUp = 0;

@@ -42,5 +42,6 @@ void UnloadTrack();
 // afterwards.
 int trackLoadInfo(int n);
 // The weekend values that follow from the loaded circuit: the weather, the
-// race laps and a cleared finish-up flag.
+// player's pit-box window and pit crew, the race laps and a cleared
+// finish-up flag.
 void trackSessionSetup();

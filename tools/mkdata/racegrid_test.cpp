@@ -16,6 +16,7 @@
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/physics.h"
+#include "sim/pits.h"
 #include "sim/ringorder.h"
 #include "sim/session.h"
 #include "sim/stand.h"
@@ -273,8 +274,9 @@ TEST_F(GeneratedRace, PracticeStartsInTheStallsAndQualifyingHalfOnTheLap) {
         EXPECT_GE(car->pitCountdown, 2) << k;
         EXPECT_LE(car->pitCountdown, 9) << k;
     }
-    // Out of the stall and round the lap: practice ranks by the best lap.
-    for (int tick = 0; tick < 15 * 240; ++tick) raceFrameStep(0);
+    // Out of the stall (a practice stop lasts 45 to 165 seconds) and round
+    // the lap: practice ranks by the best lap.
+    for (int tick = 0; tick < 15 * 360; ++tick) raceFrameStep(0);
     int timed = 0;
     for (const CarRecord* car = raceRoots().timingHead; car && car->timeNext; car = car->timeNext) {
         EXPECT_LE(car->sessionTime, car->timeNext->sessionTime);
@@ -392,6 +394,9 @@ TEST_P(LoneCar, HoldsTheRacingLineAtFullStrength) {
     setOption(0, OPT_OPPONENT_STRENGTH, 100);
     startRace(1, 3, {499, 500});
     CarRecord* car = raceCar(1);
+    // A full tank: the stint as long as the circuit allows (a lighter car
+    // is faster than the lines).
+    car->pitCountdown = car->pitInterval = trackInfo().speedwayLaps[1];
     int64_t worst = 0;
     int32_t worstAt = 0;
     for (int tick = 0; tick < kTickLimit && standLapsDone(car) < 2; ++tick) {
@@ -409,5 +414,70 @@ TEST_P(LoneCar, HoldsTheRacingLineAtFullStrength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCircuits, LoneCar, ::testing::Values("LAKEVIEW", "OVAL"));
+
+} // namespace
+
+namespace {
+
+class PitRace : public GeneratedRace {
+  protected:
+    void SetUp() override { load("OVAL"); }
+};
+
+// Sixty laps of OVAL are longer than a tank: every car that finishes has
+// stopped, each time in its own box, and no car ever drove through the box
+// of another.
+TEST_F(PitRace, SixtyLapsOfOvalStopEveryCarInItsOwnBox) {
+    constexpr int kCars = 20;
+    startRace(kCars, 60, {350, 650});
+    const TrackPitArea& pit = trackInfo().pit[0];
+    const int32_t wall = pit.value[0];
+    const int32_t lane = pit.value[6];
+    const int32_t boxEdge = lane + (wall - lane) / 2; // nearer the boxes than the lane
+    const bool negative = wall < lane;
+    for (int k = 1; k <= kCars; ++k) {
+        const CarRecord* car = raceCar(k);
+        const PitBox box = PitBoxWindow(k);
+        EXPECT_EQ(car->pitCentre, box.centre) << k;
+        EXPECT_EQ(trackDistDiff(car->pitStart, car->pitCentre), box.width / 2) << k;
+        EXPECT_EQ(trackDistDiff(car->pitCentre, car->pitEnd), box.width / 2) << k;
+    }
+    std::array<int, kCars + 1> stops{};
+    std::array<bool, kCars + 1> inStall{};
+    int through = 0;
+    int standingInBox = 0;
+    for (int tick = 0; tick < 4 * kTickLimit && !standSessionOver(); ++tick) {
+        raceFrameStep(0);
+        for (int k = 1; k <= kCars; ++k) {
+            const CarRecord* car = raceCar(k);
+            const bool stall = carInSubState(car, kSubPitStall);
+            if (inStall[k] && !stall) {
+                ++stops[k];
+                EXPECT_LT(std::abs(int64_t{trackDistDiff(car->pitCentre, car->distance)}), 6000)
+                    << "car " << k << " left from its own box centre on tick " << tick;
+            }
+            inStall[k] = stall;
+            const bool boxSide = negative ? car->lateral < boxEdge : car->lateral > boxEdge;
+            if (stall && car->speed == 0) standingInBox += boxSide && inSpan(car->distance, car->pitStart, car->pitEnd);
+            if (!boxSide) continue;
+            for (int other = 1; other <= kCars; ++other) {
+                const CarRecord* o = raceCar(other);
+                if (other == k || !inSpan(car->distance, o->pitStart, o->pitEnd)) continue;
+                if (++through <= 5)
+                    ADD_FAILURE() << "car " << k << " in the box of car " << other << " on tick " << tick << " at "
+                                  << car->distance << ", " << car->lateral << " sub " << carSubState(car);
+            }
+        }
+    }
+    ASSERT_TRUE(standSessionOver());
+    EXPECT_EQ(through, 0);
+    EXPECT_GT(standingInBox, 20 * 150) << "the stops are made standing in the box";
+    for (int k = 1; k <= kCars; ++k) {
+        const CarRecord* car = raceCar(k);
+        if (car->reasonOut != kReasonRunning) continue;
+        EXPECT_GE(stops[k], 1) << "car " << k;
+        EXPECT_EQ(pitStopCount(k), stops[k]) << "car " << k;
+    }
+}
 
 } // namespace

@@ -53,6 +53,7 @@
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/physics.h"
+#include "sim/pits.h"
 #include "sim/raceloop.h"
 #include "sim/raceservices.h"
 #include "sim/racetick.h"
@@ -88,7 +89,7 @@ namespace {
 constexpr int kDriveC = 2;
 constexpr int32_t kMaxTicks = 100000000;
 constexpr int32_t kDefaultTicks = 900;
-constexpr int32_t kWeekendPracticeTicks = 30 * 60 * 3;
+constexpr int32_t kWeekendPracticeTicks = 30 * 60 * 6;
 constexpr int32_t kRaceTickLimit = 30 * 60 * 60 * 4; // four hours of racing
 constexpr int32_t kMaxLaps = 10000;
 constexpr int32_t kOpenLaps = 1000000; // a race that ends by the ticks alone
@@ -367,8 +368,8 @@ std::string msText(int32_t ms) {
 // The session's results: the race in race order, the other sessions in the
 // timing order. Every car of the field (slots 1..) gets a row; the race's
 // time is the clock at the car's last crossing, the other sessions' the
-// session time (the qualifying time). Pit stops are not counted yet: the
-// column reads 0.
+// session time (the qualifying time); the pits column counts the race's
+// stops in the box.
 void report(Kind kind, bool csv, bool heading, std::FILE* out, std::vector<RaceSimRow>* rows) {
     const bool race = kind == Kind::Race;
     if (csv && heading) std::fputs("session,pos,car,driver,laps,time_ms,best_ms,pits,status\n", out);
@@ -394,11 +395,13 @@ void report(Kind kind, bool csv, bool heading, std::FILE* out, std::vector<RaceS
         const int32_t best = standBestLapTime(car);
         row.bestMs = best >= kNoTime ? -1 : best;
         row.status = reasonWord(car->reasonOut);
+        row.pits = race ? pitStopCount(car->index) : 0;
         const std::string name = driverName(car->index);
         if (csv) {
-            std::fprintf(out, "%s,%d,%d,%s,%d,%d,%s,0,%s\n", row.session.c_str(), static_cast<int>(row.pos),
+            std::fprintf(out, "%s,%d,%d,%s,%d,%d,%s,%d,%s\n", row.session.c_str(), static_cast<int>(row.pos),
                          static_cast<int>(row.car), csvField(name).c_str(), static_cast<int>(row.laps),
-                         static_cast<int>(row.timeMs), msText(row.bestMs).c_str(), row.status.c_str());
+                         static_cast<int>(row.timeMs), msText(row.bestMs).c_str(), static_cast<int>(row.pits),
+                         row.status.c_str());
         } else {
             const int32_t lead = first ? (race ? standLapGap(first, car) : 0) : 0;
             const int32_t gapMs = race ? standTimeGap(first, car)
@@ -409,7 +412,8 @@ void report(Kind kind, bool csv, bool heading, std::FILE* out, std::vector<RaceS
             std::fprintf(out, "%-8s %3d %3d %-16s %4d %10s %10s %8s %4d  %s\n", row.session.c_str(),
                          static_cast<int>(row.pos), static_cast<int>(row.car), name.c_str(),
                          static_cast<int>(row.laps), time.c_str(), standFormatTime("", best).c_str(),
-                         car == first ? "" : standFormatGap("", lead, "+", gapMs).c_str(), 0, row.status.c_str());
+                         car == first ? "" : standFormatGap("", lead, "+", gapMs).c_str(), static_cast<int>(row.pits),
+                         row.status.c_str());
         }
         if (rows) rows->push_back(row);
     }
@@ -577,8 +581,8 @@ int32_t raceLaps(const RaceSimOptions& options) {
 }
 
 // A session's ticks: the ticks given, else the race's limit with --laps or
-// in a weekend, qualifying's time, three minutes of practice in a weekend
-// (time for a few laps), or the default.
+// in a weekend, qualifying's time, six minutes of practice in a weekend
+// (a stop in the stall and a few laps), or the default.
 int32_t sessionTicks(const RaceSimOptions& options, Kind kind) {
     if (options.ticks >= 0) return options.ticks;
     if (kind == Kind::Race && (options.laps > 0 || options.weekend)) return kRaceTickLimit;

@@ -39,6 +39,7 @@ struct RaceSimRow {
     int32_t laps = 0;
     int32_t timeMs = 0;
     int32_t bestMs = -1; // -1 none
+    int32_t pits = 0;    // the race's stops in the box
     std::string status;
 };
 

@@ -137,6 +137,7 @@ TEST_F(RaceSim, TenLapsOfLakeviewRunToTheFlag) {
             lastTime = std::stoi(f[5]);
         }
         EXPECT_FALSE(f[6].empty()) << rows[i];
+        EXPECT_EQ(f[7], "0") << "ten laps are within a tank: " << rows[i];
         EXPECT_EQ(f[8], "running");
     }
     EXPECT_EQ(cars.size(), 20u);
@@ -158,6 +159,26 @@ TEST_F(RaceSim, AFieldOfThirtyThreeHasThirtyThreeDrivers) {
     for (size_t i = 1; i < rows.size(); ++i) drivers.insert(fields(rows[i])[3]);
     EXPECT_EQ(drivers.size(), 33u) << text;
     EXPECT_EQ(drivers.count(""), 0u) << text;
+}
+
+// Sixty laps of OVAL are more than a tank (stints of 40 to 55 laps): every
+// car that finishes has stopped, and the same seed stops the same way.
+TEST_F(RaceSim, SixtyLapsOfOvalStopEveryFinisher) {
+    RaceSimOptions o{home, "OVAL", 20};
+    o.laps = 60;
+    o.csv = true;
+    int rc = 1;
+    RaceSimTrace trace;
+    const std::string text = capture(o, &rc, nullptr, &trace);
+    ASSERT_EQ(rc, 0) << text;
+    ASSERT_EQ(trace.rows.size(), 20u) << text;
+    for (const RaceSimRow& row : trace.rows) {
+        if (row.status != "running") continue;
+        EXPECT_GE(row.pits, 1) << "car " << row.car << "\n" << text;
+        EXPECT_LE(row.pits, 2) << "car " << row.car << "\n" << text;
+    }
+    resetAll();
+    EXPECT_EQ(capture(o, &rc), text);
 }
 
 TEST_F(RaceSim, OneSeedRacesTheSameWayAndAnotherDiffers) {

@@ -1,0 +1,144 @@
+// PITS - pit boxes, the computer cars' stops in their stalls, the player's
+// stop (its plan and the crew's steps), the pit-stop timer, the pit crew's
+// place and the pit instructions of saved-game module 10 (see pits.cpp).
+// Physics task, except the timer's text and colour, which the frame reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "sim/car.h"
+#include "sim/tracklist.h"
+
+// A car's pit box: its centre along the lap, the pit-lane lateral and half
+// width beside it, the box's length along the lap and the pit area (0, 1).
+struct PitBox {
+    int32_t centre;
+    int32_t lateral;
+    int32_t width;
+    int32_t halfLateral;
+    int32_t area;
+};
+
+// The box of `slot` in a field of carCount records (the pace car's slot 0
+// included), from the circuit's pit areas (the second one only when
+// secondArea). Slot 0 stands past the last box. The field shares the boxes
+// between the first and last box of an area; an area with fewer boxes than
+// the field gives half the field to the second area when there is one; at
+// least eight shares are made, so a small field keeps its boxes apart. A
+// lone car in an area takes the area's first box.
+PitBox pitBoxPlace(int slot, int carCount, const TrackPitArea areas[2], bool secondArea, int32_t lapLength);
+// The same on the loaded circuit and session.
+PitBox PitBoxWindow(int slot);
+// pitStart, pitCentre, pitEnd and pitArea of the car from its box.
+void pitBoxAssign(CarRecord* car);
+// The car's next stint in laps (pitCountdown, pitInterval), drawn from the
+// circuit's stint limits and cut to the race's end.
+void pitIntervalDraw(CarRecord* car);
+// The computer car's part of the car set-up: pending failure cleared, box,
+// stint and the driver.
+void computerCarSetup(CarRecord* car);
+
+// The computer car's stop (state 2, sub-state 3); pitStallHold moves it to
+// its box and holds it there.
+void pitStallEnter(CarRecord* car);
+void pitStallHold(CarRecord* car);
+void pitStallUpdate(CarRecord* car);
+void pitRenewCondition(CarRecord* car);
+
+// Pit request flags per slot: 0 no stop, 1 stop requested, else the crew
+// step code of the running stop.
+int32_t pitRequested(int slot);
+void pitSetRequest(int slot, int32_t value);
+// The stops a car began in its box this session.
+int32_t pitStopCount(int slot);
+// The request and the count of a slot cleared (car initialisation).
+void pitClearSlot(int slot);
+
+// The pit instructions the pit board sets (module 10), and beside them the
+// no-repair flag (not saved).
+struct PitInstructions {
+    int32_t fuel;
+    uint8_t pressure[4];
+    uint8_t compound[4];
+    uint8_t change[4];
+    int32_t frontWing;
+    int32_t rearWing;
+    int32_t stagger;
+};
+PitInstructions& pitInstructions();
+int32_t& pitNoRepair();
+
+// The player's box window and stop.
+void pitBoxWindowSet(int slot);
+bool pitInBoxWindow(int32_t distance, int32_t lateral);
+void pitRearmCheck(const CarRecord* player, int32_t& rearmed);
+
+constexpr int kPitPlanSteps = 20;
+constexpr int kPitLastStep = 19;
+enum class PitStopKind : int32_t { None, Service, PenaltyHold, DriveThrough, Towed };
+// Step times in world steps from the start of the stop (steps 0-18, then
+// the last one), the tyres changed and whether the wings are worked on.
+struct PitStopPlan {
+    int32_t step[kPitPlanSteps];
+    int32_t tyres;
+    int32_t wingWork;
+    uint8_t change[4];
+    int32_t startFuel;
+    int32_t baseHeight;
+    PitStopKind kind;
+};
+void PlanPitStop(CarRecord* player);
+const PitStopPlan& pitStopPlan();
+void pitStartStop(CarRecord* player);
+// One world step of the slot's stop: the request value that follows.
+int32_t StepPitStop(CarRecord* player, int slot);
+// The crew's height for a step code: the plan's base plus the code's lift;
+// codes without one keep the last height.
+int32_t pitCrewHeight(int32_t code);
+
+// Crew step codes.
+enum : int32_t {
+    kPitStepStarting = 2,
+    kPitStepTyresOn = 11,
+    kPitStepRepairs = 15,
+    kPitStepReady = 16,
+};
+
+// The pit-stop sounds.
+enum : int32_t { kSoundPitJack = 8196, kSoundPitGun = 8197, kSoundPitCrew = 8198 };
+
+// The pit-stop timer.
+void pitTimerSetOn(bool on);
+bool pitTimerShown();
+void pitTimerFrame();
+void pitTimerAutoOff();
+void pitTimerReset();
+int32_t pitTimerElapsed();
+// The elapsed time as shown: ".5", "9.9", "1:05.2", "1:00:00.0"; empty
+// from 95,960,000 ms.
+std::string pitTimerText(int32_t ms);
+// Colour 62 while the player's stop is requested, else 106.
+int32_t pitTimerColour();
+
+// The pit crew at the player's box: the item of its pit side (0 or 1), its
+// pose on the pit lane at the box window's start, and the car model it
+// serves.
+struct PitCrew {
+    int32_t item;
+    WorldPose pose;
+    int32_t state;
+    int32_t model;
+};
+void pitPlacePlayerCrew(const CarRecord* player);
+const PitCrew& pitCrew();
+
+// Saved-game module 10, version 100: the pit instructions, 28 bytes.
+// Restoring refuses a compound outside 0-3, a pressure outside 23-45 or a
+// change flag other than 0 and 1, and then changes nothing. Returns errFlag.
+constexpr size_t kPitStopBytes = 28;
+int32_t pitSaveState(int mode, int32_t version, uint8_t bytes[kPitStopBytes]);
+
+// Back to the start-up state (sessions, tests).
+void pitReset();
