@@ -26,6 +26,7 @@ struct RaceSimOptions {
     bool physicsThread = false;
     std::string session = "race"; // --session practice|qualify|race
     bool weekend = false;         // practice, qualifying, warm-up and race in turn
+    int32_t season = 0;           // --season N: the first N races of the calendar
 };
 
 // One row of a session's results, as printed.
@@ -72,6 +73,7 @@ void racesimUsage(std::FILE* out);
 // Runs the race and prints the race clock and the results table (CSV with
 // --csv) on out; with --out the CSV is saved to that file too. Progress is
 // shown on err when it is a terminal. 0, or 1 after reporting on err.
+// With --season each race's results are followed by the standings.
 // With the pilot, also prints "player: laps L best M:SS.mmm top S mph" and
 // fills *player when given.
 int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player = nullptr,
