@@ -12,6 +12,7 @@
 #include "sim/car.h"
 #include "sim/options.h"
 #include "sim/roster.h"
+#include "sim/session.h"
 #include "sim/tracklist.h"
 #include "sim/weekend.h"
 #include "support/err.h"
@@ -352,6 +353,65 @@ TEST_F(Season, ResultOutsideRaceOverOnlyMovesThePosition) {
     EXPECT_EQ(fileSeek(h, 0, 1), seasonRecordAt(1)) << "behind the season data";
     EXPECT_EQ(fileClose(h), 0);
     EXPECT_EQ(seasonBytes(), before);
+}
+
+// The record of a finished race: the field's cars in race order with their
+// places on the grid, the pace car and a car outside the season's field
+// left out, and the places nobody took filled as non-starters.
+TEST_F(Season, RecordOfARaceFollowsTheClassification) {
+    calendar("2 19 0 3 OVAL 1995\r\n");
+    newSeason(4); // cars 1..4
+    carSessionSetup().carCount = 6;
+    raceResetAllCars();
+    carSessionSetup().sessionType = kSessionRace;
+    session().raceLaps = 20;
+    session().leadChanges = 3;
+    session().cautionCount = 2;
+    struct Car {
+        int slot;
+        int32_t lapsToGo, lapsLed;
+        uint32_t reason;
+    } order[] = {{3, 0, 7, kReasonRunning}, {0, 0, 0, kReasonRunning}, {1, 1, 2, kReasonRunning},
+                 {5, 0, 11, kReasonRunning}, {2, 15, 1, kReasonDq}};
+    CarRecord* previous = nullptr;
+    for (const Car& c : order) {
+        CarRecord* car = raceCar(c.slot);
+        car->lapsToGo = c.lapsToGo;
+        car->lapsLed = c.lapsLed;
+        car->reasonOut = c.reason;
+        car->lineTime = 600000;
+        if (previous) previous->raceNext = car;
+        else raceRoots().leader = car;
+        previous = car;
+    }
+    previous->raceNext = nullptr;
+    const int32_t grid[] = {1, 3, 5, 2};
+    const SeasonRaceRecord r = seasonRecordOfRace(grid);
+    struct Want {
+        int car, start, laps, led;
+        uint32_t reason;
+    } want[] = {{3, 2, 20, 7, kReasonRunning}, {1, 1, 19, 2, kReasonRunning}, {2, 4, 5, 1, kReasonDq},
+                {4, 0, 0, 0, kReasonDns}};
+    for (size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.entries[i].car, want[i].car);
+        EXPECT_EQ(r.entries[i].startPosition, want[i].start);
+        EXPECT_EQ(r.entries[i].laps, want[i].laps);
+        EXPECT_EQ(r.entries[i].lapsLed, want[i].led);
+        EXPECT_EQ(r.entries[i].reasonOut, int16_t(want[i].reason));
+    }
+    EXPECT_EQ(r.entries[4].car, 0) << "only the season's cars";
+    EXPECT_EQ(r.mostLapsLed, 7) << "car 5 is not in the season";
+    EXPECT_EQ(r.raceLaps, 20);
+    EXPECT_EQ(r.winnerTime, 600000);
+    EXPECT_EQ(r.winnerAverageLap, 30000);
+    EXPECT_EQ(r.leadChanges, 3);
+    EXPECT_EQ(r.cautions, 0) << "the yellow flags are off by default";
+    setOption(0, OPT_YELLOW_FLAGS, 1);
+    EXPECT_EQ(seasonRecordOfRace(grid).cautions, 2);
+    EXPECT_EQ(r.weather[kSeasonWeatherBytes - 1], '\0');
+    carResetModule();
+    sessionReset();
 }
 
 // A full disk: the file-size limit refuses bytes past it.
