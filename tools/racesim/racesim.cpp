@@ -25,6 +25,11 @@
 // the WAV file holds exactly the sessions' time. The replay ring records every
 // world step as in the game.
 //
+// --season N runs a championship over the home tree's calendar instead: its
+// first N races, each on its circuit with the next seed, the result of each
+// written by the season code into a scratch season file and the standings
+// read back from it and printed after the race's results.
+//
 // On a terminal, standard error shows the session's progress meanwhile;
 // --out also saves the CSV to a file, whole or not at all.
 #include "tools/racesim/racesim.h"
