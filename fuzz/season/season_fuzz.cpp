@@ -2,7 +2,8 @@
 // temporary home tree with two circuits. An input whose first byte is even is
 // a calendar text: every entry read is within its bounds and the writer's
 // text reads back to the same text. Otherwise the rest is the season area of
-// a season file (behind 11943 empty bytes) over a calendar of 40 races: the
+// a season file (behind 11943 empty bytes; with bit 1 of the first byte set,
+// padded with zeros to the size of 40 races) over a calendar of 40 races: the
 // standings and every race's result read without harm, their counts and car
 // indices stay within the field, and the last race written back as the shell
 // writes it gives the same standings again.
@@ -14,6 +15,7 @@
 #include "support/file.h"
 #include "support/lib.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -68,19 +70,27 @@ std::vector<std::array<int32_t, 6>> standings() {
     return rows;
 }
 
-void seasonCase(const uint8_t* data, size_t size) {
+void seasonCase(const uint8_t* data, size_t size, bool whole) {
     std::string calendar;
     for (int i = 0; i < kSeasonRaceMax; ++i) calendar += i % 2 ? "5 1 1 0 LAKEVIEW 1995\r\n" : "5 1 0 0 OVAL 1995\r\n";
     seasonCalendarFromText(reinterpret_cast<const uint8_t*>(calendar.data()), calendar.size());
-    put(kSeasonFile, std::string(size_t(kSeasonHeaderAt), '\0') + std::string(reinterpret_cast<const char*>(data), size));
+    std::string area(reinterpret_cast<const char*>(data), size);
+    if (whole) area.resize(std::max(area.size(), size_t(seasonRecordAt(kSeasonRaceMax) - kSeasonHeaderAt)), '\0');
+    put(kSeasonFile, std::string(size_t(kSeasonHeaderAt), '\0') + area);
 
-    seasonLoadStandings(kSeasonFile);
+    // Standings exist once a header was read; a file too short for one
+    // fails and leaves them empty.
+    const int failed = seasonLoadStandings(kSeasonFile);
     if (errFlag) std::abort();
+    const auto st = seasonStandings();
+    if (st.empty()) {
+        if (!failed) std::abort();
+        return;
+    }
     const SeasonHeader h = seasonHeader();
     if (h.races > kSeasonRaceMax || h.racesRun > h.races) std::abort();
     if (h.fieldSize < kSeasonFieldMin || h.fieldSize > kSeasonFieldMax) std::abort();
-    const auto st = seasonStandings();
-    if (!st.empty() && st.size() != size_t(h.fieldSize - 1)) std::abort();
+    if (st.size() != size_t(h.fieldSize - 1)) std::abort();
     for (size_t i = 0; i < st.size(); ++i) {
         if (st[i].car == 0 || st[i].car >= h.fieldSize) std::abort();
         if (i > 0 && st[i].points > st[i - 1].points) std::abort();
@@ -111,6 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0 && data[0] % 2 == 0)
         calendarCase(data + 1, size - 1);
     else if (size > 0)
-        seasonCase(data + 1, size - 1);
+        seasonCase(data + 1, size - 1, data[0] & 2);
     return 0;
 }
