@@ -17,7 +17,7 @@
 // every failure is returned to the caller.
 //
 // State: the calendar, the header last read or written, the standings, the
-// race result last read and the championship flag; main thread only.
+// race result last read; main thread only.
 #include "sim/season.h"
 
 #include <algorithm>
@@ -118,7 +118,6 @@ struct SeasonState {
     std::vector<SeasonStanding> standings;
     SeasonRaceRecord race{};
     bool decided = false;
-    bool active = false;
 };
 SeasonState s;
 
@@ -445,14 +444,6 @@ SeasonRaceRecord seasonRecordOfRace(std::span<const int32_t> grid) {
     }
     r.mostLapsLed = static_cast<uint8_t>(most);
     return r;
-}
-
-void seasonSetActive(bool active) {
-    s.active = active;
-}
-
-bool seasonActive() {
-    return s.active;
 }
 
 bool seasonPlayerChampion() {

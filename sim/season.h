@@ -136,9 +136,6 @@ int seasonSaveRaceResult(const char* path, const SeasonRaceRecord& record);
 // finishing order. grid lists the slots from the pole back.
 SeasonRaceRecord seasonRecordOfRace(std::span<const int32_t> grid);
 
-// The championship mode flag.
-void seasonSetActive(bool active);
-bool seasonActive();
 // Whether car 1 takes the title on the standings: no other car has more
 // points, nor as many with more wins, nor as many with as many wins and more
 // poles. The first form judges the standings last read.
