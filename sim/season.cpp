@@ -16,7 +16,7 @@
 // write never leaves a header claiming a race the file does not hold, and
 // every failure is returned to the caller.
 //
-// State: the calendar, the header last read or written, the standings, the
+// State: the calendar, the header last read or written, the standings and the
 // race result last read; main thread only.
 #include "sim/season.h"
 
