@@ -44,6 +44,7 @@ struct Part {
 const Part kParts[] = {
     {"home tree", mkdataHome},
     {"circuits", mkdataCircuits},
+    {"calendar", mkdataCalendar},
     {"car set", mkdataCarSet},
     {"setups", mkdataSetups},
     {"cameras", mkdataCameras},

@@ -27,6 +27,8 @@ int mkdataHome(const MkdataPaths& paths, std::FILE* err);
 int mkdataCircuits(const MkdataPaths& paths, std::FILE* err);
 // The SOUND folder: the loops, the effects and the voice clips.
 int mkdataSounds(const MkdataPaths& paths, std::FILE* err);
+// The season's calendar in the home folder (after the circuits).
+int mkdataCalendar(const MkdataPaths& paths, std::FILE* err);
 // The car set CARS\CARS95: its drivers file.
 int mkdataCarSet(const MkdataPaths& paths, std::FILE* err);
 // The text of that drivers file, as the roster writes it.

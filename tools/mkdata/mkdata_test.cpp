@@ -3,6 +3,8 @@
 
 #include "platform/fs/dosfs.h"
 #include "sim/options.h"
+#include "sim/season.h"
+#include "sim/tracklist.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/lib.h"
@@ -75,6 +77,24 @@ TEST_F(Mkdata, HomeTreeHoldsTheDefaultOptionsAndTheHomeArchive) {
     EXPECT_EQ(fileRead(h, text, 15), 15);
     EXPECT_STREQ(text, "Sample data set");
     fileClose(h);
+}
+
+TEST_F(Mkdata, CalendarReadsBackAsASeasonOverBothCircuits) {
+    const fs::path home = top / "data";
+    ASSERT_EQ(mkdataRun(mkdataSamplePaths(home.string()), stderr), 0);
+    startOn(home);
+    trackListReset();
+    ASSERT_EQ(trackScanDirs(), 0);
+    ASSERT_EQ(seasonLoadCalendar(), 0);
+    const auto races = seasonCalendar();
+    ASSERT_EQ(races.size(), size_t(8));
+    for (size_t i = 0; i < races.size(); ++i) {
+        EXPECT_STREQ(trackDirName(races[i].track), i % 2 ? "LAKEVIEW" : "OVAL") << i;
+        EXPECT_EQ(races[i].year, 1995);
+    }
+    EXPECT_EQ(seasonCalendarLapsChoice(2), 1);
+    seasonReset();
+    trackListReset();
 }
 
 void putText(const fs::path& path, const char* text) {

@@ -25,6 +25,11 @@
 // the WAV file holds exactly the sessions' time. The replay ring records every
 // world step as in the game.
 //
+// --season N runs a championship over the home tree's calendar instead: its
+// first N races, each on its circuit with the next seed, the result of each
+// written by the season code into a scratch season file and the standings
+// read back from it and printed after the race's results.
+//
 // --save-at runs the race to the tick given, saves it through the game's
 // saved-game container and then goes on from the saved file exactly as
 // --load does in a fresh process: a restored race starts again with the
@@ -62,14 +67,15 @@
 #include "sim/roster.h"
 #include "sim/savegame.h"
 #include "sim/savemodules.h"
+#include "sim/season.h"
 #include "sim/session.h"
 #include "sim/setupfile.h"
 #include "sim/stand.h"
 #include "sim/track.h"
 #include "sim/trackload.h"
 #include "sim/tracklist.h"
-#include "sim/weekend.h"
 #include "sim/weather.h"
+#include "sim/weekend.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/cmdline.h"
@@ -297,7 +303,8 @@ void reportPlayer(const RaceSimPlayer& r, std::FILE* out) {
     std::fprintf(out, " top %d mph\n", static_cast<int>(r.topMph));
 }
 
-bool loadCircuit(const RaceSimOptions& options, std::FILE* err) {
+// The home tree as drive C, with the file layer started on it.
+bool startHome(const RaceSimOptions& options, std::FILE* err) {
     gameStartUp();
     std::string why;
     if (!fsMapUserFolder(kDriveC, options.home, &why)) {
@@ -310,21 +317,26 @@ bool loadCircuit(const RaceSimOptions& options, std::FILE* err) {
                      libProblem().empty() ? "" : ": ", cmdPrintable(libProblem()).c_str());
         return false;
     }
-    const std::string folder = "TRACKS\\" + options.track;
-    if (fileChdir(folder.c_str()) != 0) {
-        std::fprintf(err, "racesim: no circuit %s in %s\n", options.track.c_str(), options.home.c_str());
+    return true;
+}
+
+// The circuit of the folder with its information file, and the drivers.
+bool loadCircuit(const RaceSimOptions& options, const std::string& track, std::FILE* err) {
+    const std::string folder = "TRACKS\\" + track;
+    if (fileChdir(libHomeDir()) != 0 || fileChdir(folder.c_str()) != 0) {
+        std::fprintf(err, "racesim: no circuit %s in %s\n", track.c_str(), options.home.c_str());
         return false;
     }
     errClear();
-    if (trackReadInfo((options.track + ".txt").c_str()) != 0) {
-        std::fprintf(err, "racesim: %s/TRACKS/%s/%s.txt cannot be read\n", options.home.c_str(),
-                     options.track.c_str(), options.track.c_str());
+    if (trackReadInfo((track + ".txt").c_str()) != 0) {
+        std::fprintf(err, "racesim: %s/TRACKS/%s/%s.txt cannot be read\n", options.home.c_str(), track.c_str(),
+                     track.c_str());
         return false;
     }
     errClear();
-    if (LoadTrack(options.track.c_str()) != 0) {
-        std::fprintf(err, "racesim: %s/TRACKS/%s/%s cannot be read\n", options.home.c_str(),
-                     options.track.c_str(), trackLoadFailedFile().c_str());
+    if (LoadTrack(track.c_str()) != 0) {
+        std::fprintf(err, "racesim: %s/TRACKS/%s/%s cannot be read\n", options.home.c_str(), track.c_str(),
+                     trackLoadFailedFile().c_str());
         return false;
     }
     if (rosterLoadDrivers() != 0) {
@@ -440,6 +452,7 @@ void racesimUsage(std::FILE* out) {
                "               [--out FILE] [--player auto] [--session practice|qualify|race] [--weekend]\n"
                "               [--sound-out FILE.wav [--sound mixer|dsound]] [--crash-at T]\n"
                "               [--damage 0|1|2] [--save-at TICK FILE | --load FILE]\n"
+               "       racesim --home DIR --season N [--cars N] [--laps N] [--seed S] [--csv] [--out FILE]\n"
                "  --home DIR     the game's home tree (as written by mkdata)\n"
                "  --track NAME   the circuit folder under TRACKS, e.g. LAKEVIEW\n"
                "  --cars N       cars in the field, 1-39 (default 10)\n"
@@ -462,6 +475,11 @@ void racesimUsage(std::FILE* out) {
                "                 from the saved race, as --load would\n"
                "  --load F       restore the race saved in the file F of the home tree and run it\n"
                "                 to its end (give the --track, --cars and --laps it was saved with)\n"
+               "  --season N     a championship of the first N races of the home tree's calendar\n"
+               "                 (1-40): each race on its circuit and race length (or --laps),\n"
+               "                 seeded S, S+1, ..., followed by the standings after it (with --csv\n"
+               "                 as rows \"standings,race,pos,car,driver,points,wins,top5,top10,poles\");\n"
+               "                 the season file is kept as RACESIM.CMP in the home tree meanwhile\n"
                "  --help         show this text\n",
                out);
 }
@@ -480,6 +498,7 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdText("--out", &options->out),
         cmdText("--session", &options->session),
         cmdFlag("--weekend", &options->weekend),
+        cmdWhole("--season", &options->season, 1, kSeasonRaceMax),
         cmdText("--sound-out", &options->soundOut),
         cmdText("--sound", &backEnd),
         cmdWhole("--crash-at", &options->crashTick, 0, kMaxTicks),
@@ -520,6 +539,21 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         std::fprintf(err, "racesim: --session takes practice, qualify or race, not %s\n",
                      cmdPrintable(options->session).c_str());
         return false;
+    }
+    if (options->season > 0) {
+        // The calendar names the circuits, and each race of a season is a
+        // race of computer cars.
+        if (!options->track.empty() || options->weekend || options->session != "race" || options->pilot ||
+            !options->soundOut.empty() || saved) {
+            std::fprintf(err, "racesim: --season takes none of --track, --weekend, --session, --player, --sound-out,\n"
+                              "         --save-at, --load\n");
+            return false;
+        }
+        if (options->home.empty()) {
+            std::fprintf(err, "racesim: --home is needed (try --help)\n");
+            return false;
+        }
+        return true;
     }
     if (options->home.empty() || options->track.empty()) {
         std::fprintf(err, "racesim: --home and --track are needed (try --help)\n");
@@ -571,21 +605,21 @@ void startSession(Kind kind, int32_t raceLaps) {
     }
 }
 
-// The race's laps: those given, a weekend's the circuit's race length (the
-// race-length option's share of its laps), else a race that ends by the
-// ticks alone.
-int32_t raceLaps(const RaceSimOptions& options) {
+// The race's laps: those given, a weekend's or a season race's the circuit's
+// race length (the race-length option's share of the laps of the choice),
+// else a race that ends by the ticks alone.
+int32_t raceLaps(const RaceSimOptions& options, int lapsChoice) {
     if (options.laps > 0) return options.laps;
-    if (options.weekend) return trackRaceLaps(0, getOption(0, OPT_RACE_LENGTH));
+    if (options.weekend || options.season > 0) return trackRaceLaps(lapsChoice, getOption(0, OPT_RACE_LENGTH));
     return kOpenLaps;
 }
 
-// A session's ticks: the ticks given, else the race's limit with --laps or
-// in a weekend, qualifying's time, six minutes of practice in a weekend
-// (a stop in the stall and a few laps), or the default.
+// A session's ticks: the ticks given, else the race's limit with --laps, in
+// a weekend or a season, qualifying's time, six minutes of practice in a
+// weekend (a stop in the stall and a few laps), or the default.
 int32_t sessionTicks(const RaceSimOptions& options, Kind kind) {
     if (options.ticks >= 0) return options.ticks;
-    if (kind == Kind::Race && (options.laps > 0 || options.weekend)) return kRaceTickLimit;
+    if (kind == Kind::Race && (options.laps > 0 || options.weekend || options.season > 0)) return kRaceTickLimit;
     if (kind == Kind::Qualify) return kRaceTickLimit;
     if (kind != Kind::Race && options.weekend) return kWeekendPracticeTicks;
     return kDefaultTicks;
@@ -621,12 +655,182 @@ bool restoreRace(const RaceSimOptions& options, std::FILE* err) {
     return false;
 }
 
+// What every session of a run shares: the field's parts, the services, the
+// outputs and whether the results' heading is still to come.
+struct Run {
+    const RaceSimOptions& options;
+    std::FILE* out;
+    std::FILE* err;
+    RaceSimTrace* trace;
+    PilotField& field;
+    HeardFromCar& sound;
+    PilotKeys& pilotKeys;
+    const RaceServices& game;
+    ProgressLine& progress;
+    bool heard;
+    std::FILE* csvOut;
+    bool heading = true;
+    std::vector<int32_t> grid{}; // the last race's, from the pole back
+};
+
+// Runs one session of the phase and prints its results (with --save-at: runs
+// to the tick and saves the race instead); false after reporting on err.
+bool runSession(Run& run, const Phase& phase, int lapsChoice) {
+    const RaceSimOptions& options = run.options;
+    weekendState().phase = phase.phase;
+    weekendPhaseLabel();
+    const bool saving = options.saveAt >= 0;
+    const int32_t ticks = saving ? options.saveAt : sessionTicks(options, phase.kind);
+    ManualFrames frames(ticks > 0 ? ticks - 1 : 0, phase.kind, options.laps, &run.progress, run.heard,
+                        options.crashTick); // the session's first tick runs at once
+    RaceServices services = run.game;
+    services.display = &frames;
+    services.sound = &run.sound;
+    if (options.pilot) services.keys = &run.pilotKeys;
+    raceSetServices(services);
+    startSession(phase.kind, raceLaps(options, lapsChoice));
+    if (!options.loadFile.empty() && !restoreRace(options, run.err)) {
+        raceSetServices(run.game);
+        return false;
+    }
+    if (phase.kind == Kind::Race) run.grid = gridOrder();
+    if (phase.kind == Kind::Race && run.trace) run.trace->grid = run.grid;
+    run.field.session = kindName(phase.kind);
+    if (options.pilot) {
+        carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, pilotCarUpdate, nullptr});
+        setCarState(raceRoots().player, kStatePlayer, kSubGreen);
+    }
+    raceLoopSyncTickPhase(0);
+    raceLoopStepInline(!options.physicsThread);
+    const int failed = ticks > 0 ? RunDrivingSession() : 0;
+    raceLoopStepInline(false);
+    run.progress.clear();
+    raceSetServices(run.game);
+    if (failed) {
+        std::fprintf(run.err, "racesim: the session could not be started\n");
+        return false;
+    }
+    if (saving) return saveRace(options, run.err);
+    if (phase.kind == Kind::Qualify && raceQualTimeLeft() == 0) {
+        // The time is up: with no player's car to take the flag, the
+        // session ends with the time.
+        session().qualState = kQualComplete;
+        raceBuildQualOrder();
+    }
+    report(phase.kind, options.csv, run.heading, run.out, run.trace ? &run.trace->rows : nullptr);
+    if (run.csvOut) report(phase.kind, true, run.heading, run.csvOut, nullptr);
+    run.heading = false;
+    weekendState().phase = phase.phase + 1;
+    return true;
+}
+
+// The field of a session: the cars with their seed, the player's car placed
+// for the pilot, the weekend at its start.
+void prepareField(const RaceSimOptions& options, uint32_t seed) {
+    SessionField setup;
+    setup.cars = options.cars;
+    setup.seed = seed;
+    setup.playerSlot = options.pilot ? options.cars : 0;
+    sessionPrepareField(setup);
+    weekendReset();
+}
+
+// The weekend's phases, or the one session asked for.
+std::vector<Phase> phasesOf(const RaceSimOptions& options) {
+    if (options.weekend) return {std::begin(kWeekend), std::end(kWeekend)};
+    const Kind kind = options.session == "practice" ? Kind::Practice
+                      : options.session == "qualify" ? Kind::Qualify
+                                                     : Kind::Race;
+    return {{kind == Kind::Practice ? kPhasePractice : kind == Kind::Qualify ? kPhaseQualify : kPhaseRace, kind}};
+}
+
+// The standings after race (from 1) of races, as a table or as CSV rows.
+void reportStandings(int race, int races, bool csv, bool heading, std::FILE* out) {
+    const char* circuit = trackDirName(seasonCalendar()[size_t(race - 1)].track);
+    if (csv && heading) std::fputs("standings,race,pos,car,driver,points,wins,top5,top10,poles\n", out);
+    if (!csv) {
+        std::fprintf(out, "standings after race %d of %d (%s)\n", race, races, circuit);
+        std::fprintf(out, "%3s %3s %-16s %6s %4s %4s %5s %5s\n", "pos", "car", "driver", "points", "wins", "top5",
+                     "top10", "poles");
+    }
+    int pos = 0;
+    for (const SeasonStanding& s : seasonStandings()) {
+        const std::string name = driverName(s.car);
+        if (csv)
+            std::fprintf(out, "standings,%d,%d,%d,%s,%d,%d,%d,%d,%d\n", race, ++pos, s.car, csvField(name).c_str(),
+                         static_cast<int>(s.points), s.wins, s.top5, s.top10, s.poles);
+        else
+            std::fprintf(out, "%3d %3d %-16s %6d %4d %4d %5d %5d\n", ++pos, s.car, name.c_str(),
+                         static_cast<int>(s.points), s.wins, s.top5, s.top10, s.poles);
+    }
+}
+
+// The scratch season file in the home folder: the season area behind the
+// place of the saved game's first module, which racesim does not write.
+constexpr const char* kSeasonScratch = "RACESIM.CMP";
+
+// The championship: the first races of the calendar in turn, each on its
+// circuit and laps with the next seed, its result written to the season
+// file and the standings read back from it. false after reporting on err.
+bool runSeason(Run& run, std::FILE* err) {
+    const RaceSimOptions& options = run.options;
+    if (trackScanDirs() != 0 || seasonLoadCalendar() != 0) {
+        std::fprintf(err, "racesim: %s: no calendar of installed circuits\n", options.home.c_str());
+        return false;
+    }
+    const int races = static_cast<int>(seasonCalendar().size());
+    if (options.season > races) {
+        std::fprintf(err, "racesim: --season %d: the calendar holds %d races\n", static_cast<int>(options.season),
+                     races);
+        return false;
+    }
+    // The season's field is the opponents and the player's slot; racesim
+    // loads no car objects, so the car set bounds nothing.
+    setOption(0, OPT_CAR_COUNT, options.cars);
+    rosterSetCarSetCount(kCarSlots);
+    const FileHandle file = fileChdir(libHomeDir()) == 0 ? fileCreate(kSeasonScratch) : -1;
+    if (file < 0) {
+        std::fprintf(err, "racesim: %s/%s: the season file cannot be made\n", options.home.c_str(), kSeasonScratch);
+        return false;
+    }
+    bool fileFailed = fileSeek(file, kSeasonHeaderAt, 0) != kSeasonHeaderAt || seasonWriteInitial(file) != 0;
+    bool ok = !fileFailed;
+    const Phase race{kPhaseRace, Kind::Race};
+    for (int k = 0; ok && k < options.season; ++k) {
+        const CalendarEntry& entry = seasonCalendar()[size_t(k)];
+        if (!loadCircuit(options, trackDirName(entry.track), err)) {
+            ok = false;
+            break;
+        }
+        trackSetCurrent(entry.track);
+        prepareField(options, static_cast<uint32_t>(options.seed) + static_cast<uint32_t>(k));
+        ok = runSession(run, race, entry.lapsChoice);
+        UnloadTrack();
+        if (!ok) break;
+        weekendState().phase = kPhaseRaceOver;
+        seasonSetRacesDone(k + 1);
+        fileFailed = seasonWriteRaceResult(file, seasonRecordOfRace(run.grid)) != 0 || seasonReadStandings(file) != 0;
+        if (fileFailed) break;
+        reportStandings(k + 1, options.season, options.csv, k == 0, run.out);
+        if (run.csvOut) reportStandings(k + 1, options.season, true, k == 0, run.csvOut);
+    }
+    fileClose(file);
+    if (fileChdir(libHomeDir()) != 0 || fileDelete(kSeasonScratch) != 0)
+        std::fprintf(err, "racesim: %s/%s: the season file could not be removed\n", options.home.c_str(),
+                     kSeasonScratch);
+    if (fileFailed)
+        std::fprintf(err, "racesim: %s/%s: the season file could not be written or read\n", options.home.c_str(),
+                     kSeasonScratch);
+    errClear();
+    return ok && !fileFailed;
+}
+
 // A run of the sessions; with --save-at the race stops on its tick and is
 // saved, and nothing is reported.
 int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player,
                 RaceSimTrace* trace) {
-    if (!loadCircuit(options, err)) return 1;
-    const bool saving = options.saveAt >= 0;
+    if (!startHome(options, err)) return 1;
+    if (options.season == 0 && !loadCircuit(options, options.track, err)) return 1;
 
     AudioCaptureConfig capture;
     const bool heard = !options.soundOut.empty();
@@ -659,70 +863,16 @@ int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, R
     }
 
     setOption(0, OPT_CAR_DAMAGE, options.damage);
-    SessionField setup;
-    setup.cars = options.cars;
-    setup.seed = static_cast<uint32_t>(options.seed);
-    setup.playerSlot = options.pilot ? options.cars : 0;
-    sessionPrepareField(setup);
-    weekendReset();
-
-    std::vector<Phase> phases;
-    if (options.weekend) {
-        phases.assign(std::begin(kWeekend), std::end(kWeekend));
+    Run run{options, out, err, trace, field, sound, pilotKeys, game, progress, heard, csvOut};
+    bool ok = true;
+    if (options.season > 0) {
+        ok = runSeason(run, err);
     } else {
-        const Kind kind = options.session == "practice" ? Kind::Practice
-                          : options.session == "qualify" ? Kind::Qualify
-                                                         : Kind::Race;
-        phases.push_back({kind == Kind::Practice ? kPhasePractice : kind == Kind::Qualify ? kPhaseQualify : kPhaseRace,
-                          kind});
-    }
-    int failed = 0;
-    bool fileFailed = false; // the saved race, reported already
-    bool heading = true;
-    for (const Phase& phase : phases) {
-        weekendState().phase = phase.phase;
-        weekendPhaseLabel();
-        const int32_t ticks = saving ? options.saveAt : sessionTicks(options, phase.kind);
-        ManualFrames frames(ticks > 0 ? ticks - 1 : 0, phase.kind, options.laps, &progress, heard,
-                            options.crashTick); // the session's first tick runs at once
-        RaceServices services = game;
-        services.display = &frames;
-        services.sound = &sound;
-        if (options.pilot) services.keys = &pilotKeys;
-        raceSetServices(services);
-        startSession(phase.kind, raceLaps(options));
-        if (!options.loadFile.empty() && !restoreRace(options, err)) {
-            raceSetServices(game);
-            fileFailed = true;
-            break;
+        prepareField(options, static_cast<uint32_t>(options.seed));
+        for (const Phase& phase : phasesOf(options)) {
+            ok = runSession(run, phase, 0);
+            if (!ok) break;
         }
-        if (phase.kind == Kind::Race && trace) trace->grid = gridOrder();
-        field.session = kindName(phase.kind);
-        if (options.pilot) {
-            carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, pilotCarUpdate, nullptr});
-            setCarState(raceRoots().player, kStatePlayer, kSubGreen);
-        }
-        raceLoopSyncTickPhase(0);
-        raceLoopStepInline(!options.physicsThread);
-        failed = ticks > 0 ? RunDrivingSession() : 0;
-        raceLoopStepInline(false);
-        progress.clear();
-        raceSetServices(game);
-        if (failed) break;
-        if (saving) {
-            fileFailed = !saveRace(options, err);
-            break;
-        }
-        if (phase.kind == Kind::Qualify && raceQualTimeLeft() == 0) {
-            // The time is up: with no player's car to take the flag, the
-            // session ends with the time.
-            session().qualState = kQualComplete;
-            raceBuildQualOrder();
-        }
-        report(phase.kind, options.csv, heading, out, trace ? &trace->rows : nullptr);
-        if (csvOut) report(phase.kind, true, heading, csvOut, nullptr);
-        heading = false;
-        weekendState().phase = phase.phase + 1;
     }
 
     shellSetServices(nullptr);
@@ -739,9 +889,8 @@ int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, R
     if (csvOut) std::fclose(csvOut);
     const std::string csv = csvText ? std::string(csvText, csvSize) : std::string();
     std::free(csvText);
-    if (failed) std::fprintf(err, "racesim: the session could not be started\n");
-    if (failed || fileFailed) return 1;
-    if (saving) return 0;
+    if (!ok) return 1;
+    if (options.saveAt >= 0) return 0;
     if (options.pilot) {
         reportPlayer(field.player, out);
         if (player) *player = field.player;

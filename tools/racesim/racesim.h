@@ -29,6 +29,7 @@ struct RaceSimOptions {
     int32_t saveAt = -1;          // --save-at TICK FILE: the race saved on that tick
     std::string saveFile{};       // a file of the home tree
     std::string loadFile{};       // --load FILE: the race restored from it
+    int32_t season = 0;           // --season N: the first N races of the calendar
 };
 
 // One row of a session's results, as printed.
@@ -76,6 +77,7 @@ void racesimUsage(std::FILE* out);
 // Runs the race and prints the race clock and the results table (CSV with
 // --csv) on out; with --out the CSV is saved to that file too. Progress is
 // shown on err when it is a terminal. 0, or 1 after reporting on err.
+// With --season each race's results are followed by the standings.
 // With the pilot, also prints "player: laps L best M:SS.mmm top S mph" and
 // fills *player when given.
 // Every module back to the state a fresh process starts in: between runs in

@@ -421,6 +421,69 @@ TEST_F(RaceSim, ArcadeDamageRaceEndsWithEveryCarRunningOrOutWithAReason) {
     EXPECT_GT(out, 0) << text; // seed 5 retires cars from failures
 }
 
+// A season of three races over the calendar (the oval, the road circuit,
+// the oval again): each race's rows are followed by the standings, which
+// hand out every race's 82 points of a field of six (20 down to 8, the pole
+// and the most laps led), are sorted by points, and come out the same for
+// the same seed. The season file goes when the run ends.
+TEST_F(RaceSim, ASeasonPrintsTheStandingsAfterEachRace) {
+    RaceSimOptions o;
+    o.home = home;
+    o.season = 3;
+    o.cars = 6;
+    o.laps = 2;
+    o.csv = true;
+    int rc = 1;
+    const std::string text = capture(o, &rc);
+    ASSERT_EQ(rc, 0) << text;
+    const std::vector<std::string> rows = lines(text);
+    ASSERT_EQ(rows.size(), 1u + 3u * (6u + 6u) + 1u) << text; // two headings
+    EXPECT_EQ(rows[0], "session,pos,car,driver,laps,time_ms,best_ms,pits,status");
+    EXPECT_EQ(rows[7], "standings,race,pos,car,driver,points,wins,top5,top10,poles");
+    size_t at = 1;
+    for (int race = 1; race <= 3; ++race) {
+        std::set<int> finishers;
+        for (int i = 0; i < 6; ++i, ++at) {
+            const std::vector<std::string> f = fields(rows[at]);
+            ASSERT_EQ(f[0], "race") << rows[at];
+            finishers.insert(std::stoi(f[2]));
+        }
+        EXPECT_EQ(finishers.size(), 6u);
+        if (race == 1) ++at;
+        int total = 0;
+        int last = 1000;
+        std::set<int> cars;
+        for (int i = 0; i < 6; ++i, ++at) {
+            const std::vector<std::string> f = fields(rows[at]);
+            ASSERT_EQ(f.size(), 10u) << rows[at];
+            EXPECT_EQ(f[0], "standings");
+            EXPECT_EQ(std::stoi(f[1]), race);
+            EXPECT_EQ(std::stoi(f[2]), i + 1);
+            cars.insert(std::stoi(f[3]));
+            EXPECT_EQ(f[4], rosterDriverName(std::stoi(f[3])));
+            const int points = std::stoi(f[5]);
+            EXPECT_LE(points, last) << rows[at];
+            last = points;
+            total += points;
+        }
+        EXPECT_EQ(total, 82 * race) << text;
+        EXPECT_EQ(cars.size(), 6u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(home + "/RACESIM.CMP"));
+    resetAll();
+    EXPECT_EQ(capture(o, &rc), text) << "the same seed races the same season";
+}
+
+TEST_F(RaceSim, ASeasonLongerThanTheCalendarIsRefused) {
+    RaceSimOptions o;
+    o.home = home;
+    o.season = 9;
+    int rc = 0;
+    const std::string text = capture(o, &rc);
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(text.find("--season 9: the calendar holds 8 races"), std::string::npos) << text;
+}
+
 TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
     struct Row {
         std::vector<const char*> args;
@@ -465,6 +528,14 @@ TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
         {{"racesim", "--home", "h", "--track", "OVAL", "--load", "r.rac"}, true},
         {{"racesim", "--home", "h", "--track", "OVAL", "--load", "r.rac", "--session", "qualify"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--load", "r.rac", "--save-at", "1", "s.rac"}, false},
+        {{"racesim", "--home", "h", "--season", "8", "--cars", "33", "--laps", "5", "--csv"}, true},
+        {{"racesim", "--home", "h", "--season", "0"}, false},
+        {{"racesim", "--home", "h", "--season", "41"}, false},
+        {{"racesim", "--season", "2"}, false},
+        {{"racesim", "--home", "h", "--season", "2", "--track", "OVAL"}, false},
+        {{"racesim", "--home", "h", "--season", "2", "--weekend"}, false},
+        {{"racesim", "--home", "h", "--season", "2", "--player", "auto"}, false},
+        {{"racesim", "--home", "h", "--season", "2", "--load", "r.rac"}, false},
     };
     for (const Row& row : rows) {
         RaceSimOptions options;
