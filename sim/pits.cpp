@@ -32,6 +32,7 @@
 #include "sim/racestate.h"
 #include "sim/raceservices.h"
 #include "sim/roster.h"
+#include "sim/savegame.h"
 #include "sim/session.h"
 #include "sim/setup.h"
 #include "sim/track.h"
@@ -650,6 +651,7 @@ int32_t pitSaveState(int mode, int32_t version, uint8_t bytes[kPitStopBytes]) {
         errFlag = 1;
         return errFlag;
     }
+    if (mode == kSaveCheck) return errFlag;
     ps.instructions = read;
     return errFlag;
 }

@@ -136,7 +136,8 @@ const PitCrew& pitCrew();
 
 // Saved-game module 10, version 100: the pit instructions, 28 bytes.
 // Restoring refuses a compound outside 0-3, a pressure outside 23-45 or a
-// change flag other than 0 and 1, and then changes nothing. Returns errFlag.
+// change flag other than 0 and 1, and then changes nothing; checking refuses
+// the same and never changes anything. Returns errFlag.
 constexpr size_t kPitStopBytes = 28;
 int32_t pitSaveState(int mode, int32_t version, uint8_t bytes[kPitStopBytes]);
 

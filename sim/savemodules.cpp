@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "sim/pits.h"
 #include "sim/racestate.h"
 #include "sim/sessionblock.h"
 #include "sim/setupfile.h"
@@ -25,7 +26,7 @@ constexpr std::array<SaveModule, kSaveModuleCount> kRaceModules = {
     nullptr, // lap-info readout
     nullptr, // flag light
     nullptr, // pit board
-    nullptr, // pit stop
+    saveBytesModule<kPitStopBytes, pitSaveState>,
     saveBytesModule<kRaceStateBytes, raceSaveRaceState>,
     nullptr, // flags and penalties
 };

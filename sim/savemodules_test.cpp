@@ -8,6 +8,7 @@
 #include "platform/win/msgbox.h"
 #include "sim/options.h"
 #include "sim/plainfield_testing.h"
+#include "sim/pits.h"
 #include "sim/racestate.h"
 #include "sim/sessionblock.h"
 #include "sim/setupfile.h"
@@ -25,9 +26,10 @@ constexpr size_t kWeekendAt = kBlockAt + kSessionBlockBytes;
 constexpr size_t kSetupAt = kWeekendAt + kWeekendBytes;
 constexpr size_t kWeatherAt = kSetupAt + kSetupRecordBytes;
 constexpr size_t kClockAt = kWeatherAt + kWeatherRecordBytes;
-constexpr size_t kRaceAt = kClockAt + kRaceClockBytes;
+constexpr size_t kPitAt = kClockAt + kRaceClockBytes;
+constexpr size_t kRaceAt = kPitAt + kPitStopBytes;
 constexpr size_t kRaceFileBytes = kRaceAt + kRaceStateBytes;
-static_assert(kWeekendAt == 11943 && kRaceFileBytes == 15935);
+static_assert(kWeekendAt == 11943 && kRaceFileBytes == 15963);
 
 class RaceSave : public HomeTree {
   protected:
@@ -112,6 +114,7 @@ TEST_F(RaceSave, AFileRefusedByAnyModuleRestoresNothing) {
         {"another field size in the session block", kBlockAt + kBlockCarCount, 3},
         {"a negative wind speed", kWeatherAt + 16, -10},
         {"a step countdown of 4", kClockAt + 8, 4},
+        {"a compound of 4 at the stop", kPitAt + 8, 4},
         {"another car count in the race", kRaceAt + 4, 3},
     };
     for (const Row& row : rows) {
