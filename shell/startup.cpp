@@ -78,6 +78,9 @@ void GameRaceSound::sndSetListener(int32_t distance, int32_t lateral, int32_t he
     ::sndSetListener(distance, lateral, heading);
 }
 void GameRaceSound::sndResetEngines() { sndResetCarEngines(); }
+void GameRaceSound::sndPlayCrash(int32_t volume, int32_t distance, int32_t lateral) {
+    ::sndPlayCrash(volume, distance, lateral);
+}
 
 void GameRaceReplay::replayRecord() { replayRecordCars(sndEffectLog(), 0); }
 void GameRaceReplay::replayReset() { ::replayReset(replaySessionCarCount()); }

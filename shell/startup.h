@@ -48,6 +48,7 @@ public:
                              int32_t lateralStep) override;
     void sndSetListener(int32_t distance, int32_t lateral, int32_t heading) override;
     void sndResetEngines() override;
+    void sndPlayCrash(int32_t volume, int32_t distance, int32_t lateral) override;
 };
 
 // The replay recorder of presentation: one frame per world step with the

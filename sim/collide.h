@@ -75,6 +75,9 @@ struct CrashSound {
 CrashSound collWallEffect(int32_t distChange, int32_t latChange, int32_t impulse);
 // The effect of the last wall resolve (None without contact).
 CrashSound collLastWallSound();
+// Where the largest impulse of the last contact struck (loose pieces start
+// there).
+TrackPosition collImpactPoint();
 // The crash volume of a car-to-car contact of impulse `impulse`.
 int32_t collCrashVolume(int32_t impulse);
 
@@ -102,6 +105,9 @@ constexpr int32_t kNeighbourReach = 380000;
 // one (not in formation): wrecked, off the caution queue, on the wreck list
 // with the stop time of the circuit's track type.
 bool carShouldWreck(const CarRecord& car);
+// A contact's change of a car's speed, lateral step and yaw step (its speed
+// change and lateral acceleration zeroed); the player's physics takes it.
+void collApplyVelocity(CarRecord* car, int32_t speedChange, int32_t lateralChange, int32_t yawChange);
 void carStartWreck(CarRecord* car);
 int32_t wreckStopTime(int32_t trackType);
 

@@ -189,7 +189,7 @@ TEST_F(Corridor, ARamFromBehindPassesSpeedOnAndDamagesTheTail) {
     b->roadAhead = b->roadBehind = a;
     a->distance = 100000;
     b->distance = 195000; // 1329 between the nose and the tail
-    a->speed = 60000;
+    a->speed = a->prevSpeed = 60000; // the world tick saves the speed before the pass
     runCarCollisions();
     EXPECT_EQ(collPairCount(), 1);
     EXPECT_LT(a->speed, 60000);
