@@ -76,6 +76,20 @@ void locate(ContactPoint& pt, const TrackPosition& pos, bool current) {
     (current ? pt.curQuery : pt.prevQuery) = collLocateBoundaries(pos.distance, pos.lateral);
 }
 
+// Keeps the two deepest contacts.
+void noteDeepest(ContactPoint& pt, ContactPoint* found[2]) {
+    if (found[0] == &pt || found[1] == &pt) {
+        if (found[1] == &pt && pt.penetration > found[0]->penetration) std::swap(found[0], found[1]);
+        return;
+    }
+    if (!found[0] || pt.penetration > found[0]->penetration) {
+        found[1] = found[0];
+        found[0] = &pt;
+    } else if (!found[1] || pt.penetration > found[1]->penetration) {
+        found[1] = &pt;
+    }
+}
+
 // Where a wall contact is seen: on a wall, 12000 off it toward the track;
 // at a corner, the point itself.
 TrackPosition impactAt(const ContactPoint& pt) {
@@ -109,12 +123,7 @@ int32_t detect(CollisionBody& body, ContactPoint* found[2]) {
         if (pt.penetration <= 0) continue;
         pt.penetration = std::min(pt.penetration, kMaxPenetration);
         ++n;
-        if (!found[0] || pt.penetration > found[0]->penetration) {
-            found[1] = found[0];
-            found[0] = &pt;
-        } else if (!found[1] || pt.penetration > found[1]->penetration) {
-            found[1] = &pt;
-        }
+        noteDeepest(pt, found);
     }
     return n;
 }
@@ -172,18 +181,85 @@ void relax(CollisionBody& body) {
     body.distChange = trackDistDiff(body.prevDistance, body.distance);
 }
 
+// True when track position (distance, lateral) lies inside the hull the
+// points make at the current pose (clockwise: inside is right of each edge).
+bool insideHull(const CollisionBody& body, int32_t distance, int32_t lateral) {
+    for (int i = 0; i < kBodyPoints; ++i) {
+        const TrackPosition& a = body.points[i].cur;
+        const TrackPosition& b = body.points[(i + 1) % kBodyPoints].cur;
+        const int64_t ex = trackDistDiff(a.distance, b.distance), ey = int64_t{b.lateral} - a.lateral;
+        const int64_t wx = trackDistDiff(a.distance, distance), wy = int64_t{lateral} - a.lateral;
+        if (ex * wy - ey * wx >= 0) return false;
+    }
+    return true;
+}
+
+// Corner contacts, when no point is beyond a wall: a wall that begins or
+// ends at a section boundary between two neighbouring hull points, its end
+// inside the hull. The nearer of the two points takes the contact, as deep
+// as it lies past the boundary.
+int edgeCross(CollisionBody& body, ContactPoint* found[2]) {
+    const int sections = trackSectionCount();
+    int n = 0;
+    for (int i = 0; i < kBodyPoints; ++i) {
+        ContactPoint* ends[2] = {&body.points[i], &body.points[(i + 1) % kBodyPoints]};
+        const WallQuery& qa = ends[0]->curQuery;
+        const WallQuery& qb = ends[1]->curQuery;
+        if (qa.countAbove == qb.countAbove && qa.countBelow == qb.countBelow && qa.above == qb.above &&
+            qa.below == qb.below)
+            continue;
+        int sa = trackSectionAt(ends[0]->cur.distance), sb = trackSectionAt(ends[1]->cur.distance);
+        if (sa == sb) continue;
+        if ((sa + 1) % sections != sb) std::swap(sa, sb);
+        if ((sa + 1) % sections != sb) continue; // more than one boundary apart
+        const TrackSection& before = trackSection(sa);
+        const TrackSection& after = trackSection(sb);
+        const int32_t boundary = after.start;
+        // Walls ending at the boundary (the wall lies behind it) and walls
+        // beginning there (ahead of it); a wall that goes on is no end.
+        for (int ahead = 0; ahead < 2; ++ahead) {
+            const TrackSection& own = ahead ? after : before;
+            const TrackSection& other = ahead ? before : after;
+            for (const TrackWall& w : own.walls) {
+                const int32_t at = ahead ? w.startLateral : w.endLateral;
+                const bool goesOn = std::any_of(other.walls.begin(), other.walls.end(), [&](const TrackWall& o) {
+                    return (ahead ? o.endLateral : o.startLateral) == at;
+                });
+                if (goesOn || !insideHull(body, boundary, at)) continue;
+                const auto far = [&](const ContactPoint* p) {
+                    return std::llabs(trackDistDiff(boundary, p->cur.distance)) + std::llabs(int64_t{p->cur.lateral} - at);
+                };
+                ContactPoint& pt = *(far(ends[0]) <= far(ends[1]) ? ends[0] : ends[1]);
+                const int32_t past = trackDistDiff(boundary, pt.cur.distance);
+                const int32_t depth = sat(int64_t{ahead ? past : -past} + kContactMargin);
+                if (depth <= 0 || (pt.penetration > 0 && pt.penetration >= depth)) continue;
+                const bool above = at > body.lateral;
+                const int32_t normal = collWallNormal(w, own.length, above);
+                pt.kind = above ? (ahead ? 2 : 4) : (ahead ? 3 : 5);
+                const bool turnBack = pt.kind == 2 || pt.kind == 5;
+                pt.cornerPush = turnBack ? wrapSub(normal, kQuarterTurn) : wrapAdd(normal, kQuarterTurn);
+                if (pt.penetration <= 0) ++n;
+                pt.penetration = std::min(depth, kMaxPenetration);
+                noteDeepest(pt, found);
+            }
+        }
+    }
+    return n;
+}
+
 bool resolveStep(CollisionBody& body, CarRecord* car) {
     ContactPoint* found[2];
-    if (detect(body, found) == 0) return false;
+    if (detect(body, found) == 0 && edgeCross(body, found) == 0) return false;
     const int32_t d = found[0]->penetration;
     const int32_t b = found[1] ? found[1]->penetration : 0;
     const int64_t e = (int64_t{d} + b) / (b > 0 ? 2 : 1);
     const int64_t f = body.mass * e / 256;
     for (ContactPoint* pt : found) {
         if (!pt) continue;
-        const int32_t normal = pt->kind == 0 ? pt->curQuery.normalAbove : pt->curQuery.normalBelow;
+        int32_t push = pt->cornerPush;
+        if (pt->kind < 2) push = wrapAdd(pt->kind == 0 ? pt->curQuery.normalAbove : pt->curQuery.normalBelow, INT32_MIN);
         const int32_t impulse = sat(f * pt->penetration / e);
-        respond(body, *pt, wrapAdd(normal, INT32_MIN), impulse, car, static_cast<int>(pt - body.points));
+        respond(body, *pt, push, impulse, car, static_cast<int>(pt - body.points));
     }
     relax(body);
     return true;
@@ -211,20 +287,24 @@ WallQuery collLocateBoundaries(int32_t distance, int32_t lateral) {
     const int64_t along = std::clamp<int64_t>(trackDistDiff(s.start, distance), 0, s.length);
     for (const TrackWall& w : s.walls) {
         const int32_t at = sat(w.startLateral + (int64_t{w.endLateral} - w.startLateral) * along / s.length);
-        const auto slope = static_cast<int32_t>(fxAtan2(s.length, wrapSub(w.endLateral, w.startLateral)));
         if (at > lateral) {
             if (q.countAbove++ == 0 || at < q.above) {
                 q.above = at;
-                q.normalAbove = wrapSub(slope, kQuarterTurn);
+                q.normalAbove = collWallNormal(w, s.length, true);
             }
         } else {
             if (q.countBelow++ == 0 || at > q.below) {
                 q.below = at;
-                q.normalBelow = wrapAdd(slope, kQuarterTurn);
+                q.normalBelow = collWallNormal(w, s.length, false);
             }
         }
     }
     return q;
+}
+
+int32_t collWallNormal(const TrackWall& w, int32_t length, bool above) {
+    const auto slope = static_cast<int32_t>(fxAtan2(length, wrapSub(w.endLateral, w.startLateral)));
+    return above ? wrapSub(slope, kQuarterTurn) : wrapAdd(slope, kQuarterTurn);
 }
 
 CollisionBody collMakeBody() {
