@@ -176,9 +176,12 @@ void bodyLoads(const CarRecord* player) {
     const int64_t d = qBody * p.bodyDrag / 65536;
     const int64_t nb = d * p.bodyDownforce / 100 * c32 / 65536;
     const int64_t nr = nb * p.rearDownShare / 65536;
-    // Damage drags the car and costs the wings their grip on the air.
-    const int64_t frontDamage = player ? dmgFrontDrag(*player) : 0;
-    const int64_t rearDamage = player ? dmgRearDrag(*player) : 0;
+    // Damage drags the car and costs the wings their grip on the air; like
+    // the air's drag it acts only on a moving car (at rest it would push
+    // and turn it).
+    const bool moving = p.airSpeed > 0;
+    const int64_t frontDamage = player && moving ? dmgFrontDrag(*player) : 0;
+    const int64_t rearDamage = player && moving ? dmgRearDrag(*player) : 0;
     int64_t drag = d + 2 * (frontDamage + rearDamage);
     const int64_t dr = std::max<int64_t>(0, qRear * p.rearWingAero / 65536 - rearDamage);
     const int64_t df = std::max<int64_t>(0, qFront * p.frontWingAero / 65536 - frontDamage);
