@@ -358,6 +358,28 @@ void RollMechanicalFailure(CarRecord& car) {
     setCarState(&car, kStateComputer, kSubRetired);
 }
 
+WheelPlacements dmgPlaceWheels(uint32_t word) {
+    constexpr WheelPlacement kInPlace[4] = {
+        {true, 32284, 17497, -2253, 0, 0, 0},
+        {true, 32284, -17497, -2253, 0, 0, 0},
+        {true, -29426, 16248, -2253, 0, 0, 0},
+        {true, -29426, -16248, -2253, 0, 0, 0},
+    };
+    constexpr WheelPlacement kKnocked[4] = {
+        {true, 29784, 13997, 247, 0x10000000u, 0x20000000u, 0xF5555556u},
+        {true, 28784, -12997, -253, 0x75555556u, 0x40000000u, 0x12492492u},
+        {true, -26926, 12248, -753, 0xF6DB6DB7u, 0x2AAAAAAAu, 0x0BA2E8BAu},
+        {true, -31426, -12748, 247, 0x8CCCCCCCu, 0x19999999u, 0xF6DB6DB7u},
+    };
+    WheelPlacements out{};
+    for (int w = 0; w < 4; ++w) {
+        const auto level = static_cast<int>((word >> (2 * w)) & 3u);
+        if (level < 2) out.wheel[w] = kInPlace[w];
+        if (level == 2) out.wheel[w] = kKnocked[w];
+    }
+    return out;
+}
+
 int32_t dmgRepairPart(CarRecord& car, int part) {
     const int level = damageLevel(car, part);
     if (part <= kPartWheelRightRear) {

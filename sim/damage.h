@@ -78,6 +78,20 @@ int dmgFailureKind(int32_t k);
 const char* dmgFailureText(int kind);
 void RollMechanicalFailure(CarRecord& car);
 
+// Where the damaged body shows each wheel (damage parts 0-3: left front,
+// right front, left rear, right rear): at its place up to level 1, knocked
+// out of place and tilted at level 2 (angles in 32-bit binary angles), gone
+// when destroyed.
+struct WheelPlacement {
+    bool shown;
+    int32_t x, y, z;
+    uint32_t yaw, pitch, roll;
+};
+struct WheelPlacements {
+    WheelPlacement wheel[4];
+};
+WheelPlacements dmgPlaceWheels(uint32_t word);
+
 // The repair time a part adds at a pit stop; the whole car's.
 int32_t dmgRepairPart(CarRecord& car, int part);
 int32_t dmgRepairAll(CarRecord& car);

@@ -344,6 +344,27 @@ TEST_F(Damage, AHeavyHitOnThePaceCarsRearArmsTheDelayedSound) {
     physReset();
 }
 
+// Each wheel by its level: in place up to 1, knocked out at 2, gone at 3;
+// the other parts' levels do not move the wheels.
+TEST(WheelPlacement, EachWheelFollowsItsOwnLevel) {
+    const uint32_t word = (1u << 0) | (2u << 2) | (3u << 4) | (0u << 6) | (3u << (2 * kPartNose)) | kDamageDisabled;
+    const WheelPlacements p = dmgPlaceWheels(word);
+    EXPECT_TRUE(p.wheel[0].shown);
+    EXPECT_EQ(p.wheel[0].x, 32284);
+    EXPECT_EQ(p.wheel[0].y, 17497);
+    EXPECT_EQ(p.wheel[0].yaw, 0u);
+    EXPECT_TRUE(p.wheel[1].shown);
+    EXPECT_EQ(p.wheel[1].x, 28784);
+    EXPECT_EQ(p.wheel[1].y, -12997);
+    EXPECT_EQ(p.wheel[1].z, -253);
+    EXPECT_EQ(p.wheel[1].roll, 0x12492492u);
+    EXPECT_FALSE(p.wheel[2].shown);
+    EXPECT_TRUE(p.wheel[3].shown);
+    EXPECT_EQ(p.wheel[3].x, -29426);
+    EXPECT_EQ(p.wheel[3].y, -16248);
+    EXPECT_EQ(p.wheel[3].z, -2253);
+}
+
 TEST(FailureText, EachKindBeyondAnAccidentHasItsMessage) {
     const struct {
         int kind;
