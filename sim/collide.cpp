@@ -2,10 +2,13 @@
 // A wall resolve finds the points that crossed a wall of the section under
 // them since the previous pose, pushes the body back along the crossed
 // walls' normals and relaxes the pose three quarters of the way, at most 11
-// times. The car-to-car pass walks the road ring around each car of the
-// collision list (the player's car, then the wrecks) and answers the pairs
-// whose hulls meet at the end of the tick; each pair once a tick, at most 31.
-// Point positions are mapped to the track by distance and lateral alone.
+// times; a wall that begins or ends inside the hull (between two points)
+// pushes it back along the track. The car-to-car pass walks the road ring
+// around each car of the collision list (the player's car, then the wrecks)
+// and sweeps each pair over the tick, answering every crossing of a point
+// through the other hull with an impulse and its turn; each pair once a
+// tick, at most 31. Point positions are mapped to the track by distance and
+// lateral alone.
 #include "sim/collide.h"
 
 #include <algorithm>
