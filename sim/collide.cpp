@@ -17,6 +17,7 @@
 
 #include "sim/damage.h"
 #include "sim/physics.h"
+#include "sim/racelink.h"
 #include "sim/raceservices.h"
 #include "sim/tracklist.h"
 #include "sim/wreck.h"
@@ -59,6 +60,12 @@ struct CollideState {
     std::array<int32_t, kCarSlots> wreckChecks{}; // carShouldWreck's calls since the car was wrecked
 };
 CollideState cs;
+
+// On the joining machine of a two-player race only its own car's wall
+// contacts make effects and damage; the host reports the others.
+bool othersCarOnJoiner(const CarRecord* car) {
+    return raceLink().netRole() == NetRole::Joiner && car != raceRoots().player;
+}
 
 int32_t mul30(int64_t v, int32_t f) { return static_cast<int32_t>(std::clamp<int64_t>(v * f >> 30, INT32_MIN, INT32_MAX)); }
 int32_t sat(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
@@ -142,7 +149,7 @@ void respond(CollisionBody& body, ContactPoint& pt, int32_t a, int32_t impulse, 
         const bool away = forward == (a > 0);
         a = away ? wrapAdd(a, kSteepTurn) : wrapSub(a, kSteepTurn);
     }
-    if (car) {
+    if (car && !othersCarOnJoiner(car)) {
         const auto w = static_cast<BinaryAngle>(wrapAdd(a, body.worldHeading));
         const int32_t ia = sat((int64_t{impulse} * fxCos(w) >> 30) * 256 / kBodyMass);
         const int32_t ib = sat((int64_t{impulse} * fxSin(w) >> 30) * 256 / kBodyMass);
@@ -376,6 +383,7 @@ bool resolveWallCollision(CollisionBody& body, CarRecord* car) {
     for (int pass = 0; pass < kMaxResolvePasses && resolveStep(body, car); ++pass) contact = true;
     collSettleShape(body);
     if (!contact) return false;
+    if (othersCarOnJoiner(car)) return true;
     cs.sound = collWallEffect(body.distChange, wrapSub(body.lateral, body.prevLateral), cs.largestImpulse);
     if (cs.sound.effect == CrashEffect::Flames) raceServices().cameras->effectSpawnFlame(cs.impact.distance, cs.impact.lateral);
     if (cs.sound.effect == CrashEffect::Sparks) raceServices().cameras->effectSpawnSparks(cs.impact.distance, cs.impact.lateral);
@@ -578,17 +586,19 @@ struct Contact {
 void answerCrossing(Mover (&mv)[2], const Crossing& c, Contact& contact) {
     Mover& me = mv[c.side];
     Mover& them = mv[1 - c.side];
+    advance(me, c.time);
+    advance(them, c.time);
     const int f = (c.edge + 1) % kBodyPoints;
     const int64_t ex = them.px[f] - them.px[c.edge], ey = them.py[f] - them.py[c.edge];
     const int64_t len = std::max<int64_t>(1, fxHypot(sat(ex), sat(ey)));
     const int64_t nx = -ey * kTimeOne / len, ny = ex * kTimeOne / len;
-    const int64_t vn = (c.mx * nx + c.my * ny) >> 30;
-    advance(me, c.time);
-    advance(them, c.time);
+    // Closing speeds beyond 2^32 (no car drives them) are answered as that,
+    // which keeps the products below inside 64 bits.
+    const int64_t closing = std::clamp<int64_t>(-((c.mx * (nx >> 8) + c.my * (ny >> 8)) >> 22), 0, int64_t{1} << 32);
     const int64_t px = me.x + me.px[c.point], py = me.y + me.py[c.point];
     const int64_t leverA = (me.px[c.point] * ny - me.py[c.point] * nx) >> 30;
     const int64_t leverB = ((px - them.x) * ny - (py - them.y) * nx) >> 30;
-    const int64_t d = kImpulseMass * ((-vn * kBounce) >> 30) /
+    const int64_t d = kImpulseMass * ((closing * kBounce) >> 30) /
                           (2 * kImpulseMass + leverTerm(leverA) + leverTerm(leverB)) +
                       kImpulseFloor;
     const int64_t jx = d * nx >> 30, jy = d * ny >> 30;

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "sim/options.h"
 #include "sim/physics.h"
+#include "sim/racelink_testing.h"
 #include "sim/raceservices.h"
 #include "sim/trackfixture_testing.h"
 #include "support/fxmath.h"
@@ -92,6 +94,31 @@ TEST_F(Corridor, AFastMoveDeepIntoTheWallThrowsFlamesAndAGlancingOneOnlySounds) 
     collBodyMove(body, 430000, 0, 0, 0);
     EXPECT_FALSE(resolveWallCollision(body));
     EXPECT_EQ(collLastWallSound().effect, CrashEffect::None);
+}
+
+// On the joining machine of a two-player race only the local car's wall
+// contacts play and damage; another car is still kept inside the walls.
+TEST_F(Corridor, AJoinerMakesEffectsAndDamageOnlyForItsOwnCar) {
+    RecordingLink link(NetRole::Joiner);
+    carResetModule();
+    const int32_t damageOption = getOption(-1, OPT_CAR_DAMAGE);
+    setOption(-1, OPT_CAR_DAMAGE, 1);
+    CarRecord* own = raceCar(1);
+    CarRecord* other = raceCar(2);
+    raceRoots().player = own;
+    setCarState(other, kStateComputer, kSubGreen);
+    for (CarRecord* car : {own, other}) {
+        car->distance = 400000;
+        car->lateral = 60000;
+        const WorldMotion into{30000, 430000, 140000, 0, 0, 30000};
+        WorldMotion back{};
+        ASSERT_TRUE(collResolveMotion(*car, into, &back));
+        EXPECT_LT(back.lateral, 140000);
+        EXPECT_EQ(collLastWallSound().effect == CrashEffect::None, car == other) << car->index;
+        EXPECT_EQ(car->damage == 0, car == other) << car->index;
+    }
+    setOption(-1, OPT_CAR_DAMAGE, damageOption);
+    carResetModule();
 }
 
 TEST_F(Corridor, WallQueryBracketsTheLateral) {
@@ -274,6 +301,50 @@ TEST_F(Corridor, AnOffCentreRamTurnsTheCarAheadAndKeepsTheMomentum) {
         EXPECT_NEAR(left.crashes[0][1], 195000 - 36500, 3000) << offset;
         EXPECT_NEAR(left.crashes[0][2], offset, 3000) << offset;
     }
+}
+
+// Random pairs of cars close together, at any heading, speed, lateral step
+// and yaw: every impulse acts on both cars alike, so the lateral steps
+// change by equal and opposite amounts, and so do the speeds while neither
+// is held at 0.
+TEST_F(Corridor, RandomPairsKeepTheirMomentum) {
+    std::mt19937 rng(5);
+    const auto uni = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    CrashEar ear;
+    RaceServices services{};
+    services.sound = &ear;
+    raceSetServices(services);
+    for (int trial = 0; trial < 1000; ++trial) {
+        carResetModule();
+        collReset();
+        CarRecord* a = raceCar(1);
+        CarRecord* b = raceCar(2);
+        raceRoots().player = a;
+        setCarState(b, kStateComputer, kSubGreen);
+        a->roadAhead = a->roadBehind = b;
+        b->roadAhead = b->roadBehind = a;
+        a->distance = 400000;
+        b->distance = 400000 + uni(100000, 180000);
+        for (CarRecord* car : {a, b}) {
+            car->lateral = uni(-40000, 40000);
+            car->heading = uni(-300000000, 300000000);
+            car->speed = car->prevSpeed = uni(0, 120000);
+            car->lateralStep = car->prevLateralStep = uni(-20000, 20000);
+            car->yawStep = car->prevYawStep = uni(-60000000, 60000000);
+        }
+        const int32_t speeds = a->speed + b->speed, laterals = a->lateralStep + b->lateralStep;
+        const size_t heard = ear.crashes.size();
+        runCarCollisions();
+        if (ear.crashes.size() == heard) continue;
+        ASSERT_EQ(a->lateralStep + b->lateralStep, laterals) << "trial " << trial;
+        if (a->speed > 0 && b->speed > 0) {
+            ASSERT_EQ(a->speed + b->speed, speeds) << "trial " << trial;
+        }
+    }
+    raceResetServices();
+    physReset();
+    carResetModule();
+    EXPECT_GT(ear.crashes.size(), 100u);
 }
 
 // A car after a hit becomes a wreck when it must stop for damage, spins
