@@ -244,7 +244,7 @@ TEST_F(Pieces, AThrownPartFliesWithTheImpactAndTheCarAndOnlyOnce) {
     collThrowPart(*car, kPartNose, 12000, 0);
     collThrowPart(*car, kPartNose, 12000, 0);
     ASSERT_EQ(catcher.pieces.size(), 1u);
-    const LoosePart& nose = catcher.pieces[0];
+    const LoosePart nose = catcher.pieces[0];
     EXPECT_EQ(nose.part, kPartNose);
     EXPECT_EQ(nose.carIndex, 4);
     EXPECT_EQ(nose.vx, 12000 * 84 / 100 - 12000 / 6 + 50000);
