@@ -100,13 +100,13 @@ void noteDeepest(ContactPoint& pt, ContactPoint* found[2]) {
     }
 }
 
-// Where a wall contact is seen: on a wall, 12000 off it toward the track;
-// at a corner, the point itself.
+// Where a wall contact is seen: on the crossed wall, 12000 off it toward
+// the track (the side the point came from); at a corner, the point itself.
 TrackPosition impactAt(const ContactPoint& pt) {
     constexpr int32_t kImpactInset = 12000;
     TrackPosition at = pt.cur;
-    if (pt.kind == 0) at.lateral = wrapSub(pt.curQuery.above, kImpactInset);
-    if (pt.kind == 1) at.lateral = wrapAdd(pt.curQuery.below, kImpactInset);
+    if (pt.kind == 0) at.lateral = wrapAdd(pt.curQuery.above, kImpactInset);
+    if (pt.kind == 1) at.lateral = wrapSub(pt.curQuery.below, kImpactInset);
     return at;
 }
 

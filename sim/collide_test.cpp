@@ -79,13 +79,33 @@ TEST_F(Corridor, ABodyClearOfTheWallsByMoreThanItsSizeIsLeftAlone) {
     }
 }
 
+// Counts the sparks and flames thrown, and where the last one was.
+struct FireWatch : RaceCameras {
+    int sparks = 0, flames = 0;
+    int32_t lateral = 0;
+    void effectSpawnSparks(int32_t, int32_t l) override { ++sparks, lateral = l; }
+    void effectSpawnFlame(int32_t, int32_t l) override { ++flames, lateral = l; }
+};
+
 TEST_F(Corridor, AFastMoveDeepIntoTheWallThrowsFlamesAndAGlancingOneOnlySounds) {
+    FireWatch fire;
+    RaceServices services{};
+    services.cameras = &fire;
+    raceSetServices(services);
     CollisionBody body = collMakeBody();
     collBodyReset(body, 400000, 60000, 0, 0);
     collBodyMove(body, 430000, 140000, 0, 0);
     ASSERT_TRUE(resolveWallCollision(body));
     EXPECT_EQ(collLastWallSound().effect, CrashEffect::Flames);
     EXPECT_EQ(collLastWallSound().volume, 127);
+    EXPECT_EQ(fire.flames, 1);
+    EXPECT_EQ(fire.lateral, kWall - 12000); // on the wall, toward the track
+    collBodyReset(body, 400000, -60000, 0, 0);
+    collBodyMove(body, 430000, -140000, 0, 0);
+    ASSERT_TRUE(resolveWallCollision(body));
+    EXPECT_EQ(fire.flames, 2);
+    EXPECT_EQ(fire.lateral, -kWall + 12000);
+    raceResetServices();
     collBodyReset(body, 400000, 60000, 0, 0);
     collBodyMove(body, 400100, 132000, 0, 0); // the left corners 1700 into the wall
     ASSERT_TRUE(resolveWallCollision(body));
@@ -248,13 +268,16 @@ struct CrashEar : RaceSound {
 struct RamResult {
     int32_t speedA, speedB, latA, latB, yawA, yawB;
     std::vector<std::array<int32_t, 3>> crashes;
+    int flames;
 };
 RamResult ram(int32_t offset) {
     carResetModule();
     collReset();
     CrashEar ear;
+    FireWatch fire;
     RaceServices services{};
     services.sound = &ear;
+    services.cameras = &fire;
     raceSetServices(services);
     CarRecord* a = raceCar(1);
     CarRecord* b = raceCar(2);
@@ -269,7 +292,7 @@ RamResult ram(int32_t offset) {
     runCarCollisions();
     raceResetServices();
     EXPECT_EQ(b->prevSpeed, b->speed); // the world tick moves it at the new speed
-    RamResult r{a->speed, b->speed, a->lateralStep, b->lateralStep, a->yawStep, b->yawStep, ear.crashes};
+    RamResult r{a->speed, b->speed, a->lateralStep, b->lateralStep, a->yawStep, b->yawStep, ear.crashes, fire.flames};
     physReset();
     carResetModule();
     return r;
@@ -297,7 +320,8 @@ TEST_F(Corridor, AnOffCentreRamTurnsTheCarAheadAndKeepsTheMomentum) {
         EXPECT_NEAR(right.yawA, -int64_t{left.yawA}, kYawRounding) << offset;
         EXPECT_NEAR(right.yawB, -int64_t{left.yawB}, kYawRounding) << offset;
         EXPECT_NEAR(right.latB, -int64_t{left.latB}, 2) << offset;
-        EXPECT_GE(left.crashes[0][0], 55);
+        EXPECT_EQ(left.crashes[0][0], 127); // a hard hit (over 22000): the loudest crash, with flames
+        EXPECT_GE(left.flames, 1);
         EXPECT_NEAR(left.crashes[0][1], 195000 - 36500, 3000) << offset;
         EXPECT_NEAR(left.crashes[0][2], offset, 3000) << offset;
     }
