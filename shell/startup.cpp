@@ -79,6 +79,9 @@ void GameRaceSound::sndSetListener(int32_t distance, int32_t lateral, int32_t he
 }
 void GameRaceSound::sndResetEngines() { sndResetCarEngines(); }
 void GameRaceSound::sndPlayEffect(int32_t id, int32_t volume) { ::sndPlayEffect(id, volume); }
+void GameRaceSound::sndPlayCrash(int32_t volume, int32_t distance, int32_t lateral) {
+    ::sndPlayCrash(volume, distance, lateral);
+}
 
 void GameRaceReplay::replayRecord() { replayRecordCars(sndEffectLog(), 0); }
 void GameRaceReplay::replayReset() { ::replayReset(replaySessionCarCount()); }

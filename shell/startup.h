@@ -49,6 +49,7 @@ public:
     void sndSetListener(int32_t distance, int32_t lateral, int32_t heading) override;
     void sndResetEngines() override;
     void sndPlayEffect(int32_t id, int32_t volume) override;
+    void sndPlayCrash(int32_t volume, int32_t distance, int32_t lateral) override;
 };
 
 // The replay recorder of presentation: one frame per world step with the

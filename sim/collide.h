@@ -20,6 +20,9 @@ struct WallQuery {
     int32_t normalAbove, normalBelow; // 32-bit binary angles, 0 along the track
 };
 WallQuery collLocateBoundaries(int32_t distance, int32_t lateral);
+// A wall's normal angle (toward lower laterals for a wall above, toward
+// higher ones for a wall below) in a section of length `length`.
+int32_t collWallNormal(const TrackWall& wall, int32_t length, bool above);
 
 constexpr int kBodyPoints = 6;
 constexpr int32_t kBodyMass = 7500;
@@ -38,8 +41,13 @@ struct ContactPoint {
     int32_t scratchX, scratchY; // the position damage moves it to, made current once settled
     TrackPosition prev, cur;    // at the previous and the current pose
     WallQuery prevQuery, curQuery;
-    int32_t kind;        // 0 the wall now above, 1 the wall now below
+    // 0 the wall now above, 1 the wall now below; 2-5 the end of a wall
+    // inside the hull: 2 and 3 a wall beginning ahead (pushed back), 4 and
+    // 5 one ending behind (pushed forward), 2 and 4 above the body, 3 and 5
+    // below it.
+    int32_t kind;
     int32_t penetration; // with contact above 0
+    int32_t cornerPush;  // a corner contact's push angle
 };
 
 struct CollisionBody {
@@ -75,6 +83,9 @@ struct CrashSound {
 CrashSound collWallEffect(int32_t distChange, int32_t latChange, int32_t impulse);
 // The effect of the last wall resolve (None without contact).
 CrashSound collLastWallSound();
+// Where the largest impulse of the last contact struck (loose pieces start
+// there).
+TrackPosition collImpactPoint();
 // The crash volume of a car-to-car contact of impulse `impulse`.
 int32_t collCrashVolume(int32_t impulse);
 
@@ -102,6 +113,9 @@ constexpr int32_t kNeighbourReach = 380000;
 // one (not in formation): wrecked, off the caution queue, on the wreck list
 // with the stop time of the circuit's track type.
 bool carShouldWreck(const CarRecord& car);
+// A contact's change of a car's speed, lateral step and yaw step (its speed
+// change and lateral acceleration zeroed); the player's physics takes it.
+void collApplyVelocity(CarRecord* car, int32_t speedChange, int32_t lateralChange, int32_t yawChange);
 void carStartWreck(CarRecord* car);
 int32_t wreckStopTime(int32_t trackType);
 

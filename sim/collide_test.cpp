@@ -4,10 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <random>
+#include <utility>
+#include <vector>
 
+#include "sim/options.h"
+#include "sim/physics.h"
+#include "sim/racelink_testing.h"
+#include "sim/raceservices.h"
 #include "sim/trackfixture_testing.h"
 #include "support/fxmath.h"
+#include "support/wrap.h"
 
 namespace {
 
@@ -69,13 +79,33 @@ TEST_F(Corridor, ABodyClearOfTheWallsByMoreThanItsSizeIsLeftAlone) {
     }
 }
 
+// Counts the sparks and flames thrown, and where the last one was.
+struct FireWatch : RaceCameras {
+    int sparks = 0, flames = 0;
+    int32_t lateral = 0;
+    void effectSpawnSparks(int32_t, int32_t l) override { ++sparks, lateral = l; }
+    void effectSpawnFlame(int32_t, int32_t l) override { ++flames, lateral = l; }
+};
+
 TEST_F(Corridor, AFastMoveDeepIntoTheWallThrowsFlamesAndAGlancingOneOnlySounds) {
+    FireWatch fire;
+    RaceServices services{};
+    services.cameras = &fire;
+    raceSetServices(services);
     CollisionBody body = collMakeBody();
     collBodyReset(body, 400000, 60000, 0, 0);
     collBodyMove(body, 430000, 140000, 0, 0);
     ASSERT_TRUE(resolveWallCollision(body));
     EXPECT_EQ(collLastWallSound().effect, CrashEffect::Flames);
     EXPECT_EQ(collLastWallSound().volume, 127);
+    EXPECT_EQ(fire.flames, 1);
+    EXPECT_EQ(fire.lateral, kWall - 12000); // on the wall, toward the track
+    collBodyReset(body, 400000, -60000, 0, 0);
+    collBodyMove(body, 430000, -140000, 0, 0);
+    ASSERT_TRUE(resolveWallCollision(body));
+    EXPECT_EQ(fire.flames, 2);
+    EXPECT_EQ(fire.lateral, -kWall + 12000);
+    raceResetServices();
     collBodyReset(body, 400000, 60000, 0, 0);
     collBodyMove(body, 400100, 132000, 0, 0); // the left corners 1700 into the wall
     ASSERT_TRUE(resolveWallCollision(body));
@@ -84,6 +114,31 @@ TEST_F(Corridor, AFastMoveDeepIntoTheWallThrowsFlamesAndAGlancingOneOnlySounds) 
     collBodyMove(body, 430000, 0, 0, 0);
     EXPECT_FALSE(resolveWallCollision(body));
     EXPECT_EQ(collLastWallSound().effect, CrashEffect::None);
+}
+
+// On the joining machine of a two-player race only the local car's wall
+// contacts play and damage; another car is still kept inside the walls.
+TEST_F(Corridor, AJoinerMakesEffectsAndDamageOnlyForItsOwnCar) {
+    RecordingLink link(NetRole::Joiner);
+    carResetModule();
+    const int32_t damageOption = getOption(-1, OPT_CAR_DAMAGE);
+    setOption(-1, OPT_CAR_DAMAGE, 1);
+    CarRecord* own = raceCar(1);
+    CarRecord* other = raceCar(2);
+    raceRoots().player = own;
+    setCarState(other, kStateComputer, kSubGreen);
+    for (CarRecord* car : {own, other}) {
+        car->distance = 400000;
+        car->lateral = 60000;
+        const WorldMotion into{30000, 430000, 140000, 0, 0, 30000};
+        WorldMotion back{};
+        ASSERT_TRUE(collResolveMotion(*car, into, &back));
+        EXPECT_LT(back.lateral, 140000);
+        EXPECT_EQ(collLastWallSound().effect == CrashEffect::None, car == other) << car->index;
+        EXPECT_EQ(car->damage == 0, car == other) << car->index;
+    }
+    setOption(-1, OPT_CAR_DAMAGE, damageOption);
+    carResetModule();
 }
 
 TEST_F(Corridor, WallQueryBracketsTheLateral) {
@@ -189,7 +244,7 @@ TEST_F(Corridor, ARamFromBehindPassesSpeedOnAndDamagesTheTail) {
     b->roadAhead = b->roadBehind = a;
     a->distance = 100000;
     b->distance = 195000; // 1329 between the nose and the tail
-    a->speed = 60000;
+    a->speed = a->prevSpeed = 60000; // the world tick saves the speed before the pass
     runCarCollisions();
     EXPECT_EQ(collPairCount(), 1);
     EXPECT_LT(a->speed, 60000);
@@ -198,6 +253,260 @@ TEST_F(Corridor, ARamFromBehindPassesSpeedOnAndDamagesTheTail) {
     EXPECT_EQ(a->lateralStep, 0);
     EXPECT_NE(b->damage, 0u);
     carResetModule();
+}
+
+// Hears the crashes of the car-to-car pass.
+struct CrashEar : RaceSound {
+    std::vector<std::array<int32_t, 3>> crashes; // volume, distance, lateral
+    void sndPlayCrash(int32_t volume, int32_t distance, int32_t lateral) override {
+        crashes.push_back({volume, distance, lateral});
+    }
+};
+
+// The player's car runs at 60000 a tick into the tail of a stopped car, off
+// its centre line by `offset`.
+struct RamResult {
+    int32_t speedA, speedB, latA, latB, yawA, yawB;
+    std::vector<std::array<int32_t, 3>> crashes;
+    int flames;
+};
+RamResult ram(int32_t offset) {
+    carResetModule();
+    collReset();
+    CrashEar ear;
+    FireWatch fire;
+    RaceServices services{};
+    services.sound = &ear;
+    services.cameras = &fire;
+    raceSetServices(services);
+    CarRecord* a = raceCar(1);
+    CarRecord* b = raceCar(2);
+    raceRoots().player = a;
+    setCarState(b, kStateComputer, kSubGreen);
+    a->roadAhead = a->roadBehind = b;
+    b->roadAhead = b->roadBehind = a;
+    a->distance = 100000;
+    a->lateral = offset;
+    b->distance = 195000;
+    a->speed = a->prevSpeed = 60000;
+    runCarCollisions();
+    raceResetServices();
+    EXPECT_EQ(b->prevSpeed, b->speed); // the world tick moves it at the new speed
+    RamResult r{a->speed, b->speed, a->lateralStep, b->lateralStep, a->yawStep, b->yawStep, ear.crashes, fire.flames};
+    physReset();
+    carResetModule();
+    return r;
+}
+
+// The impulses are equal and opposite; the car ahead turns away from the
+// side it was struck on, a hit on its centre line turns neither car, and a
+// hit on the other side is the mirror image. The crash is heard at the tail.
+TEST_F(Corridor, AnOffCentreRamTurnsTheCarAheadAndKeepsTheMomentum) {
+    const RamResult centre = ram(0);
+    EXPECT_EQ(centre.yawA, 0);
+    EXPECT_EQ(centre.yawB, 0);
+    EXPECT_EQ(centre.latA, 0);
+    for (const int32_t offset : {8000, 15000}) {
+        const RamResult left = ram(offset);
+        const RamResult right = ram(-offset);
+        ASSERT_EQ(left.crashes.size(), 1u) << offset;
+        EXPECT_EQ(int64_t{60000} - left.speedA, left.speedB) << offset;
+        EXPECT_EQ(left.latA, wrapNeg(left.latB)) << offset;
+        EXPECT_LT(left.yawB, 0) << offset; // pushed forward at its left rear: turned right
+        // The mirror image, up to the rounding of the fixed-point products.
+        constexpr int32_t kYawRounding = 1 << 13;
+        EXPECT_NEAR(right.speedA, left.speedA, 2) << offset;
+        EXPECT_NEAR(right.speedB, left.speedB, 2) << offset;
+        EXPECT_NEAR(right.yawA, -int64_t{left.yawA}, kYawRounding) << offset;
+        EXPECT_NEAR(right.yawB, -int64_t{left.yawB}, kYawRounding) << offset;
+        EXPECT_NEAR(right.latB, -int64_t{left.latB}, 2) << offset;
+        EXPECT_EQ(left.crashes[0][0], 127); // a hard hit (over 22000): the loudest crash, with flames
+        EXPECT_GE(left.flames, 1);
+        EXPECT_NEAR(left.crashes[0][1], 195000 - 36500, 3000) << offset;
+        EXPECT_NEAR(left.crashes[0][2], offset, 3000) << offset;
+    }
+}
+
+// Random pairs of cars close together, at any heading, speed, lateral step
+// and yaw: every impulse acts on both cars alike, so the lateral steps
+// change by equal and opposite amounts, and so do the speeds while neither
+// is held at 0.
+TEST_F(Corridor, RandomPairsKeepTheirMomentum) {
+    std::mt19937 rng(5);
+    const auto uni = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    CrashEar ear;
+    RaceServices services{};
+    services.sound = &ear;
+    raceSetServices(services);
+    for (int trial = 0; trial < 1000; ++trial) {
+        carResetModule();
+        collReset();
+        CarRecord* a = raceCar(1);
+        CarRecord* b = raceCar(2);
+        raceRoots().player = a;
+        setCarState(b, kStateComputer, kSubGreen);
+        a->roadAhead = a->roadBehind = b;
+        b->roadAhead = b->roadBehind = a;
+        a->distance = 400000;
+        b->distance = 400000 + uni(100000, 180000);
+        for (CarRecord* car : {a, b}) {
+            car->lateral = uni(-40000, 40000);
+            car->heading = uni(-300000000, 300000000);
+            car->speed = car->prevSpeed = uni(0, 120000);
+            car->lateralStep = car->prevLateralStep = uni(-20000, 20000);
+            car->yawStep = car->prevYawStep = uni(-60000000, 60000000);
+        }
+        const int32_t speeds = a->speed + b->speed, laterals = a->lateralStep + b->lateralStep;
+        const size_t heard = ear.crashes.size();
+        runCarCollisions();
+        if (ear.crashes.size() == heard) continue;
+        ASSERT_EQ(a->lateralStep + b->lateralStep, laterals) << "trial " << trial;
+        if (a->speed > 0 && b->speed > 0) {
+            ASSERT_EQ(a->speed + b->speed, speeds) << "trial " << trial;
+        }
+    }
+    raceResetServices();
+    physReset();
+    carResetModule();
+    EXPECT_GT(ear.crashes.size(), 100u);
+}
+
+// A car after a hit becomes a wreck when it must stop for damage, spins
+// faster than 4 degrees a tick, slides more than 15 degrees off its path,
+// or crawls under 1 mph (for its first 30 checks).
+TEST(WreckTest, ShouldWreckByDamageSpinSlideAndCrawl) {
+    constexpr int32_t kDegree = 11930465;
+    const struct {
+        const char* why;
+        int32_t speed, lateralStep, heading, yawStep;
+        bool suspension, wrecks;
+    } cases[] = {
+        {"racing", 50000, 0, 0, 0, false, false},
+        {"spinning just past 4 degrees", 50000, 0, 0, 47721859, false, true},
+        {"turning at 4 degrees", 50000, 0, 0, -47721858, false, false},
+        {"16 degrees off its path", 50000, 0, 16 * kDegree, 0, false, true},
+        {"14 degrees off its path", 50000, 0, -14 * kDegree, 0, false, false},
+        {"changing lanes along its heading", 50000, 20000, static_cast<int32_t>(fxAtan2(50000, 20000)), 0, false, false},
+        {"sliding sideways", 50000, 20000, 0, 0, false, true},
+        {"damaged suspension", 50000, 0, 0, 0, true, true},
+        {"crawling", 585, 0, 0, 0, false, true},
+        {"at 1 mph", 586, 0, 0, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        carResetModule();
+        collReset();
+        CarRecord* car = raceCar(3);
+        car->speed = c.speed;
+        car->lateralStep = c.lateralStep;
+        car->heading = c.heading;
+        car->yawStep = c.yawStep;
+        if (c.suspension) car->damage = 1u << (2 * 8);
+        EXPECT_EQ(carShouldWreck(*car), c.wrecks) << c.why;
+    }
+    carResetModule();
+    collReset();
+}
+
+TEST(WreckTest, ACrawlingCarCountsAsWreckedForThirtyChecksAfterItsLastSpin) {
+    carResetModule();
+    collReset();
+    CarRecord* car = raceCar(3);
+    car->speed = 100;
+    for (int check = 1; check <= 30; ++check) ASSERT_TRUE(carShouldWreck(*car)) << check;
+    EXPECT_FALSE(carShouldWreck(*car));
+    car->yawStep = 60000000; // a spin starts the count again
+    EXPECT_TRUE(carShouldWreck(*car));
+    car->yawStep = 0;
+    for (int check = 1; check <= 30; ++check) ASSERT_TRUE(carShouldWreck(*car)) << check;
+    EXPECT_FALSE(carShouldWreck(*car));
+    carResetModule();
+    collReset();
+}
+
+// A wall down the middle of the first bend, beginning where the straight
+// ends: a body driving across the boundary meets the wall's end between its
+// points, and one backing out of the bend meets it from the other side.
+struct WallEnd : Corridor {
+    static constexpr int32_t kBoundary = fixture::kStraight;
+    static constexpr int32_t kEndLateral = 5000;
+    void SetUp() override {
+        TrackGeometry g = fixture::oval();
+        g.sections[1].walls = {{-150000, -150000}, {kEndLateral, kEndLateral}, {150000, 150000}};
+        trackInstallGeometry(g);
+        collReset();
+    }
+};
+
+// The body's points at its current pose, as track distance from the
+// boundary and lateral.
+std::array<std::pair<int64_t, int64_t>, kBodyPoints> hullAt(const CollisionBody& b) {
+    std::array<std::pair<int64_t, int64_t>, kBodyPoints> hull{};
+    const auto h = static_cast<BinaryAngle>(b.heading);
+    for (int i = 0; i < kBodyPoints; ++i) {
+        const ContactPoint& p = b.points[i];
+        const int64_t along = (int64_t{p.x} * fxCos(h) - int64_t{p.y} * fxSin(h)) >> 30;
+        hull[static_cast<size_t>(i)] = {trackDistDiff(WallEnd::kBoundary, b.distance) + along, pointLateral(b, p)};
+    }
+    return hull;
+}
+
+// How deep (x, y) lies inside the clockwise hull: the least distance-like
+// margin to its edges, 0 or less outside.
+int64_t insideBy(const std::array<std::pair<int64_t, int64_t>, kBodyPoints>& hull, int64_t x, int64_t y) {
+    int64_t least = INT64_MAX;
+    for (size_t i = 0; i < hull.size(); ++i) {
+        const auto& a = hull[i];
+        const auto& b = hull[(i + 1) % hull.size()];
+        const int64_t ex = b.first - a.first, ey = b.second - a.second;
+        const int64_t len = std::max<int64_t>(1, static_cast<int64_t>(std::hypot(double(ex), double(ey))));
+        least = std::min(least, -(ex * (y - a.second) - ey * (x - a.first)) / len);
+    }
+    return least;
+}
+
+TEST_F(WallEnd, AWallEndBetweenTwoPointsPushesTheBodyBackAlongTheTrack) {
+    const struct {
+        const char* why;
+        int section;      // holding the middle wall: 1 begins at the boundary, 0 ends there
+        int32_t from, to; // the body's distance from the boundary
+        int32_t lateral;
+    } cases[] = {
+        {"nose first into the wall's start", 1, -60000, -40000, 0},
+        {"a front corner into it", 1, -60000, -35000, 14000},
+        {"backing tail first into the wall's end", 0, 42000, 30000, 0},
+        {"a rear corner into it", 0, 42000, 28000, -12000},
+    };
+    for (const auto& c : cases) {
+        TrackGeometry g = fixture::oval();
+        g.sections[static_cast<size_t>(c.section)].walls = {
+            {-150000, -150000}, {kEndLateral, kEndLateral}, {150000, 150000}};
+        trackInstallGeometry(g);
+        CollisionBody body = collMakeBody();
+        collBodyReset(body, kBoundary + c.from, c.lateral, 0, 0);
+        collBodyMove(body, kBoundary + c.to, c.lateral, 0, 0);
+        ASSERT_TRUE(resolveWallCollision(body)) << c.why;
+        const int64_t moved = trackDistDiff(kBoundary + c.to, body.distance);
+        EXPECT_EQ(moved > 0, c.section == 0) << c.why << " moved " << moved;
+        EXPECT_LE(insideBy(hullAt(body), 0, kEndLateral), 0) << c.why;
+        EXPECT_NEAR(body.lateral, c.lateral, 11) << c.why; // pushed along the track
+    }
+}
+
+TEST_F(WallEnd, RandomMovesAcrossTheBoundaryNeverEndWithTheWallsEndInside) {
+    std::mt19937 rng(3);
+    const auto uni = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    constexpr int32_t kDegree = 11930465;
+    int touched = 0;
+    for (int trial = 0; trial < 1000; ++trial) {
+        CollisionBody body = collMakeBody();
+        const int32_t h = uni(-10 * kDegree, 10 * kDegree);
+        const int32_t lat = uni(-30000, 40000);
+        collBodyReset(body, kBoundary - uni(62000, 90000), lat, h, h);
+        collBodyMove(body, wrapAdd(body.distance, uni(0, 40000)), lat + uni(-3000, 3000), h, h);
+        touched += resolveWallCollision(body) ? 1 : 0;
+        ASSERT_LE(insideBy(hullAt(body), 0, kEndLateral), 0) << "trial " << trial;
+    }
+    EXPECT_GT(touched, 100);
 }
 
 }  // namespace

@@ -12,11 +12,15 @@
 #include "sim/collide.h"
 #include "sim/options.h"
 #include "sim/physics.h"
+#include "sim/raceservices.h"
+#include "sim/roster.h"
 #include "support/fxmath.h"
+#include "support/wrap.h"
 
 namespace {
 
 DamageRandom drawFn = fxRandom;
+int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 uint32_t draw() { return drawFn(); }
 
 // Level thresholds per severity type: a value v reaches level n when it is
@@ -67,10 +71,66 @@ void disable(CarRecord& car) {
     dmgSetDisabled(car);
 }
 
+// The physics numbers its wheels rear first.
+constexpr int kPhysWheelOf[4] = {kWheelLF, kWheelRF, kWheelLR, kWheelRR};
+
 int damageWheel(CarRecord& car, int wheel, int32_t a, int32_t b) {
     const int r = collDamagePart(car, wheel, a, b);
-    if (r > 0) physWheelDamaged(&car, wheel);
+    if (r > 0) physWheelDamaged(&car, kPhysWheelOf[wheel]);
     return r;
+}
+
+// A wing's part raised from `old` to `level`: the player's downforce follows
+// (a damaged front half costs a fifth, a lost one five eighths; the rear
+// wing two fifths, all of it when lost).
+void wingRaised(CarRecord& car, int part, int old, int level) {
+    if (level <= old) return;
+    if (part == kPartWingLeft || part == kPartWingRight) physFrontDownforceDamage(&car, level == kLevelDestroyed);
+    if (part == kPartRearWing) physRearDownforceDamage(&car, level == kLevelDestroyed);
+}
+
+// A piece's mass factor (loose parts fly and spin by it).
+constexpr int32_t kPartMass[kPartCount] = {40, 40, 40, 40, 15, 15, 28, 25, 25, 25, 25, 40, 30, 20, 100, 75};
+constexpr int64_t kThrowImpactMax = 70320;
+
+// The part flies off from the impact point: the impact's velocity scaled by
+// 84..99 % and scattered, plus the car's own; lighter parts fly higher.
+void throwLoosePiece(CarRecord& car, int part, int32_t a, int32_t b) {
+    const int64_t f = std::min<int64_t>(std::llabs(int64_t{a}) + std::llabs(int64_t{b}), kThrowImpactMax);
+    const auto component = [&](int32_t v) {
+        const int64_t scaled = int64_t{v} * (84 + draw() % 16) / 100;
+        return scaled + f * (draw() % 32) / 96 - f / 6;
+    };
+    const int64_t vx = component(a), vy = component(b);
+    const int64_t lift = f * (10 + draw() % 28) / 96 * 50 / kPartMass[part];
+    const auto heading = static_cast<BinaryAngle>(wrapAdd(car.pose.heading, car.heading));
+    const int64_t c = fxCos(heading), s = fxSin(heading);
+    const int64_t ownX = (int64_t{car.speed} * c - int64_t{car.lateralStep} * s) >> 30;
+    const int64_t ownY = (int64_t{car.speed} * s + int64_t{car.lateralStep} * c) >> 30;
+    const TrackPosition at = collImpactPoint();
+    LoosePart piece{};
+    piece.carIndex = car.index;
+    piece.part = part;
+    piece.distance = at.distance;
+    piece.lateral = at.lateral;
+    piece.vx = clamp32(vx + ownX);
+    piece.vy = clamp32(vy + ownY);
+    piece.vz = clamp32(lift);
+    piece.heading = car.heading;
+    if (part <= kPartWheelRightRear) {
+        piece.tyreMaker = car.index >= 0 && car.index < kCarSlots ? rosterTireIndex(car.index) : 0;
+        piece.wheelAngle = static_cast<int32_t>(car.wheelAngle);
+    }
+    raceServices().cameras->effectSpawnLoosePart(piece);
+}
+
+// A destroyed nose takes both wing halves with it; true when destroyed.
+bool damageNose(CarRecord& car, int32_t a, int32_t b) {
+    if (collDamagePart(car, kPartNose, a, b) != kLevelDestroyed) return false;
+    hullInAlong(car, 1, kNoseBack);
+    collThrowPart(car, kPartWingLeft, a, b);
+    collThrowPart(car, kPartWingRight, a, b);
+    return true;
 }
 
 // The front corner of one side: wheel, suspension, wing half, nose.
@@ -81,11 +141,7 @@ void frontCorner(CarRecord& car, int wheel, int susp, int wing, int point, int32
         if (dmgSeverityLevel(kPartEngine, dmgImpactValue(a, b)) >= 2) disable(car);
     }
     collDamagePart(car, wing, a, b);
-    if (collDamagePart(car, kPartNose, a, b) == kLevelDestroyed) {
-        hullInAlong(car, 1, kNoseBack);
-        collThrowPart(car, kPartWingLeft);
-        collThrowPart(car, kPartWingRight);
-    }
+    damageNose(car, a, b);
 }
 
 void tail(CarRecord& car, int32_t a, int32_t b) {
@@ -96,13 +152,13 @@ void tail(CarRecord& car, int32_t a, int32_t b) {
     for (int point = 3; point <= 5; ++point) hullInAlong(car, point, -30267);
     hullPullIn(car, 3);
     hullPullIn(car, 5);
-    collThrowPart(car, kPartRearWing);
-    collThrowPart(car, kPartWheelLeftRear);
-    collThrowPart(car, kPartWheelRightRear);
+    collThrowPart(car, kPartRearWing, a, b);
+    collThrowPart(car, kPartWheelLeftRear, a / 2, b / 2);
+    collThrowPart(car, kPartWheelRightRear, a / 2, b / 2);
     if (collDamagePart(car, kPartRearStructure, a, b) == kLevelDestroyed) {
         for (int point = 3; point <= 5; ++point) hullInAlong(car, point, -16815);
         disable(car);
-        for (int part : {kPartSuspLeftRear, kPartRearPiece, kPartSuspRightRear}) collThrowPart(car, part);
+        for (int part : {kPartSuspLeftRear, kPartRearPiece, kPartSuspRightRear}) collThrowPart(car, part, a, b);
     }
     if (collDamagePart(car, kPartEngine, a, b) == kLevelDestroyed)
         for (int point = 3; point <= 5; ++point) hullInAlong(car, point, -3363);
@@ -114,8 +170,8 @@ void rearCorner(CarRecord& car, int wheel, int susp, int point, int otherSusp, i
         hullPullIn(car, point);
     tail(car, a, b);
     if (damageLevel(car, susp) == kLevelDestroyed) {
-        collThrowPart(car, kPartRearPiece);
-        collThrowPart(car, otherSusp);
+        collThrowPart(car, kPartRearPiece, a, b);
+        collThrowPart(car, otherSusp, a, b);
     }
 }
 
@@ -132,6 +188,8 @@ int raiseDamageLevel(CarRecord& car, int part, int level) {
 void dmgClear(CarRecord& car) {
     car.damage = 0;
     if (CollisionBody* body = collBodyOf(car)) collRestoreShape(*body);
+    physRestoreWing(&car, 0);
+    physRestoreWing(&car, 1);
 }
 
 void dmgSetDisabled(CarRecord& car) { car.damage |= kDamageDisabled; }
@@ -176,9 +234,9 @@ int32_t dmgSpeedLoss(const CarRecord& car, int first, int last) {
     return loss;
 }
 
-int32_t dmgDragAll(const CarRecord& car) {
-    return dmgSpeedLoss(car, kPartWingLeft, kPartSuspRightFront) + dmgSpeedLoss(car, kPartGearbox, kPartRearWing);
-}
+int32_t dmgFrontDrag(const CarRecord& car) { return dmgSpeedLoss(car, kPartWingLeft, kPartSuspRightFront); }
+int32_t dmgRearDrag(const CarRecord& car) { return dmgSpeedLoss(car, kPartGearbox, kPartRearWing); }
+int32_t dmgDragAll(const CarRecord& car) { return dmgFrontDrag(car) + dmgRearDrag(car); }
 
 void dmgSetRandom(DamageRandom d) { drawFn = d ? d : fxRandom; }
 
@@ -207,21 +265,25 @@ int collDamagePart(CarRecord& car, int part, int32_t a, int32_t b) {
     if (inFormation(car)) return 0;
     const int r = dmgSeverityLevel(part, dmgImpactValue(a, b));
     if (r == kLevelDestroyed) {
-        collThrowPart(car, part);
+        collThrowPart(car, part, a, b);
     } else {
-        raiseDamageLevel(car, part, r);
+        wingRaised(car, part, raiseDamageLevel(car, part, r), r);
     }
     return r;
 }
 
-void collThrowPart(CarRecord& car, int part) {
-    // Loose pieces are the drawing's; the word records the part as gone.
-    raiseDamageLevel(car, part, kLevelDestroyed);
+void collThrowPart(CarRecord& car, int part, int32_t a, int32_t b) {
+    const int old = raiseDamageLevel(car, part, kLevelDestroyed);
+    if (old == kLevelDestroyed) return;
+    wingRaised(car, part, old, kLevelDestroyed);
+    throwLoosePiece(car, part, a, b);
 }
 
 void dmgPointHit(CarRecord* car, int point, bool heavy, int32_t a, int32_t b) {
-    (void)heavy; // the heavy handlers differ only by the pace car's sound cue
-    if (!car || !dmgApplies(*car)) return;
+    if (!car) return;
+    // The heavy handlers differ only here: a hard hit on the pace car's rear.
+    if (heavy && point >= 3 && (car->index == kPaceCarSlot || car == raceRoots().paceCar)) physArmDelayedSound();
+    if (!dmgApplies(*car)) return;
     switch (point) {
     case 0:
         frontCorner(*car, kPartWheelLeftFront, kPartSuspLeftFront, kPartWingLeft, 0, a, b);
@@ -229,8 +291,7 @@ void dmgPointHit(CarRecord* car, int point, bool heavy, int32_t a, int32_t b) {
     case 1:
         collDamagePart(*car, kPartWingLeft, a, b);
         collDamagePart(*car, kPartWingRight, a, b);
-        if (collDamagePart(*car, kPartNose, a, b) == kLevelDestroyed) {
-            hullInAlong(*car, 1, kNoseBack);
+        if (damageNose(*car, a, b)) {
             frontCorner(*car, kPartWheelLeftFront, kPartSuspLeftFront, kPartWingLeft, 0, a / 2, b / 2);
             frontCorner(*car, kPartWheelRightFront, kPartSuspRightFront, kPartWingRight, 2, a / 2, b / 2);
         }
@@ -248,6 +309,18 @@ void dmgPointHit(CarRecord* car, int point, bool heavy, int32_t a, int32_t b) {
         rearCorner(*car, kPartWheelLeftRear, kPartSuspLeftRear, 5, kPartSuspRightRear, a, b);
         break;
     }
+}
+
+const char* dmgFailureText(int kind) {
+    static const char* const kText[] = {
+        "Engine failure",      "Electrical system failure", "Gearbox failure",    "Oil pump failure",
+        "Wheel bearing failure", "Header failure",          "Fuel pump failure",  "Suspension failure",
+        "Fire!",               "Water pump failure",        "Mechanical failure", "Wastegate failure",
+        "Halfshaft failure",   "Turbo failure",
+    };
+    constexpr int kFirst = kReasonEngine, kLast = kReasonTurbo;
+    if (kind < kFirst || kind > kLast) return "";
+    return kText[kind - kFirst];
 }
 
 int dmgFailureKind(int32_t k) {
@@ -269,6 +342,7 @@ void RollMechanicalFailure(CarRecord& car) {
         if (kind == kReasonAccident) return;
         car.pendingReason = kind;
         disable(car);
+        physPostFailure(&car, dmgFailureText(kind));
         return;
     }
     car.pendingReason = kind;
@@ -284,6 +358,28 @@ void RollMechanicalFailure(CarRecord& car) {
     setCarState(&car, kStateComputer, kSubRetired);
 }
 
+WheelPlacements dmgPlaceWheels(uint32_t word) {
+    constexpr WheelPlacement kInPlace[4] = {
+        {true, 32284, 17497, -2253, 0, 0, 0},
+        {true, 32284, -17497, -2253, 0, 0, 0},
+        {true, -29426, 16248, -2253, 0, 0, 0},
+        {true, -29426, -16248, -2253, 0, 0, 0},
+    };
+    constexpr WheelPlacement kKnocked[4] = {
+        {true, 29784, 13997, 247, 0x10000000u, 0x20000000u, 0xF5555556u},
+        {true, 28784, -12997, -253, 0x75555556u, 0x40000000u, 0x12492492u},
+        {true, -26926, 12248, -753, 0xF6DB6DB7u, 0x2AAAAAAAu, 0x0BA2E8BAu},
+        {true, -31426, -12748, 247, 0x8CCCCCCCu, 0x19999999u, 0xF6DB6DB7u},
+    };
+    WheelPlacements out{};
+    for (int w = 0; w < 4; ++w) {
+        const auto level = static_cast<int>((word >> (2 * w)) & 3u);
+        if (level < 2) out.wheel[w] = kInPlace[w];
+        if (level == 2) out.wheel[w] = kKnocked[w];
+    }
+    return out;
+}
+
 int32_t dmgRepairPart(CarRecord& car, int part) {
     const int level = damageLevel(car, part);
     if (part <= kPartWheelRightRear) {
@@ -294,6 +390,7 @@ int32_t dmgRepairPart(CarRecord& car, int part) {
     if (part > kPartNose) return 0;
     car.damage &= ~(3u << (2 * part));
     if (CollisionBody* body = collBodyOf(car)) collRestoreShape(*body);
+    physRestoreWing(&car, 0);
     return static_cast<int32_t>(draw() % 10 + 10);
 }
 

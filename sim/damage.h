@@ -45,6 +45,9 @@ bool dmgMustStop(const CarRecord& car);
 bool dmgWrecked(const CarRecord& car);
 int dmgCountWheelsAtLeast(const CarRecord& car, int level);
 int32_t dmgSpeedLoss(const CarRecord& car, int first, int last);
+// The extra drag of the player's damaged front (parts 4..8) and rear (11..12).
+int32_t dmgFrontDrag(const CarRecord& car);
+int32_t dmgRearDrag(const CarRecord& car);
 int32_t dmgDragAll(const CarRecord& car);
 
 // The draws of the impact values and failures (tests inject their own;
@@ -63,13 +66,31 @@ int dmgSeverityLevel(int type, int32_t s);
 // Rates the impact for the part and raises it; returns the level rated (0
 // for a computer car in formation).
 int collDamagePart(CarRecord& car, int part, int32_t a, int32_t b);
-void collThrowPart(CarRecord& car, int part);
+// The part destroyed and thrown off as a loose piece (nothing when it was
+// destroyed already).
+void collThrowPart(CarRecord& car, int part, int32_t a, int32_t b);
 // The handler of a contact point (kBodyTemplate's order), plain or heavy.
 void dmgPointHit(CarRecord* car, int point, bool heavy, int32_t a, int32_t b);
 
 // The failure kind (a reason-out code, 1..15) of draw k in 0..88.
 int dmgFailureKind(int32_t k);
+// The player's message of failure kind 2..15 ("" for any other).
+const char* dmgFailureText(int kind);
 void RollMechanicalFailure(CarRecord& car);
+
+// Where the damaged body shows each wheel (damage parts 0-3: left front,
+// right front, left rear, right rear): at its place up to level 1, knocked
+// out of place and tilted at level 2 (angles in 32-bit binary angles), gone
+// when destroyed.
+struct WheelPlacement {
+    bool shown;
+    int32_t x, y, z;
+    uint32_t yaw, pitch, roll;
+};
+struct WheelPlacements {
+    WheelPlacement wheel[4];
+};
+WheelPlacements dmgPlaceWheels(uint32_t word);
 
 // The repair time a part adds at a pit stop; the whole car's.
 int32_t dmgRepairPart(CarRecord& car, int part);

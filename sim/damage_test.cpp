@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "sim/collide.h"
 #include "sim/options.h"
 #include "sim/physics.h"
+#include "sim/raceservices.h"
+#include "sim/roster.h"
+#include "sim/setup.h"
 
 namespace {
 
@@ -203,6 +208,170 @@ TEST_F(Damage, AFailureRetiresAComputerCarForGood) {
     EXPECT_EQ(car->reasonOut, static_cast<uint32_t>(kind));
     EXPECT_EQ(car->outOfRace, 1);
     EXPECT_TRUE(carInState(car, kStateComputer) && carInSubState(car, kSubRetired));
+}
+
+} // namespace
+
+namespace {
+
+// Records the parts thrown off.
+struct PieceCatcher : RaceCameras {
+    std::vector<LoosePart> pieces;
+    void effectSpawnLoosePart(const LoosePart& part) override { pieces.push_back(part); }
+};
+
+struct Pieces : Damage {
+    void SetUp() override {
+        Damage::SetUp();
+        RaceServices services{};
+        services.cameras = &catcher;
+        raceSetServices(services);
+    }
+    void TearDown() override {
+        raceResetServices();
+        Damage::TearDown();
+    }
+    PieceCatcher catcher;
+};
+
+// With every draw 0 a thrown piece keeps 84 % of the impact, is scattered
+// by -f/6 and carries the car's own velocity; its lift falls with its mass.
+// A second throw of a destroyed part throws nothing.
+TEST_F(Pieces, AThrownPartFliesWithTheImpactAndTheCarAndOnlyOnce) {
+    CarRecord* car = raceCar(4);
+    setCarState(car, kStateComputer, kSubGreen);
+    car->speed = 50000;
+    collThrowPart(*car, kPartNose, 12000, 0);
+    collThrowPart(*car, kPartNose, 12000, 0);
+    ASSERT_EQ(catcher.pieces.size(), 1u);
+    const LoosePart nose = catcher.pieces[0];
+    EXPECT_EQ(nose.part, kPartNose);
+    EXPECT_EQ(nose.carIndex, 4);
+    EXPECT_EQ(nose.vx, 12000 * 84 / 100 - 12000 / 6 + 50000);
+    EXPECT_EQ(nose.vy, -12000 / 6);
+    EXPECT_EQ(nose.vz, 12000 * 10 / 96 * 50 / 28);
+    collThrowPart(*car, kPartEngine, 12000, 0);
+    ASSERT_EQ(catcher.pieces.size(), 2u);
+    EXPECT_LT(catcher.pieces[1].vz, nose.vz); // the engine is heavier
+    EXPECT_EQ(damageLevel(*car, kPartEngine), kLevelDestroyed);
+}
+
+// A wheel thrown off goes as a loose wheel with the car's tyre maker and
+// wheel angle; the impact is capped at 70320 for the scatter and lift.
+TEST_F(Pieces, AWheelGoesWithItsTyreMakerAndTheScatterIsCapped) {
+    CarRecord* car = raceCar(4);
+    setCarState(car, kStateComputer, kSubGreen);
+    rosterSetTireIndex(4, 1);
+    car->wheelAngle = 0x12345678u;
+    collThrowPart(*car, kPartWheelRightRear, 0, -200000);
+    ASSERT_EQ(catcher.pieces.size(), 1u);
+    const LoosePart& wheel = catcher.pieces[0];
+    EXPECT_EQ(wheel.tyreMaker, 1);
+    EXPECT_EQ(wheel.wheelAngle, 0x12345678);
+    EXPECT_EQ(wheel.vy, -200000 * 84 / 100 - 70320 / 6);
+    EXPECT_EQ(wheel.vz, 70320 * 10 / 96 * 50 / 40);
+    rosterReset();
+}
+
+// The corner handlers tell the physics which wheel was damaged in its own
+// numbering (rear wheels first).
+TEST_F(Damage, AWheelHitMarksThatWheelOfThePlayersPhysics) {
+    const struct {
+        int point, wheel;
+    } cases[] = {{0, kWheelLF}, {2, kWheelRF}, {3, kWheelRR}, {5, kWheelLR}};
+    for (const auto& c : cases) {
+        carResetModule();
+        physReset();
+        CarSessionSetup& setup = carSessionSetup();
+        setup.carCount = 3;
+        setup.playerSlot = 1;
+        raceInitCars();
+        CarRecord* player = raceRoots().player;
+        dmgPointHit(player, c.point, false, 14000, 0); // the wheel damaged, nothing worse
+        EXPECT_EQ(physCar().status & kPhysTyreBlown, 1u << c.wheel) << "point " << c.point;
+    }
+    physReset();
+}
+
+// The damaged wings cost the player's car downforce: a damaged front half a
+// fifth of the front wing's, a lost one five eighths more; the rear wing two
+// fifths, all when lost. A hit that leaves a level as it was costs nothing,
+// and clearing the damage puts the setup's wings back.
+TEST_F(Damage, DamagedWingsCostThePlayerDownforceUntilCleared) {
+    physReset();
+    CarSessionSetup& setup = carSessionSetup();
+    setup.carCount = 3;
+    setup.playerSlot = 1;
+    raceInitCars();
+    CarRecord* player = raceRoots().player;
+    physApplyWing(0, setupCurrent().wing[0]);
+    physApplyWing(1, setupCurrent().wing[1]);
+    const int32_t front = physCar().frontWingEff, rear = physCar().rearWingEff;
+    ASSERT_GT(front, 0);
+    ASSERT_GT(rear, 0);
+    collDamagePart(*player, kPartWingLeft, 2 * 3000, 0); // level 1
+    EXPECT_EQ(physCar().frontWingEff, front * 4 / 5);
+    collDamagePart(*player, kPartWingLeft, 2 * 3000, 0); // still level 1
+    EXPECT_EQ(physCar().frontWingEff, front * 4 / 5);
+    collDamagePart(*player, kPartWingRight, 2 * 6000, 0); // lost
+    EXPECT_EQ(physCar().frontWingEff, front * 4 / 5 * 3 / 8);
+    collDamagePart(*player, kPartRearWing, 2 * 9000, 0); // level 1
+    EXPECT_EQ(physCar().rearWingEff, rear * 3 / 5);
+    collDamagePart(*player, kPartRearWing, 2 * 24000, 0); // lost
+    EXPECT_EQ(physCar().rearWingEff, 0);
+    CarRecord* other = raceCar(2);
+    setCarState(other, kStateComputer, kSubGreen);
+    collDamagePart(*other, kPartRearWing, 2 * 24000, 0); // another car's wing is not the player's
+    dmgClear(*player);
+    EXPECT_EQ(physCar().frontWingEff, front);
+    EXPECT_EQ(physCar().rearWingEff, rear);
+    physReset();
+}
+
+// A heavy hit on the pace car's rear arms the player's delayed sound; a
+// plain hit, or one on its front, does not.
+TEST_F(Damage, AHeavyHitOnThePaceCarsRearArmsTheDelayedSound) {
+    const struct {
+        int point;
+        bool heavy, arms;
+    } cases[] = {{3, true, true}, {4, true, true}, {5, true, true}, {4, false, false}, {1, true, false}};
+    for (const auto& c : cases) {
+        physReset();
+        dmgPointHit(raceCar(kPaceCarSlot), c.point, c.heavy, 600000, 0);
+        EXPECT_EQ(physCar().delayedSound == 35, c.arms) << c.point << " " << c.heavy;
+        EXPECT_EQ(raceCar(kPaceCarSlot)->damage, 0u);
+    }
+    physReset();
+}
+
+// Each wheel by its level: in place up to 1, knocked out at 2, gone at 3;
+// the other parts' levels do not move the wheels.
+TEST(WheelPlacement, EachWheelFollowsItsOwnLevel) {
+    const uint32_t word = (1u << 0) | (2u << 2) | (3u << 4) | (0u << 6) | (3u << (2 * kPartNose)) | kDamageDisabled;
+    const WheelPlacements p = dmgPlaceWheels(word);
+    EXPECT_TRUE(p.wheel[0].shown);
+    EXPECT_EQ(p.wheel[0].x, 32284);
+    EXPECT_EQ(p.wheel[0].y, 17497);
+    EXPECT_EQ(p.wheel[0].yaw, 0u);
+    EXPECT_TRUE(p.wheel[1].shown);
+    EXPECT_EQ(p.wheel[1].x, 28784);
+    EXPECT_EQ(p.wheel[1].y, -12997);
+    EXPECT_EQ(p.wheel[1].z, -253);
+    EXPECT_EQ(p.wheel[1].roll, 0x12492492u);
+    EXPECT_FALSE(p.wheel[2].shown);
+    EXPECT_TRUE(p.wheel[3].shown);
+    EXPECT_EQ(p.wheel[3].x, -29426);
+    EXPECT_EQ(p.wheel[3].y, -16248);
+    EXPECT_EQ(p.wheel[3].z, -2253);
+}
+
+TEST(FailureText, EachKindBeyondAnAccidentHasItsMessage) {
+    const struct {
+        int kind;
+        const char* text;
+    } cases[] = {{0, ""}, {1, ""}, {2, "Engine failure"}, {3, "Electrical system failure"}, {10, "Fire!"},
+                 {15, "Turbo failure"}, {16, ""}};
+    for (const auto& c : cases) EXPECT_STREQ(dmgFailureText(c.kind), c.text) << c.kind;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "sim/car.h"
 #include "sim/collide.h"
+#include "sim/damage.h"
 #include "sim/options.h"
 #include "sim/physstate.h"
 #include "sim/setup.h"
@@ -175,9 +176,15 @@ void bodyLoads(const CarRecord* player) {
     const int64_t d = qBody * p.bodyDrag / 65536;
     const int64_t nb = d * p.bodyDownforce / 100 * c32 / 65536;
     const int64_t nr = nb * p.rearDownShare / 65536;
-    int64_t drag = d;
-    const int64_t dr = std::max<int64_t>(0, qRear * p.rearWingAero / 65536);
-    const int64_t df = std::max<int64_t>(0, qFront * p.frontWingAero / 65536);
+    // Damage drags the car and costs the wings their grip on the air; like
+    // the air's drag it acts only on a moving car (at rest it would push
+    // and turn it).
+    const bool moving = p.airSpeed > 0;
+    const int64_t frontDamage = player && moving ? dmgFrontDrag(*player) : 0;
+    const int64_t rearDamage = player && moving ? dmgRearDrag(*player) : 0;
+    int64_t drag = d + 2 * (frontDamage + rearDamage);
+    const int64_t dr = std::max<int64_t>(0, qRear * p.rearWingAero / 65536 - rearDamage);
+    const int64_t df = std::max<int64_t>(0, qFront * p.frontWingAero / 65536 - frontDamage);
     drag += dr + df;
     const int64_t downRear = nr + dr * p.rearWingEff / 100 * c8 / 65536;
     const int64_t downFront = (nb - nr) + df * p.frontWingEff / 100 * c3 / 65536;
@@ -588,6 +595,38 @@ void integrate(const CarRecord* player) {
         physPost(kMsgPressEsc);
 }
 
+// The car's track place resolved against the walls: with contact the
+// physics takes the corrected place, heading and the velocity of the move.
+void wallCheck(CarRecord* player, WorldPose& pose) {
+    PlayerCarPhysics& p = car;
+    WorldMotion to{0, p.distance, p.lateral, wrapSub(p.heading << 16, pose.heading), p.yaw << 16, p.speed};
+    WorldMotion back{};
+    if (!collResolveMotion(*player, to, &back)) return;
+    const CrashSound crash = collLastWallSound();
+    if (crash.effect != CrashEffect::None) parts->sndCrashAtCar(crash.volume);
+    WorldPose moved{};
+    p.sectionHint = trackToWorldHint(p.sectionHint, &moved, back.distance, back.lateral);
+    p.vx = clamp32(p.vx + (int64_t{moved.x} - p.x) * 64 / 500);
+    p.vy = clamp32(p.vy + (int64_t{moved.y} - p.y) * 64 / 500);
+    p.x = moved.x;
+    p.y = moved.y;
+    p.distance = back.distance;
+    p.lateral = back.lateral;
+    p.heading = ((moved.heading + back.heading) >> 16) & 0xFFFF;
+    p.speed = physHypot(p.vx, p.vy);
+    p.direction = physDirection(p.vx, p.vy);
+    if (p.speed <= 12) p.speedReading = 0;
+    pose = moved;
+}
+
+void setRoadAngles(const WorldPose& pose) {
+    PlayerCarPhysics& p = car;
+    p.z = pose.z;
+    p.roadHeading = (pose.heading >> 16) & 0xFFFF;
+    p.roadPitch = (pose.pitch >> 16) & 0xFFFF;
+    p.roadBank = (wrapNeg(pose.bank) >> 16) & 0xFFFF;
+}
+
 void placeCar(CarRecord* player) {
     PlayerCarPhysics& p = car;
     if (trackSectionCount() == 0) return;
@@ -600,30 +639,9 @@ void placeCar(CarRecord* player) {
     p.sectionHint = trackToWorldHint(p.sectionHint, &pose, p.distance, p.lateral);
     if (player) {
         player->sectionHint = p.sectionHint;
-        WorldMotion to{0, p.distance, p.lateral, wrapSub(p.heading << 16, pose.heading), p.yaw << 16, p.speed};
-        WorldMotion back{};
-        if (collResolveMotion(*player, to, &back)) {
-            const CrashSound crash = collLastWallSound();
-            if (crash.effect != CrashEffect::None) parts->sndCrashAtCar(crash.volume);
-            WorldPose moved{};
-            p.sectionHint = trackToWorldHint(p.sectionHint, &moved, back.distance, back.lateral);
-            p.vx = clamp32(p.vx + (int64_t{moved.x} - p.x) * 64 / 500);
-            p.vy = clamp32(p.vy + (int64_t{moved.y} - p.y) * 64 / 500);
-            p.x = moved.x;
-            p.y = moved.y;
-            p.distance = back.distance;
-            p.lateral = back.lateral;
-            p.heading = ((moved.heading + back.heading) >> 16) & 0xFFFF;
-            p.speed = physHypot(p.vx, p.vy);
-            p.direction = physDirection(p.vx, p.vy);
-            if (p.speed <= 12) p.speedReading = 0;
-            pose = moved;
-        }
+        wallCheck(player, pose);
     }
-    p.z = pose.z;
-    p.roadHeading = (pose.heading >> 16) & 0xFFFF;
-    p.roadPitch = (pose.pitch >> 16) & 0xFFFF;
-    p.roadBank = (wrapNeg(pose.bank) >> 16) & 0xFFFF;
+    setRoadAngles(pose);
     // The world acceleration (second differences) along the road normal, in
     // velocity units per step.
     int32_t n[3];
@@ -748,6 +766,7 @@ PlayerSoundBlock& physSoundMutable() { return sound; }
 void physSetParts(PhysicsParts* p) { parts = p ? p : &defaultParts; }
 void physSetDriverInputs(const DriverInputs* in) { inputs = in ? in : &neutralInputs; }
 void physPost(int32_t messageId) { parts->msgLinePost(messageId); }
+void physPostFailureText(const char* text) { parts->msgLineFailure(text); }
 
 void physWriteView() {
     const PlayerCarPhysics& p = car;
@@ -784,6 +803,23 @@ int32_t physShiftDown() {
 }
 
 void physArmDelayedSound() { car.delayedSound = 35; }
+
+void physPlaceAtWorld(CarRecord* player, int32_t x, int32_t y, int32_t heading) {
+    PlayerCarPhysics& p = car;
+    if (trackSectionCount() == 0) return;
+    p.x = x;
+    p.y = y;
+    p.heading = (heading >> 16) & 0xFFFF;
+    TrackPosition pos{};
+    p.sectionHint = trackFromWorldHint(p.sectionHint, &pos, x, y, 0);
+    p.distance = pos.distance;
+    p.lateral = pos.lateral;
+    WorldPose pose{};
+    p.sectionHint = trackToWorldHint(p.sectionHint, &pose, p.distance, p.lateral);
+    if (player) wallCheck(player, pose);
+    setRoadAngles(pose);
+    physWriteView();
+}
 
 void physResetSpinRecovery() { spin = SpinRecovery{}; }
 

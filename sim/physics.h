@@ -139,6 +139,8 @@ class PhysicsParts {
 public:
     virtual ~PhysicsParts() = default;
     virtual void msgLinePost(int32_t messageId) { (void)messageId; }
+    // Message 18: the text of a mechanical failure.
+    virtual void msgLineFailure(const char* text) { (void)text; }
     virtual void sndPlayEffect(int32_t sample, int32_t volume) { (void)sample; (void)volume; }
     virtual void sndCrashAtCar(int32_t volume) { (void)volume; }
 };
@@ -163,6 +165,9 @@ void physInitFromSetup(CarRecord* player);
 void physPlaceFromCar(CarRecord* player);
 void physPlaceCarRecord(CarRecord* player, int mode);
 void physTakeCarVelocity(const CarRecord* player);
+// The player's car put at a world place and heading after a car-to-car
+// contact, then kept inside the walls.
+void physPlaceAtWorld(CarRecord* player, int32_t x, int32_t y, int32_t heading);
 void physLoadGearRatios();
 void physEngineReset(CarRecord* player);
 void physLoadFuel();
@@ -174,6 +179,14 @@ void physApplyWing(int rear, int32_t angle);
 void physEngineDestroyed(const CarRecord* car);
 void physEngineDamaged(const CarRecord* car);
 void physWheelDamaged(const CarRecord* car, int wheel);
+// A damaged front wing half costs a fifth of the front wing's downforce, a
+// lost one five eighths; a damaged rear wing two fifths, a lost one all.
+void physFrontDownforceDamage(const CarRecord* car, bool lost);
+void physRearDownforceDamage(const CarRecord* car, bool lost);
+// The setup's wing angle applied again (0 front, 1 rear): repairs.
+void physRestoreWing(const CarRecord* car, int rear);
+// A mechanical failure's text on the race message line.
+void physPostFailure(const CarRecord* car, const char* text);
 
 // The damage word's disabled flag (bit 31).
 constexpr uint32_t kDamageDisabled = 0x80000000u;

@@ -245,6 +245,27 @@ void physEngineDamaged(const CarRecord* car) {
     if (first) physPost(kMsgDamagedEngine);
 }
 
+void physFrontDownforceDamage(const CarRecord* car, bool lost) {
+    if (!isPlayer(car)) return;
+    PlayerCarPhysics& p = physCar();
+    p.frontWingEff = lost ? p.frontWingEff * 3 / 8 : p.frontWingEff * 4 / 5;
+}
+
+void physRearDownforceDamage(const CarRecord* car, bool lost) {
+    if (!isPlayer(car)) return;
+    PlayerCarPhysics& p = physCar();
+    p.rearWingEff = lost ? 0 : p.rearWingEff * 3 / 5;
+}
+
+void physRestoreWing(const CarRecord* car, int rear) {
+    if (!isPlayer(car)) return;
+    physApplyWing(rear, setupCurrent().wing[rear ? 1 : 0]);
+}
+
+void physPostFailure(const CarRecord* car, const char* text) {
+    if (isPlayer(car)) physPostFailureText(text);
+}
+
 void physWheelDamaged(const CarRecord* car, int wheel) {
     if (!isPlayer(car) || wheel < 0 || wheel >= kWheelCount) return;
     PlayerCarPhysics& p = physCar();

@@ -8,6 +8,7 @@
 #include "sim/physics.h"
 
 void physPost(int32_t messageId);
+void physPostFailureText(const char* text);
 PlayerSoundBlock& physSoundMutable();
 // The player's pose into the live ViewState.
 void physWriteView();

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "sim/car.h"
+#include "sim/collide.h"
 #include "sim/lines.h"
 #include "sim/ringorder.h"
 #include "sim/track.h"
@@ -72,9 +73,11 @@ inline void plainLinkRoadRing(int count) {
 
 // A race of `cars` cars (slots 1..cars, the player in slot 1; the pace car
 // off the track) in single file `spacing` apart behind the line. Car k runs
-// at baseSpeed + (k - 1) x speedSpread, so the cars behind catch up.
+// at baseSpeed + (k - 1) x speedSpread, so the cars behind catch up and pass
+// through the cars ahead: the car-to-car pass is held off.
 inline void plainPlaceField(int cars, int32_t raceLaps, int32_t spacing, int32_t baseSpeed, int32_t speedSpread) {
     carResetModule();
+    collSuspendCarCollisions(INT32_MAX);
     CarSessionSetup& setup = carSessionSetup();
     setup.carCount = cars + 1;
     setup.playerSlot = 1;

@@ -16,6 +16,18 @@ struct WorldPose;
 
 enum RaceView : int32_t { kViewCockpit = 0 };
 
+// A part thrown off a car: where (the impact point), its velocity per step
+// and the car's heading; a wheel also carries the tyre maker and the wheel's
+// angle.
+struct LoosePart {
+    int32_t carIndex;
+    int32_t part;
+    int32_t distance, lateral;
+    int32_t vx, vy, vz;
+    int32_t heading;
+    int32_t tyreMaker, wheelAngle;
+};
+
 // The race art, loaded in this order and freed in the reverse one.
 enum RaceArt : int { kArtCockpit, kArtMirrors, kArtLapInfo, kArtPitBoard, kArtDriverInfo, kArtStandings, kArtPitCrew,
                      kArtCount };
@@ -60,6 +72,10 @@ public:
     virtual void sndResetEngines() {}
     // A sound effect by id (the pit crew's), volume 0-127.
     virtual void sndPlayEffect(int32_t id, int32_t volume) { (void)id; (void)volume; }
+    // A crash of volume 0..127 at a track position.
+    virtual void sndPlayCrash(int32_t volume, int32_t distance, int32_t lateral) {
+        (void)volume; (void)distance; (void)lateral;
+    }
 };
 
 // The display and the detail control as the session and its frame use them.
@@ -98,6 +114,11 @@ public:
     // the frame draws.
     virtual int32_t camChasePublish(ViewState& frame) { (void)frame; return currentView(); }
     virtual void updateParticles() {}
+    // Sparks and flames at a track position; a car part thrown off (a wheel
+    // for parts 0-3) with its velocity and the car's heading.
+    virtual void effectSpawnSparks(int32_t distance, int32_t lateral) { (void)distance; (void)lateral; }
+    virtual void effectSpawnFlame(int32_t distance, int32_t lateral) { (void)distance; (void)lateral; }
+    virtual void effectSpawnLoosePart(const LoosePart& part) { (void)part; }
     virtual void effectInterpolate() {}
     // The frame's copy of the effects (and the cars it draws), taken in the held section.
     virtual void effectSnapshot() {}

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "sim/cardyn.h"
+#include "sim/collide.h"
 #include "sim/drivers.h"
 #include "sim/lanes.h"
 #include "sim/laps.h"
@@ -594,6 +595,8 @@ void SessionParts::clearStandingStart() {
 }
 
 // Green: the cars on the grid race.
+bool SessionParts::carStillWrecked(const CarRecord& car) { return carShouldWreck(car); }
+
 void SessionParts::showGreenFlag() {
     st.shownFlag = kFlagGreen;
     for (int i = 0; i < fieldCount(); ++i) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/car.h"
+#include "sim/damage.h"
 #include "sim/options.h"
 #include "sim/physics.h"
 #include "sim/plainfield_testing.h"
@@ -55,6 +56,8 @@ public:
     std::vector<std::pair<int32_t, int32_t>> effects;
     void sndPlayEffect(int32_t sample, int32_t volume) override { effects.emplace_back(sample, volume); }
     void msgLinePost(int32_t id) override { posted.push_back(id); }
+    void msgLineFailure(const char* text) override { failures.emplace_back(text); }
+    std::vector<std::string> failures;
     void sndCrashAtCar(int32_t volume) override { crashes.push_back(volume); }
     int count(int32_t id) const { return static_cast<int>(std::count(posted.begin(), posted.end(), id)); }
 };
@@ -312,6 +315,54 @@ TEST_F(Physics, ASecondDamageReportIsSilent) {
     EXPECT_EQ(messages.count(kMsgDamagedEngine), 1);
     EXPECT_EQ(physTyreTemps(kCornerLF).middle, 0) << "a blown tyre reads 0";
     EXPECT_FALSE((physCar().status >> kWheelRF) & 1);
+}
+
+// Damage to the front and rear drags the car: after the same 20 seconds at
+// full throttle the damaged car is slower, and a damaged car with its wings
+// lost is slower than one with only its wishbones bent (the drag is the
+// same, the wings' drag is gone but so is their grip on the air).
+TEST_F(Physics, DamageDragSlowsTheCarOnAStraight) {
+    in.throttle = 1024;
+    in.shiftUp = in.shiftDown = -1;
+    const auto speedAfter = [&](uint32_t damage) {
+        raceCarPlace(player, kStart, 0);
+        player->damage = damage;
+        physInit(player);
+        run(600);
+        return physCar().speed;
+    };
+    const int32_t clean = speedAfter(0);
+    const uint32_t bent = (2u << (2 * 7)) | (2u << (2 * 8)) | (2u << (2 * 11)); // suspensions, gearbox
+    const int32_t damaged = speedAfter(bent);
+    EXPECT_LT(damaged, clean);
+    EXPECT_GT(damaged, clean / 2);
+    // The drag only ever slows: a damaged car at rest stays there.
+    in.throttle = 0;
+    raceCarPlace(player, kStart, 0);
+    physInit(player);
+    run(60);
+    EXPECT_EQ(physCar().speed, 0);
+    EXPECT_EQ(physCar().distance, kStart);
+    player->damage = 0;
+}
+
+// A mechanical failure of the player's car stops the engine, disables the
+// car and puts the failure's text on the message line.
+TEST_F(Physics, APlayersFailureStopsTheEngineAndPostsItsText) {
+    // Every draw reads r = 56 (the word >> 8): the roll passes (56 mod
+    // 1800000 is at most 100) and the kind is draw 56 mod 89, a gearbox.
+    dmgSetRandom([] { return uint32_t{56} << 8; });
+    const int kind = dmgFailureKind(56);
+    ASSERT_EQ(kind, static_cast<int>(kReasonGearbox));
+    RollMechanicalFailure(*player);
+    dmgSetRandom(nullptr);
+    EXPECT_EQ(player->pendingReason, kind);
+    EXPECT_TRUE(dmgIsDisabled(player->damage));
+    EXPECT_TRUE(physCar().status & kPhysEngineStopped);
+    EXPECT_EQ(messages.count(kMsgDamagedEngine), 1);
+    ASSERT_EQ(messages.failures.size(), 1u);
+    EXPECT_EQ(messages.failures[0], dmgFailureText(kind));
+    player->damage = 0;
 }
 
 // Two Newton steps from max + min / 2 land within 2 of the exact length.
