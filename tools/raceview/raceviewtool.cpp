@@ -1,7 +1,9 @@
 // raceview - draws the race view of a generated circuit with a field of cars
 // on its grid: once into a PNG file (headless), or live in a window with the
 // cars moving, printing the frame rate.
-#include "tools/raceview/raceview.h"
+#include "tools/raceview/raceviewtool.h"
+
+#include "presentation/raceview.h"
 
 #include "graphics/display.h"
 #include "graphics/present.h"
@@ -191,24 +193,10 @@ class LiveSession : public GameRaceDisplay, public RaceCameras {
 
     // In the frame's held section: no step changes the snapshots meanwhile,
     // and the frame draws this copy even while steps run inside it.
-    void effectSnapshot() override {
-        frameCars_.clear();
-        for (int32_t slot = 1; slot <= cars_; ++slot) {
-            const CarSnapshot& snap = snapBankB(slot);
-            if (snap.car) frameCars_.push_back({slot, snap.distance, snap.lateral});
-        }
-    }
+    void effectSnapshot() override { raceviewTakeFieldSnapshot(); }
+    // By default the last car of the file, with the field ahead of it.
     void drawCockpitView(const ViewState&) override {
-        std::vector<RaceViewCar>& field = raceviewCars();
-        field.clear();
-        // By default the last car of the file, with the field ahead of it.
-        const int32_t eyeSlot = args_.car >= 0 ? args_.car + 1 : cars_;
-        int32_t followed = -1;
-        for (const FrameCar& car : frameCars_) {
-            if (car.slot == eyeSlot) followed = int32_t(field.size());
-            field.push_back({car.distance, car.lateral, 0, car.slot - 1});
-        }
-        if (followed >= 0) raceviewDrawView(args_.view, followed, headingAngle(args_));
+        raceviewDrawField(args_.view, args_.car >= 0 ? args_.car + 1 : cars_, headingAngle(args_));
     }
     void gfxPresentFrame() override {
         GameRaceDisplay::gfxPresentFrame();
@@ -226,12 +214,8 @@ class LiveSession : public GameRaceDisplay, public RaceCameras {
     }
 
   private:
-    struct FrameCar {
-        int32_t slot, distance, lateral;
-    };
     const Args& args_;
     int32_t cars_;
-    std::vector<FrameCar> frameCars_;
     uint32_t start_;
     std::string lastRate_;
 };
@@ -290,7 +274,7 @@ int runLive(const Args& a) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int raceviewMain(int argc, char** argv) {
     Args args;
     if (int status = parse(argc, argv, args)) return status < 0 ? cmdFinish("raceview", 0) : status;
     std::string why;

@@ -1,0 +1,3 @@
+#include "tools/raceview/raceviewtool.h"
+
+int main(int argc, char** argv) { return raceviewMain(argc, argv); }
