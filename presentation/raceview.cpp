@@ -404,3 +404,9 @@ void raceviewDrawField(RaceViewKind view, int32_t eyeSlot, int32_t heading) {
     }
     if (followed >= 0) raceviewDrawView(view, followed, heading);
 }
+
+int32_t raceviewFieldDistance(int32_t slot) {
+    for (const FrameCar& car : frameCars)
+        if (car.slot == slot) return car.distance;
+    return -1;
+}

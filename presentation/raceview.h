@@ -68,3 +68,5 @@ const uint8_t* raceviewPalette();
 // slot eyeSlot with the other cars where that snapshot has them.
 void raceviewTakeFieldSnapshot();
 void raceviewDrawField(RaceViewKind view, int32_t eyeSlot, int32_t heading);
+// The track distance of the car in the slot in that snapshot, -1 when absent.
+int32_t raceviewFieldDistance(int32_t slot);

@@ -24,6 +24,7 @@ constexpr Entry table[] = {
     {idsSoundEffectsFailed, "The sound effects could not be loaded."},
     {idsTrackDataFailed, "The track data could not be loaded."},
     {idsTrackInfoFailed, "The track information could not be loaded."},
+    {idsTrackPaletteFailed, "The track palette could not be loaded."},
     {idsLibraryInitFailed, "The library system could not be initialized."},
     {idsReplayFailed, "The replay buffer could not be allocated."},
     {idsNoTrackDirs, "No track directories were found."},

@@ -16,6 +16,7 @@ enum StringId : int {
     idsSoundEffectsFailed = 1013,
     idsTrackDataFailed = 1014,
     idsTrackInfoFailed = 1015,
+    idsTrackPaletteFailed = 1017,
     idsLibraryInitFailed = 1018,
     idsReplayFailed = 1019,
     idsNoTrackDirs = 1021,

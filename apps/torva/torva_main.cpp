@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,6 +24,8 @@
 #include "shell/backends.h"
 #include "shell/colordepth.h"
 #include "graphics/present.h"
+#include "platform/display/screen.h"
+#include "shell/gametrace.h"
 #include "platform/win/registry.h"
 #include "sim/options.h"
 #include "shell/startup.h"
@@ -37,7 +40,7 @@ namespace {
 constexpr int kHomeDrive = 2; // C:
 
 void usage(FILE* out) {
-    std::fputs("usage: torva [--home DIR] [--drive X=DIR]... [--screenshot FILE.png] [FILE...]\n"
+    std::fputs("usage: torva [--home DIR] [--drive X=DIR]... [--screenshot FILE.png] [--trace FILE] [FILE...]\n"
                "  --home DIR     the game's home tree, drive C: (default: the current folder)\n"
                "  --drive X=DIR  maps drive letter X to a folder (the data disc, usually D:)\n"
                "  FILE           a saved race (.rac), season (.cmp), garage setup (.stg)\n"
@@ -45,6 +48,9 @@ void usage(FILE* out) {
                "  --screenshot FILE.png\n"
                "                 (for tests) write the main window's picture once it is\n"
                "                 shown, then exit\n"
+               "  --trace FILE   (for tests) write a line to FILE for each session started\n"
+               "                 and ended and each phase entered, and the player's car\n"
+               "                 once a second while a session runs\n"
                "  --version      show the game's version\n"
                "  --help         show this text\n",
                out);
@@ -55,6 +61,7 @@ struct Options {
     std::vector<std::pair<int, std::string>> drives;
     std::vector<std::string> files;
     std::string screenshot;
+    std::string trace;
     bool version = false;
 };
 
@@ -62,7 +69,7 @@ struct Options {
 int parse(int argc, char** argv, Options& options) {
     std::vector<std::string> drives;
     const CmdOption table[] = {cmdText("--home", &options.home), cmdList("--drive", &drives),
-                               cmdText("--screenshot", &options.screenshot),
+                               cmdText("--screenshot", &options.screenshot), cmdText("--trace", &options.trace),
                                cmdFlag("--version", &options.version)};
     switch (cmdParse("torva", argc, argv, table, &options.files, stderr)) {
     case CmdResult::Help:
@@ -194,6 +201,16 @@ int main(int argc, char** argv) {
     const bool offscreen = qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
     const bool interactive = options.screenshot.empty() && !offscreen;
     if (interactive) uiInstallWindowBackEnds();
+    // The race window is a window of the display; headless it stays in memory.
+    std::unique_ptr<DisplayScreen> raceScreen;
+    if (interactive) {
+        raceScreen = displayMakeQtScreen();
+        displaySetScreen(raceScreen.get());
+    }
+    if (!options.trace.empty() && !gameTraceOpen(options.trace)) {
+        std::fprintf(stderr, "torva: --trace %s: %s\n", cmdPrintable(options.trace).c_str(), std::strerror(errno));
+        return 1;
+    }
 
     // One copy per home tree: a later one hands its files (as full paths) to
     // the running copy and ends.
@@ -233,5 +250,7 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty()) app.ScreenshotOnShow(options.screenshot);
     const int status = app.Run();
     winReleaseInstance(instance);
+    displaySetScreen(nullptr);
+    gameTraceClose();
     return status == 0 ? 0 : 1;
 }
