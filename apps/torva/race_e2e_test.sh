@@ -18,8 +18,7 @@ dir=$(mktemp -d)
 xvfb=
 game=
 stop() {
-  # A game in a race takes SIGTERM as a request of its sound library: kill it.
-  if [ -n "$game" ]; then kill -9 "$game" 2>/dev/null || true; fi
+  if [ -n "$game" ]; then kill "$game" 2>/dev/null || true; fi
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
   rm -rf "$dir"
 }
