@@ -494,7 +494,10 @@ void torvaWindow::redrawMenuBar() { UpdateCommandUI(); }
 
 bool torvaWindow::querySaveGame() { return !closeSteps_ || QuerySaveGame(*closeSteps_) != 0; }
 
-void torvaWindow::discardReplay() { replayFreeBuffer(); }
+void torvaWindow::discardReplay() {
+    replayFreeBuffer();
+    replay_ = false;
+}
 
 void torvaWindow::shutdownSound() {
     if (!soundOn_) return;
@@ -538,11 +541,13 @@ int32_t torvaWindow::PrepareSession() {
         QApplication::restoreOverrideCursor();
         if (e != 0) return e;
     }
+    if (replay_) return 0;
     errClear();
     if (replayCreateBuffer(0) != 0) {
         errClear();
         return idsReplayFailed;
     }
+    replay_ = true;
     return 0;
 }
 
@@ -638,11 +643,15 @@ void torvaWindow::CmGoRace() {
     services.cameras = &cameras;
     raceSetServices(services);
     QApplication::setOverrideCursor(Qt::BlankCursor);
+    // The frames pump the events: nothing of this window may change the
+    // weekend under the running session.
+    setEnabled(false);
     gameTrace("session start phase %d", static_cast<int>(flow_.GetPhase()));
     const bool ran = flow_.RunSession();
     gameTrace("session end phase %d travelled %lld", static_cast<int>(flow_.GetPhase()),
               static_cast<long long>(display.Travelled()));
     QApplication::restoreOverrideCursor();
+    setEnabled(true);
     raceSetServices(game);
     shutdownSound();
     CloseRaceWindow();

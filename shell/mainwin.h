@@ -203,6 +203,7 @@ class torvaWindow : public TWindow, private WeekendView {
     CloseSteps* closeSteps_ = nullptr;
     bool racing_ = false;
     bool soundOn_ = false;
+    bool replay_ = false; // the replay buffer is allocated
     bool pictureReady_ = false;
     bool tracksFound_ = false;
     std::string commandLineControls_;
