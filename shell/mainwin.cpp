@@ -466,8 +466,11 @@ void torvaWindow::EvPaletteChanged(TWindow* cause) {
 }
 
 void torvaWindow::setCaptions(const char* go, const char* nextSession) {
-    buttons_[0]->setWindowTitle(QString::fromLatin1(go));
-    buttons_[2]->setWindowTitle(QString::fromLatin1(nextSession));
+    // The pictures carry the lettering; the caption names the button.
+    for (auto [button, text] : {std::pair{buttons_[0], go}, std::pair{buttons_[2], nextSession}}) {
+        button->setWindowTitle(QString::fromLatin1(text));
+        button->setAccessibleName(QString::fromLatin1(text));
+    }
     if (!menu_) return;
     menu_->SetItemText(cmGo, QString::fromLatin1(go));
     menu_->SetItemText(cmNextSession, QString::fromLatin1(nextSession));
