@@ -18,7 +18,6 @@
 #include "sim/raceloop.h"
 #include "sim/raceservices.h"
 #include "sim/racetick.h"
-#include "sim/snapshots.h"
 #include "sim/world.h"
 #include "support/cmdline.h"
 #include "support/err.h"
