@@ -16,6 +16,7 @@ enum StringId : int {
     idsSoundEffectsFailed = 1013,
     idsTrackDataFailed = 1014,
     idsTrackInfoFailed = 1015,
+    idsTrackPaletteFailed = 1017,
     idsLibraryInitFailed = 1018,
     idsReplayFailed = 1019,
     idsNoTrackDirs = 1021,
@@ -30,7 +31,11 @@ enum StringId : int {
     idsBackgroundRollFailed = 1036,
     idsControlsNotSaved = 1041,
     idsTooManyTrackDirs = 1042,
+    idsGameNotSaved = 1043,
     idsPhaseBase = 1100,     // 1102-1110: the weekend phase in the title
+    idsGoCaptionBase = 1120, // 1120-1130: the Go button of each phase
+    idsNextCaptionBase = 1140, // 1140-1150: the Next Session button of each phase
+    idsSessionLabelBase = 1160, // 1160-1164: practice, qualify, warmup, race, testing
     idsGameTypeBase = 1170,  // 1170-1173: the game type in the title
     idsDefaultSettings = 14107,
     idsTrackInfoFace = 14120,

@@ -114,6 +114,7 @@ void torvaApp::ListenForHandedCommandLines(int fd, std::function<std::vector<std
 
 void torvaApp::InitMainWindow() {
     window_ = new torvaWindow(GetName(), steps_);
+    window_->SetCloseSteps(closeSteps_.get());
     window_->SetCommandLineControls(controlsPath_);
     screenLayout_ = uiScreenLayout();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -3,23 +3,35 @@
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/pcx.h"
+#include "graphics/present.h"
+#include "graphics/remap.h"
 #include "input_sound/ctrlfile.h"
+#include "input_sound/sndmgr.h"
+#include "platform/input/keyfilter.h"
 #include "platform/ui/menu.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/palflags.h"
 #include "resources/bitmaps.h"
 #include "resources/menus.h"
 #include "resources/strings.h"
+#include "presentation/raceview.h"
+#include "presentation/replay.h"
 #include "shell/bmbutton.h"
+#include "shell/closing.h"
+#include "shell/gametrace.h"
+#include "shell/racewindow.h"
+#include "sim/raceservices.h"
 #include "sim/records.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/lib.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTimer>
 
 #include <cstring>
 #include <fstream>
@@ -187,6 +199,29 @@ constexpr int kButtonTops[5] = {28, 100, 171, 241, 311};
 constexpr int kTrackPopup = 3;
 constexpr int kMaxTrackMenuItems = 30;
 
+// Menu commands of the Race and Options popups.
+enum : int {
+    cmGo = 110,
+    cmNextSession = 112,
+    cmPreseasonTesting = 152,
+    cmSingleRace = 153,
+    cmNoMenuType = 162, // the game type without an Options item
+};
+
+// The File and Options items the rules disable by giving them an id without
+// a handler; switching back gives the real id again.
+struct SwappedItem {
+    int id, disabledId;
+    bool FlowEnables::*rule;
+};
+constexpr SwappedItem kSwappedItems[] = {{24331, 24341, &FlowEnables::fileNew},
+                                         {24333, 24342, &FlowEnables::save},
+                                         {24334, 24343, &FlowEnables::save},
+                                         {163, 24344, &FlowEnables::communication}};
+
+// The palette of the track folder's "sunny.pcx": 768 bytes of 6-bit components.
+constexpr int kPaletteBytes = 768;
+
 // A packed bottom-up 8-bit DIB as a picture, or null when it is not one.
 std::unique_ptr<TDib> dibFromPacked(const std::vector<uint8_t>& packed) {
     auto le32 = [&](size_t at) {
@@ -241,7 +276,6 @@ void torvaWindow::SetupWindow() {
     for (int i = 10; i <= 50; ++i) colours.push_back(background_->GetColor(i));
     appPalette_ = std::make_unique<TPalette>(colours, PC_NOCOLLAPSE);
     appPalette_->Realize(this);
-    buttons_[4]->EnableWindow(false);
 
     picture_ = new BitmapWindow(this, idPicturePane);
     info_ = new torvaTrackInfo(this, idTrackInfoPane);
@@ -254,8 +288,20 @@ void torvaWindow::SetupWindow() {
     LayoutTrackInfo();
     BindRange(idTrackMenuBase, idTrackMenuBase + kMaxTrackMenuItems - 1,
               [this](int id) { SelectTrack(id - idTrackMenuBase); });
+    for (int id = idTrackMenuBase; id < idTrackMenuBase + kMaxTrackMenuItems; ++id)
+        BindEnabler(id, [this](TCommandEnabler& ce) { ce.Enable(enables_.trackItems); });
+    for (int id : {int(idGoButton), int(cmGo)}) Bind(id, [this] { CmGo(); });
+    for (int id : {int(idNextSessionButton), int(cmNextSession)}) Bind(id, [this] { CmNextSession(); });
+    Bind(cmPreseasonTesting, [this] { CmPreseasonTesting(); });
+    Bind(cmSingleRace, [this] { CmSingleRace(); });
+    BindEnabler(cmGo, [this](TCommandEnabler& ce) { ce.Enable(enables_.goItem); });
+    BindEnabler(cmNextSession, [this](TCommandEnabler& ce) { ce.Enable(enables_.nextItem); });
+    // Garage, Replay and Standings have no dialogs yet.
+    for (int i : {1, 3, 4}) buttons_[i]->EnableWindow(false);
     FillTrackMenu();
     if (!commandLineControls_.empty()) ApplyControlsFile(commandLineControls_);
+    checkGameType(flow_.GetGameType(), true);
+    flow_.SetPhase(flow_.GetPhase());
 
     const int32_t offset = GetPictureOffset();
     for (int i = 0; i < 5; ++i) buttons_[i]->MoveWindow(29, kButtonTops[i] - offset, kButtonWidth, kButtonHeight);
@@ -315,6 +361,16 @@ void torvaWindow::FillTrackMenu() {
 
 void torvaWindow::SelectTrack(int n) {
     if (n < 0 || n >= trackCount()) return;
+    if (tracksFound_ && n != trackCurrent()) {
+        // Another circuit: the weekend starts again there, and the records
+        // of the old one go back to its folder.
+        if (flow_.GetGameType() != kGameChampionship && !querySaveGame()) return;
+        gameUnsaved = false;
+        if (trackEnterCurrentDir() == 0) trackWriteRecords();
+        errClear();
+        fileChdir(libHomeDir());
+        flow_.ResetWeekend();
+    }
     if (menu_) menu_->CheckItem(idTrackMenuBase + trackCurrent(), false);
     trackSetCurrent(n);
     if (menu_) menu_->CheckItem(idTrackMenuBase + n, true);
@@ -385,8 +441,8 @@ void torvaWindow::UpdateTitle() {
         if (text) title += std::string(" - ") + text;
     };
     if (trackCount() > 0) part(trackDisplayName(trackCurrent()));
-    part(resStringLookup(idsPhaseBase + phase_));
-    part(resStringLookup(idsGameTypeBase + gameType_));
+    part(resStringLookup(idsPhaseBase + flow_.GetPhase()));
+    part(resStringLookup(idsGameTypeBase + flow_.GetGameType()));
     setWindowTitle(QString::fromLatin1(title.c_str()));
 }
 
@@ -407,4 +463,203 @@ bool torvaWindow::IdleAction(long) { return false; }
 void torvaWindow::EvPaletteChanged(TWindow* cause) {
     if (cause == this) return;
     if (picture_) picture_->update();
+}
+
+void torvaWindow::setCaptions(const char* go, const char* nextSession) {
+    // The pictures carry the lettering; the caption names the button.
+    for (auto [button, text] : {std::pair{buttons_[0], go}, std::pair{buttons_[2], nextSession}}) {
+        button->setWindowTitle(QString::fromLatin1(text));
+        button->setAccessibleName(QString::fromLatin1(text));
+    }
+    if (!menu_) return;
+    menu_->SetItemText(cmGo, QString::fromLatin1(go));
+    menu_->SetItemText(cmNextSession, QString::fromLatin1(nextSession));
+}
+
+void torvaWindow::applyEnables(const FlowEnables& enables) {
+    enables_ = enables;
+    if (enables.goButton != ButtonState::keep) buttons_[0]->EnableWindow(enables.goButton == ButtonState::on);
+    buttons_[2]->EnableWindow(enables.nextButton);
+    if (!menu_) return;
+    for (const SwappedItem& item : kSwappedItems) {
+        const bool on = enables.*item.rule;
+        if (on && menu_->FindItem(item.disabledId)) menu_->ChangeItemId(item.disabledId, item.id);
+        if (!on && menu_->FindItem(item.id)) menu_->ChangeItemId(item.id, item.disabledId);
+    }
+    menu_->EnablePopup(kTrackPopup, enables.trackMenu);
+}
+
+void torvaWindow::checkGameType(int32_t type, bool on) {
+    if (menu_) menu_->CheckItem(type == kGameNoMenu ? cmNoMenuType : cmPreseasonTesting + type, on);
+}
+
+void torvaWindow::redrawMenuBar() { UpdateCommandUI(); }
+
+bool torvaWindow::querySaveGame() { return !closeSteps_ || QuerySaveGame(*closeSteps_) != 0; }
+
+void torvaWindow::discardReplay() {
+    replayFreeBuffer();
+    replay_ = false;
+}
+
+void torvaWindow::shutdownSound() {
+    if (!soundOn_) return;
+    sndFreeEffects();
+    sndShutdown();
+    soundOn_ = false;
+}
+
+void torvaWindow::refreshTrackInfo() { info_->Invalidate(); }
+
+void torvaWindow::showError(int32_t stringId) { errBox(stringId); }
+
+void torvaWindow::CmPreseasonTesting() {
+    if (!querySaveGame()) return;
+    if (flow_.SetGameType(kGameTesting)) gameUnsaved = false;
+}
+
+void torvaWindow::CmSingleRace() {
+    if (!querySaveGame()) return;
+    if (flow_.SetGameType(kGameSingleRace)) gameUnsaved = true;
+}
+
+void torvaWindow::CmNextSession() { flow_.CmNextSession(); }
+
+void torvaWindow::CmGo() {
+    if (flow_.ChildOpen()) return;
+    // A track change waiting for its fade ends now.
+    if (!pictureReady_) {
+        KillTimer(idFadeTimer);
+        TrackChangeDone();
+    }
+    errClear();
+    // The race runs once this command has been handled.
+    QTimer::singleShot(0, this, [this] { CmGoRace(); });
+}
+
+int32_t torvaWindow::PrepareSession() {
+    if (flow_.NoSessionStarted() && !race_.trackLoaded()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const int32_t e = race_.loadTrack();
+        QApplication::restoreOverrideCursor();
+        if (e != 0) return e;
+    }
+    if (replay_) return 0;
+    errClear();
+    if (replayCreateBuffer(0) != 0) {
+        errClear();
+        return idsReplayFailed;
+    }
+    replay_ = true;
+    return 0;
+}
+
+int32_t torvaWindow::PrepareRaceWindow() {
+    fileChdir(libHomeDir());
+    if (ctrlLoadConfig() != 0) {
+        WinMessageBox box;
+        box.text = "The control settings could not be loaded.\nUsing defaults.";
+        box.caption = resStringLookup(idsGameTitle);
+        winMessageBox(box);
+        if (ctrlSaveConfig() != 0) {
+            box.text = resStringLookup(idsControlsNotSaved);
+            winMessageBox(box);
+        }
+    }
+    errClear();
+    std::string why;
+    if (!raceviewOpenDisplay(gfxGetDisplayMode(), &why)) return idsDrivingWindowFailed;
+    // The race window takes the keys: the controls read them from the input state.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && dynamic_cast<TWindow*>(w)) {
+            new KeyEventFilter(w);
+            w->activateWindow();
+            w->setFocus();
+        }
+    return 0;
+}
+
+int32_t torvaWindow::LoadTrackPalette() {
+    uint8_t palette[kPaletteBytes];
+    ImageBuffer size{};
+    errClear();
+    const bool read = trackEnterCurrentDir() == 0 && pcxLoad("sunny.pcx", size, palette) == 0;
+    fileChdir(libHomeDir());
+    errClear();
+    if (!read) return idsTrackPaletteFailed;
+    gfxSetRacePalette(palette);
+    // Colours 25-245 onto the grey ramp 13-24, and their shades at 82 %.
+    palBuildGreyRemap(remapGreyTable, palette, 25, 221, 13, 12);
+    palBuildShadeRemap(remapShadeTable, palette, 25, 221, 82);
+    return 0;
+}
+
+void torvaWindow::CloseRaceWindow() {
+    raceviewCloseDisplay();
+    // The main window's display mode again.
+    if (env_.displayReady) gfxInitDisplay(RACE_MODE_HIGH);
+}
+
+void torvaWindow::RestoreShellPalette() {
+    if (appPalette_) appPalette_->Realize(this);
+    update();
+}
+
+void torvaWindow::CmGoRace() {
+    gameUnsaved = true;
+    if (racing_) return;
+    racing_ = true;
+    errClear();
+    const bool started = !flow_.NoSessionStarted();
+    int32_t e = 0;
+    if (!env_.environmentLoaded && !env_.LoadEnvironment(RACE_MODE_HIGH)) e = idsEnvironmentFailed;
+    if (e == 0) e = PrepareSession();
+    bool windowOpen = false;
+    if (e == 0) {
+        e = PrepareRaceWindow();
+        windowOpen = e == 0;
+    }
+    if (e == 0) e = LoadTrackPalette();
+    if (e == 0) {
+        sndInit();
+        soundOn_ = true;
+        if (sndIsReady() && sndLoadEffects() != 0) e = idsSoundEffectsFailed;
+        errClear();
+    }
+    if (e != 0) {
+        if (windowOpen) CloseRaceWindow();
+        RestoreShellPalette();
+        if (!started) {
+            discardReplay();
+            shutdownSound();
+            env_.FreeEnvironment();
+        }
+        showError(e);
+        racing_ = false;
+        return;
+    }
+    GameRaceWindow display(race_.PlayerSlot());
+    GameRaceWindowCameras cameras;
+    const RaceServices game = raceServices();
+    RaceServices services = game;
+    services.display = &display;
+    services.cameras = &cameras;
+    raceSetServices(services);
+    QApplication::setOverrideCursor(Qt::BlankCursor);
+    // The frames pump the events: nothing of this window may change the
+    // weekend under the running session.
+    setEnabled(false);
+    gameTrace("session start phase %d", static_cast<int>(flow_.GetPhase()));
+    const bool ran = flow_.RunSession();
+    gameTrace("session end phase %d travelled %lld", static_cast<int>(flow_.GetPhase()),
+              static_cast<long long>(display.Travelled()));
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    raceSetServices(game);
+    shutdownSound();
+    CloseRaceWindow();
+    RestoreShellPalette();
+    if (ran) flow_.SessionLeft();
+    gameTrace("phase %d", static_cast<int>(flow_.GetPhase()));
+    racing_ = false;
 }

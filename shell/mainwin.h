@@ -6,6 +6,8 @@
 
 #include "platform/ui/palette.h"
 #include "platform/ui/window.h"
+#include "shell/racecontrol.h"
+#include "shell/weekendflow.h"
 
 #include <QRect>
 
@@ -101,9 +103,19 @@ class Environment {
 };
 
 class BitmapWindow;
+class CloseSteps;
 class torvaTrackInfo;
 
-class torvaWindow : public TWindow {
+// The season file of a championship: no saved-game writer exists yet, so
+// nothing reaches the file and the save reports failure.
+class UnwrittenSeasonFile : public SeasonFile {
+  public:
+    void writeRaceResult(const std::string&) override {}
+    void readStandings(const std::string&) override {}
+    bool saveWriteGame(const std::string&) override { return false; }
+};
+
+class torvaWindow : public TWindow, private WeekendView {
   public:
     torvaWindow(const QString& title, EnvironmentSteps& steps);
     ~torvaWindow() override;
@@ -126,8 +138,19 @@ class torvaWindow : public TWindow {
     int32_t GetPictureOffset() const;
     void UpdateTitle();
     void TrackChangeDone();
-    int32_t GetGameType() const { return gameType_; }
-    int32_t GetPhase() const { return phase_; }
+    int32_t GetGameType() const { return flow_.GetGameType(); }
+    int32_t GetPhase() const { return flow_.GetPhase(); }
+    WeekendFlow& Flow() { return flow_; }
+    // The save question of the close sequence, asked before a weekend is
+    // thrown away.
+    void SetCloseSteps(CloseSteps* steps) { closeSteps_ = steps; }
+
+    // The Race and Options commands.
+    void CmGo();
+    void CmGoRace();
+    void CmNextSession();
+    void CmPreseasonTesting();
+    void CmSingleRace();
 
     Environment& Env() { return env_; }
     BMButton* Button(int index) const { return buttons_[index]; }
@@ -136,6 +159,30 @@ class torvaWindow : public TWindow {
     bool TracksFound() const { return tracksFound_; }
 
   private:
+    // WeekendView
+    void setCaptions(const char* go, const char* nextSession) override;
+    void applyEnables(const FlowEnables& enables) override;
+    void checkGameType(int32_t type, bool on) override;
+    void redrawMenuBar() override;
+    void updateTitle() override { UpdateTitle(); }
+    bool querySaveGame() override;
+    bool inMultiplayerSession() override { return false; }
+    bool confirmStopMultiplayer() override { return true; }
+    void leaveMultiplayer() override {}
+    void discardReplay() override;
+    void shutdownSound() override;
+    void freeEnvironment() override { env_.FreeEnvironment(); }
+    void refreshTrackInfo() override;
+    void showError(int32_t stringId) override;
+    // The end-of-race scenes are not built yet: the race simply ends.
+    void playEndOfRaceScene(int32_t) override {}
+
+    // "Go Race!" steps: 0 or the string id of the failure.
+    int32_t PrepareSession();
+    int32_t PrepareRaceWindow();
+    int32_t LoadTrackPalette();
+    void CloseRaceWindow();
+    void RestoreShellPalette();
     void FillTrackMenu();
     void LoadTrackPicture();
     void SelectTrack(int n);
@@ -149,8 +196,14 @@ class torvaWindow : public TWindow {
     std::unique_ptr<TDib> background_;
     std::unique_ptr<TPalette> appPalette_;
     TMenu* menu_ = nullptr; // owned by the window once assigned
-    int32_t gameType_ = 1; // Single Race
-    int32_t phase_ = 0;
+    GameRaceControl race_;
+    UnwrittenSeasonFile season_;
+    WeekendFlow flow_{race_, *this, season_};
+    FlowEnables enables_;
+    CloseSteps* closeSteps_ = nullptr;
+    bool racing_ = false;
+    bool soundOn_ = false;
+    bool replay_ = false; // the replay buffer is allocated
     bool pictureReady_ = false;
     bool tracksFound_ = false;
     std::string commandLineControls_;

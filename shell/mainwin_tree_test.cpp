@@ -16,7 +16,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -90,6 +92,67 @@ TEST_F(MainWindowTree, TitleTrackMenuAndLayoutFollowTheCircuits) {
     while (!window.PictureReady() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(window.PictureReady());
     EXPECT_EQ(window.windowTitle().toStdString(), "ZOLT Zaruzu - " + second + " - Single Race");
+    window.Destroy();
+}
+
+// The weekend's controls as the phase and the game type set them, and a
+// change of circuit writing the old circuit's records.
+TEST_F(MainWindowTree, WeekendControlsFollowThePhaseAndTheGameType) {
+    put("c/TRACKS/OVAL/OVAL.txt", "TNAME Millbrook Oval\r\nCITYN Millbrook\r\n");
+    put("c/TRACKS/LAKE/LAKE.txt", "TNAME Lakeview Park\r\nCITYN Lakeview\r\n");
+    ASSERT_EQ(libInit(), 0);
+    torvaWindow window("ZOLT Zaruzu", steps);
+    window.Create();
+    ASSERT_TRUE(window.TracksFound());
+    TMenu* menu = window.GetMenu();
+    ASSERT_NE(menu, nullptr);
+    const auto text = [&](int id) { return menu->FindItem(id) ? menu->FindItem(id)->text().toStdString() : "-"; };
+
+    // A single race before practice: New and Communication live, Save not.
+    EXPECT_EQ(window.Button(0)->windowTitle().toStdString(), "Go Practice");
+    EXPECT_EQ(window.Button(2)->windowTitle().toStdString(), "Prepare to Qualify");
+    EXPECT_EQ(text(110), "Go Practice");
+    EXPECT_EQ(text(112), "Prepare to Qualify");
+    EXPECT_TRUE(window.Button(2)->IsWindowEnabled());
+    EXPECT_NE(menu->FindItem(24331), nullptr);
+    EXPECT_NE(menu->FindItem(163), nullptr);
+    EXPECT_EQ(menu->FindItem(24333), nullptr);
+    EXPECT_EQ(text(24342), "&Save");
+    EXPECT_TRUE(menu->FindItem(153)->isChecked());
+
+    // Preseason testing: Go Testing, no Next Session, New and Communication gone.
+    ASSERT_TRUE(window.SendCommand(152));
+    EXPECT_EQ(window.GetGameType(), kGameTesting);
+    EXPECT_EQ(window.GetPhase(), kShellPhaseTesting);
+    EXPECT_EQ(window.Button(0)->windowTitle().toStdString(), "Go Testing");
+    EXPECT_FALSE(window.Button(2)->IsWindowEnabled());
+    EXPECT_EQ(menu->FindItem(163), nullptr);
+    EXPECT_EQ(text(24344), "C&ommunication");
+    EXPECT_EQ(menu->FindItem(24331), nullptr);
+    EXPECT_TRUE(menu->FindItem(152)->isChecked());
+    EXPECT_FALSE(menu->FindItem(153)->isChecked());
+    EXPECT_NE(window.windowTitle().toStdString().find("Preseason Testing"), std::string::npos);
+
+    // Back to a single race: the real ids again.
+    ASSERT_TRUE(window.SendCommand(153));
+    EXPECT_EQ(window.GetPhase(), 0);
+    EXPECT_NE(menu->FindItem(163), nullptr);
+    EXPECT_NE(menu->FindItem(24331), nullptr);
+
+    // Next Session skips practice; another circuit starts the weekend again
+    // and writes the old circuit's records.
+    ASSERT_TRUE(window.SendCommand(112));
+    EXPECT_EQ(window.GetPhase(), 2);
+    const std::string old = trackDirName(trackCurrent());
+    ASSERT_TRUE(window.SendCommand(idTrackMenuBase + (trackCurrent() == 0 ? 1 : 0)));
+    EXPECT_EQ(window.GetPhase(), 0);
+    bool written = false;
+    for (const auto& entry : std::filesystem::directory_iterator(host("c/TRACKS/" + old))) {
+        std::string name = entry.path().filename().string();
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        written = written || name == "records.txt";
+    }
+    EXPECT_TRUE(written);
     window.Destroy();
 }
 

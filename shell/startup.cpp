@@ -14,9 +14,11 @@
 #include "input_sound/sndcars.h"
 #include "input_sound/sndmgr.h"
 #include "presentation/replay.h"
+#include "sim/lines.h"
 #include "sim/physics.h"
 #include "sim/options.h"
 #include "sim/racetick.h"
+#include "sim/tracklist.h"
 #include "support/tickhooks.h"
 
 namespace {
@@ -62,6 +64,18 @@ bool GameRaceKeys::keyPressed(int32_t scan) { return keyWasPressed(scan) != 0; }
 bool GameRaceKeys::keyHeld(int32_t scan) { return keyIsDown(scan) != 0; }
 int32_t GameRaceKeys::keyFunctionKey() { return ::keyFunctionKey(); }
 void GameRaceKeys::keyFlush() { ::keyFlush(); }
+void GameRaceKeys::ctrlReadDriverInputs() {
+    ControlsRaceState race;
+    race.autoShift = getOption(0, OPT_AUTO_SHIFT);
+    race.brakingAssist = getOption(0, OPT_BRAKING_ASSIST);
+    race.speedway = trackInfo().speedway;
+    const PlayerCarPhysics& car = physCar();
+    race.carLateral = car.lateral;
+    race.carSpeed = car.speed;
+    for (int line = 0; line < 4; ++line)
+        race.lines[line] = {lineLateralAt(line, car.distance), lineSpeedAt(line, car.distance)};
+    ::ctrlReadDriverInputs(race);
+}
 void GameRaceKeys::ctrlNeutralInputs() { ::ctrlNeutralInputs(); }
 void GameRaceKeys::ctrlPrepareMapping() { ::ctrlPrepareMapping(); }
 

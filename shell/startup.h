@@ -24,15 +24,17 @@ public:
 };
 
 // The race keys through input_sound: the keyboard's pressed-since and held
-// states, the function keys, the controls' mapping and neutral inputs. (The
-// driver inputs read from the controls need the race state the controls
-// take; until the player's physics reads them they stay the default.)
+// states, the function keys, the controls' mapping and neutral inputs, and
+// the driver inputs read from the bound controls with the race state they
+// take (the options, the circuit, the player's car and the driving lines
+// where it is).
 class GameRaceKeys : public RaceKeys {
 public:
     bool keyPressed(int32_t scan) override;
     bool keyHeld(int32_t scan) override;
     int32_t keyFunctionKey() override;
     void keyFlush() override;
+    void ctrlReadDriverInputs() override;
     void ctrlNeutralInputs() override;
     void ctrlPrepareMapping() override;
 };

@@ -847,6 +847,20 @@ int physPlayerStep(CarRecord* player) {
     return 0;
 }
 
+void physUpdateCarRecord(CarRecord* rec) {
+    const PlayerCarPhysics& p = car;
+    const int32_t speed = static_cast<int32_t>(int64_t{p.speed} * 500 / 64);
+    rec->speedStep = speed - rec->speed;
+    rec->speed = speed;
+    rec->prevSpeed = speed;
+    rec->lateralStep = p.lateral - rec->lateral;
+    rec->lateralAccel = 0;
+    rec->prevLateralStep = rec->lateralStep;
+    const int32_t heading = static_cast<int32_t>(static_cast<uint32_t>(p.heading - p.roadHeading) << 16);
+    rec->yawStep = heading - rec->heading;
+    rec->prevYawStep = rec->yawStep;
+}
+
 void physReset() {
     car = PlayerCarPhysics{};
     sound = PlayerSoundBlock{};

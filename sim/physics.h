@@ -152,6 +152,10 @@ void physSetDriverInputs(const DriverInputs* inputs);
 
 // One world step of the player's car; nonzero when the delayed sound played.
 int physPlayerStep(CarRecord* player);
+// The player's car record takes its speed, lateral place and heading from
+// the physics: the update of a player's car that its physics drives (the
+// field's playerTrackDistance gives its distance from the physics too).
+void physUpdateCarRecord(CarRecord* car);
 void physResetSpinRecovery();
 int32_t physShiftUp();
 int32_t physShiftDown();

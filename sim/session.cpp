@@ -608,3 +608,5 @@ void SessionParts::showGreenFlag() {
 void sessionReset() {
     st = SessionState{};
 }
+
+int32_t PlayerDrivenParts::playerTrackDistance(const CarRecord&) { return physCar().distance; }

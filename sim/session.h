@@ -114,5 +114,13 @@ class SessionParts : public WorldParts {
     void showGreenFlag() override;
 };
 
+// The field of a session whose player's car its physics drives: the car's
+// distance comes from the physics (its record follows through
+// physUpdateCarRecord).
+class PlayerDrivenParts : public SessionParts {
+  public:
+    int32_t playerTrackDistance(const CarRecord& car) override;
+};
+
 // Back to the start-up state (tests).
 void sessionReset();

@@ -27,6 +27,7 @@ struct WeekendState {
     int32_t raceRun = 0;
     int32_t phase = kPhasePractice;
     const char* label = "Practice";
+    int32_t testingRun = 0; // kept in memory only: saved games hold no testing
 };
 WeekendState& weekendState();
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,6 +24,8 @@
 #include "shell/backends.h"
 #include "shell/colordepth.h"
 #include "graphics/present.h"
+#include "platform/display/screen.h"
+#include "shell/gametrace.h"
 #include "platform/win/registry.h"
 #include "sim/options.h"
 #include "shell/startup.h"
@@ -37,7 +40,8 @@ namespace {
 constexpr int kHomeDrive = 2; // C:
 
 void usage(FILE* out) {
-    std::fputs("usage: torva [--home DIR] [--drive X=DIR]... [--scale N] [--screenshot FILE.png] [FILE...]\n"
+    std::fputs("usage: torva [--home DIR] [--drive X=DIR]... [--scale N] [--screenshot FILE.png] [--trace FILE]\n"
+               "             [FILE...]\n"
                "  --home DIR     the game's home tree, drive C: (default: the current folder)\n"
                "  --drive X=DIR  maps drive letter X to a folder (the data disc, usually D:)\n"
                "  --scale N      draws the game's windows N times their size (1 or 2;\n"
@@ -47,6 +51,9 @@ void usage(FILE* out) {
                "  --screenshot FILE.png\n"
                "                 (for tests) write the main window's picture once it is\n"
                "                 shown, then exit\n"
+               "  --trace FILE   (for tests) write a line to FILE for each session started\n"
+               "                 and ended and each phase entered, and the player's car\n"
+               "                 once a second while a session runs\n"
                "  --version      show the game's version\n"
                "  --help         show this text\n",
                out);
@@ -58,6 +65,7 @@ struct Options {
     std::vector<std::string> files;
     std::string screenshot;
     int32_t scale = 1;
+    std::string trace;
     bool version = false;
 };
 
@@ -65,7 +73,7 @@ struct Options {
 int parse(int argc, char** argv, Options& options) {
     std::vector<std::string> drives;
     const CmdOption table[] = {cmdText("--home", &options.home), cmdList("--drive", &drives),
-                               cmdText("--screenshot", &options.screenshot),
+                               cmdText("--screenshot", &options.screenshot), cmdText("--trace", &options.trace),
                                cmdWhole("--scale", &options.scale, 1, 2),
                                cmdFlag("--version", &options.version)};
     switch (cmdParse("torva", argc, argv, table, &options.files, stderr)) {
@@ -199,6 +207,16 @@ int main(int argc, char** argv) {
     const bool offscreen = qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
     const bool interactive = options.screenshot.empty() && !offscreen;
     if (interactive) uiInstallWindowBackEnds();
+    // The race window is a window of the display; headless it stays in memory.
+    std::unique_ptr<DisplayScreen> raceScreen;
+    if (interactive) {
+        raceScreen = displayMakeQtScreen();
+        displaySetScreen(raceScreen.get());
+    }
+    if (!options.trace.empty() && !gameTraceOpen(options.trace)) {
+        std::fprintf(stderr, "torva: --trace %s: %s\n", cmdPrintable(options.trace).c_str(), std::strerror(errno));
+        return 1;
+    }
 
     // One copy per home tree: a later one hands its files (as full paths) to
     // the running copy and ends.
@@ -238,5 +256,7 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty()) app.ScreenshotOnShow(options.screenshot);
     const int status = app.Run();
     winReleaseInstance(instance);
+    displaySetScreen(nullptr);
+    gameTraceClose();
     return status == 0 ? 0 : 1;
 }

@@ -10,7 +10,7 @@
 #include "support/os.h"
 #include "tools/mkdata/circuits_testing.h"
 #include "tools/mkdata/mkdata.h"
-#include "tools/raceview/raceview.h"
+#include "presentation/raceview.h"
 
 #include <benchmark/benchmark.h>
 

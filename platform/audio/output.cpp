@@ -60,6 +60,9 @@ std::unique_ptr<AudioOutput> AudioOutput::open(int channels, AudioRenderFn rende
         return out;
     }
 
+    // SIGINT and SIGTERM keep ending the program (SDL would queue them as
+    // quit events nobody reads).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(kAudioRate);

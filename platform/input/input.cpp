@@ -104,6 +104,9 @@ class SystemDevices final : public InputDevices {
     bool startSdl() {
         if (!sdlStarted) {
             SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+            // SIGINT and SIGTERM keep ending the program: SDL would take
+            // them as quit events that nothing here reads.
+            SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
             sdlStarted = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
             // Readings are polled; queued joystick events would pile up
             // unread, since nothing here pumps SDL's event queue.

@@ -1,7 +1,10 @@
 #include "tools/mkdata/circuits_testing.h"
 #include "tools/mkdata/mkdata.h"
 
+#include "input_sound/controls.h"
+#include "input_sound/ctrlfile.h"
 #include "platform/fs/dosfs.h"
+#include "platform/win/keycodes.h"
 #include "sim/options.h"
 #include "sim/season.h"
 #include "sim/tracklist.h"
@@ -77,6 +80,27 @@ TEST_F(Mkdata, HomeTreeHoldsTheDefaultOptionsAndTheHomeArchive) {
     EXPECT_EQ(fileRead(h, text, 15), 15);
     EXPECT_STREQ(text, "Sample data set");
     fileClose(h);
+
+    // The controls are the keyboard's, as the game reads them: free keys
+    // without a conflict.
+    ctrlResetState();
+    ASSERT_EQ(ctrlLoadConfig(), 0);
+    ControlsRecord controls;
+    ctrlCopyRecordOut(controls);
+    ctrlResetState();
+    EXPECT_EQ(ControlsConflict(controls), 0);
+    const struct {
+        Control control;
+        int32_t key;
+    } keys[] = {{kSteering, SC_LEFT}, {kAcceleration, SC_UP}, {kBraking, SC_DOWN},
+                {kShiftUp, SC_X},     {kShiftDown, SC_Z},     {kReverse, SC_C}};
+    for (const auto& k : keys) {
+        EXPECT_EQ(controls.bindings[k.control].kind, kBindKey) << k.control;
+        EXPECT_EQ(controls.bindings[k.control].keyOrDirection, k.key) << k.control;
+        EXPECT_EQ(ctrlKeyBindable(k.key), 1) << k.control;
+    }
+    EXPECT_EQ(controls.bindings[kSteering].secondKey, SC_RIGHT);
+    EXPECT_EQ(ctrlKeyBindable(SC_RIGHT), 1);
 }
 
 TEST_F(Mkdata, CalendarReadsBackAsASeasonOverBothCircuits) {

@@ -243,13 +243,13 @@ private:
 
 // The computer field with the player's car moved by its physics: its lap
 // times, top speed and the steps a wheel ran off the road are kept.
-class PilotField : public SessionParts {
+class PilotField : public PlayerDrivenParts {
 public:
     RaceSimPlayer player;
     bool active = false;
 
     int32_t playerTrackDistance(const CarRecord& car) override {
-        return active ? physCar().distance : SessionParts::playerTrackDistance(car);
+        return active ? PlayerDrivenParts::playerTrackDistance(car) : SessionParts::playerTrackDistance(car);
     }
     // A lap is a timed crossing after a timed crossing (the race clock
     // starts again when the race proper begins).
@@ -271,17 +271,9 @@ PilotField* pilotField = nullptr;
 
 // The player's car record follows its physics each world tick.
 void pilotCarUpdate(CarRecord* car) {
+    physUpdateCarRecord(car);
     const PlayerCarPhysics& p = physCar();
-    const int32_t speed = static_cast<int32_t>(int64_t{p.speed} * 500 / 64);
-    car->speedStep = speed - car->speed;
-    car->speed = speed;
-    car->prevSpeed = speed;
-    car->lateralStep = p.lateral - car->lateral;
-    car->lateralAccel = 0;
-    car->prevLateralStep = car->lateralStep;
-    const int32_t heading = static_cast<int32_t>(static_cast<uint32_t>(p.heading - p.roadHeading) << 16);
-    car->yawStep = heading - car->heading;
-    car->prevYawStep = car->yawStep;
+    const int32_t speed = car->speed;
     if (pilotField) {
         RaceSimPlayer& r = pilotField->player;
         r.topMph = std::max(r.topMph, speed / 586);

@@ -1,7 +1,7 @@
 // The race view of a generated circuit: the generator's output loaded as the
 // game loads it and drawn through the draw list, the renderer and the
 // presenter on the headless screen.
-#include "tools/raceview/raceview.h"
+#include "presentation/raceview.h"
 
 #include "graphics/dlrender.h"
 #include "graphics/present.h"

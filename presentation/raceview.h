@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sim/track.h"
+#include "sim/trackload.h"
 #include "support/fxmath.h"
 
 #include <cstdint>
@@ -23,6 +24,13 @@ struct RaceViewCar {
 // with the reason, when something is missing or refused.
 bool raceviewLoad(const std::string& track, int32_t cars, std::string* error);
 void raceviewUnload();
+
+// The view's steps of the game's circuit load (LoadTrack): the sky, the
+// horizon and the circuit object into the view, the camera files into the
+// cameras. Sets the 640x480 frame the textures are bound for.
+TrackLoadParts& raceviewTrackParts();
+// The car set of CARS\CARS95 for the view's cars; false with the reason.
+bool raceviewLoadCarSet(std::string* error);
 
 // Sets up the 640x480 display with the art palette on the given back end;
 // the first present after this takes the frame buffer.
@@ -54,3 +62,11 @@ std::vector<RaceViewCar>& raceviewCars();
 int32_t raceviewLapLength();
 // The circuit's palette (its "sunny.pcx"): 768 bytes of 6-bit components.
 const uint8_t* raceviewPalette();
+
+// The live session's field: in the frame's held section the snapshot of
+// every car is taken, and the frame draws the view that follows the car in
+// slot eyeSlot with the other cars where that snapshot has them.
+void raceviewTakeFieldSnapshot();
+void raceviewDrawField(RaceViewKind view, int32_t eyeSlot, int32_t heading);
+// The track distance of the car in the slot in that snapshot, -1 when absent.
+int32_t raceviewFieldDistance(int32_t slot);

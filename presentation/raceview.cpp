@@ -11,7 +11,7 @@
 // The palette is the circuit's own, read from its "sunny.pcx" as the game
 // reads it. State: the loaded objects and the field, in this file; main
 // thread only.
-#include "tools/raceview/raceview.h"
+#include "presentation/raceview.h"
 
 #include "graphics/display.h"
 #include "graphics/dlrender.h"
@@ -24,6 +24,7 @@
 #include "presentation/camera.h"
 #include "presentation/camfiles.h"
 #include "presentation/chaseview.h"
+#include "sim/snapshots.h"
 #include "sim/track.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -156,23 +157,77 @@ bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
         raceviewUnload();
         return false;
     }
-    if (fileChdir(libHomeDir()) != 0 || fileChdir("CARS\\CARS95") != 0 ||
-        !(scene.carSet = load("CARS\\CARS95", "cars", error, "car set"))) {
-        if (error->empty()) *error = "no car set CARS\\CARS95 in the home tree";
+    if (!raceviewLoadCarSet(error)) {
         raceviewUnload();
         return false;
     }
-    fileChdir(libHomeDir());
     // Pole first, two abreast, each row further ahead of the line than the one behind it.
     for (int32_t i = 0; i < cars; ++i) {
         const int32_t row = cars / 2 - i / 2;
         scene.cars.push_back({wrapLap(int64_t{kGridStart} + int64_t{kGridRow} * row),
                               i % 2 ? -kGridLateral : kGridLateral, 2 * kFoot + 200 * (i % 5), i});
     }
+    return true;
+}
+
+bool raceviewLoadCarSet(std::string* error) {
+    if (fileChdir(libHomeDir()) != 0 || fileChdir("CARS\\CARS95") != 0 ||
+        !(scene.carSet = load("CARS\\CARS95", "cars", error, "car set"))) {
+        if (error->empty()) *error = "no car set CARS\\CARS95 in the home tree";
+        fileChdir(libHomeDir());
+        return false;
+    }
+    fileChdir(libHomeDir());
     DlRasteriser rasteriser = dlDefaultRasteriser();
     rasteriser.objects = drawCarsInWindow;
     dlSetRasteriser(rasteriser);
     return true;
+}
+
+namespace {
+
+// The view's steps of the game's circuit load: the objects into the scene,
+// the circuit into the draw list, the camera files into the cameras.
+class ViewTrackParts : public TrackLoadParts {
+  public:
+    int loadSky(const char* name) override { return loadInto(scene.sky, name); }
+    void freeSky() override { scene.sky = nullptr; }
+    int loadHorizon(const char* name) override { return loadInto(scene.horizon, name); }
+    void freeHorizon() override { scene.horizon = nullptr; }
+    int loadCircuitObject(const char* name) override {
+        if (loadInto(scene.circuit, name) != 0) return 1;
+        if (drawListSetCircuit(scene.circuit, trackLapLength())) return 0;
+        scene.circuit = nullptr;
+        return 1;
+    }
+    void freeCircuitObject() override {
+        drawListClearCircuit();
+        scene.circuit = nullptr;
+    }
+    int loadCameras(const char* name) override { return readTrackCameras(name) != 0 ? 1 : 0; }
+    void freeCameras() override { camFreeTrackCameras(); }
+    int loadCutLists(const char* name) override { return readTrackScr(name) != 0 ? 1 : 0; }
+    void freeCutLists() override { camFreeTrackScr(); }
+
+  private:
+    static int loadInto(ObjectRecord*& slot, const char* name) {
+        std::string base = name;
+        const size_t dot = base.rfind('.');
+        if (dot != std::string::npos) base.resize(dot);
+        errClear();
+        slot = objLoad(base.c_str());
+        return slot ? 0 : 1;
+    }
+};
+ViewTrackParts viewTrackParts;
+
+} // namespace
+
+TrackLoadParts& raceviewTrackParts() {
+    // Textures take their texel scale from the viewport they are bound for.
+    gfxSetFrame(scene.appBuffer.data(), 640, 480, 640, 100);
+    viewInitViewports();
+    return viewTrackParts;
 }
 
 void raceviewUnload() {
@@ -319,4 +374,39 @@ int32_t raceviewLapLength() {
 }
 const uint8_t* raceviewPalette() {
     return scene.palette.data();
+}
+
+namespace {
+
+// The field as the frame's held section saw it: slot and place of each car.
+struct FrameCar {
+    int32_t slot, distance, lateral;
+};
+std::vector<FrameCar> frameCars;
+
+} // namespace
+
+void raceviewTakeFieldSnapshot() {
+    frameCars.clear();
+    for (int32_t slot = 1; slot < kCarSlots; ++slot) {
+        const CarSnapshot& snap = snapBankB(slot);
+        if (snap.car) frameCars.push_back({slot, snap.distance, snap.lateral});
+    }
+}
+
+void raceviewDrawField(RaceViewKind view, int32_t eyeSlot, int32_t heading) {
+    std::vector<RaceViewCar>& field = scene.cars;
+    field.clear();
+    int32_t followed = -1;
+    for (const FrameCar& car : frameCars) {
+        if (car.slot == eyeSlot) followed = int32_t(field.size());
+        field.push_back({car.distance, car.lateral, 0, car.slot - 1});
+    }
+    if (followed >= 0) raceviewDrawView(view, followed, heading);
+}
+
+int32_t raceviewFieldDistance(int32_t slot) {
+    for (const FrameCar& car : frameCars)
+        if (car.slot == slot) return car.distance;
+    return -1;
 }

@@ -1,0 +1,164 @@
+// RACECONTROL - the game's race control behind the weekend flow.
+//
+// The circuit is loaded by the game's track loader with the race view's steps
+// for its art, then the roster and the field: the option's number of cars,
+// at most what the circuit takes, the player's car at the back. A session
+// runs through the race loop with the player's car in the player state,
+// its record following its physics, the physics reading the controls.
+#include "shell/racecontrol.h"
+
+#include "input_sound/controls.h"
+#include "presentation/raceview.h"
+#include "resources/strings.h"
+#include "sim/car.h"
+#include "sim/options.h"
+#include "sim/physics.h"
+#include "sim/raceloop.h"
+#include "sim/racetick.h"
+#include "sim/records.h"
+#include "sim/roster.h"
+#include "sim/session.h"
+#include "sim/stand.h"
+#include "sim/trackload.h"
+#include "sim/tracklist.h"
+#include "sim/weather.h"
+#include "sim/weekend.h"
+#include "sim/world.h"
+#include "sim/worldstep.h"
+#include "support/err.h"
+#include "support/file.h"
+#include "support/lib.h"
+#include "support/shellsvc.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+class Racing : public ShellServices {
+  public:
+    int isRacing() override { return 1; }
+};
+
+// The roster's name of a slot, held until the next call (the records copy it).
+const char* rosterName(int slot) {
+    static std::string name;
+    name = rosterDriverName(slot);
+    return name.c_str();
+}
+
+} // namespace
+
+void GameRaceControl::setSessionPhase(int32_t sessionPhase) {
+    weekendState().phase = sessionPhase;
+    weekendPhaseLabel();
+}
+
+void GameRaceControl::setMark(WeekendMark mark, bool on) {
+    WeekendState& w = weekendState();
+    const int32_t v = on ? 1 : 0;
+    switch (mark) {
+    case WeekendMark::practice: w.practiceRun = v; break;
+    case WeekendMark::testing: w.testingRun = v; break;
+    case WeekendMark::qualifying: w.playerQualRun = v; break;
+    case WeekendMark::race: w.raceRun = v; break;
+    }
+}
+
+void GameRaceControl::setQualifyingBegun() { carSessionSetup().qualifyingBegun = 1; }
+
+void GameRaceControl::setSessionType(int32_t type) { carSessionSetup().sessionType = type; }
+
+int32_t GameRaceControl::loadTrack() {
+    if (loaded_) return 0;
+    trackSetLoadParts(&raceviewTrackParts());
+    errClear();
+    if (LoadTrack(trackDirName(trackCurrent())) != 0) {
+        fileChdir(libHomeDir());
+        errClear();
+        return idsTrackDataFailed;
+    }
+    std::string why;
+    if (!raceviewLoadCarSet(&why) || rosterLoadDrivers() != 0) {
+        UnloadTrack();
+        fileChdir(libHomeDir());
+        errClear();
+        return idsCarDefinitionsFailed;
+    }
+    fileChdir(libHomeDir());
+    errClear();
+    SessionField field;
+    field.cars = std::clamp(std::min(getOption(0, OPT_CAR_COUNT), trackFieldSize()), 1, kCarSlots - 1);
+    field.playerSlot = field.cars;
+    sessionPrepareField(field);
+    playerSlot_ = field.playerSlot;
+    loaded_ = true;
+    return 0;
+}
+
+void GameRaceControl::unloadTrack() {
+    if (!loaded_) return;
+    UnloadTrack();
+    loaded_ = false;
+    playerSlot_ = 0;
+}
+
+void GameRaceControl::rollWeather() { weatherRoll(0); }
+
+void GameRaceControl::initCarsForQualifying() {
+    raceInitCars();
+    raceBuildQualOrder();
+}
+
+void GameRaceControl::startSession(SessionStart how) {
+    SessionState& s = session();
+    switch (how) {
+    case SessionStart::practice: raceStartPractice(); break;
+    case SessionStart::testing: raceStartTesting(); break;
+    case SessionStart::qualifying: raceStartQualifying(s.qualKind, s.qualCount); break;
+    case SessionStart::race:
+        s.raceLaps = trackRaceLaps(0, getOption(0, OPT_RACE_LENGTH));
+        raceStartRace();
+        break;
+    default: // a session under way goes on where it stopped
+        break;
+    }
+}
+
+void GameRaceControl::initSession() { raceSessionInit(0); }
+
+void GameRaceControl::syncTickPhase() { raceLoopSyncTickPhase(0); }
+
+int GameRaceControl::runDrivingSession() {
+    carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, physUpdateCarRecord, nullptr});
+    PlayerDrivenParts field;
+    Racing racing;
+    worldSetParts(&field);
+    shellSetServices(&racing);
+    physSetDriverInputs(&ctrlDriverInputs());
+    const int failed = RunDrivingSession();
+    physSetDriverInputs(nullptr);
+    shellSetServices(nullptr);
+    worldSetParts(nullptr);
+    return failed;
+}
+
+void GameRaceControl::updateRecords(RecordsKind) { trackUpdateRecords(rosterName); }
+
+bool GameRaceControl::sessionOver() { return standSessionOver() != 0; }
+
+PlayerOutcome GameRaceControl::playerOutcome() {
+    PlayerOutcome o;
+    const CarRecord* player = raceRoots().player;
+    if (!player) return o;
+    o.retired = player->reasonOut != kReasonRunning;
+    o.finished = !o.retired && standLapsToGo(player) == 0;
+    o.won = o.finished && standPosition(player) == 1;
+    o.champion = o.won && seasonMode_ && seasonRacesRun() >= calendarRaces() && calendarRaces() > 0;
+    return o;
+}
+
+bool GameRaceControl::playerOut() {
+    const CarRecord* player = raceRoots().player;
+    return player && player->reasonOut != kReasonRunning;
+}

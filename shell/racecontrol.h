@@ -1,0 +1,42 @@
+// RACECONTROL - race control as the main window's weekend flow drives it:
+// the weekend marks, the circuit loaded with the race view's art, the field,
+// the session starters and the driving session with the player's car moved
+// by its physics from the controls (see racecontrol.cpp).
+#pragma once
+
+#include "shell/weekendflow.h"
+
+class GameRaceControl : public RaceControl {
+  public:
+    void setSessionPhase(int32_t sessionPhase) override;
+    void setMark(WeekendMark mark, bool on) override;
+    void setQualifyingBegun() override;
+    void setSessionType(int32_t type) override;
+    void setSeasonMode(bool on) override { seasonMode_ = on; }
+    bool trackLoaded() override { return loaded_; }
+    int32_t loadTrack() override;
+    void unloadTrack() override;
+    void rollWeather() override;
+    void initCarsForQualifying() override;
+    void setPlayerSlot() override {}
+    void startSession(SessionStart how) override;
+    void initSession() override;
+    void syncTickPhase() override;
+    int runDrivingSession() override;
+    void updateRecords(RecordsKind kind) override;
+    bool sessionOver() override;
+    PlayerOutcome playerOutcome() override;
+    bool playerOut() override;
+    // No season is kept yet: none run, none to run.
+    int32_t seasonRacesRun() override { return 0; }
+    void countSeasonRace() override {}
+    int32_t calendarRaces() override { return 0; }
+
+    // The player's slot in the loaded field (0 none).
+    int32_t PlayerSlot() const { return playerSlot_; }
+
+  private:
+    bool loaded_ = false;
+    bool seasonMode_ = false;
+    int32_t playerSlot_ = 0;
+};

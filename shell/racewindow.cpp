@@ -1,0 +1,41 @@
+#include "shell/racewindow.h"
+
+#include "presentation/raceview.h"
+#include "platform/win/clock.h"
+#include "shell/gametrace.h"
+#include "sim/car.h"
+#include "sim/snapshots.h"
+#include "sim/track.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t kTraceEveryMs = 1000;
+
+} // namespace
+
+void GameRaceWindow::drawCockpitView(const ViewState&) { raceviewDrawField(kRaceViewCockpit, playerSlot_, 0); }
+
+// The chase camera runs with the world steps; the window shows the cockpit
+// in either view until the chase view draws from the frame's own pose.
+void GameRaceWindow::drawChaseView(const ViewState&) { raceviewDrawField(kRaceViewCockpit, playerSlot_, 0); }
+
+void GameRaceWindow::gfxPresentFrame() {
+    GameRaceDisplay::gfxPresentFrame();
+    // Keys, the race window's paint and the main window stay alive.
+    QApplication::processEvents();
+    const int32_t distance = raceviewFieldDistance(playerSlot_);
+    if (distance >= 0) {
+        if (lastDistance_ >= 0) travelled_ += std::abs(int64_t{trackDistDiff(lastDistance_, distance)});
+        lastDistance_ = distance;
+    }
+    const uint32_t now = winTimeGetTime();
+    if (now - lastTrace_ < kTraceEveryMs) return;
+    lastTrace_ = now;
+    gameTrace("player distance %d travelled %lld", static_cast<int>(distance), static_cast<long long>(travelled_));
+}
+
+void GameRaceWindowCameras::effectSnapshot() { raceviewTakeFieldSnapshot(); }

@@ -1,0 +1,305 @@
+// raceview - draws the race view of a generated circuit with a field of cars
+// on its grid: once into a PNG file (headless), or live in a window with the
+// cars moving, printing the frame rate.
+#include "tools/raceview/raceviewtool.h"
+
+#include "presentation/raceview.h"
+
+#include "graphics/display.h"
+#include "graphics/present.h"
+#include "platform/display/screen.h"
+#include "platform/fs/dosfs.h"
+#include "platform/ui/app.h"
+#include "platform/win/clock.h"
+#include "shell/startup.h"
+#include "sim/lines.h"
+#include "sim/options.h"
+#include "sim/plainfield_testing.h"
+#include "sim/raceloop.h"
+#include "sim/raceservices.h"
+#include "sim/racetick.h"
+#include "sim/world.h"
+#include "support/cmdline.h"
+#include "support/err.h"
+#include "support/file.h"
+#include "support/lib.h"
+#include "support/os.h"
+#include "support/outfile.h"
+#include "support/shellsvc.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int kHomeDrive = 2; // C:
+constexpr double kUnitsPerFoot = 6000.0;
+// The live field: single file behind the line, about 85 mph, the cars behind
+// a little faster.
+constexpr int32_t kLiveSpacing = 40 * 6000;
+constexpr int32_t kLiveSpeed = 50000;
+constexpr int32_t kLiveSpeedSpread = 300;
+
+void usage(FILE* out) {
+    std::fputs(
+        "usage: raceview [--home DIR] [--track NAME] [--out FILE.png | --live] [options]\n"
+        "  --home DIR       the game's home tree (default: the current folder)\n"
+        "  --track NAME     the circuit under TRACKS (default: LAKEVIEW)\n"
+        "  --out FILE.png   draw one frame and write it as a PNG file\n"
+        "  --live           run a session of plain-driven cars and show it in a window\n"
+        "  --distance FT    (--out) eye position along the lap in feet (default: the line)\n"
+        "  --lateral FT     (--out) eye position across the track in feet (default: 0)\n"
+        "  --heading DEG    look this many degrees left of the track direction\n"
+        "  --car N          the eye in the cockpit of car N (0 = pole; live: 0 = the leader,\n"
+        "                   default the last car)\n"
+        "  --view V         cockpit, chase, tv1 or tv2: the view that follows the car\n"
+        "                   of --follow (default: cockpit)\n"
+        "  --follow N       the car the view follows, numbered as for --car\n"
+        "                   (default: --car, else as --car's default)\n"
+        "  --cars N         cars in the field, 0-39 (default: 12)\n"
+        "  --seconds S      how long --live runs (default: until the window closes)\n"
+        "  --full-screen    --live in the full-screen display\n"
+        "  --help           show this text\n",
+        out);
+}
+
+struct Args {
+    std::string home = ".";
+    std::string track = "LAKEVIEW";
+    std::string out;
+    bool live = false, fullScreen = false;
+    double distanceFt = 0, lateralFt = 0, headingDeg = 0;
+    int32_t car = -1, cars = 12;
+    std::string viewName = "cockpit";
+    RaceViewKind view = kRaceViewCockpit;
+    int32_t follow = -1;
+    double seconds = 0;
+};
+
+// Positions in feet stay well inside the track units' 32 bits.
+constexpr double kMaxFeet = 300000;
+
+// 0 to go on, -1 after --help, else the exit status.
+int parse(int argc, char** argv, Args& a) {
+    const CmdOption options[] = {
+        cmdText("--home", &a.home),
+        cmdText("--track", &a.track),
+        cmdText("--out", &a.out),
+        cmdFlag("--live", &a.live),
+        cmdFlag("--full-screen", &a.fullScreen),
+        cmdReal("--distance", &a.distanceFt, -kMaxFeet, kMaxFeet),
+        cmdReal("--lateral", &a.lateralFt, -kMaxFeet, kMaxFeet),
+        cmdReal("--heading", &a.headingDeg, -360, 360),
+        cmdReal("--seconds", &a.seconds, 0, 86400),
+        cmdWhole("--car", &a.car, 0, 38),
+        cmdText("--view", &a.viewName),
+        cmdWhole("--follow", &a.follow, 0, 38),
+        cmdWhole("--cars", &a.cars, 0, 39),
+    };
+    switch (cmdParse("raceview", argc, argv, options, nullptr, stderr)) {
+    case CmdResult::Help:
+        usage(stdout);
+        return -1;
+    case CmdResult::Bad:
+        return 2;
+    case CmdResult::Go:
+        break;
+    }
+    if (a.out.empty() == !a.live) {
+        std::fprintf(stderr, "raceview: give either --out FILE.png or --live (see --help)\n");
+        return 2;
+    }
+    const struct {
+        const char* name;
+        RaceViewKind view;
+    } views[] = {{"cockpit", kRaceViewCockpit}, {"chase", kRaceViewChase}, {"tv1", kRaceViewTv1},
+                 {"tv2", kRaceViewTv2}};
+    const auto named = std::find_if(std::begin(views), std::end(views),
+                                     [&](const auto& v) { return a.viewName == v.name; });
+    if (named == std::end(views)) {
+        std::fprintf(stderr, "raceview: --view takes cockpit, chase, tv1 or tv2, not %s\n",
+                     cmdPrintable(a.viewName).c_str());
+        return 2;
+    }
+    a.view = named->view;
+    if (a.follow >= 0) a.car = a.follow;
+    if (a.car >= a.cars) {
+        std::fprintf(stderr, "raceview: there is no car %d in a field of %d\n", a.car, a.cars);
+        return 2;
+    }
+    return 0;
+}
+
+int32_t feet(double f) {
+    return int32_t(f * kUnitsPerFoot);
+}
+
+void eye(const Args& a, int32_t* distance, int32_t* lateral) {
+    if (a.car >= 0) {
+        raceviewCarEye(a.car, distance, lateral);
+    } else {
+        *distance = feet(a.distanceFt);
+        *lateral = feet(a.lateralFt);
+    }
+}
+
+int32_t headingAngle(const Args& a) {
+    return int32_t(int64_t(a.headingDeg / 360.0 * 4294967296.0));
+}
+
+int writeFrame(const Args& a) {
+    displayDesktop() = {640, 480}; // the window shows the frame exactly
+    std::string error;
+    if (!raceviewOpenDisplay(DISPLAY_WINDOW, &error)) {
+        std::fprintf(stderr, "raceview: %s\n", error.c_str());
+        return 1;
+    }
+    int32_t distance, lateral;
+    eye(a, &distance, &lateral);
+    if (a.view != kRaceViewCockpit)
+        raceviewDrawView(a.view, std::max(a.car, 0), headingAngle(a));
+    else if (a.car >= 0)
+        raceviewDrawCockpit(a.car, headingAngle(a));
+    else
+        raceviewDrawFrame(distance, lateral, headingAngle(a));
+    const PresentResult shown = gfxPresentFrame();
+    raceviewCloseDisplay();
+    std::vector<uint8_t> png;
+    if (shown != PRESENT_SHOWN || !displayEncodePng(displayHeadlessScreen().lastPicture(), &png)) {
+        std::fprintf(stderr, "raceview: %s: the picture could not be made\n", a.out.c_str());
+        return 1;
+    }
+    if (!outFileSave(a.out, png, &error)) {
+        std::fprintf(stderr, "raceview: %s: %s\n", a.out.c_str(), error.c_str());
+        return 1;
+    }
+    std::printf("%s: 640x480, %s from %.0f ft\n", a.out.c_str(), a.track.c_str(),
+                distance / kUnitsPerFoot);
+    return 0;
+}
+
+// The live view runs a real session: the race loop, its physics thread and
+// the race tick on the timer, with a plain-driven field (each car holds the
+// race line at its own speed). Each frame draws the view from the chosen
+// car's snapshot with the other cars where their snapshots stand.
+class LiveSession : public GameRaceDisplay, public RaceCameras {
+  public:
+    LiveSession(const Args& a, int32_t cars) : args_(a), cars_(cars), start_(winTimeGetTime()) {}
+
+    // In the frame's held section: no step changes the snapshots meanwhile,
+    // and the frame draws this copy even while steps run inside it.
+    void effectSnapshot() override { raceviewTakeFieldSnapshot(); }
+    // By default the last car of the file, with the field ahead of it.
+    void drawCockpitView(const ViewState&) override {
+        raceviewDrawField(args_.view, args_.car >= 0 ? args_.car + 1 : cars_, headingAngle(args_));
+    }
+    void gfxPresentFrame() override {
+        GameRaceDisplay::gfxPresentFrame();
+        QApplication::processEvents();
+        if (lastRate_ != gfxFrameRateText()) {
+            lastRate_ = gfxFrameRateText();
+            std::printf("%s frames per second\n", lastRate_.c_str());
+            std::fflush(stdout);
+        }
+        bool open = false;
+        for (QWidget* w : QApplication::topLevelWidgets()) open = open || w->isVisible();
+        if (!open ||
+            (args_.seconds > 0 && winTimeGetTime() - start_ >= uint32_t(args_.seconds * 1000)))
+            raceLoopRequestEnd(1);
+    }
+
+  private:
+    const Args& args_;
+    int32_t cars_;
+    uint32_t start_;
+    std::string lastRate_;
+};
+
+class Racing : public ShellServices {
+  public:
+    int isRacing() override { return 1; }
+};
+
+int runLive(const Args& a) {
+    // Driving lines for the field, from the circuit's folder.
+    if (fileChdir(libHomeDir()) != 0 || fileChdir(("TRACKS\\" + a.track).c_str()) != 0 ||
+        lineLoadAll() != 0) {
+        std::fprintf(stderr, "raceview: the driving lines of %s could not be loaded\n",
+                     a.track.c_str());
+        return 1;
+    }
+    fileChdir(libHomeDir());
+    if (!uiHasDisplay()) {
+        std::fprintf(stderr, "raceview: --live needs a display, and there is none (DISPLAY is not set)\n");
+        return 1;
+    }
+    uiQtApp();
+    auto screen = displayMakeQtScreen();
+    displaySetScreen(screen.get());
+    std::string error;
+    if (!raceviewOpenDisplay(a.fullScreen ? DISPLAY_FULL_SCREEN : DISPLAY_WINDOW, &error)) {
+        std::fprintf(stderr, "raceview: %s\n", error.c_str());
+        return 1;
+    }
+    const int32_t cars = std::max({a.cars, a.car + 1, 1});
+    PlainField field;
+    LiveSession session(a, cars);
+    Racing shell;
+    const RaceServices game = raceServices();
+    RaceServices services = game;
+    services.display = &session;
+    services.cameras = &session;
+    worldSetParts(&field);
+    raceSetServices(services);
+    shellSetServices(&shell);
+    plainPlaceField(cars, 1000, kLiveSpacing, kLiveSpeed, kLiveSpeedSpread);
+    raceLoopSyncTickPhase(0);
+    const int failed = RunDrivingSession();
+    shellSetServices(nullptr);
+    raceSetServices(game);
+    worldSetParts(nullptr);
+    raceviewCloseDisplay();
+    displaySetScreen(nullptr);
+    if (failed) {
+        std::fprintf(stderr, "raceview: the session could not be started\n");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int raceviewMain(int argc, char** argv) {
+    Args args;
+    if (int status = parse(argc, argv, args)) return status < 0 ? cmdFinish("raceview", 0) : status;
+    std::string why;
+    if (!fsMapUserFolder(kHomeDrive, args.home, &why)) {
+        std::fprintf(stderr, "raceview: home tree %s: %s\n", args.home.c_str(), why.c_str());
+        return 1;
+    }
+    fsSetCurrentDrive(kHomeDrive);
+    osResetDriveSlots();
+    if (libInit() != 0) {
+        std::fprintf(stderr, "raceview: %s is not a home tree the support library can start on%s%s\n",
+                     args.home.c_str(), libProblem().empty() ? "" : ": ",
+                     cmdPrintable(libProblem()).c_str());
+        return 1;
+    }
+    gameStartUp();
+    // A missing or refused gameopts.cfg is a first start: the defaults, and
+    // its error flag must not fail the loads that follow. Its detail ranks
+    // reach the detail control.
+    if (optLoadFile() != 0) errClear();
+    std::string error;
+    if (!raceviewLoad(args.track, args.cars, &error)) {
+        std::fprintf(stderr, "raceview: %s\n", error.c_str());
+        return 1;
+    }
+    const int status = args.live ? runLive(args) : writeFrame(args);
+    raceviewUnload();
+    return cmdFinish("raceview", status);
+}
