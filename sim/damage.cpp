@@ -12,6 +12,7 @@
 #include "sim/collide.h"
 #include "sim/options.h"
 #include "sim/physics.h"
+#include "sim/world.h"
 #include "support/fxmath.h"
 
 namespace {
@@ -277,11 +278,13 @@ void RollMechanicalFailure(CarRecord& car) {
         return;
     }
     // The failure ends the car's race at once: it leaves the road and stays
-    // parked, no longer driven.
+    // parked, no longer driven. A car broken down on the track brings out
+    // the yellow flag.
     dmgSetDisabled(car);
     car.reasonOut = static_cast<uint32_t>(kind);
     raceRemoveCar(car.index);
     setCarState(&car, kStateComputer, kSubRetired);
+    raceControl().throwCaution();
 }
 
 int32_t dmgRepairPart(CarRecord& car, int part) {

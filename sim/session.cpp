@@ -10,9 +10,9 @@
 // past the line goes to the last unit before it, and every car behind the
 // line has one lap more to go.
 //
-// The pace car's driving comes with its own module: until then it waits in
-// its pit stall (and the Pace Lap option counts as off), so every race has a
-// standing start. The pit stop itself is a stand-in as well: a car in its stall
+// The pace car (pacecar.cpp) waits in its pit stall until a caution calls
+// it out; the rolling start behind it is not built yet (the Pace Lap option
+// counts as off), so every race has a standing start. The pit stop itself is a stand-in as well: a car in its stall
 // waits two to nine seconds and takes the pit road back to the track.
 //
 // Module state: the session counters; the cars and roots are car.cpp's.
@@ -21,10 +21,15 @@
 #include <algorithm>
 
 #include "sim/cardyn.h"
+#include "sim/damage.h"
+#include "sim/caution.h"
 #include "sim/drivers.h"
+#include "sim/flags.h"
 #include "sim/lanes.h"
 #include "sim/laps.h"
 #include "sim/lines.h"
+#include "sim/pacecar.h"
+#include "sim/pacequeue.h"
 #include "sim/physics.h"
 #include "sim/raceservices.h"
 #include "sim/ringorder.h"
@@ -112,6 +117,7 @@ void racePaceCarStart() {
     CarRecord* pace = raceRoots().paceCar;
     if (!pace || pace->outOfRace) return;
     pace->damage |= kDamageDisabled;
+    paceCallIn();
     setCarState(pace, kStatePaceCar, sessionType() == kSessionRace ? kSubPitStall : kSubParked);
     ++st.carsOnTrack;
 }
@@ -145,7 +151,10 @@ void raceSetOrder() {
     raceRecordOrder();
 }
 
+// Testing, practice and qualifying: no caution (the car set-up put one in
+// force for the player's car).
 void finishStart() {
+    flagCautionOff();
     if (sessionType() == kSessionTesting) raceRemoveCar(kPaceCarSlot);
     else racePlacePaceCar();
     racePaceCarStart();
@@ -557,6 +566,12 @@ void assignPitBox(CarRecord* car) {
 // The computer cars' set-up as the car initialisation asks for it.
 class FieldCars : public CarParts {
   public:
+    void clearRaceControl() override {
+        flagsReset();
+        paceReset();
+    }
+    void putCautionInForce() override { flagCautionOn(); }
+    int troubleLevel(const CarRecord* car) override { return dmgTroubleLevel(car); }
     void setupComputerCar(CarRecord* car) override {
         assignPitBox(car);
         setupComputerDriver(car);
@@ -584,6 +599,8 @@ void sessionPrepareField(const SessionField& field) {
         for (CarAbilityRange& r : slot) r = field.ability;
     carSetParts(&fieldCars);
     driversRegisterHandlers();
+    cautionRegisterHandlers();
+    paceRegisterHandlers();
     carSetStateHandlers(kStateComputer, kSubPitStall, {stallEnter, stallUpdate, nullptr});
     st.qualKind = std::clamp(trackInfo().qualifyKind, 0, 2);
     st.qualCount = trackInfo().qualifyAmount > 0 ? trackInfo().qualifyAmount : 10;
@@ -625,9 +642,64 @@ void SessionParts::clearStandingStart() {
     st.standingStart = 0;
 }
 
-// Green: the cars on the grid race.
+bool SessionParts::cautionInForce() {
+    return flagCautionActive();
+}
+
+int32_t SessionParts::cautionLapAllowance() {
+    return flagCautionLapAllowance();
+}
+
+void SessionParts::setCautionLapAllowance(int32_t value) {
+    flagSetCautionLapAllowance(value);
+}
+
+// The pace car leads the field while it has released it: pulled off inside
+// the green-flag window, or waiting in its stall.
+bool SessionParts::paceCarLeadsField() {
+    return paceReleased();
+}
+
+void SessionParts::keepPaceCarOut() {
+    paceKeepOut();
+}
+
+int32_t SessionParts::cautionCountdown() {
+    return flagCautionCountdown();
+}
+
+void SessionParts::setCautionCountdown(int32_t value) {
+    flagSetCautionCountdown(value);
+}
+
+void SessionParts::showYellowFlag() {
+    flagShowYellow();
+    st.cautionCount = wrapAdd(st.cautionCount, 1);
+}
+
+void SessionParts::throwCaution() {
+    flagThrowCaution();
+}
+
+bool SessionParts::carDisabled(const CarRecord& car) {
+    return car.index != kPaceCarSlot && dmgIsDisabled(car.damage);
+}
+
+bool SessionParts::carInPitLane(const CarRecord& car) {
+    return pitInPitLane(&car);
+}
+
+void SessionParts::joinCautionQueue(CarRecord& car) {
+    paceQueueInsert(&car);
+}
+
+void SessionParts::leaveCautionQueue(CarRecord& car) {
+    paceQueueRemove(&car);
+}
+
+// Green: the field under caution and the cars on the grid race.
 void SessionParts::showGreenFlag() {
-    st.shownFlag = kFlagGreen;
+    flagGoGreen();
     for (int i = 0; i < fieldCount(); ++i) {
         CarRecord* car = raceCar(i);
         if (carInState(car, kStateComputer) && carInSubState(car, kSubGrid)) setCarState(car, kStateComputer, kSubGreen);

@@ -41,8 +41,10 @@
 #include "platform/pacer/pacer.h"
 #include "shell/startup.h"
 #include "presentation/replay.h"
+#include "sim/flags.h"
 #include "sim/lines.h"
 #include "sim/options.h"
+#include "sim/pacecar.h"
 #include "sim/physics.h"
 #include "sim/raceloop.h"
 #include "sim/raceservices.h"
@@ -234,6 +236,22 @@ public:
     RaceSimTrace* trace = nullptr;
     const char* session = "";
 
+    // Each world tick: the pace car's lead and the end of a caution shown
+    // (the caution in force before the start is not one).
+    bool wasCaution = false;
+    void computerDynamics() override {
+        SessionParts::computerDynamics();
+        const bool caution = flagCautionActive();
+        if (trace && wasCaution && !caution && ::session().cautionCount > 0) ++trace->greensAfterCaution;
+        wasCaution = caution;
+        if (!trace) return;
+        const CarRecord* pace = raceRoots().paceCar;
+        const CarRecord* first = pace ? pace->queueBehind : nullptr;
+        if (caution && first && raceRoots().cautionQueueHead == pace && paceOnTrack() &&
+            carInState(pace, kStatePaceCar) && trackDistDiff(first->distance, pace->distance) > 0)
+            ++trace->paceLeadTicks;
+    }
+
     void lineCrossedForward(CarRecord& car, int32_t time) override {
         const int32_t before = car.lineTime;
         SessionParts::lineCrossedForward(car, time);
@@ -420,7 +438,7 @@ void racesimUsage(std::FILE* out) {
     std::fputs("usage: racesim --home DIR --track NAME [--cars N] [--ticks T] [--laps N] [--seed S] [--csv]\n"
                "               [--out FILE] [--player auto] [--session practice|qualify|race] [--weekend]\n"
                "               [--sound-out FILE.wav [--sound mixer|dsound]] [--crash-at T]\n"
-               "               [--damage 0|1|2]\n"
+               "               [--damage 0|1|2] [--yellow on|off]\n"
                "  --home DIR     the game's home tree (as written by mkdata)\n"
                "  --track NAME   the circuit folder under TRACKS, e.g. LAKEVIEW\n"
                "  --cars N       cars in the field, 1-39 (default 10)\n"
@@ -439,12 +457,13 @@ void racesimUsage(std::FILE* out) {
                "  --sound NAME   the sound back end for --sound-out: mixer (default) or dsound\n"
                "  --crash-at T   a crash at the player's car on tick T (heard with --sound-out)\n"
                "  --damage L     car damage: 0 none, 1 realistic (default), 2 arcade\n"
+               "  --yellow on|off  yellow flags: cautions behind the pace car (default off)\n"
                "  --help         show this text\n",
                out);
 }
 
 bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options, bool* help, std::FILE* err) {
-    std::string player, backEnd;
+    std::string player, backEnd, yellow;
     const CmdOption table[] = {
         cmdText("--home", &options->home),
         cmdText("--track", &options->track),
@@ -461,6 +480,7 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdText("--sound", &backEnd),
         cmdWhole("--crash-at", &options->crashTick, 0, kMaxTicks),
         cmdWhole("--damage", &options->damage, 0, 2),
+        cmdText("--yellow", &yellow),
     };
     const CmdResult parsed = cmdParse("racesim", argc, argv, table, nullptr, err);
     *help = parsed == CmdResult::Help;
@@ -470,6 +490,11 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         return false;
     }
     options->pilot = !player.empty();
+    if (!yellow.empty() && yellow != "on" && yellow != "off") {
+        std::fprintf(err, "racesim: --yellow takes on or off, not %s\n", cmdPrintable(yellow).c_str());
+        return false;
+    }
+    options->yellow = yellow == "on";
     if (!backEnd.empty() && backEnd != "mixer" && backEnd != "dsound") {
         std::fprintf(err, "racesim: --sound takes mixer or dsound, not %s\n", cmdPrintable(backEnd).c_str());
         return false;
@@ -587,6 +612,7 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
     }
 
     setOption(0, OPT_CAR_DAMAGE, options.damage);
+    setOption(0, OPT_YELLOW_FLAGS, options.yellow ? 1 : 0);
     SessionField setup;
     setup.cars = options.cars;
     setup.seed = static_cast<uint32_t>(options.seed);
@@ -622,6 +648,7 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
         field.session = kindName(phase.kind);
         if (options.pilot) {
             carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, pilotCarUpdate, nullptr});
+            carSetStateHandlers(kStatePlayer, kSubCaution, {nullptr, pilotCarUpdate, nullptr});
             setCarState(raceRoots().player, kStatePlayer, kSubGreen);
         }
         raceLoopSyncTickPhase(0);
@@ -638,6 +665,14 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
             raceBuildQualOrder();
         }
         report(phase.kind, options.csv, heading, out, trace ? &trace->rows : nullptr);
+        if (phase.kind == Kind::Race) {
+            std::fprintf(out, "cautions: %d, laps under caution: %d\n", static_cast<int>(session().cautionCount),
+                         static_cast<int>(flagLapsUnderCaution()));
+            if (trace) {
+                trace->cautions = session().cautionCount;
+                trace->cautionLaps = flagLapsUnderCaution();
+            }
+        }
         if (csvOut) report(phase.kind, true, heading, csvOut, nullptr);
         heading = false;
         weekendState().phase = phase.phase + 1;

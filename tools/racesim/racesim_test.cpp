@@ -105,6 +105,18 @@ std::vector<std::string> fields(const std::string& line) {
     return out;
 }
 
+// The lines a race printed, its results alone: the line counting the
+// cautions, which follows the race's rows, is checked and taken off.
+constexpr const char* kNoCautions = "cautions: 0, laps under caution: 0";
+std::vector<std::string> resultLines(const std::string& text) {
+    std::vector<std::string> out = lines(text);
+    EXPECT_FALSE(out.empty()) << text;
+    if (out.empty()) return out;
+    EXPECT_EQ(out.back().rfind("cautions: ", 0), 0u) << text;
+    out.pop_back();
+    return out;
+}
+
 RaceSimOptions race(const std::string& home, uint32_t seed) {
     RaceSimOptions o;
     o.home = home;
@@ -121,7 +133,7 @@ TEST_F(RaceSim, NineHundredTicksOnLakeviewAreThirtySecondsOfRaceClock) {
     const std::string text = capture({home, "LAKEVIEW", 10, 900}, &rc);
     EXPECT_EQ(rc, 0) << text;
     EXPECT_NE(text.find("race clock: 30000 ms\n"), std::string::npos) << text;
-    EXPECT_EQ(lines(text).size(), 12u) << text; // clock, heading, ten cars
+    EXPECT_EQ(resultLines(text).size(), 12u) << text; // clock, heading, ten cars
 }
 
 // A ten-lap race of twenty runs to the flag: the leader on ten laps, every
@@ -130,7 +142,7 @@ TEST_F(RaceSim, TenLapsOfLakeviewRunToTheFlag) {
     int rc = 1;
     const std::string text = capture(race(home, 1), &rc);
     ASSERT_EQ(rc, 0) << text;
-    const std::vector<std::string> rows = lines(text);
+    const std::vector<std::string> rows = resultLines(text);
     ASSERT_EQ(rows.size(), 21u) << text;
     EXPECT_EQ(rows[0], "session,pos,car,driver,laps,time_ms,best_ms,pits,status");
     std::set<int> cars;
@@ -170,7 +182,7 @@ TEST_F(RaceSim, AFieldOfThirtyThreeHasThirtyThreeDrivers) {
     o.csv = true;
     const std::string text = capture(o, &rc);
     ASSERT_EQ(rc, 0) << text;
-    const std::vector<std::string> rows = lines(text);
+    const std::vector<std::string> rows = resultLines(text);
     ASSERT_EQ(rows.size(), 34u) << text;
     std::set<std::string> drivers;
     for (size_t i = 1; i < rows.size(); ++i) drivers.insert(fields(rows[i])[3]);
@@ -253,7 +265,7 @@ TEST_F(RaceSim, InlineAndThreadedStepsRaceAlike) {
         results.push_back(capture(options, &rc));
         ASSERT_EQ(rc, 0) << results.back();
     }
-    EXPECT_EQ(lines(results[0]).size(), 34u) << results[0];
+    EXPECT_EQ(resultLines(results[0]).size(), 34u) << results[0];
     EXPECT_EQ(results[1], results[0]) << "threaded, spinning";
     EXPECT_EQ(results[2], results[0]) << "threaded, sleeping";
 }
@@ -279,7 +291,8 @@ TEST_F(RaceSim, OutSavesTheCsvOfTheResults) {
     const std::string table = capture(options, &rc);
     ASSERT_EQ(rc, 0) << table;
     EXPECT_EQ(table.rfind("race clock: ", 0), 0u) << table;
-    EXPECT_EQ(fileText(path), csv);
+    // The file holds the CSV alone, without the cautions line.
+    EXPECT_EQ(fileText(path) + kNoCautions + "\n", csv);
 }
 
 std::set<std::string> entries(const std::string& folder) {
@@ -323,7 +336,7 @@ TEST_F(RaceSim, ProgressGoesToATerminalAndNotIntoTheResults) {
     for (int c; (c = std::fgetc(out)) != EOF;) results += static_cast<char>(c);
     std::fclose(out);
     EXPECT_EQ(results.find('\r'), std::string::npos);
-    EXPECT_EQ(lines(results).size(), 21u) << results;
+    EXPECT_EQ(resultLines(results).size(), 21u) << results;
 }
 
 // A weekend of twelve: practice, qualifying, warm-up and race, each table
@@ -340,7 +353,7 @@ TEST_F(RaceSim, AWeekendRacesFromTheQualifyingGrid) {
     int rc = 1;
     const std::string text = capture(options, &rc, nullptr, &trace);
     ASSERT_EQ(rc, 0) << text;
-    const std::vector<std::string> rows = lines(text);
+    const std::vector<std::string> rows = resultLines(text);
     ASSERT_EQ(rows.size(), 1u + 4 * 12) << text;
     EXPECT_EQ(rows[0], "session,pos,car,driver,laps,time_ms,best_ms,pits,status");
     const char* const sessions[] = {"practice", "qualify", "warmup", "race"};
@@ -399,7 +412,7 @@ TEST_F(RaceSim, ArcadeDamageRaceEndsWithEveryCarRunningOrOutWithAReason) {
     int rc = 1;
     const std::string text = capture(o, &rc);
     ASSERT_EQ(rc, 0) << text;
-    const std::vector<std::string> rows = lines(text);
+    const std::vector<std::string> rows = resultLines(text);
     ASSERT_EQ(rows.size(), 34u) << text;
     int out = 0;
     for (size_t i = 1; i < rows.size(); ++i) {
@@ -544,3 +557,43 @@ TEST_F(RaceSim, TheOtherBackEndAndTheLeaderAreHeardToo) {
 }
 
 }  // namespace
+
+// Yellow flags on a 33-car road race with the pilot in the field: over ten
+// seeds cautions are declared, the pace car comes out ahead of the queue and
+// the green flag ends each caution; with yellow flags off there is never
+// one. The line after the results counts them.
+TEST_F(RaceSim, YellowFlagsBringOutThePaceCarAndTheGreenComesBack) {
+    int cautions = 0;
+    int paceLeadTicks = 0;
+    int greens = 0;
+    for (const bool yellow : {true, false}) {
+        for (uint32_t seed = 1; seed <= 10; ++seed) {
+            RaceSimOptions o = race(home, seed);
+            o.cars = 33;
+            o.pilot = true;
+            o.yellow = yellow;
+            RaceSimTrace trace;
+            int rc = 1;
+            const std::string text = capture(o, &rc, nullptr, &trace);
+            ASSERT_EQ(rc, 0) << text;
+            resetAll();
+            const std::string line = "cautions: " + std::to_string(trace.cautions) +
+                                     ", laps under caution: " + std::to_string(trace.cautionLaps);
+            EXPECT_NE(text.find(line + "\n"), std::string::npos) << text;
+            if (!yellow) {
+                EXPECT_EQ(trace.cautions, 0) << "seed " << seed;
+                EXPECT_EQ(trace.paceLeadTicks, 0) << "seed " << seed;
+                continue;
+            }
+            cautions += trace.cautions;
+            paceLeadTicks += trace.paceLeadTicks;
+            greens += trace.greensAfterCaution;
+            if (trace.cautions > 0) {
+                EXPECT_GT(trace.cautionLaps, 0) << "seed " << seed;
+            }
+        }
+    }
+    EXPECT_GE(cautions, 1);
+    EXPECT_GT(paceLeadTicks, 0);
+    EXPECT_GE(greens, 1);
+}
