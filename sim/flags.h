@@ -87,9 +87,9 @@ void flagCheckPenalties(CarRecord* car);
 void flagEnforcePenalties(CarRecord* car);
 void flagDisqualify(CarRecord* car);
 
-// Saved-game module 12: the 40 penalty words, version kSaveVersion. Restoring
-// refuses words with bits that are no penalty, leaving the penalties as they
-// were. Returns errFlag.
+// Saved-game module 12: the 40 penalty words, version kSaveVersion (another
+// version is neither written nor read). Restoring refuses words with bits
+// that are no penalty, leaving the penalties as they were. Returns errFlag.
 constexpr size_t kFlagBytes = 4 * kCarSlots;
 int32_t flagSaveState(int mode, int32_t version, uint8_t bytes[kFlagBytes]);
 
