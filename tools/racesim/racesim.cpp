@@ -246,6 +246,10 @@ public:
         wasCaution = caution;
         if (!trace) return;
         const CarRecord* pace = raceRoots().paceCar;
+        if (pace && carInState(pace, kStatePaceCar)) {
+            int32_t& top = carInSubState(pace, kSubPitRoad) ? trace->paceTopPitRoad : trace->paceTopPacing;
+            top = std::max(top, pace->speed);
+        }
         const CarRecord* first = pace ? pace->queueBehind : nullptr;
         if (caution && first && raceRoots().cautionQueueHead == pace && paceOnTrack() &&
             carInState(pace, kStatePaceCar) && trackDistDiff(first->distance, pace->distance) > 0)

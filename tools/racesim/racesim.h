@@ -61,6 +61,9 @@ struct RaceSimTrace {
     int32_t cautionLaps = 0;
     int32_t paceLeadTicks = 0;
     int32_t greensAfterCaution = 0;
+    // The pace car's top speeds pacing and on its pit-road run.
+    int32_t paceTopPacing = 0;
+    int32_t paceTopPitRoad = 0;
 };
 
 // What the pilot's run gives: laps, the best lap in ms (0 none), the top

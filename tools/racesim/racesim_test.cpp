@@ -20,6 +20,7 @@
 #include "platform/pacer/pacer.h"
 #include "sim/car.h"
 #include "sim/options.h"
+#include "sim/pacecar.h"
 #include "sim/physics.h"
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
@@ -456,6 +457,9 @@ TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
         {{"racesim", "--home", "h", "--track", "OVAL", "--out"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--damage", "0"}, true},
         {{"racesim", "--home", "h", "--track", "OVAL", "--damage", "2"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--yellow", "on"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--yellow", "off"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--yellow", "1"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--damage", "3"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--damage", "-1"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--session", "qualify"}, true},
@@ -560,8 +564,9 @@ TEST_F(RaceSim, TheOtherBackEndAndTheLeaderAreHeardToo) {
 
 // Yellow flags on a 33-car road race with the pilot in the field: over ten
 // seeds cautions are declared, the pace car comes out ahead of the queue and
-// the green flag ends each caution; with yellow flags off there is never
-// one. The line after the results counts them.
+// the green flag ends cautions, the pace car keeps its speed caps and a
+// seed races the same way twice; with yellow flags off there is never a
+// caution. The line after the results counts them.
 TEST_F(RaceSim, YellowFlagsBringOutThePaceCarAndTheGreenComesBack) {
     int cautions = 0;
     int paceLeadTicks = 0;
@@ -584,6 +589,15 @@ TEST_F(RaceSim, YellowFlagsBringOutThePaceCarAndTheGreenComesBack) {
                 EXPECT_EQ(trace.cautions, 0) << "seed " << seed;
                 EXPECT_EQ(trace.paceLeadTicks, 0) << "seed " << seed;
                 continue;
+            }
+            EXPECT_LE(trace.paceTopPacing, kPaceSpeedCap) << "seed " << seed;
+            EXPECT_LE(trace.paceTopPitRoad, kPacePitRoadCap) << "seed " << seed;
+            if (seed == 8) {
+                // The same seed races the same way, cautions and all.
+                int again = 1;
+                const std::string rerun = capture(o, &again);
+                resetAll();
+                EXPECT_EQ(rerun, text);
             }
             cautions += trace.cautions;
             paceLeadTicks += trace.paceLeadTicks;
