@@ -150,6 +150,7 @@ CarRecord* firstRunning() {
 void flagCautionCatch(CarRecord* car) {
     RaceRoots& roots = raceRoots();
     if (!roots.cautionQueueHead) {
+        // Nothing while the pace car leads the field on the track.
         if (paceReleased() && paceOnTrack()) return;
         if (firstRunning() != car) return;
         roots.cautionQueueHead = roots.paceCar;
@@ -317,16 +318,6 @@ bool pitInSpeedZone(const CarRecord* car) {
     });
 }
 
-bool pitInEntryZone(const CarRecord* car) {
-    const int32_t lap = trackLapLength();
-    return inZone(car, [lap](const TrackPitArea& p, int32_t* a, int32_t* b) {
-        const int32_t e = p.value[kPitEntry];
-        const int32_t from = wrapSub(e, kPitEntryZone);
-        *a = from < 0 && lap > 0 ? wrapAdd(from, lap) : from;
-        *b = e;
-    });
-}
-
 int dmgTroubleLevel(const CarRecord* car) {
     if (raceRole(car->index) == kRolePeer && car->reasonOut == kReasonDnf) return 0;
     if (car->index == kPaceCarSlot || pitInPitLane(car)) return 0;
@@ -360,12 +351,6 @@ void flagClearAllPenalties() {
 
 int32_t flagPenaltyCount(const CarRecord* car) {
     return fs.penaltyCount[slotOf(car)];
-}
-
-void flagConfirmPassPenalties(CarRecord* car) {
-    if (!fs.caution || car->queueState != 0) return;
-    if (flagHasPenalty(car, kPenaltyPassPacePending)) flagAddPenalty(car, kPenaltyPassPace);
-    if (flagHasPenalty(car, kPenaltyPassCarPending)) flagAddPenalty(car, kPenaltyPassCar);
 }
 
 void flagCheckPenalties(CarRecord* car) {

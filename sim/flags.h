@@ -59,11 +59,10 @@ void flagNoteLeaderLap();
 // A car joins the caution when the yellow flag is shown to it.
 void flagCautionJoin(CarRecord* car);
 
-// Pit-lane zones of the car's pit areas: the pit lane, the boxes' speed zone
-// and the 300 feet before the pit-road entry, each beyond the pit wall.
+// Pit-lane zones of the car's pit areas: the pit lane and the boxes' speed
+// zone, each beyond the pit wall.
 bool pitInPitLane(const CarRecord* car);
 bool pitInSpeedZone(const CarRecord* car);
-bool pitInEntryZone(const CarRecord* car);
 // d lies in the span from a to b, across the line when b < a.
 bool flagInSpan(int32_t d, int32_t a, int32_t b);
 
@@ -78,7 +77,6 @@ void flagAddPenalty(const CarRecord* car, uint32_t bits);
 void flagClearPenalty(const CarRecord* car, uint32_t bits);
 void flagClearAllPenalties();
 int32_t flagPenaltyCount(const CarRecord* car);
-void flagConfirmPassPenalties(CarRecord* car);
 // Per tick for the player's car in a race: pit speeding and passing under
 // caution.
 void flagCheckPenalties(CarRecord* car);

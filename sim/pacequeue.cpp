@@ -105,12 +105,6 @@ void paceQueueRemove(CarRecord* car) {
     car->queueState = kQueueOut;
 }
 
-void paceQueueSendToTail(CarRecord* car) {
-    paceQueueRemove(car);
-    CarRecord* last = tail();
-    if (last && last != car) linkBehind(last, car);
-}
-
 CarRecord* paceQueueFirstPassed(const CarRecord* car) {
     CarRecord* p = car->queueAhead;
     for (int guard = 0; p && guard < kCarSlots; p = p->queueAhead, ++guard)

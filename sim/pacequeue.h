@@ -17,6 +17,5 @@ void paceQueueRebuild();
 // ahead of), when it is waiting to join and not in a pit lane.
 void paceQueueInsert(CarRecord* car);
 void paceQueueRemove(CarRecord* car);
-void paceQueueSendToTail(CarRecord* car);
 // The first car ahead of it in the queue that the car has passed, or none.
 CarRecord* paceQueueFirstPassed(const CarRecord* car);

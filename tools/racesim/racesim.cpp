@@ -282,6 +282,10 @@ void pilotCarUpdate(CarRecord* car) {
     const int32_t heading = static_cast<int32_t>(static_cast<uint32_t>(p.heading - p.roadHeading) << 16);
     car->yawStep = heading - car->heading;
     car->prevYawStep = car->yawStep;
+    // Race control's checks of the player's car: its penalties, and its
+    // trouble brings out the yellow flag.
+    flagCheckPenalties(car);
+    if (!flagCautionActive() && carHasTrouble(car)) flagThrowCaution();
     if (pilotField) {
         RaceSimPlayer& r = pilotField->player;
         r.topMph = std::max(r.topMph, speed / 586);
