@@ -79,10 +79,13 @@ size_t slotOf(const CarRecord* car) {
     return static_cast<size_t>(std::clamp(car->index, 0, kCarSlots - 1));
 }
 
+// A race with yellow flags and a pace car, whose leader has not yet taken
+// the flag (a caution then would never be picked up, nor end).
 bool raceWithYellowFlags() {
     const CarRecord* pace = raceRoots().paceCar;
+    const CarRecord* leader = raceRoots().leader;
     return raceIsRaceSession() && getOption(0, OPT_YELLOW_FLAGS) != 0 && pace && pace != raceRoots().player &&
-           !pace->outOfRace;
+           !pace->outOfRace && !(leader && leader->finished);
 }
 
 void post(const CarRecord* car, int32_t message) {
@@ -166,8 +169,10 @@ bool flagInSpan(int32_t d, int32_t a, int32_t b) {
     return a <= b ? d >= a && d <= b : d >= a || d <= b;
 }
 
-void flagGoGreen() {
-    session().shownFlag = kFlagGreen;
+namespace {
+
+// The field races again: the cars under caution go green, out of the queue.
+void releaseField() {
     fs.caution = false;
     fs.wrecksAtThrow = 0;
     for (int i = 0; i < raceCarCount(); ++i) {
@@ -176,6 +181,19 @@ void flagGoGreen() {
         if (carInState(car, kStatePlayer) && carInSubState(car, kSubCaution)) setCarState(car, kStatePlayer, kSubGreen);
         car->queueState = 0;
     }
+}
+
+} // namespace
+
+void flagGoGreen() {
+    session().shownFlag = kFlagGreen;
+    releaseField();
+}
+
+void flagLeaderFinished() {
+    if (!fs.caution) return;
+    releaseField();
+    paceCallIn();
 }
 
 void flagShowYellow() {

@@ -27,6 +27,9 @@ constexpr int32_t kPenaltyDisqualifyCrossing = 6;
 
 // Flags.
 void flagGoGreen();
+// The leader has taken the flag: a caution in force ends without the green
+// flag (the rest of the field runs to the flag) and the pace car comes in.
+void flagLeaderFinished();
 void flagShowYellow();
 bool flagCautionActive();
 void flagCautionOn();

@@ -157,6 +157,27 @@ TEST_F(Flags, ThreeWrecksGiveAPlusHalfPlusQuarter) {
     EXPECT_EQ(flagCautionLapAllowance(), 1500 + 750 + 375) << "a new caution";
 }
 
+// A caution still in force when the leader takes the flag ends without the
+// green flag, the field racing again and the pace car called in; none is
+// declared after it.
+TEST_F(Flags, TheLeadersFinishEndsTheCaution) {
+    CarRecord* car = raceCar(2);
+    setCarState(car, kStateComputer, kSubCaution);
+    raceRoots().leader = raceCar(3);
+    flagThrowCaution();
+    ASSERT_TRUE(flagCautionActive());
+    paceKeepOut();
+    session().shownFlag = kFlagChequered;
+    raceCar(3)->finished = 1;
+    flagLeaderFinished();
+    EXPECT_FALSE(flagCautionActive());
+    EXPECT_TRUE(carInSubState(car, kSubGreen));
+    EXPECT_TRUE(paceCalledIn());
+    EXPECT_EQ(session().shownFlag, kFlagChequered);
+    flagThrowCaution();
+    EXPECT_FALSE(flagCautionActive()) << "no caution after the finish";
+}
+
 TEST_F(Flags, NoCautionWithoutYellowFlagsOrOutsideTheRace) {
     for (int variant = 0; variant < 3; ++variant) {
         flagsReset();

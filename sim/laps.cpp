@@ -190,6 +190,7 @@ void raceLap(CarRecord* car, int32_t time) {
     if (car->lapsToGo == 0 || leader->finished) {
         if (!car->finished) car->driverParam[1] /= 4;
         car->finished = 1;
+        if (car == leader) flagLeaderFinished();
     }
     // Under caution the countdown runs at half rate.
     if (car->pitCountdown > 0 && (!raceControl().cautionInForce() || (car->cautionLap & 1))) --car->pitCountdown;

@@ -23,6 +23,7 @@
 #include "sim/session.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
+#include "sim/world.h"
 #include "support/fxmath.h"
 #include "support/wrap.h"
 
@@ -33,6 +34,7 @@ constexpr int32_t kPitCountdownOut = 100;
 constexpr int32_t kPickUpLead = 600000;
 constexpr int32_t kPitChangeTicks = 45;
 constexpr int32_t kMsgOneLapToGreen = 8;
+constexpr int kPitWall = 0;
 constexpr int kPitLaneStart = 2;
 
 struct PaceState {
@@ -71,7 +73,7 @@ bool offRacingLanes(const CarRecord* p) {
 }
 
 void parkInStall(CarRecord* p) {
-    raceParkInPitStall(p);
+    paceParkInBox(p);
     p->lineMode = kLinePit;
     p->lineOffset = 0;
     p->driverFlags &= ~(kFlagPacePlaced | kFlagOnPaceLine);
@@ -169,6 +171,12 @@ void pacePitRoadUpdate(CarRecord* p) {
 }
 
 } // namespace
+
+void paceParkInBox(CarRecord* p) {
+    raceParkInPitStall(p);
+    const TrackPitArea& area = trackInfo().pit[p->pitArea == 1 && trackInfo().hasSecondPit ? 1 : 0];
+    raceCarPlace(p, p->distance, area.value[kPitWall]);
+}
 
 void paceCallIn() {
     ps.calledIn = true;

@@ -14,6 +14,10 @@ constexpr int32_t kPacePitRoadCap = 41090;
 // The green-flag window runs this far past the circuit's green-flag distance.
 constexpr int32_t kGreenFlagWindow = 1200000;
 
+// At rest in its box, beside the pit line on the pit-wall line, where cars
+// running down the pit lane pass it.
+void paceParkInBox(CarRecord* pace);
+
 void paceCallIn();
 void paceKeepOut();
 bool paceReleased();

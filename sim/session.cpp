@@ -92,9 +92,9 @@ void sortRoadRing() {
     raceRoots().roadHead = n > 0 ? sorted[0] : nullptr;
 }
 
-// The pace car's place before a session: in its pit stall on the pit lane
+// The pace car's place before a session: in its box beside the pit lane
 // (the Pace Lap option's place on the pace line ahead of the grid comes with
-// the pace car's own driving). A field whose player's record is slot 0's
+// the rolling start). A field whose player's record is slot 0's
 // keeps it off the track.
 void racePlacePaceCar() {
     RaceRoots& roots = raceRoots();
@@ -103,7 +103,7 @@ void racePlacePaceCar() {
         raceRemoveCar(kPaceCarSlot);
         return;
     }
-    raceParkInPitStall(pace);
+    paceParkInBox(pace);
     pace->lineMode = kLinePit;
     pace->lineOffset = 0;
     pace->driverFlags &= ~kFlagPacePlaced;

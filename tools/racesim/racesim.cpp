@@ -236,13 +236,15 @@ public:
     RaceSimTrace* trace = nullptr;
     const char* session = "";
 
-    // Each world tick: the pace car's lead and the end of a caution shown
-    // (the caution in force before the start is not one).
+    // Each world tick: the pace car's lead and the green flag after a caution
+    // (the caution in force before the start is not one, nor a caution that
+    // ends with the leader's finish).
     bool wasCaution = false;
     void computerDynamics() override {
         SessionParts::computerDynamics();
         const bool caution = flagCautionActive();
-        if (trace && wasCaution && !caution && ::session().cautionCount > 0) ++trace->greensAfterCaution;
+        if (trace && wasCaution && !caution && ::session().cautionCount > 0 && ::session().shownFlag == kFlagGreen)
+            ++trace->greensAfterCaution;
         wasCaution = caution;
         if (!trace) return;
         const CarRecord* pace = raceRoots().paceCar;
