@@ -55,6 +55,7 @@ constexpr int kPitLaneStart = 2;
 constexpr int kPitLaneEnd = 3;
 constexpr int kFirstBox = 4;
 constexpr int kLastBox = 5;
+constexpr int kPitLaneEdge = 9;
 
 // Message-line texts.
 constexpr int32_t kMsgStayBehindCar = 4;
@@ -110,8 +111,10 @@ bool pitSideNegative(const TrackPitArea& p) {
     return lineLateralAt(kLineRace, p.value[kPitEntry]) > p.value[kPitWall];
 }
 
+// Beyond the pit wall: past the lane's track-side boundary (value 10; value
+// 1 is the line of the boxes on the lane's far side, docs/track-format.md).
 bool beyondPitWall(const CarRecord* car, const TrackPitArea& p) {
-    return pitSideNegative(p) ? car->lateral < p.value[kPitWall] : car->lateral > p.value[kPitWall];
+    return pitSideNegative(p) ? car->lateral < p.value[kPitLaneEdge] : car->lateral > p.value[kPitLaneEdge];
 }
 
 template <typename Span>

@@ -34,8 +34,8 @@ class Messages : public RacePitBoard {
 };
 
 // A race of four cars and the pace car on the fixture oval, the player's car
-// in slot 1, a pit lane at negative laterals with its boxes from 2100000 to
-// 3900000 behind a wall at -240000.
+// in slot 1, a pit lane at negative laterals beyond -108000 with its boxes
+// from 2100000 to 3900000 along -240000.
 class Flags : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -86,7 +86,7 @@ TEST_F(Flags, SpeedingInThePitBoxZoneIsAbove48052) {
     } const rows[] = {
         {3000000, -250000, 48053, true},  {3000000, -250000, 48052, false}, // 82 mph is the limit
         {2100000, -250000, 48053, true},  {3900000, -250000, 60000, true},  // the zone's ends
-        {2099999, -250000, 60000, false}, {3000000, -230000, 60000, false}, // before it, not beyond the wall
+        {2099999, -250000, 60000, false}, {3000000, -100000, 60000, false}, // before it, on the track side
     };
     for (const Row& r : rows) {
         flagClearAllPenalties();
