@@ -365,11 +365,6 @@ void flagClearPenalty(const CarRecord* car, uint32_t bits) {
     fs.penaltyCount[slotOf(car)] = 0;
 }
 
-void flagClearAllPenalties() {
-    fs.penalty.fill(0);
-    fs.penaltyCount.fill(0);
-}
-
 int32_t flagPenaltyCount(const CarRecord* car) {
     return fs.penaltyCount[slotOf(car)];
 }

@@ -78,7 +78,6 @@ bool flagHasPenalty(const CarRecord* car, uint32_t bits);
 void flagAddPenalty(const CarRecord* car, uint32_t bits);
 // Clears the bits and the car's penalty counter.
 void flagClearPenalty(const CarRecord* car, uint32_t bits);
-void flagClearAllPenalties();
 int32_t flagPenaltyCount(const CarRecord* car);
 // Per tick for the player's car in a race: pit speeding and passing under
 // caution.

@@ -89,7 +89,7 @@ TEST_F(Flags, SpeedingInThePitBoxZoneIsAbove48052) {
         {2099999, -250000, 60000, false}, {3000000, -100000, 60000, false}, // before it, on the track side
     };
     for (const Row& r : rows) {
-        flagClearAllPenalties();
+        flagsReset();
         player->distance = r.distance;
         player->lateral = r.lateral;
         player->speed = r.speed;
@@ -240,7 +240,7 @@ TEST_F(Flags, ThePenaltyModuleRoundTripsAndRefusesUnknownBits) {
     EXPECT_NE(flagSaveState(1, kSaveVersion, bad), 0);
     errClear();
     EXPECT_EQ(flagPenaltyBits(raceCar(1)), kPenaltyPitSpeed | kPenaltyPassPace) << "a refused file changes nothing";
-    flagClearAllPenalties();
+    flagsReset();
     flagSaveState(1, kSaveVersion + 1, saved);
     EXPECT_EQ(flagPenaltyBits(raceCar(1)), 0u) << "another version is not read";
 }
