@@ -613,7 +613,7 @@ void placeCar(CarRecord* player) {
             p.y = moved.y;
             p.distance = back.distance;
             p.lateral = back.lateral;
-            p.heading = ((moved.heading + back.heading) >> 16) & 0xFFFF;
+            p.heading = (wrapAdd(moved.heading, back.heading) >> 16) & 0xFFFF;
             p.speed = physHypot(p.vx, p.vy);
             p.direction = physDirection(p.vx, p.vy);
             if (p.speed <= 12) p.speedReading = 0;

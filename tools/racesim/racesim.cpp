@@ -275,14 +275,14 @@ PilotField* pilotField = nullptr;
 void pilotCarUpdate(CarRecord* car) {
     const PlayerCarPhysics& p = physCar();
     const int32_t speed = static_cast<int32_t>(int64_t{p.speed} * 500 / 64);
-    car->speedStep = speed - car->speed;
+    car->speedStep = wrapSub(speed, car->speed);
     car->speed = speed;
     car->prevSpeed = speed;
-    car->lateralStep = p.lateral - car->lateral;
+    car->lateralStep = wrapSub(p.lateral, car->lateral);
     car->lateralAccel = 0;
     car->prevLateralStep = car->lateralStep;
     const int32_t heading = static_cast<int32_t>(static_cast<uint32_t>(p.heading - p.roadHeading) << 16);
-    car->yawStep = heading - car->heading;
+    car->yawStep = wrapSub(heading, car->heading); // binary angles wrap
     car->prevYawStep = car->yawStep;
     // Race control's checks of the player's car: its penalties, and its
     // trouble brings out the yellow flag.
