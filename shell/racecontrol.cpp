@@ -130,7 +130,8 @@ void GameRaceControl::initSession() { raceSessionInit(0); }
 void GameRaceControl::syncTickPhase() { raceLoopSyncTickPhase(0); }
 
 int GameRaceControl::runDrivingSession() {
-    carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, physUpdateCarRecord, nullptr});
+    carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, playerCarUpdate, nullptr});
+    carSetStateHandlers(kStatePlayer, kSubCaution, {nullptr, playerCarUpdate, nullptr});
     PlayerDrivenParts field;
     Racing racing;
     worldSetParts(&field);

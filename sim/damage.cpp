@@ -14,6 +14,7 @@
 #include "sim/physics.h"
 #include "sim/raceservices.h"
 #include "sim/roster.h"
+#include "sim/world.h"
 #include "support/fxmath.h"
 #include "support/wrap.h"
 
@@ -351,11 +352,13 @@ void RollMechanicalFailure(CarRecord& car) {
         return;
     }
     // The failure ends the car's race at once: it leaves the road and stays
-    // parked, no longer driven.
+    // parked, no longer driven. A car broken down on the track brings out
+    // the yellow flag.
     dmgSetDisabled(car);
     car.reasonOut = static_cast<uint32_t>(kind);
     raceRemoveCar(car.index);
     setCarState(&car, kStateComputer, kSubRetired);
+    raceControl().throwCaution();
 }
 
 WheelPlacements dmgPlaceWheels(uint32_t word) {

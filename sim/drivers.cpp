@@ -16,9 +16,8 @@
 //     that misses its entry races on and comes in on the next lap;
 //   - the pit road (sub-state 4): from the box onto the pit line once it is
 //     free, down the lane and back to the racing line past the pit exit.
-// Formation behind the pace car and caution belong to race control's flags,
-// which are not part of the simulation yet; their handlers are not here, and
-// the pit road's caution queue waits for them too.
+// Caution driving is caution.cpp's; a car leaving the pit road under caution
+// joins the caution queue. Formation behind the pace car is not here yet.
 //
 // The pit-area values read here, with the reading written down in
 // docs/track-format.md: value 1 the pit-wall line (the wall along the boxes,
@@ -33,9 +32,11 @@
 #include <cstdlib>
 
 #include "sim/cardyn.h"
+#include "sim/flags.h"
 #include "sim/lanes.h"
 #include "sim/lines.h"
 #include "sim/options.h"
+#include "sim/pacequeue.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
 #include "support/fxmath.h"
@@ -185,13 +186,6 @@ void setFollowGap(CarRecord* car, const int32_t set[4]) {
     for (int i = 0; i < 4; ++i) car->followGap[i] = set[i];
 }
 
-void greenFollowGap(CarRecord* car) {
-    const CarAbilityRange& r = carSessionSetup().ability[car->index % kCarSlots][3];
-    for (int i = 0; i < 4; ++i)
-        car->followGap[i] = kGreenFollow[i] + (driverAbilityDraw(r.lo, r.hi) - kNeutralAbility) *
-                                                  kFollowSpread / kNeutralAbility;
-    car->driverFlags |= kFlagGreenFollowSet;
-}
 
 // The lane whose lateral lies nearest the car inside the safe range.
 int seekSafeLane(const CarRecord* car, int count) {
@@ -295,6 +289,14 @@ void driveApproach(CarRecord* car) {
 }
 
 } // namespace
+
+void greenFollowGap(CarRecord* car) {
+    const CarAbilityRange& r = carSessionSetup().ability[car->index % kCarSlots][3];
+    for (int i = 0; i < 4; ++i)
+        car->followGap[i] = kGreenFollow[i] + (driverAbilityDraw(r.lo, r.hi) - kNeutralAbility) *
+                                                  kFollowSpread / kNeutralAbility;
+    car->driverFlags |= kFlagGreenFollowSet;
+}
 
 int32_t driverAbilityDraw(int32_t low, int32_t high) {
     if (high <= low) return low;
@@ -508,8 +510,15 @@ void drivePitRoad(CarRecord* car) {
         // until the racing limits are reached.
         car->driverFlags &= ~kDrvPitRoad;
         car->driverFlags |= kDrvOutOfLimits;
-        startLineChange(car, kLineRace, lineLateralAt(kLineRace, d), 0, -1);
-        setCarState(car, kStateComputer, kSubGreen);
+        if (carInState(car, kStatePaceCar)) {
+            // The pace car paces from here.
+            startLineChange(car, kLinePace, lineLateralAt(kLinePace, d), 0, -1);
+            setCarState(car, kStatePaceCar, kSubCaution);
+        } else {
+            startLineChange(car, kLineRace, lineLateralAt(kLineRace, d), 0, -1);
+            setCarState(car, kStateComputer, flagCautionActive() ? kSubCaution : kSubGreen);
+            if (flagCautionActive()) paceQueueInsert(car);
+        }
         if (car->update) car->update(car);
         return;
     }
@@ -533,7 +542,7 @@ void drivePitRoad(CarRecord* car) {
     laneReset(0, 2);
     laneScanTraffic(car, 0, 2, lines, offsets);
     car->followGap[2] = follow;
-    car->targetSpeed = -1;
+    if (!carInState(car, kStatePaceCar)) car->targetSpeed = -1; // the pace car keeps its own
     if (standing) {
         // Wait in the box while the pit line beside it is taken.
         const LaneRoom& r = laneRoom();

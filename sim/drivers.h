@@ -12,6 +12,8 @@
 int32_t driverAbilityDraw(int32_t low, int32_t high);
 
 void setupComputerDriver(CarRecord* car);
+// The green follow gaps, each spread by the driver's fourth ability range.
+void greenFollowGap(CarRecord* car);
 void setSpeedTrim(CarRecord* car, int32_t fraction);
 
 // Sub-state handlers of state 2 (computer car).

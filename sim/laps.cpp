@@ -18,7 +18,9 @@
 
 #include <algorithm>
 
+#include "sim/flags.h"
 #include "sim/lanes.h"
+#include "sim/pacecar.h"
 #include "sim/raceservices.h"
 #include "sim/session.h"
 #include "sim/weekend.h"
@@ -146,7 +148,10 @@ void raceLap(CarRecord* car, int32_t time) {
     RaceRoots& roots = raceRoots();
     CarRecord* leader = roots.leader ? roots.leader : car;
     if (car->cautionLap >= 0) car->cautionLap = wrapAdd(car->cautionLap, 1);
-    if (car->index == kPaceCarSlot) return;
+    if (car->index == kPaceCarSlot) {
+        paceLineCrossed(car);
+        return;
+    }
     if (!car->finished) car->lapsToGo = wrapSub(car->lapsToGo, 1);
     if (car == leader) {
         if (car->lapsToGo >= s.raceLaps) {
@@ -155,6 +160,7 @@ void raceLap(CarRecord* car, int32_t time) {
             raceSetClock(0);
             time = 0;
         } else if (!car->finished) {
+            flagNoteLeaderLap();
             car->lapsLed = wrapAdd(car->lapsLed, 1);
             if (s.leadMemory != car) {
                 s.leadChanges = wrapAdd(s.leadChanges, 1);
@@ -169,6 +175,7 @@ void raceLap(CarRecord* car, int32_t time) {
         car->timeBehindLeader = wrapSub(car->lineTime, leader->lineTime);
         car->lapsBehindLeader = wrapSub(car->lapsToGo, leader->lapsToGo);
         if (car == roots.player) {
+            flagEnforcePenalties(car);
             if (car->lapsToGo == 1 || leader->lapsToGo == 1) {
                 s.shownFlag = kFlagWhite;
                 s.raceEndStage = kRaceEndWhite;
@@ -183,6 +190,7 @@ void raceLap(CarRecord* car, int32_t time) {
     if (car->lapsToGo == 0 || leader->finished) {
         if (!car->finished) car->driverParam[1] /= 4;
         car->finished = 1;
+        if (car == leader) flagLeaderFinished();
     }
     // Under caution the countdown runs at half rate.
     if (car->pitCountdown > 0 && (!raceControl().cautionInForce() || (car->cautionLap & 1))) --car->pitCountdown;

@@ -612,7 +612,7 @@ void wallCheck(CarRecord* player, WorldPose& pose) {
     p.y = moved.y;
     p.distance = back.distance;
     p.lateral = back.lateral;
-    p.heading = ((moved.heading + back.heading) >> 16) & 0xFFFF;
+    p.heading = (wrapAdd(moved.heading, back.heading) >> 16) & 0xFFFF;
     p.speed = physHypot(p.vx, p.vy);
     p.direction = physDirection(p.vx, p.vy);
     if (p.speed <= 12) p.speedReading = 0;
@@ -850,14 +850,14 @@ int physPlayerStep(CarRecord* player) {
 void physUpdateCarRecord(CarRecord* rec) {
     const PlayerCarPhysics& p = car;
     const int32_t speed = static_cast<int32_t>(int64_t{p.speed} * 500 / 64);
-    rec->speedStep = speed - rec->speed;
+    rec->speedStep = wrapSub(speed, rec->speed);
     rec->speed = speed;
     rec->prevSpeed = speed;
-    rec->lateralStep = p.lateral - rec->lateral;
+    rec->lateralStep = wrapSub(p.lateral, rec->lateral);
     rec->lateralAccel = 0;
     rec->prevLateralStep = rec->lateralStep;
     const int32_t heading = static_cast<int32_t>(static_cast<uint32_t>(p.heading - p.roadHeading) << 16);
-    rec->yawStep = heading - rec->heading;
+    rec->yawStep = wrapSub(heading, rec->heading); // binary angles wrap
     rec->prevYawStep = rec->yawStep;
 }
 

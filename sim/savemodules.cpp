@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "sim/flags.h"
 #include "sim/pits.h"
 #include "sim/racestate.h"
 #include "sim/sessionblock.h"
@@ -28,7 +29,7 @@ constexpr std::array<SaveModule, kSaveModuleCount> kRaceModules = {
     nullptr, // pit board
     saveBytesModule<kPitStopBytes, pitSaveState>,
     saveBytesModule<kRaceStateBytes, raceSaveRaceState>,
-    nullptr, // flags and penalties
+    saveBytesModule<kFlagBytes, flagSaveState>,
 };
 
 }  // namespace

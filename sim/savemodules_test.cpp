@@ -8,6 +8,7 @@
 #include "platform/win/msgbox.h"
 #include "sim/options.h"
 #include "sim/plainfield_testing.h"
+#include "sim/flags.h"
 #include "sim/pits.h"
 #include "sim/racestate.h"
 #include "sim/sessionblock.h"
@@ -28,8 +29,9 @@ constexpr size_t kWeatherAt = kSetupAt + kSetupRecordBytes;
 constexpr size_t kClockAt = kWeatherAt + kWeatherRecordBytes;
 constexpr size_t kPitAt = kClockAt + kRaceClockBytes;
 constexpr size_t kRaceAt = kPitAt + kPitStopBytes;
-constexpr size_t kRaceFileBytes = kRaceAt + kRaceStateBytes;
-static_assert(kWeekendAt == 11943 && kRaceFileBytes == 15963);
+constexpr size_t kFlagsAt = kRaceAt + kRaceStateBytes;
+constexpr size_t kRaceFileBytes = kFlagsAt + kFlagBytes;
+static_assert(kWeekendAt == 11943 && kRaceFileBytes == 16123);
 
 class RaceSave : public HomeTree {
   protected:
@@ -116,6 +118,7 @@ TEST_F(RaceSave, AFileRefusedByAnyModuleRestoresNothing) {
         {"a step countdown of 4", kClockAt + 8, 4},
         {"a compound of 4 at the stop", kPitAt + 8, 4},
         {"another car count in the race", kRaceAt + 4, 3},
+        {"a penalty word with a bit that is no penalty", kFlagsAt + 8, 0x40000000},
     };
     for (const Row& row : rows) {
         std::string bad = good;

@@ -10,9 +10,10 @@
 // past the line goes to the last unit before it, and every car behind the
 // line has one lap more to go.
 //
-// The pace car's driving comes with its own module: until then it waits in
-// its pit stall (and the Pace Lap option counts as off), so every race has a
-// standing start. The boxes and the stops in them are the pit module's.
+// The pace car (pacecar.cpp) waits in its pit stall until a caution calls
+// it out; the rolling start behind it is not built yet (the Pace Lap option
+// counts as off), so every race has a standing start. The boxes and the
+// stops in them are the pit module's.
 //
 // Module state: the session counters; the cars and roots are car.cpp's.
 #include "sim/session.h"
@@ -20,11 +21,16 @@
 #include <algorithm>
 
 #include "sim/cardyn.h"
+#include "sim/caution.h"
 #include "sim/collide.h"
+#include "sim/damage.h"
 #include "sim/drivers.h"
+#include "sim/flags.h"
 #include "sim/lanes.h"
 #include "sim/laps.h"
 #include "sim/lines.h"
+#include "sim/pacecar.h"
+#include "sim/pacequeue.h"
 #include "sim/physics.h"
 #include "sim/pits.h"
 #include "sim/raceservices.h"
@@ -88,9 +94,9 @@ void sortRoadRing() {
     raceRoots().roadHead = n > 0 ? sorted[0] : nullptr;
 }
 
-// The pace car's place before a session: in its pit stall on the pit lane
+// The pace car's place before a session: in its box beside the pit lane
 // (the Pace Lap option's place on the pace line ahead of the grid comes with
-// the pace car's own driving). A field whose player's record is slot 0's
+// the rolling start). A field whose player's record is slot 0's
 // keeps it off the track.
 void racePlacePaceCar() {
     RaceRoots& roots = raceRoots();
@@ -99,7 +105,7 @@ void racePlacePaceCar() {
         raceRemoveCar(kPaceCarSlot);
         return;
     }
-    raceParkInPitStall(pace);
+    paceParkInBox(pace);
     pace->lineMode = kLinePit;
     pace->lineOffset = 0;
     pace->driverFlags &= ~kFlagPacePlaced;
@@ -113,6 +119,7 @@ void racePaceCarStart() {
     CarRecord* pace = raceRoots().paceCar;
     if (!pace || pace->outOfRace) return;
     pace->damage |= kDamageDisabled;
+    paceCallIn();
     setCarState(pace, kStatePaceCar, sessionType() == kSessionRace ? kSubPitStall : kSubParked);
     ++st.carsOnTrack;
 }
@@ -146,7 +153,10 @@ void raceSetOrder() {
     raceRecordOrder();
 }
 
+// Testing, practice and qualifying: no caution (the car set-up put one in
+// force for the player's car).
 void finishStart() {
+    flagCautionOff();
     if (sessionType() == kSessionTesting) raceRemoveCar(kPaceCarSlot);
     else racePlacePaceCar();
     racePaceCarStart();
@@ -526,6 +536,12 @@ namespace {
 // asks for them.
 class FieldCars : public CarParts {
   public:
+    void clearRaceControl() override {
+        flagsReset();
+        paceReset();
+    }
+    void putCautionInForce() override { flagCautionOn(); }
+    int troubleLevel(const CarRecord* car) override { return dmgTroubleLevel(car); }
     void clearPitRequest(int slot) override { pitClearSlot(slot); }
     void setupComputerCar(CarRecord* car) override { computerCarSetup(car); }
     int32_t modelForSlot(int slot) override { return rosterCarItem(slot); }
@@ -553,6 +569,8 @@ void sessionPrepareField(const SessionField& field) {
         for (CarAbilityRange& r : slot) r = field.ability;
     carSetParts(&fieldCars);
     driversRegisterHandlers();
+    cautionRegisterHandlers();
+    paceRegisterHandlers();
     carSetStateHandlers(kStateComputer, kSubPitStall, {pitStallEnter, pitStallUpdate, nullptr});
     st.qualKind = std::clamp(trackInfo().qualifyKind, 0, 2);
     st.qualCount = trackInfo().qualifyAmount > 0 ? trackInfo().qualifyAmount : 10;
@@ -594,11 +612,66 @@ void SessionParts::clearStandingStart() {
     st.standingStart = 0;
 }
 
-// Green: the cars on the grid race.
 bool SessionParts::carStillWrecked(const CarRecord& car) { return carShouldWreck(car); }
 
+bool SessionParts::cautionInForce() {
+    return flagCautionActive();
+}
+
+int32_t SessionParts::cautionLapAllowance() {
+    return flagCautionLapAllowance();
+}
+
+void SessionParts::setCautionLapAllowance(int32_t value) {
+    flagSetCautionLapAllowance(value);
+}
+
+// The pace car leads the field while it has released it: pulled off inside
+// the green-flag window, or waiting in its stall.
+bool SessionParts::paceCarLeadsField() {
+    return paceReleased();
+}
+
+void SessionParts::keepPaceCarOut() {
+    paceKeepOut();
+}
+
+int32_t SessionParts::cautionCountdown() {
+    return flagCautionCountdown();
+}
+
+void SessionParts::setCautionCountdown(int32_t value) {
+    flagSetCautionCountdown(value);
+}
+
+void SessionParts::showYellowFlag() {
+    flagShowYellow();
+    st.cautionCount = wrapAdd(st.cautionCount, 1);
+}
+
+void SessionParts::throwCaution() {
+    flagThrowCaution();
+}
+
+bool SessionParts::carDisabled(const CarRecord& car) {
+    return car.index != kPaceCarSlot && dmgIsDisabled(car.damage);
+}
+
+bool SessionParts::carInPitLane(const CarRecord& car) {
+    return pitInPitLane(&car);
+}
+
+void SessionParts::joinCautionQueue(CarRecord& car) {
+    paceQueueInsert(&car);
+}
+
+void SessionParts::leaveCautionQueue(CarRecord& car) {
+    paceQueueRemove(&car);
+}
+
+// Green: the field under caution and the cars on the grid race.
 void SessionParts::showGreenFlag() {
-    st.shownFlag = kFlagGreen;
+    flagGoGreen();
     for (int i = 0; i < fieldCount(); ++i) {
         CarRecord* car = raceCar(i);
         if (carInState(car, kStateComputer) && carInSubState(car, kSubGrid)) setCarState(car, kStateComputer, kSubGreen);
@@ -610,3 +683,9 @@ void sessionReset() {
 }
 
 int32_t PlayerDrivenParts::playerTrackDistance(const CarRecord&) { return physCar().distance; }
+
+void playerCarUpdate(CarRecord* car) {
+    physUpdateCarRecord(car);
+    flagCheckPenalties(car);
+    if (!flagCautionActive() && carHasTrouble(car)) flagThrowCaution();
+}

@@ -23,8 +23,17 @@ enum QualState : int32_t { kQualNotRunning = 0, kQualRunning = 1, kQualLastLap =
 // The circuit's qualifying kinds.
 enum QualKind : int32_t { kQualKindTimed = 0, kQualKindAverage = 1, kQualKindNetwork = 2 };
 
-// The flags shown to the local viewer by the lap accounting.
-enum ShownFlag : int32_t { kFlagNone = 0, kFlagGreen = 1, kFlagWhite = 3, kFlagChequered = 6 };
+// The flag shown to the local viewer (the lap accounting and race control).
+enum ShownFlag : int32_t {
+    kFlagNone = 0,
+    kFlagGreen = 1,
+    kFlagYellow = 2,
+    kFlagWhite = 3,
+    kFlagBlack = 4,
+    kFlagBlackSteady = 5,
+    kFlagChequered = 6,
+    kFlagYellowSteady = 7,
+};
 
 // The race-end stage of the player: white flag seen, chequered flag seen.
 enum RaceEndStage : int32_t { kRaceEndRunning = 0, kRaceEndWhite = 2, kRaceEndChequered = 3 };
@@ -98,7 +107,8 @@ struct SessionField {
 void sessionPrepareField(const SessionField& field);
 
 // The world tick's parts of the field: the drivers' dynamics and distance
-// steps, the lap accounting, and the standing start's green flag.
+// steps, the lap accounting, and race control (the standing start's green
+// flag, cautions, the pace car).
 class SessionParts : public WorldParts {
   public:
     void computerDynamics() override;
@@ -112,15 +122,34 @@ class SessionParts : public WorldParts {
     int32_t standingStartCountdown() override;
     void clearStandingStart() override;
     void showGreenFlag() override;
+    // Race control: flags, caution and the pace car.
+    bool cautionInForce() override;
+    int32_t cautionLapAllowance() override;
+    void setCautionLapAllowance(int32_t value) override;
+    bool paceCarLeadsField() override;
+    void keepPaceCarOut() override;
+    int32_t cautionCountdown() override;
+    void setCautionCountdown(int32_t value) override;
+    void showYellowFlag() override;
+    void throwCaution() override;
+    bool carDisabled(const CarRecord& car) override;
+    bool carInPitLane(const CarRecord& car) override;
+    void joinCautionQueue(CarRecord& car) override;
+    void leaveCautionQueue(CarRecord& car) override;
 };
 
 // The field of a session whose player's car its physics drives: the car's
 // distance comes from the physics (its record follows through
-// physUpdateCarRecord).
+// playerCarUpdate).
 class PlayerDrivenParts : public SessionParts {
   public:
     int32_t playerTrackDistance(const CarRecord& car) override;
 };
+
+// The driven player's car each world tick: its record follows its physics,
+// and race control checks it - its penalties, and its trouble brings out the
+// yellow flag.
+void playerCarUpdate(CarRecord* car);
 
 // Back to the start-up state (tests).
 void sessionReset();

@@ -187,7 +187,7 @@ TEST_F(GeneratedRace, TheGridStandsInRowsFromTheCircuitsPaceLine) {
 }
 
 // With a player's car of its own the field has its pace car: waiting in its
-// pit stall, disabled, in the road ring among the grid; in testing it is
+// box beside the pit line, disabled, in the road ring among the grid; in testing it is
 // off the track.
 TEST_F(GeneratedRace, ThePaceCarWaitsInItsStall) {
     sessionPrepareField({6, 1, {350, 650}, 6});
@@ -197,7 +197,7 @@ TEST_F(GeneratedRace, ThePaceCarWaitsInItsStall) {
     EXPECT_TRUE(carInState(pace, kStatePaceCar));
     EXPECT_TRUE(carInSubState(pace, kSubPitStall));
     EXPECT_EQ(pace->distance, pace->pitCentre);
-    EXPECT_EQ(pace->lateral, trackInfo().pit[0].value[6]);
+    EXPECT_EQ(pace->lateral, trackInfo().pit[0].value[0]) << "in its box on the pit-wall line, off the pit line";
     EXPECT_EQ(pace->lineMode, kLinePit);
     EXPECT_TRUE(pace->damage & kDamageDisabled);
     int inRing = 0;

@@ -25,6 +25,7 @@ row 2 '--cars takes a whole number from 1 to 39, not "99999999999999999999"' -- 
 row 2 'unknown option --frob' -- $run --frob 3
 row 2 'stray word "OVAL"' -- $run OVAL
 row 2 '--ticks needs a value' -- $run --ticks
+row 2 '--yellow takes on or off, not maybe' -- $run --yellow maybe
 row 1 "home tree $w/file: not a folder" -- "$rs" --home "$w/file" --track OVAL
 row 1 "home tree $w/pipe: not a folder" -- "$rs" --home "$w/pipe" --track OVAL
 row 1 "home tree $w/none: No such file" -- "$rs" --home "$w/none" --track OVAL

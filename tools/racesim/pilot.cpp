@@ -4,7 +4,8 @@
 // from which the car can still brake to every target speed of the line
 // ahead, and lifts off while the rear slides. Shifting is left to the
 // automatic box; steering is linear, and the wanted wheel angle is turned
-// back into the input that gives it.
+// back into the input that gives it. Under caution it keeps to the caution
+// speed of the field.
 #include "tools/racesim/pilot.h"
 
 #include <algorithm>
@@ -12,7 +13,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "sim/flags.h"
 #include "sim/lines.h"
+#include "sim/pacecar.h"
 #include "sim/physics.h"
 #include "sim/track.h"
 
@@ -105,7 +108,8 @@ DriverInputs pilotInputs() {
     if (rearSlip > kRearSlide) return in;
     const int64_t traction =
         std::min<int64_t>(1024, (kRearSlide - rearSlip) * 1024 / (kRearSlide - kRearGrip));
-    const int64_t limit = speedLimit(p.distance, speed, look / 2);
+    int64_t limit = speedLimit(p.distance, speed, look / 2);
+    if (flagCautionActive()) limit = std::min<int64_t>(limit, paceCautionSpeed(p.distance, kPaceSpeedCap));
     in.throttle =
         static_cast<int32_t>(std::clamp<int64_t>((limit - speed) * 1024 / kPedalBand, 0, traction));
     in.brake =

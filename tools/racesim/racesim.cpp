@@ -55,8 +55,10 @@
 #include "platform/pacer/pacer.h"
 #include "shell/startup.h"
 #include "presentation/replay.h"
+#include "sim/flags.h"
 #include "sim/lines.h"
 #include "sim/options.h"
+#include "sim/pacecar.h"
 #include "sim/physics.h"
 #include "sim/pits.h"
 #include "sim/raceloop.h"
@@ -256,6 +258,28 @@ public:
     RaceSimTrace* trace = nullptr;
     const char* session = "";
 
+    // Each world tick: the pace car's lead and the green flag after a caution
+    // (the caution in force before the start is not one, nor a caution that
+    // ends with the leader's finish).
+    bool wasCaution = false;
+    void computerDynamics() override {
+        SessionParts::computerDynamics();
+        const bool caution = flagCautionActive();
+        if (trace && wasCaution && !caution && ::session().cautionCount > 0 && ::session().shownFlag == kFlagGreen)
+            ++trace->greensAfterCaution;
+        wasCaution = caution;
+        if (!trace) return;
+        const CarRecord* pace = raceRoots().paceCar;
+        if (pace && carInState(pace, kStatePaceCar)) {
+            int32_t& top = carInSubState(pace, kSubPitRoad) ? trace->paceTopPitRoad : trace->paceTopPacing;
+            top = std::max(top, pace->speed);
+        }
+        const CarRecord* first = pace ? pace->queueBehind : nullptr;
+        if (caution && first && raceRoots().cautionQueueHead == pace && paceOnTrack() &&
+            carInState(pace, kStatePaceCar) && trackDistDiff(first->distance, pace->distance) > 0)
+            ++trace->paceLeadTicks;
+    }
+
     void lineCrossedForward(CarRecord& car, int32_t time) override {
         const int32_t before = car.lineTime;
         SessionParts::lineCrossedForward(car, time);
@@ -271,7 +295,7 @@ PilotField* pilotField = nullptr;
 
 // The player's car record follows its physics each world tick.
 void pilotCarUpdate(CarRecord* car) {
-    physUpdateCarRecord(car);
+    playerCarUpdate(car);
     const PlayerCarPhysics& p = physCar();
     const int32_t speed = car->speed;
     if (pilotField) {
@@ -443,7 +467,7 @@ void racesimUsage(std::FILE* out) {
     std::fputs("usage: racesim --home DIR --track NAME [--cars N] [--ticks T] [--laps N] [--seed S] [--csv]\n"
                "               [--out FILE] [--player auto] [--session practice|qualify|race] [--weekend]\n"
                "               [--sound-out FILE.wav [--sound mixer|dsound]] [--crash-at T]\n"
-               "               [--damage 0|1|2] [--save-at TICK FILE | --load FILE]\n"
+               "               [--damage 0|1|2] [--yellow on|off] [--save-at TICK FILE | --load FILE]\n"
                "       racesim --home DIR --season N [--cars N] [--laps N] [--seed S] [--csv] [--out FILE]\n"
                "  --home DIR     the game's home tree (as written by mkdata)\n"
                "  --track NAME   the circuit folder under TRACKS, e.g. LAKEVIEW\n"
@@ -463,6 +487,7 @@ void racesimUsage(std::FILE* out) {
                "  --sound NAME   the sound back end for --sound-out: mixer (default) or dsound\n"
                "  --crash-at T   a crash at the player's car on tick T (heard with --sound-out)\n"
                "  --damage L     car damage: 0 none, 1 realistic (default), 2 arcade\n"
+               "  --yellow on|off  yellow flags: cautions behind the pace car (default off)\n"
                "  --save-at T F  save the race on tick T to the file F of the home tree and go on\n"
                "                 from the saved race, as --load would\n"
                "  --load F       restore the race saved in the file F of the home tree and run it\n"
@@ -477,7 +502,7 @@ void racesimUsage(std::FILE* out) {
 }
 
 bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options, bool* help, std::FILE* err) {
-    std::string player, backEnd;
+    std::string player, backEnd, yellow;
     const CmdOption table[] = {
         cmdText("--home", &options->home),
         cmdText("--track", &options->track),
@@ -497,6 +522,7 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdWhole("--damage", &options->damage, 0, 2),
         cmdWhole("--save-at", &options->saveAt, 0, kMaxTicks),
         cmdText("--load", &options->loadFile),
+        cmdText("--yellow", &yellow),
     };
     std::vector<std::string> words;
     const CmdResult parsed = cmdParse("racesim", argc, argv, table, &words, err);
@@ -522,6 +548,11 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         return false;
     }
     options->pilot = !player.empty();
+    if (!yellow.empty() && yellow != "on" && yellow != "off") {
+        std::fprintf(err, "racesim: --yellow takes on or off, not %s\n", cmdPrintable(yellow).c_str());
+        return false;
+    }
+    options->yellow = yellow == "on";
     if (!backEnd.empty() && backEnd != "mixer" && backEnd != "dsound") {
         std::fprintf(err, "racesim: --sound takes mixer or dsound, not %s\n", cmdPrintable(backEnd).c_str());
         return false;
@@ -690,6 +721,7 @@ bool runSession(Run& run, const Phase& phase, int lapsChoice) {
     run.field.session = kindName(phase.kind);
     if (options.pilot) {
         carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, pilotCarUpdate, nullptr});
+        carSetStateHandlers(kStatePlayer, kSubCaution, {nullptr, pilotCarUpdate, nullptr});
         setCarState(raceRoots().player, kStatePlayer, kSubGreen);
     }
     raceLoopSyncTickPhase(0);
@@ -710,6 +742,14 @@ bool runSession(Run& run, const Phase& phase, int lapsChoice) {
         raceBuildQualOrder();
     }
     report(phase.kind, options.csv, run.heading, run.out, run.trace ? &run.trace->rows : nullptr);
+    if (phase.kind == Kind::Race) {
+        std::fprintf(run.out, "cautions: %d, laps under caution: %d\n", static_cast<int>(session().cautionCount),
+                     static_cast<int>(flagLapsUnderCaution()));
+        if (run.trace) {
+            run.trace->cautions = session().cautionCount;
+            run.trace->cautionLaps = flagLapsUnderCaution();
+        }
+    }
     if (run.csvOut) report(phase.kind, true, run.heading, run.csvOut, nullptr);
     run.heading = false;
     weekendState().phase = phase.phase + 1;
@@ -855,6 +895,7 @@ int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, R
     }
 
     setOption(0, OPT_CAR_DAMAGE, options.damage);
+    setOption(0, OPT_YELLOW_FLAGS, options.yellow ? 1 : 0);
     Run run{options, out, err, trace, field, sound, pilotKeys, game, progress, heard, csvOut};
     bool ok = true;
     if (options.season > 0) {

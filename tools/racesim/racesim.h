@@ -21,6 +21,7 @@ struct RaceSimOptions {
     bool directSound = false;  // --sound dsound: the DirectSound back end, else the mixer
     int32_t crashTick = -1;    // --crash-at: a full crash at the player's car on that tick
     int32_t damage = 1;        // --damage: car damage 0 none, 1 realistic, 2 arcade
+    bool yellow = false;       // --yellow on|off: the Yellow Flags option (cautions)
     // The world steps on a physics thread as in the game, not inline (tests:
     // both give the same race).
     bool physicsThread = false;
@@ -58,6 +59,16 @@ struct RaceSimTrace {
     std::vector<RaceSimRow> rows;
     std::vector<int32_t> grid;
     std::vector<RaceSimLap> laps;
+    // The race's cautions: declared, laps under caution, world ticks with the
+    // pace car on the track ahead of the first car of the caution queue, and
+    // cautions that ended with the green flag.
+    int32_t cautions = 0;
+    int32_t cautionLaps = 0;
+    int32_t paceLeadTicks = 0;
+    int32_t greensAfterCaution = 0;
+    // The pace car's top speeds pacing and on its pit-road run.
+    int32_t paceTopPacing = 0;
+    int32_t paceTopPitRoad = 0;
 };
 
 // What the pilot's run gives: laps, the best lap in ms (0 none), the top

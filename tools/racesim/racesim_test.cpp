@@ -20,6 +20,7 @@
 #include "platform/pacer/pacer.h"
 #include "sim/car.h"
 #include "sim/options.h"
+#include "sim/pacecar.h"
 #include "sim/physics.h"
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
@@ -87,6 +88,18 @@ std::vector<std::string> fields(const std::string& line) {
     return out;
 }
 
+// The lines a race printed, its results alone: the line counting the
+// cautions, which follows the race's rows, is checked and taken off.
+constexpr const char* kNoCautions = "cautions: 0, laps under caution: 0";
+std::vector<std::string> resultLines(const std::string& text) {
+    std::vector<std::string> out = lines(text);
+    EXPECT_FALSE(out.empty()) << text;
+    if (out.empty()) return out;
+    EXPECT_EQ(out.back().rfind("cautions: ", 0), 0u) << text;
+    out.pop_back();
+    return out;
+}
+
 RaceSimOptions race(const std::string& home, uint32_t seed) {
     RaceSimOptions o;
     o.home = home;
@@ -103,7 +116,7 @@ TEST_F(RaceSim, NineHundredTicksOnLakeviewAreThirtySecondsOfRaceClock) {
     const std::string text = capture({home, "LAKEVIEW", 10, 900}, &rc);
     EXPECT_EQ(rc, 0) << text;
     EXPECT_NE(text.find("race clock: 30000 ms\n"), std::string::npos) << text;
-    EXPECT_EQ(lines(text).size(), 12u) << text; // clock, heading, ten cars
+    EXPECT_EQ(resultLines(text).size(), 12u) << text; // clock, heading, ten cars
 }
 
 // A ten-lap race of twenty runs to the flag: the leader on ten laps, every
@@ -112,7 +125,7 @@ TEST_F(RaceSim, TenLapsOfLakeviewRunToTheFlag) {
     int rc = 1;
     const std::string text = capture(race(home, 1), &rc);
     ASSERT_EQ(rc, 0) << text;
-    const std::vector<std::string> rows = lines(text);
+    const std::vector<std::string> rows = resultLines(text);
     ASSERT_EQ(rows.size(), 21u) << text;
     EXPECT_EQ(rows[0], "session,pos,car,driver,laps,time_ms,best_ms,pits,status");
     std::set<int> cars;
@@ -153,7 +166,7 @@ TEST_F(RaceSim, AFieldOfThirtyThreeHasThirtyThreeDrivers) {
     o.csv = true;
     const std::string text = capture(o, &rc);
     ASSERT_EQ(rc, 0) << text;
-    const std::vector<std::string> rows = lines(text);
+    const std::vector<std::string> rows = resultLines(text);
     ASSERT_EQ(rows.size(), 34u) << text;
     std::set<std::string> drivers;
     for (size_t i = 1; i < rows.size(); ++i) drivers.insert(fields(rows[i])[3]);
@@ -251,7 +264,7 @@ TEST_F(RaceSim, InlineAndThreadedStepsRaceAlike) {
         results.push_back(capture(options, &rc));
         ASSERT_EQ(rc, 0) << results.back();
     }
-    EXPECT_EQ(lines(results[0]).size(), 34u) << results[0];
+    EXPECT_EQ(resultLines(results[0]).size(), 34u) << results[0];
     EXPECT_EQ(results[1], results[0]) << "threaded, spinning";
     EXPECT_EQ(results[2], results[0]) << "threaded, sleeping";
 }
@@ -277,7 +290,8 @@ TEST_F(RaceSim, OutSavesTheCsvOfTheResults) {
     const std::string table = capture(options, &rc);
     ASSERT_EQ(rc, 0) << table;
     EXPECT_EQ(table.rfind("race clock: ", 0), 0u) << table;
-    EXPECT_EQ(fileText(path), csv);
+    // The file holds the CSV alone, without the cautions line.
+    EXPECT_EQ(fileText(path) + kNoCautions + "\n", csv);
 }
 
 std::set<std::string> entries(const std::string& folder) {
@@ -321,7 +335,7 @@ TEST_F(RaceSim, ProgressGoesToATerminalAndNotIntoTheResults) {
     for (int c; (c = std::fgetc(out)) != EOF;) results += static_cast<char>(c);
     std::fclose(out);
     EXPECT_EQ(results.find('\r'), std::string::npos);
-    EXPECT_EQ(lines(results).size(), 21u) << results;
+    EXPECT_EQ(resultLines(results).size(), 21u) << results;
 }
 
 // A weekend of twelve: practice, qualifying, warm-up and race, each table
@@ -338,7 +352,7 @@ TEST_F(RaceSim, AWeekendRacesFromTheQualifyingGrid) {
     int rc = 1;
     const std::string text = capture(options, &rc, nullptr, &trace);
     ASSERT_EQ(rc, 0) << text;
-    const std::vector<std::string> rows = lines(text);
+    const std::vector<std::string> rows = resultLines(text);
     ASSERT_EQ(rows.size(), 1u + 4 * 12) << text;
     EXPECT_EQ(rows[0], "session,pos,car,driver,laps,time_ms,best_ms,pits,status");
     const char* const sessions[] = {"practice", "qualify", "warmup", "race"};
@@ -408,7 +422,7 @@ TEST_F(RaceSim, ArcadeDamageRaceEndsWithEveryCarRunningOrOutWithAReason) {
     int rc = 1;
     const std::string text = capture(o, &rc);
     ASSERT_EQ(rc, 0) << text;
-    const std::vector<std::string> rows = lines(text);
+    const std::vector<std::string> rows = resultLines(text);
     ASSERT_EQ(rows.size(), 34u) << text;
     int out = 0;
     for (size_t i = 1; i < rows.size(); ++i) {
@@ -422,7 +436,8 @@ TEST_F(RaceSim, ArcadeDamageRaceEndsWithEveryCarRunningOrOutWithAReason) {
 }
 
 // A season of three races over the calendar (the oval, the road circuit,
-// the oval again): each race's rows are followed by the standings, which
+// the oval again): each race's rows and its cautions line are followed by
+// the standings, which
 // hand out every race's 82 points of a field of six (20 down to 8, the pole
 // and the most laps led), are sorted by points, and come out the same for
 // the same seed. The season file goes when the run ends.
@@ -437,9 +452,9 @@ TEST_F(RaceSim, ASeasonPrintsTheStandingsAfterEachRace) {
     const std::string text = capture(o, &rc);
     ASSERT_EQ(rc, 0) << text;
     const std::vector<std::string> rows = lines(text);
-    ASSERT_EQ(rows.size(), 1u + 3u * (6u + 6u) + 1u) << text; // two headings
+    ASSERT_EQ(rows.size(), 1u + 3u * (6u + 1u + 6u) + 1u) << text; // two headings
     EXPECT_EQ(rows[0], "session,pos,car,driver,laps,time_ms,best_ms,pits,status");
-    EXPECT_EQ(rows[7], "standings,race,pos,car,driver,points,wins,top5,top10,poles");
+    EXPECT_EQ(rows[8], "standings,race,pos,car,driver,points,wins,top5,top10,poles");
     size_t at = 1;
     for (int race = 1; race <= 3; ++race) {
         std::set<int> finishers;
@@ -449,6 +464,7 @@ TEST_F(RaceSim, ASeasonPrintsTheStandingsAfterEachRace) {
             finishers.insert(std::stoi(f[2]));
         }
         EXPECT_EQ(finishers.size(), 6u);
+        EXPECT_EQ(rows[at++], kNoCautions);
         if (race == 1) ++at;
         int total = 0;
         int last = 1000;
@@ -515,6 +531,9 @@ TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
         {{"racesim", "--home", "h", "--track", "OVAL", "--out"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--damage", "0"}, true},
         {{"racesim", "--home", "h", "--track", "OVAL", "--damage", "2"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--yellow", "on"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--yellow", "off"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--yellow", "1"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--damage", "3"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--damage", "-1"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--session", "qualify"}, true},
@@ -631,3 +650,53 @@ TEST_F(RaceSim, TheOtherBackEndAndTheLeaderAreHeardToo) {
 }
 
 }  // namespace
+
+// Yellow flags on a 33-car road race with the pilot in the field: over ten
+// seeds cautions are declared, the pace car comes out ahead of the queue and
+// the green flag ends cautions, the pace car keeps its speed caps and a
+// seed races the same way twice; with yellow flags off there is never a
+// caution. The line after the results counts them.
+TEST_F(RaceSim, YellowFlagsBringOutThePaceCarAndTheGreenComesBack) {
+    int cautions = 0;
+    int paceLeadTicks = 0;
+    int greens = 0;
+    for (const bool yellow : {true, false}) {
+        for (uint32_t seed = 1; seed <= 10; ++seed) {
+            RaceSimOptions o = race(home, seed);
+            o.cars = 33;
+            o.pilot = true;
+            o.yellow = yellow;
+            RaceSimTrace trace;
+            int rc = 1;
+            const std::string text = capture(o, &rc, nullptr, &trace);
+            ASSERT_EQ(rc, 0) << text;
+            resetAll();
+            const std::string line = "cautions: " + std::to_string(trace.cautions) +
+                                     ", laps under caution: " + std::to_string(trace.cautionLaps);
+            EXPECT_NE(text.find(line + "\n"), std::string::npos) << text;
+            if (!yellow) {
+                EXPECT_EQ(trace.cautions, 0) << "seed " << seed;
+                EXPECT_EQ(trace.paceLeadTicks, 0) << "seed " << seed;
+                continue;
+            }
+            EXPECT_LE(trace.paceTopPacing, kPaceSpeedCap) << "seed " << seed;
+            EXPECT_LE(trace.paceTopPitRoad, kPacePitRoadCap) << "seed " << seed;
+            if (seed == 8) {
+                // The same seed races the same way, cautions and all.
+                int again = 1;
+                const std::string rerun = capture(o, &again);
+                resetAll();
+                EXPECT_EQ(rerun, text);
+            }
+            cautions += trace.cautions;
+            paceLeadTicks += trace.paceLeadTicks;
+            greens += trace.greensAfterCaution;
+            if (trace.cautions > 0) {
+                EXPECT_GT(trace.cautionLaps, 0) << "seed " << seed;
+            }
+        }
+    }
+    EXPECT_GE(cautions, 1);
+    EXPECT_GT(paceLeadTicks, 0);
+    EXPECT_GE(greens, 1);
+}

@@ -19,7 +19,7 @@ for race in "OVAL 12" "LAKEVIEW 6"; do
         args="--home $work/home --track $1 --cars 33 --laps $2 --seed $seed --csv"
         "$bin/racesim" $args --save-at 9000 race.rac >"$work/saved.csv" 2>"$work/err" || fail "$1 seed $seed: --save-at: $(cat "$work/err")"
         "$bin/racesim" $args --load race.rac >"$work/loaded.csv" 2>"$work/err" || fail "$1 seed $seed: --load: $(cat "$work/err")"
-        [ "$(wc -l <"$work/loaded.csv")" -eq 34 ] || fail "$1 seed $seed: not 33 cars in the results"
+        [ "$(grep -c "^race," "$work/loaded.csv")" -eq 33 ] || fail "$1 seed $seed: not 33 cars in the results"
         cmp -s "$work/saved.csv" "$work/loaded.csv" || fail "$1 seed $seed: the restored race ends otherwise"
     done
 done

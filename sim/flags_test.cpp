@@ -1,0 +1,248 @@
+// Race control's flags on a small race: cautions and their allowance, the
+// pit-lane speed penalty, the black flag through to disqualification, the
+// caution order of the queue and saved-game module 12.
+#include "sim/flags.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "sim/lines.h"
+#include "sim/options.h"
+#include "sim/pacecar.h"
+#include "sim/pacequeue.h"
+#include "sim/racestate.h"
+#include "sim/raceservices.h"
+#include "sim/session.h"
+#include "sim/trackfixture_testing.h"
+#include "sim/tracklist.h"
+#include "sim/wreck.h"
+#include "support/err.h"
+
+namespace {
+
+class Messages : public RacePitBoard {
+  public:
+    std::vector<int32_t> posted;
+    void msgLinePost(int32_t id) override { posted.push_back(id); }
+    bool saw(int32_t id) const {
+        for (int32_t p : posted)
+            if (p == id) return true;
+        return false;
+    }
+};
+
+// A race of four cars and the pace car on the fixture oval, the player's car
+// in slot 1, a pit lane at negative laterals beyond -108000 with its boxes
+// from 2100000 to 3900000 along -240000.
+class Flags : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        carResetModule();
+        trackListReset();
+        trackInfoDefaults();
+        sessionReset();
+        flagsReset();
+        paceReset();
+        trackInstallGeometry(fixture::oval());
+        auto table = std::make_unique<DrivingLineTable>();
+        table->points.assign(static_cast<size_t>(linePointCount(trackLapLength())), {60000, 0, 0});
+        lineInstall(kLineRace, std::move(table));
+        trackInfoLine("PIT   -240000 1000000 2000000 4000000 2100000 3900000 -150000 10 5000000 -108000 0");
+        CarSessionSetup& s = carSessionSetup();
+        s.carCount = 5;
+        s.playerSlot = 1;
+        s.sessionType = kSessionRace;
+        raceInitCars();
+        flagCautionOff();
+        player = raceRoots().player;
+        services = raceServices();
+        RaceServices mine = services;
+        mine.pitBoard = &messages;
+        raceSetServices(mine);
+        setOption(0, OPT_YELLOW_FLAGS, 1);
+    }
+    void TearDown() override {
+        raceSetServices(services);
+        setOption(0, OPT_YELLOW_FLAGS, 0);
+        lineFreeAll();
+        trackFreeGeometry();
+        carResetModule();
+        sessionReset();
+        flagsReset();
+        paceReset();
+        errClear();
+    }
+    Messages messages;
+    RaceServices services;
+    CarRecord* player = nullptr;
+};
+
+TEST_F(Flags, SpeedingInThePitBoxZoneIsAbove48052) {
+    struct Row {
+        int32_t distance, lateral, speed;
+        bool penalty;
+    } const rows[] = {
+        {3000000, -250000, 48053, true},  {3000000, -250000, 48052, false}, // 82 mph is the limit
+        {2100000, -250000, 48053, true},  {3900000, -250000, 60000, true},  // the zone's ends
+        {2099999, -250000, 60000, false}, {3000000, -100000, 60000, false}, // before it, on the track side
+    };
+    for (const Row& r : rows) {
+        flagsReset();
+        player->distance = r.distance;
+        player->lateral = r.lateral;
+        player->speed = r.speed;
+        flagCheckPenalties(player);
+        EXPECT_EQ(flagHasPenalty(player, kPenaltyPitSpeed), r.penalty) << r.distance << " " << r.lateral << " " << r.speed;
+    }
+}
+
+// Every crossing with a penalty shows the black flag; from the third the car
+// is told to pit; the sixth disqualifies it. Under caution nothing counts.
+TEST_F(Flags, AnUnservedPenaltyDisqualifiesAtTheSixthCrossing) {
+    session().raceLaps = 10;
+    player->lapsToGo = 8;
+    flagAddPenalty(player, kPenaltyPitSpeed);
+    flagCautionOn();
+    flagEnforcePenalties(player);
+    EXPECT_EQ(flagPenaltyCount(player), 0) << "no count under caution";
+    flagCautionOff();
+    for (int crossing = 1; crossing <= kPenaltyDisqualifyCrossing; ++crossing) {
+        messages.posted.clear();
+        session().shownFlag = kFlagGreen;
+        flagEnforcePenalties(player);
+        EXPECT_EQ(flagPenaltyCount(player), crossing);
+        EXPECT_EQ(session().shownFlag, kFlagBlack) << crossing;
+        const bool last = crossing == kPenaltyDisqualifyCrossing;
+        EXPECT_EQ(player->reasonOut, last ? kReasonDq : kReasonRunning) << crossing;
+        EXPECT_EQ(messages.saw(23), last) << crossing;         // "You Are Disqualified"
+        EXPECT_EQ(messages.saw(9), !last) << crossing;         // "Exceeded 80 mph In Pit"
+        EXPECT_EQ(messages.saw(12), crossing >= 3 && !last) << crossing; // "BLACK FLAG - You Must Pit"
+    }
+    EXPECT_EQ(player->lapsToGo, 11) << "race laps + 1";
+    messages.posted.clear();
+    flagEnforcePenalties(player);
+    EXPECT_TRUE(messages.saw(23)) << "a disqualified car is told again";
+    flagClearPenalty(player, kPenaltyPitSpeed);
+    EXPECT_EQ(flagPenaltyCount(player), 0);
+}
+
+TEST_F(Flags, TheAllowanceHalvesForEveryFurtherWreckAndEveryTrackTypeHasOne) {
+    struct Row {
+        int32_t type, a;
+    } const rows[] = {{0, 1500}, {1, 1500}, {2, 2400}, {3, 2400}, {4, 2400}, {5, 2400}, {-3, 1500}, {99, 2400}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(flagAllowanceForTrackType(r.type), r.a) << r.type;
+        EXPECT_EQ(flagAllowanceFor(r.type, 1), r.a) << r.type;
+        EXPECT_EQ(flagAllowanceFor(r.type, 3), r.a + r.a / 2 + r.a / 4) << r.type;
+    }
+}
+
+// Three wrecks on the list: a + a/2 + a/4 with the countdown to the yellow
+// flag; the same wrecks throwing again add nothing, a new one adds.
+TEST_F(Flags, ThreeWrecksGiveAPlusHalfPlusQuarter) {
+    trackInfoLine("BLAP  30000");
+    for (int slot = 2; slot <= 4; ++slot) raceAddWreck(raceCar(slot), 10);
+    flagThrowCaution();
+    EXPECT_TRUE(flagCautionActive());
+    EXPECT_EQ(flagCautionCountdown(), 90) << "a fifth of the reference lap";
+    EXPECT_EQ(flagCautionLapAllowance(), 1500 + 750 + 375);
+    flagThrowCaution();
+    EXPECT_EQ(flagCautionLapAllowance(), 1500 + 750 + 375) << "the same wrecks";
+    flagGoGreen();
+    EXPECT_FALSE(flagCautionActive());
+    flagSetCautionLapAllowance(0);
+    flagThrowCaution();
+    EXPECT_EQ(flagCautionLapAllowance(), 1500 + 750 + 375) << "a new caution";
+}
+
+// A caution still in force when the leader takes the flag ends without the
+// green flag, the field racing again and the pace car called in; none is
+// declared after it.
+TEST_F(Flags, TheLeadersFinishEndsTheCaution) {
+    CarRecord* car = raceCar(2);
+    setCarState(car, kStateComputer, kSubCaution);
+    raceRoots().leader = raceCar(3);
+    flagThrowCaution();
+    ASSERT_TRUE(flagCautionActive());
+    paceKeepOut();
+    session().shownFlag = kFlagChequered;
+    raceCar(3)->finished = 1;
+    flagLeaderFinished();
+    EXPECT_FALSE(flagCautionActive());
+    EXPECT_TRUE(carInSubState(car, kSubGreen));
+    EXPECT_TRUE(paceCalledIn());
+    EXPECT_EQ(session().shownFlag, kFlagChequered);
+    flagThrowCaution();
+    EXPECT_FALSE(flagCautionActive()) << "no caution after the finish";
+}
+
+TEST_F(Flags, NoCautionWithoutYellowFlagsOrOutsideTheRace) {
+    for (int variant = 0; variant < 3; ++variant) {
+        flagsReset();
+        setOption(0, OPT_YELLOW_FLAGS, variant == 0 ? 0 : 1);
+        carSessionSetup().sessionType = variant == 1 ? kSessionPractice : kSessionRace;
+        if (variant == 2) raceRemoveCar(kPaceCarSlot);
+        flagThrowCaution();
+        EXPECT_FALSE(flagCautionActive()) << variant;
+        EXPECT_EQ(flagCautionCountdown(), 0) << variant;
+        EXPECT_EQ(flagCautionLapAllowance(), 0) << variant;
+    }
+}
+
+TEST_F(Flags, TheCountdownToYellowIsAtLeastOneTick) {
+    struct Row {
+        int32_t blap, ticks;
+    } const rows[] = {{0, 1}, {334, 1}, {335, 1}, {30000, 90}, {67506, 202}};
+    for (const Row& r : rows) EXPECT_EQ(flagCautionCountdownFor(r.blap), r.ticks) << r.blap;
+}
+
+TEST_F(Flags, OrderUnderCautionByLapsThenDistance) {
+    const int32_t lap = trackLapLength();
+    struct Row {
+        int32_t lapA, distA, lapB, distB;
+        int ahead;
+    } const rows[] = {
+        {3, 1000, 3, 999, 1},        {3, 999, 3, 1000, 0},  {3, 1000, 3, 1000, 0},
+        {4, 10, 3, lap - 10, 1},     {3, lap - 10, 4, 10, 0}, // one lap apart: by the distance round the lap
+        {5, 0, 3, lap - 1, 1},       {3, lap - 1, 5, 0, 0},   // two or more: by laps alone
+    };
+    CarRecord* a = raceCar(2);
+    CarRecord* b = raceCar(3);
+    for (const Row& r : rows) {
+        a->cautionLap = r.lapA;
+        a->distance = r.distA;
+        b->cautionLap = r.lapB;
+        b->distance = r.distB;
+        EXPECT_EQ(raceIsAhead(a, b), r.ahead) << r.lapA << "/" << r.distA << " " << r.lapB << "/" << r.distB;
+    }
+    EXPECT_EQ(raceIsAhead(nullptr, b), 0);
+}
+
+TEST_F(Flags, ThePenaltyModuleRoundTripsAndRefusesUnknownBits) {
+    flagAddPenalty(raceCar(1), kPenaltyPitSpeed | kPenaltyPassPace);
+    flagAddPenalty(raceCar(39), kPenaltyPassCarPending);
+    uint8_t saved[kFlagBytes] = {};
+    ASSERT_EQ(flagSaveState(0, kSaveVersion, saved), 0);
+    EXPECT_EQ(saved[4], kPenaltyPitSpeed | kPenaltyPassPace);
+    EXPECT_EQ(saved[39 * 4], kPenaltyPassCarPending);
+    flagsReset();
+    ASSERT_EQ(flagSaveState(1, kSaveVersion, saved), 0);
+    EXPECT_EQ(flagPenaltyBits(raceCar(1)), kPenaltyPitSpeed | kPenaltyPassPace);
+    EXPECT_EQ(flagPenaltyBits(raceCar(39)), kPenaltyPassCarPending);
+    uint8_t again[kFlagBytes] = {};
+    flagSaveState(0, kSaveVersion, again);
+    EXPECT_EQ(std::vector<uint8_t>(saved, saved + kFlagBytes), std::vector<uint8_t>(again, again + kFlagBytes));
+
+    uint8_t bad[kFlagBytes] = {};
+    bad[2 * 4] = 2; // no penalty has bit 2
+    EXPECT_NE(flagSaveState(1, kSaveVersion, bad), 0);
+    errClear();
+    EXPECT_EQ(flagPenaltyBits(raceCar(1)), kPenaltyPitSpeed | kPenaltyPassPace) << "a refused file changes nothing";
+    flagsReset();
+    flagSaveState(1, kSaveVersion + 1, saved);
+    EXPECT_EQ(flagPenaltyBits(raceCar(1)), 0u) << "another version is not read";
+}
+
+} // namespace
