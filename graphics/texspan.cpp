@@ -2,11 +2,13 @@
 //
 // A span is painted from its near end (the smaller depth; table 2 on a tie)
 // toward its far end one pixel at a time, with the decision of texstep.h
-// choosing texel and pixel steps. The level is the first whose texel scale
-// (level 0's, doubled per level) covers the near depth. When the texels
-// grow denser than the pixels (a third texel step alone in a row) the span
-// moves to the next level: the texel offset o becomes
-// ((o & row mask) + 2 (o & column mask)) >> 2, which halves both
+// choosing texel and pixel steps: its terms come from there, its two
+// regimes are walked here in loops of their own (the innermost loops of the
+// renderer), each over local copies of the span's state. The level is the
+// first whose texel scale (level 0's, doubled per level) covers the near
+// depth. When the texels grow denser than the pixels (a third texel step
+// alone in a row) the span moves to the next level: the texel offset o
+// becomes ((o & row mask) + 2 (o & column mask)) >> 2, which halves both
 // coordinates. Past the last level the rest is the flat colour.
 //
 // Texture coordinates come from model files: every texel offset is masked
