@@ -50,7 +50,8 @@ int32_t sign(int32_t value) {
     return value < 0 ? -1 : 1;
 }
 
-// One span in flight: the pixel and texel steps for the decision.
+// One span in flight: its pixel and texel stepping and the loops of the
+// two regimes.
 class Span {
   public:
     Span(const Level* levels, int32_t level, int32_t remaining, uint8_t flat, uint8_t* pixel,
