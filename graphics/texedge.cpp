@@ -118,14 +118,14 @@ class PerspectiveWalk {
         for (int32_t i = 0; i < n; ++i) screen();
     }
     // Only outlines of degenerate depth reach the far texel early.
-    TexelAlone texelAlone(int) const {
+    TexelAlone texelAlone() const {
         return texels_ < M_ ? TexelAlone::Take : TexelAlone::Screen;
     }
 
     // n texel steps at once: each Bresenham term moves its coordinate once
     // for every M its losses take it below 0.
     int32_t texelRunLimit() const { return M_ - texels_; }
-    void texelRun(int32_t n, int) {
+    void texelRun(int32_t n) {
         const auto carries = [&](int32_t& term, int32_t loss) {
             const int64_t total = int64_t{term} - int64_t{n} * loss;
             const int64_t moves = total < 0 ? (-total + M_ - 1) / M_ : 0;

@@ -2,11 +2,13 @@
 //
 // A span is painted from its near end (the smaller depth; table 2 on a tie)
 // toward its far end one pixel at a time, with the decision of texstep.h
-// choosing texel and pixel steps. The level is the first whose texel scale
-// (level 0's, doubled per level) covers the near depth. When the texels
-// grow denser than the pixels (a third texel step alone in a row) the span
-// moves to the next level: the texel offset o becomes
-// ((o & row mask) + 2 (o & column mask)) >> 2, which halves both
+// choosing texel and pixel steps: its terms come from there, its two
+// regimes are walked here in loops of their own (the innermost loops of the
+// renderer), each over local copies of the span's state. The level is the
+// first whose texel scale (level 0's, doubled per level) covers the near
+// depth. When the texels grow denser than the pixels (a third texel step
+// alone in a row) the span moves to the next level: the texel offset o
+// becomes ((o & row mask) + 2 (o & column mask)) >> 2, which halves both
 // coordinates. Past the last level the rest is the flat colour.
 //
 // Texture coordinates come from model files: every texel offset is masked
@@ -48,7 +50,8 @@ int32_t sign(int32_t value) {
     return value < 0 ? -1 : 1;
 }
 
-// One span in flight: the pixel and texel steps for the decision.
+// One span in flight: its pixel and texel stepping and the loops of the
+// two regimes.
 class Span {
   public:
     Span(const Level* levels, int32_t level, int32_t remaining, uint8_t flat, uint8_t* pixel,
@@ -66,31 +69,43 @@ class Span {
 
     int32_t M() const { return M_; }
 
-    bool done() const { return left_ == 0; }
-    int32_t screenStepsLeft() const { return left_; }
-
-    // n pixels of the current texel.
-    void screenRun(int32_t n) {
-        std::memset(direction_ > 0 ? pixel_ + 1 : pixel_ - n, texel_, size_t(n));
-        pixel_ += direction_ * n;
-        left_ -= n;
-    }
-
-    void texel() {
-        offset_ += majorStep_;
-        term_ -= m_;
-        if (term_ < 0) {
-            offset_ += minorStep_;
-            term_ += M_;
+    // The state a loop changes, in locals: the byte stores into the frame
+    // could alias members, which would then be reloaded after every pixel.
+    struct Walk {
+        uint8_t* p;
+        uint32_t offset;
+        int32_t term;
+        const uint8_t* texels;
+        uint32_t mask, major, minor;
+        int32_t m, M, direction;
+        explicit Walk(const Span& s)
+            : p(s.pixel_), offset(s.offset_), term(s.term_), texels(s.texels_), mask(s.mask_),
+              major(s.majorStep_), minor(s.minorStep_), m(s.m_), M(s.M_), direction(s.direction_) {}
+        void keep(Span& s) const {
+            s.pixel_ = p;
+            s.offset_ = offset;
+            s.term_ = term;
         }
-        texel_ = texels_[offset_ & mask_];
-    }
-
-    void screen() {
-        pixel_ += direction_;
-        *pixel_ = texel_;
-        --left_;
-    }
+        // The next level's steps, the offset in it set on s.
+        void coarser(const Span& s) {
+            offset = s.offset_;
+            texels = s.texels_;
+            mask = s.mask_;
+            major = s.majorStep_;
+            minor = s.minorStep_;
+        }
+        void texelStep() {
+            offset += major;
+            term -= m;
+            if (term < 0) {
+                offset += minor;
+                term += M;
+            }
+        }
+        uint8_t texel() const { return texels[offset & mask]; }
+        void paint(uint8_t texel) { *(p += direction) = texel; }
+        void paint() { paint(texel()); }
+    };
 
     // A magnified span at one depth (D = 0, the common case of a level
     // camera over the road): the decision reduces to a line, per pixel a
@@ -98,45 +113,112 @@ class Span {
     // The same pixels as the general walk, in a tighter loop.
     void magnifiedAtOneDepth(int64_t A, int64_t B) {
         int64_t d = (B >> 1) - A;
-        uint8_t* p = pixel_;
-        uint32_t offset = offset_;
-        int32_t term = term_;
+        Walk w(*this);
         for (int32_t i = left_; i > 0; --i) {
             if (d < 0) {
-                offset += majorStep_;
-                term -= m_;
-                if (term < 0) {
-                    offset += minorStep_;
-                    term += M_;
-                }
+                w.texelStep();
                 d += B;
             }
-            p += direction_;
-            *p = texels_[offset & mask_];
+            w.paint();
             d -= A;
         }
         left_ = 0;
     }
 
-    TexelAlone texelAlone(int run) {
-        if (run < 2) return TexelAlone::Take;
-        if (--remaining_ == 0) {
-            for (; left_ > 0; --left_) *(pixel_ += direction_) = flat_;
-            return TexelAlone::Stop;
+    // A magnified span (B > A): the magnified regime of texstep.h a pixel
+    // at a time in one tight loop (runs of pixels on one texel are mostly
+    // short, so taking them at once costs more than it saves); where it
+    // turns, the minified regime goes on.
+    void magnified(int64_t A, int64_t B, int64_t D) {
+        auto [d, f1, f2] = texMagnifiedStart(A, B, D);
+        f2 += D; // the first test
+        if (f2 >= 0) {
+            d += f1;
+            Walk w(*this);
+            int32_t left = left_;
+            uint8_t texel = w.texel();
+            bool turned = false;
+            while (left > 0) {
+                --left;
+                if (d >= 0) {
+                    w.paint(texel);
+                    f2 += D;
+                    if (f2 < 0) {
+                        turned = true;
+                        break;
+                    }
+                    d += f1;
+                    continue;
+                }
+                w.texelStep();
+                texel = w.texel();
+                w.paint(texel);
+                f1 += D;
+                d += D;
+                f2 += 2 * D;
+                if (f2 < 0) {
+                    d += f2 - f1;
+                    turned = true;
+                    break;
+                }
+                d += f2;
+            }
+            w.keep(*this);
+            left_ = left;
+            if (!turned) return;
         }
-        const Level& from = levels_[level_];
-        const uint32_t o = offset_ & from.mask;
-        offset_ = ((o & from.rowMask) + 2 * (o & from.columnMask)) >> 2;
-        ++level_;
-        setSteps();
-        return TexelAlone::Coarser;
+        minified(texMinifiedFrom({d, f1, f2}, D), D);
+    }
+
+    // The minified regime from its terms: per step a diagonal step (texel
+    // and pixel) or a texel step alone; where a third texel step alone in a
+    // row would come, the span moves to the next level (the offset halves
+    // both coordinates, the terms double) or, past the last level, ends in
+    // the flat colour.
+    void minified(TexMinified t, int64_t D) {
+        Walk w(*this);
+        int32_t left = left_;
+        int alone = 0;
+        while (left > 0) {
+            if (t.d < 0 && alone == 2) {
+                if (--remaining_ == 0) {
+                    std::memset(direction_ > 0 ? w.p + 1 : w.p - left, flat_, size_t(left));
+                    return;
+                }
+                const Level& from = levels_[level_];
+                const uint32_t o = w.offset & from.mask;
+                offset_ = ((o & from.rowMask) + 2 * (o & from.columnMask)) >> 2;
+                ++level_;
+                setSteps();
+                w.coarser(*this);
+                t.e2 += t.e1 + D;
+                t.e1 *= 2;
+                D *= 2;
+                t.e2 += D;
+                t.d += t.e1;
+                alone = 0;
+                continue;
+            }
+            w.texelStep();
+            if (t.d >= 0) {
+                w.paint();
+                --left;
+                t.e1 += D;
+                t.e2 += 2 * D;
+                t.d += t.e2;
+                alone = 0;
+            } else {
+                t.e2 += D;
+                t.d += t.e1;
+                ++alone;
+            }
+        }
     }
 
   private:
     void setSteps() {
         texels_ = levels_[level_].pixels;
         mask_ = levels_[level_].mask;
-        texel_ = texels_[offset_ & mask_];
         const uint32_t u = uint32_t(uStep_), v = uint32_t(vSign_ * levels_[level_].width);
         majorStep_ = uMajor_ ? u : v;
         minorStep_ = uMajor_ ? v : u;
@@ -145,7 +227,6 @@ class Span {
     const Level* levels_;
     const uint8_t* texels_ = nullptr; // the current level's
     uint32_t mask_ = 0;
-    uint8_t texel_ = 0; // the texel at offset_
     int32_t level_, remaining_;
     uint8_t flat_;
     uint8_t* pixel_;
@@ -226,7 +307,9 @@ void texSpanFill(const MipTexture& texture, const PolyScanState& scan) {
         const int64_t A = int64_t{span.M()} * zn, B = zf * N;
         if (zn == zf && B > A)
             span.magnifiedAtOneDepth(A, B);
+        else if (B > A)
+            span.magnified(A, B, zn - zf);
         else
-            texPerspectiveWalk(span, A, B, zn - zf);
+            span.minified(texMinifiedStart(A, B, zn - zf), zn - zf);
     }
 }

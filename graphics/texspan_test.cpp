@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,115 @@ MipTexture levelTexture(int32_t levelCount, int32_t texelScale) {
         offset += w * w;
     }
     return t;
+}
+
+// The span between a row's records of table 1 and 2 as the filler's rules
+// state it, one step at a time: the pixels from the near end (table 2 on
+// equal depths) toward the far end. Square power-of-two levels.
+std::vector<uint8_t> plainSpan(const MipTexture& t, const SpanRecord& a, const SpanRecord& b) {
+    const SpanRecord& near = a.depth < b.depth ? a : b;
+    const SpanRecord& far = a.depth < b.depth ? b : a;
+    const int32_t N = std::abs(far.x - near.x) + 1;
+    const uint8_t flat = uint8_t(t.flatColour & 0xFF);
+    int32_t level = 0, remaining = t.levelCount();
+    int64_t zn = near.depth;
+    while (zn > t.texelScale) {
+        if (--remaining == 0) return std::vector<uint8_t>(size_t(N), flat);
+        ++level;
+        zn >>= 1;
+    }
+    const int64_t zf = int64_t{far.depth} >> level;
+    const int32_t un = near.u >> level, vn = near.v >> level;
+    const int32_t du = (far.u >> level) - un, dv = (far.v >> level) - vn;
+    int32_t width = t.levelWidth(level);
+    uint32_t o = uint32_t(int64_t{vn} * width + un);
+    std::vector<uint8_t> out;
+    const auto paint = [&] { out.push_back(t.levelPixels(level)[o & uint32_t(width * width - 1)]); };
+    paint();
+    if (N == 1) return out;
+    const bool uMajor = std::abs(du) >= std::abs(dv);
+    const int32_t M = std::abs(uMajor ? du : dv), m = std::abs(uMajor ? dv : du);
+    const int32_t uStep = du < 0 ? -1 : 1, vSign = dv < 0 ? -1 : 1;
+    int32_t term = M >> 1;
+    const auto texel = [&] {
+        o += uint32_t(uMajor ? uStep : vSign * width);
+        term -= m;
+        if (term < 0) {
+            o += uint32_t(uMajor ? vSign * width : uStep);
+            term += M;
+        }
+    };
+    int32_t left = N - 1;
+    const auto pixel = [&] {
+        paint();
+        --left;
+    };
+    int64_t A = M * zn, B = zf * N, D = zn - zf, e1, e2, d;
+    if (B > A) {
+        int64_t f1 = (2 * D - 4 * A) >> 2, f2 = B + f1;
+        d = B >> 1;
+        for (bool minify = false; !minify;) {
+            f2 += D;
+            if (f2 < 0) break;
+            d += f1;
+            for (;;) {
+                if (left == 0) return out;
+                if (d >= 0) {
+                    pixel();
+                    break;
+                }
+                texel();
+                pixel();
+                f1 += D;
+                d += D;
+                f2 += 2 * D;
+                if (f2 < 0) {
+                    d += f2 - f1;
+                    minify = true;
+                    break;
+                }
+                d += f2;
+            }
+        }
+        e1 = f2 - f1;
+        e2 = f2 + D;
+        d = (2 * (f2 + 2 * d) - D) >> 2;
+    } else {
+        e1 = (2 * D + 4 * B) >> 2;
+        e2 = 2 * D + e1 - A;
+        d = (2 * e1 - A) >> 1;
+    }
+    for (int run = 0; left > 0;) {
+        if (d >= 0) {
+            texel();
+            pixel();
+            e1 += D;
+            e2 += 2 * D;
+            d += e2;
+            run = 0;
+        } else if (run < 2) {
+            texel();
+            e2 += D;
+            d += e1;
+            ++run;
+        } else {
+            if (--remaining == 0) {
+                out.resize(size_t(N), flat);
+                return out;
+            }
+            const uint32_t r = o & uint32_t(width * width - 1);
+            o = ((r & uint32_t(-2 * width)) + 2 * (r & uint32_t(width - 1))) >> 2;
+            width >>= 1;
+            ++level;
+            e2 += e1 + D;
+            e1 *= 2;
+            D *= 2;
+            e2 += D;
+            d += e1;
+            run = 0;
+        }
+    }
+    return out;
 }
 
 class TexSpanTest : public testing::Test {
@@ -118,6 +229,47 @@ TEST_F(TexSpanTest, SpansPaintTheirTexelsAndLevels) {
         EXPECT_EQ(painted(from, to), c.pixels) << c.what;
         EXPECT_EQ(frame.writtenOutside(from, 10, to, 11), 0) << c.what;
         EXPECT_EQ(errFlag, 0) << c.what;
+    }
+}
+
+// Random spans of every direction, slope and depth ratio, also leaving
+// their texture, paint exactly the pixels of the plain step-by-step rules.
+TEST_F(TexSpanTest, RandomSpansPaintThePixelsOfThePlainRules) {
+    std::mt19937 rng(3105);
+    for (int32_t levels = 1; levels <= 4; ++levels) {
+        MipTexture t = levelTexture(levels, 0);
+        for (size_t i = 0; i < t.pixels.size(); ++i) t.pixels[i] = uint8_t(i * 37 + i / 64);
+        for (int i = 0; i < 5000; ++i) {
+            const int32_t zn = 1 + int32_t(rng() % (i % 5 == 0 ? 100000000u : 20000u));
+            const int32_t zf = i % 4 == 0   ? zn + int32_t(rng() % 8)
+                               : i % 4 == 1 ? zn * int32_t(1 + rng() % 20)
+                                            : zn + int32_t(rng() % uint32_t(zn * 2 + 1));
+            t.texelScale = int32_t(rng() % 4 == 0 ? 1 + rng() % 20000 : 1u << 30);
+            const int32_t texels = i % 3 == 0 ? 64 : 400;
+            const auto coordinate = [&] { return int32_t(rng() % uint32_t(texels)) - (texels - 64) / 2; };
+            SpanRecord a{int32_t(rng() % 320), coordinate(), coordinate(), zn};
+            SpanRecord b{int32_t(rng() % 320), coordinate(), coordinate(), zf};
+            if (i % 7 == 0) b.x = std::clamp(a.x + int32_t(rng() % 3) - 1, 0, 319); // 1-3 pixels
+            if (i % 2) std::swap(a, b); // the near end in table 2
+            texSpanFill(t, span(a, b));
+            const std::vector<uint8_t> want = plainSpan(t, a, b);
+            const int32_t from = a.depth < b.depth ? a.x : b.x, to = a.depth < b.depth ? b.x : a.x;
+            for (int32_t k = 0; k < int32_t(want.size()); ++k)
+                ASSERT_EQ(frame.at(from + (to > from ? k : -k), 10), want[size_t(k)])
+                    << "pixel " << k << " of " << a.x << "," << a.u << "," << a.v << "," << a.depth
+                    << " / " << b.x << "," << b.u << "," << b.v << "," << b.depth << " scale "
+                    << t.texelScale << " levels " << levels;
+            // Rows 10 and 11, the guard included, hold nothing past the span.
+            for (int32_t row : {10, 11}) {
+                uint8_t* line = frame.pixels() + row * frame.stride;
+                for (int32_t x = -GuardedFrame::kPad; x < 320 + GuardedFrame::kPad; ++x) {
+                    if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x)) {
+                        ASSERT_EQ(line[x], GuardedFrame::kCanary) << x;
+                    }
+                    line[x] = GuardedFrame::kCanary;
+                }
+            }
+        }
     }
 }
 

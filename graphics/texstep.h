@@ -16,28 +16,47 @@
 #include <algorithm>
 #include <cstdint>
 
+// The terms of the two regimes, and where each starts: the magnified one
+// from the piece (before its first test), the minified one from the piece
+// or where the magnified one turns (its f2 went negative).
+struct TexMagnified {
+    int64_t d, f1, f2;
+};
+struct TexMinified {
+    int64_t d, e1, e2;
+};
+inline TexMagnified texMagnifiedStart(int64_t A, int64_t B, int64_t D) {
+    const int64_t f1 = (2 * D - 4 * A) >> 2;
+    return {B >> 1, f1, B + f1};
+}
+inline TexMinified texMinifiedFrom(const TexMagnified& g, int64_t D) {
+    return {(2 * (g.f2 + 2 * g.d) - D) >> 2, g.f2 - g.f1, g.f2 + D};
+}
+inline TexMinified texMinifiedStart(int64_t A, int64_t B, int64_t D) {
+    const int64_t e1 = (2 * D + 4 * B) >> 2;
+    return {(2 * e1 - A) >> 1, e1, 2 * D + e1 - A};
+}
+
 // What the minified regime does where it would take a texel step alone.
 enum class TexelAlone {
-    Take,    // take it
-    Screen,  // take a screen step alone instead
-    Coarser, // the texture got a coarser level: double the terms, choose again
-    Stop,    // the piece is finished otherwise
+    Take,   // take it
+    Screen, // take a screen step alone instead
 };
 
-// Steps provides: bool done() (all screen steps taken), int32_t
-// screenStepsLeft(), void texel(), void screen(), void screenRun(n) (n
-// screen steps alone), and TexelAlone texelAlone(int run), asked before
-// every texel step alone with the number taken in a row so far. Steps that
-// never refuse texel steps alone up to a limit may also provide
-// int32_t texelRunLimit() and void texelRun(n, run) (n texel steps alone).
+// The walk for the edge walker. Steps provides: bool done() (all screen
+// steps taken), int32_t screenStepsLeft(), void texel(), void screen(),
+// void screenRun(n) (n screen steps alone), and TexelAlone texelAlone(),
+// asked before every texel step alone. Steps that never refuse texel steps
+// alone up to a limit may also provide int32_t texelRunLimit() and
+// void texelRun(n) (n texel steps alone). The span filler walks the same
+// regimes in loops of its own (texspan.cpp).
 
 // Runs of screen steps alone at least this long are taken at once.
 constexpr int64_t kLongRun = 4;
 template <class Steps> void texPerspectiveWalk(Steps& s, int64_t A, int64_t B, int64_t D) {
-    int64_t e1, e2, d;
+    TexMinified t;
     if (B > A) {
-        int64_t f1 = (2 * D - 4 * A) >> 2, f2 = B + f1;
-        d = B >> 1;
+        auto [d, f1, f2] = texMagnifiedStart(A, B, D);
         bool minify = false;
         while (!minify) {
             f2 += D; // the test
@@ -81,15 +100,11 @@ template <class Steps> void texPerspectiveWalk(Steps& s, int64_t A, int64_t B, i
                 d += f2;
             }
         }
-        e1 = f2 - f1;
-        e2 = f2 + D;
-        d = (2 * (f2 + 2 * d) - D) >> 2;
+        t = texMinifiedFrom({d, f1, f2}, D);
     } else {
-        e1 = (2 * D + 4 * B) >> 2;
-        e2 = 2 * D + e1 - A;
-        d = (2 * e1 - A) >> 1;
+        t = texMinifiedStart(A, B, D);
     }
-    int run = 0;
+    auto& [d, e1, e2] = t;
     while (!s.done()) {
         if (d >= 0) {
             s.texel();
@@ -97,44 +112,28 @@ template <class Steps> void texPerspectiveWalk(Steps& s, int64_t A, int64_t B, i
             e1 += D;
             e2 += 2 * D;
             d += e2;
-            run = 0;
             continue;
         }
         // Steps that may take any number of texel steps alone take a long
         // run of them at once: d gains e1 a step until it is no longer
         // negative (e1 stays while no screen step is taken).
-        if constexpr (requires { s.texelRun(int32_t{}, int32_t{}); }) {
+        if constexpr (requires { s.texelRun(int32_t{}); }) {
             if (e1 > 0 && -d >= kLongRun * e1) {
                 const int64_t steps = std::min<int64_t>((-d + e1 - 1) / e1, s.texelRunLimit());
                 if (steps >= kLongRun) {
-                    s.texelRun(int32_t(steps), run);
+                    s.texelRun(int32_t(steps));
                     e2 += steps * D;
                     d += steps * e1;
-                    run += int(steps);
                     continue;
                 }
             }
         }
-        switch (s.texelAlone(run)) {
-        case TexelAlone::Take:
-            s.texel();
-            e2 += D;
-            d += e1;
-            ++run;
-            break;
-        case TexelAlone::Screen:
+        if (s.texelAlone() == TexelAlone::Screen) {
             s.screen();
-            break;
-        case TexelAlone::Coarser:
-            e2 += e1 + D;
-            e1 *= 2;
-            D *= 2;
-            e2 += D;
-            d += e1;
-            run = 0;
-            break;
-        case TexelAlone::Stop:
-            return;
+            continue;
         }
+        s.texel();
+        e2 += D;
+        d += e1;
     }
 }

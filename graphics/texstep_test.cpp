@@ -85,13 +85,13 @@ struct Recorder {
         steps.append(size_t(n), 'S');
         left -= n;
     }
-    TexelAlone texelAlone(int) const { return TexelAlone::Take; }
+    TexelAlone texelAlone() const { return TexelAlone::Take; }
 };
 
 // The same, taking runs of texel steps alone at once.
 struct RunRecorder : Recorder {
     int32_t texelRunLimit() const { return INT32_MAX; }
-    void texelRun(int32_t n, int) { steps.append(size_t(n), 'T'); }
+    void texelRun(int32_t n) { steps.append(size_t(n), 'T'); }
 };
 
 // The walk takes long runs of screen steps at once; the steps are the ones
