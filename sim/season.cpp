@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "sim/car.h"
+#include "sim/flags.h"
 #include "sim/options.h"
 #include "sim/roster.h"
 #include "sim/session.h"
@@ -421,7 +422,7 @@ SeasonRaceRecord seasonRecordOfRace(std::span<const int32_t> grid) {
     r.lapLength = trackLapLength();
     r.margin = standVictoryMargin();
     r.cautions = getOption(0, OPT_YELLOW_FLAGS) ? saturate16(race.cautionCount) : 0;
-    r.cautionLaps = 0; // race control does not count them
+    r.cautionLaps = saturate16(flagLapsUnderCaution());
     r.leadChanges = race.leadChanges;
     const int places = s.header.fieldSize - 1;
     int n = 0;
