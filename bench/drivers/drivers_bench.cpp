@@ -30,13 +30,7 @@ void BM_WorldTickComputerField(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    trackReadInfoText(reinterpret_cast<const uint8_t*>(circuit.info.data()), circuit.info.size());
-    trackInstallGeometry(circuit.geometry);
-    for (int line = 0; line < kLineCount; ++line) {
-        auto table = std::make_unique<DrivingLineTable>();
-        table->points = circuit.lines[line];
-        lineInstall(line, std::move(table));
-    }
+    circuitInstall(circuit);
     SessionParts parts;
     worldSetParts(&parts);
     sessionPrepareField({kCars, 1, {350, 650}, 0});
@@ -48,8 +42,7 @@ void BM_WorldTickComputerField(benchmark::State& state) {
     worldSetParts(nullptr);
     carResetModule();
     worldReset();
-    lineFreeAll();
-    trackFreeGeometry();
+    circuitUninstall();
 }
 BENCHMARK(BM_WorldTickComputerField);
 

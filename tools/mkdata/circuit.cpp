@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "sim/lanes.h"
@@ -794,6 +795,23 @@ bool circuitBuild(const std::string& description, Circuit* circuit, std::string*
     }
     circuit->records = recordsText(b);
     return true;
+}
+
+void circuitInstall(const Circuit& circuit) {
+    trackListReset();
+    trackReadInfoText(reinterpret_cast<const uint8_t*>(circuit.info.data()), circuit.info.size());
+    trackInstallGeometry(circuit.geometry);
+    for (int line = 0; line < kLineCount; ++line) {
+        auto table = std::make_unique<DrivingLineTable>();
+        table->points = circuit.lines[line];
+        lineInstall(line, std::move(table));
+    }
+}
+
+void circuitUninstall() {
+    lineFreeAll();
+    trackFreeGeometry();
+    trackListReset();
 }
 
 bool circuitWrite(const Circuit& c, const std::string& root, std::string* error) {

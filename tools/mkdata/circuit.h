@@ -33,6 +33,12 @@ struct Circuit {
 // line) when the description is malformed or does not close into a lap.
 bool circuitBuild(const std::string& description, Circuit* circuit, std::string* error);
 
+// Makes the built circuit the race's current one: its information file, its
+// geometry and its nine driving lines, as loading its files would.
+void circuitInstall(const Circuit& circuit);
+// Frees what circuitInstall installed.
+void circuitUninstall();
+
 // Writes <root>/TRACKS/<folder>/ with every file of the circuit; false with a
 // message when a file cannot be written.
 bool circuitWrite(const Circuit& circuit, const std::string& root, std::string* error);

@@ -6,14 +6,9 @@
 // few laps, and its best lap is the circuit's reference.
 #include "tools/mkdata/pace.h"
 
-#include <memory>
-
 #include "sim/car.h"
-#include "sim/lines.h"
 #include "sim/session.h"
 #include "sim/stand.h"
-#include "sim/track.h"
-#include "sim/tracklist.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/err.h"
@@ -27,14 +22,7 @@ constexpr int32_t kTickLimit = 15 * 60 * 20; // twenty minutes of world steps
 } // namespace
 
 int32_t circuitDrivenLap(const Circuit& circuit) {
-    trackListReset();
-    trackReadInfoText(reinterpret_cast<const uint8_t*>(circuit.info.data()), circuit.info.size());
-    trackInstallGeometry(circuit.geometry);
-    for (int line = 0; line < kLineCount; ++line) {
-        auto table = std::make_unique<DrivingLineTable>();
-        table->points = circuit.lines[line];
-        lineInstall(line, std::move(table));
-    }
+    circuitInstall(circuit);
     SessionParts parts;
     worldSetParts(&parts);
     sessionPrepareField({1, 1, CarAbilityRange{}, 0});
@@ -47,9 +35,7 @@ int32_t circuitDrivenLap(const Circuit& circuit) {
     carResetModule();
     worldReset();
     worldStepReset();
-    lineFreeAll();
-    trackFreeGeometry();
-    trackListReset();
+    circuitUninstall();
     errClear();
     return best >= kNoTime ? 0 : best;
 }

@@ -50,24 +50,14 @@ class GeneratedRace : public ::testing::Test {
         Circuit circuit;
         std::string error;
         ASSERT_TRUE(circuitBuild(text.str(), &circuit, &error)) << error;
-        trackListReset();
-        trackReadInfoText(reinterpret_cast<const uint8_t*>(circuit.info.data()),
-                          circuit.info.size());
-        trackInstallGeometry(circuit.geometry);
-        for (int line = 0; line < kLineCount; ++line) {
-            auto table = std::make_unique<DrivingLineTable>();
-            table->points = circuit.lines[line];
-            lineInstall(line, std::move(table));
-        }
+        circuitInstall(circuit);
         worldSetParts(&parts);
     }
     void TearDown() override {
         carResetModule();
         worldReset();
         worldStepReset();
-        lineFreeAll();
-        trackFreeGeometry();
-        trackListReset();
+        circuitUninstall();
         errClear();
     }
     SessionParts parts;
