@@ -52,11 +52,14 @@ std::string GamePathOf(const std::string& hostPath) {
         if (rest.empty() || *rest.begin() == "..") return std::nullopt;
         return rest == "." ? std::string() : rest.string();
     };
-    int freeDrive = -1;
+    // The drive that reaches files outside the others, once one is needed.
+    static int outsideDrive = -1;
+    int freeDrive = outsideDrive;
     for (int drive = 0; drive < 26; ++drive) {
         std::string root;
+        if (drive == outsideDrive) continue;
         if (!fsResolve(std::string(1, char('A' + drive)) + ":\\", false, root)) {
-            if (!fsDriveMapped(drive) && drive > 2) freeDrive = drive;
+            if (outsideDrive < 0 && drive > 2) freeDrive = drive;
             continue;
         }
         const fs::path real = fs::weakly_canonical(root, ec);
@@ -70,8 +73,9 @@ std::string GamePathOf(const std::string& hostPath) {
             return dos;
         }
     }
-    // A file outside every drive: its folder becomes the last free drive.
+    // A file outside every drive: its folder becomes that drive.
     if (freeDrive < 0) return {};
+    outsideDrive = freeDrive;
     fsMapDrive(freeDrive, folder.string());
     return std::string(1, char('A' + freeDrive)) + ":\\" + host.filename().string();
 }
@@ -195,9 +199,10 @@ bool torvaWindow::OpenSavedGame(const std::string& hostPath) {
     const bool read = !dos.empty() && saveRestoreGame() == 0;
     errClear();
     fileChdir(libHomeDir());
-    if (!read) return false;
     const std::optional<SavedGameHead> head =
-        SavedGameHeadOf(std::span<const uint8_t, kSessionBlockBytes>(peekedBlock), trackCount());
+        read ? SavedGameHeadOf(std::span<const uint8_t, kSessionBlockBytes>(peekedBlock), trackCount())
+             : std::nullopt;
+    if (!head) return false;
     const int32_t oldTrack = trackCurrent();
     flow_.SetRestoring(true);
     if (head->track != oldTrack) {

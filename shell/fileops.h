@@ -22,8 +22,9 @@ struct SavedGameHead {
 std::optional<SavedGameHead> SavedGameHeadOf(std::span<const uint8_t, kSessionBlockBytes> block, int32_t tracks);
 
 // The file layer's name of a host path ("C:\SAVED\RACE.RAC"): on the drive
-// whose folder holds it, else its folder becomes the last free drive. Empty
-// when the folder does not exist or no drive is free.
+// whose folder holds it, else on the one drive kept for other folders (the
+// last free one, mapped to the file's folder each time). Empty when the
+// folder does not exist or no drive is free.
 std::string GamePathOf(const std::string& hostPath);
 
 // The name a chosen saved race is written under: ".rac" added unless it has

@@ -253,6 +253,11 @@ TEST_F(FileCommands, HostPathsBecomeGamePaths) {
     std::string back;
     ASSERT_TRUE(fsResolve(outside, false, back));
     EXPECT_EQ(std::filesystem::canonical(back), std::filesystem::canonical(host("elsewhere/race.rac")));
+    // The same drive reaches the next folder outside.
+    put("other/race.rac", "x");
+    EXPECT_EQ(GamePathOf(host("other/race.rac").string()), "Z:\\race.rac");
+    ASSERT_TRUE(fsResolve("Z:\\race.rac", false, back));
+    EXPECT_EQ(std::filesystem::canonical(back), std::filesystem::canonical(host("other/race.rac")));
     EXPECT_EQ(GamePathOf(host("missing/race.rac").string()), "");
 }
 
