@@ -142,6 +142,9 @@ void torvaWindow::CmFileNew() {
 void torvaWindow::CmFileOpen() { OpenWithSaveOffer({}); }
 
 void torvaWindow::OpenWithSaveOffer(const std::string& hostPath) {
+    // A race handed over by another copy while a session runs (its frames
+    // pump the events) would change the weekend under it: it is not taken.
+    if (racing_ || flow_.ChildOpen()) return;
     const bool unsaved = gameUnsaved;
     const uint32_t saves = saves_;
     if (!querySaveGame()) return;
