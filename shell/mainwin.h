@@ -106,8 +106,8 @@ class BitmapWindow;
 class CloseSteps;
 class torvaTrackInfo;
 
-// The season file of a championship: no saved-game writer exists yet, so
-// nothing reaches the file and the save reports failure.
+// The season file of a championship: saved games keep single races only,
+// so nothing reaches the file and the save reports failure.
 class UnwrittenSeasonFile : public SeasonFile {
   public:
     void writeRaceResult(const std::string&) override {}
