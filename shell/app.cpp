@@ -24,15 +24,14 @@
 namespace {
 
 // The close steps of the game as far as its modules exist: no multiplayer
-// session, replay or credits run yet, and there is no saved-game writer, so
-// a save asked for does not succeed.
+// session, replay or credits run yet; a save is the main window's File Save.
 class GameCloseSteps : public CloseSteps {
   public:
     explicit GameCloseSteps(torvaApp& app) : app_(app) {}
     int32_t gameType() override { return app_.MainWindow() ? app_.MainWindow()->GetGameType() : 1; }
     int32_t phase() override { return app_.MainWindow() ? app_.MainWindow()->GetPhase() : 0; }
     bool inMultiplayerSession() override { return false; }
-    bool saveGame() override { return false; }
+    bool saveGame() override { return app_.MainWindow() && app_.MainWindow()->CmFileSave(); }
     bool windowsAllowClose() override { return app_.TApplication::CanClose(); }
     void writeRecordsAndOptions() override {
         if (trackCount() > 0) trackWriteRecords();
@@ -101,6 +100,7 @@ void torvaApp::ListenForHandedCommandLines(int fd, std::function<std::vector<std
     QObject::connect(handed_, &QSocketNotifier::activated, [this, receive] {
         const std::vector<std::string> words = receive();
         if (words.empty()) return;
+        savedGamePath_.clear();
         TakeCommandLine(words);
         for (size_t i = 1; i < words.size(); ++i)
             std::printf("torva: command line of another copy: %s\n", words[i].c_str());
@@ -108,6 +108,8 @@ void torvaApp::ListenForHandedCommandLines(int fd, std::function<std::vector<std
         if (window_) {
             window_->raise();
             window_->activateWindow();
+            // A saved game handed over opens as File Open would open it.
+            if (!savedGamePath_.empty()) window_->OpenWithSaveOffer(savedGamePath_);
         }
     });
 }
@@ -116,6 +118,7 @@ void torvaApp::InitMainWindow() {
     window_ = new torvaWindow(GetName(), steps_);
     window_->SetCloseSteps(closeSteps_.get());
     window_->SetCommandLineControls(controlsPath_);
+    window_->SetCommandLineSavedGame(savedGamePath_);
     screenLayout_ = uiScreenLayout();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();

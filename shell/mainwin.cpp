@@ -199,8 +199,12 @@ constexpr int kButtonTops[5] = {28, 100, 171, 241, 311};
 constexpr int kTrackPopup = 3;
 constexpr int kMaxTrackMenuItems = 30;
 
-// Menu commands of the Race and Options popups.
+// Menu commands of the File, Race and Options popups.
 enum : int {
+    cmFileNew = 24331,
+    cmFileOpen = 24332,
+    cmFileSave = 24333,
+    cmFileSaveAs = 24334,
     cmGo = 110,
     cmNextSession = 112,
     cmPreseasonTesting = 152,
@@ -214,9 +218,9 @@ struct SwappedItem {
     int id, disabledId;
     bool FlowEnables::*rule;
 };
-constexpr SwappedItem kSwappedItems[] = {{24331, 24341, &FlowEnables::fileNew},
-                                         {24333, 24342, &FlowEnables::save},
-                                         {24334, 24343, &FlowEnables::save},
+constexpr SwappedItem kSwappedItems[] = {{cmFileNew, 24341, &FlowEnables::fileNew},
+                                         {cmFileSave, 24342, &FlowEnables::save},
+                                         {cmFileSaveAs, 24343, &FlowEnables::save},
                                          {163, 24344, &FlowEnables::communication}};
 
 // The palette of the track folder's "sunny.pcx": 768 bytes of 6-bit components.
@@ -294,6 +298,10 @@ void torvaWindow::SetupWindow() {
     for (int id : {int(idNextSessionButton), int(cmNextSession)}) Bind(id, [this] { CmNextSession(); });
     Bind(cmPreseasonTesting, [this] { CmPreseasonTesting(); });
     Bind(cmSingleRace, [this] { CmSingleRace(); });
+    Bind(cmFileNew, [this] { CmFileNew(); });
+    Bind(cmFileOpen, [this] { CmFileOpen(); });
+    Bind(cmFileSave, [this] { CmFileSave(); });
+    Bind(cmFileSaveAs, [this] { CmFileSaveAs(); });
     BindEnabler(cmGo, [this](TCommandEnabler& ce) { ce.Enable(enables_.goItem); });
     BindEnabler(cmNextSession, [this](TCommandEnabler& ce) { ce.Enable(enables_.nextItem); });
     // Garage, Replay and Standings have no dialogs yet.
@@ -302,6 +310,7 @@ void torvaWindow::SetupWindow() {
     if (!commandLineControls_.empty()) ApplyControlsFile(commandLineControls_);
     checkGameType(flow_.GetGameType(), true);
     flow_.SetPhase(flow_.GetPhase());
+    if (tracksFound_ && !commandLineSavedGame_.empty()) OpenSavedGame(commandLineSavedGame_);
 
     const int32_t offset = GetPictureOffset();
     for (int i = 0; i < 5; ++i) buttons_[i]->MoveWindow(29, kButtonTops[i] - offset, kButtonWidth, kButtonHeight);
@@ -364,7 +373,7 @@ void torvaWindow::SelectTrack(int n) {
     if (tracksFound_ && n != trackCurrent()) {
         // Another circuit: the weekend starts again there, and the records
         // of the old one go back to its folder.
-        if (flow_.GetGameType() != kGameChampionship && !querySaveGame()) return;
+        if (flow_.GetGameType() != kGameChampionship && !flow_.Restoring() && !querySaveGame()) return;
         gameUnsaved = false;
         if (trackEnterCurrentDir() == 0) trackWriteRecords();
         errClear();
@@ -391,7 +400,7 @@ void torvaWindow::SelectTrack(int n) {
     info_->SetTexts(texts);
     LoadTrackPicture();
     fileChdir(libHomeDir());
-    if (pictureReady_) {
+    if (pictureReady_ && !flow_.Restoring()) {
         // The change finishes on the fade timer.
         pictureReady_ = false;
         SetTimer(idFadeTimer, 100);

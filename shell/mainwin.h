@@ -106,8 +106,8 @@ class BitmapWindow;
 class CloseSteps;
 class torvaTrackInfo;
 
-// The season file of a championship: no saved-game writer exists yet, so
-// nothing reaches the file and the save reports failure.
+// The season file of a championship: saved games keep single races only,
+// so nothing reaches the file and the save reports failure.
 class UnwrittenSeasonFile : public SeasonFile {
   public:
     void writeRaceResult(const std::string&) override {}
@@ -130,6 +130,9 @@ class torvaWindow : public TWindow, private WeekendView {
     // The controls file named on the command line (a host path), applied by
     // the set-up; set before Create.
     void SetCommandLineControls(const std::string& path) { commandLineControls_ = path; }
+    // The saved game named on the command line (a host path), opened by the
+    // set-up once the circuits are known; set before Create.
+    void SetCommandLineSavedGame(const std::string& path) { commandLineSavedGame_ = path; }
     // Takes its 124 bytes as the current controls and saves them as the
     // game's own; a file that does not open or is short only raises the soft
     // error flag.
@@ -144,6 +147,22 @@ class torvaWindow : public TWindow, private WeekendView {
     // The save question of the close sequence, asked before a weekend is
     // thrown away.
     void SetCloseSteps(CloseSteps* steps) { closeSteps_ = steps; }
+
+    // The File commands (fileops.cpp). New and Open ask to save first; the
+    // unsaved flag is cleared only when they, or a save, succeed.
+    void CmFileNew();
+    void CmFileOpen();
+    // true when the game was written: to the current saved game's file, or
+    // (an unnamed game) to the one the Save As dialog names.
+    bool CmFileSave();
+    bool CmFileSaveAs();
+    // Open with the file given (a host path), or chosen in the dialog when
+    // the path is empty.
+    void OpenWithSaveOffer(const std::string& hostPath);
+    // Restores the saved game at a host path as Open does after its question
+    // and dialog. A file the container refuses has shown its box and leaves
+    // the game as it was; false then.
+    bool OpenSavedGame(const std::string& hostPath);
 
     // The Race and Options commands.
     void CmGo();
@@ -183,6 +202,7 @@ class torvaWindow : public TWindow, private WeekendView {
     int32_t LoadTrackPalette();
     void CloseRaceWindow();
     void RestoreShellPalette();
+    bool WriteSavedGame(const std::string& hostPath);
     void FillTrackMenu();
     void LoadTrackPicture();
     void SelectTrack(int n);
@@ -207,4 +227,6 @@ class torvaWindow : public TWindow, private WeekendView {
     bool pictureReady_ = false;
     bool tracksFound_ = false;
     std::string commandLineControls_;
+    std::string commandLineSavedGame_;
+    uint32_t saves_ = 0; // games written, to tell a save from No to the save offer
 };

@@ -10,7 +10,7 @@
 #include "resources/strings.h"
 #include "shell/bmbutton.h"
 #include "sim/tracklist.h"
-#include "support/hometree_testing.h"
+#include "shell/mainwin_testing.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -21,38 +21,6 @@
 #include <filesystem>
 
 namespace {
-
-class NoSteps : public EnvironmentSteps {
-  public:
-    bool initDisplay(int32_t) override { return true; }
-    void shutdownDisplay() override {}
-    bool openSceneBuffers() override { return true; }
-    void closeSceneBuffers() override {}
-    bool loadBackgroundRoll() override { return true; }
-    void freeBackgroundRoll() override {}
-    bool loadFonts() override { return true; }
-    void freeFonts() override {}
-    bool loadStamps() override { return true; }
-    void freeStamps() override {}
-};
-
-class MainWindowTree : public HomeTree {
-  protected:
-    void SetUp() override {
-        HomeTree::SetUp();
-        uiQtApp();
-        winRegisterStringTable(resStringLookup);
-        winResetMessageBoxes();
-        winResetProcess();
-        trackListReset();
-    }
-    void TearDown() override {
-        trackListReset();
-        winResetProcess();
-        HomeTree::TearDown();
-    }
-    NoSteps steps;
-};
 
 TEST_F(MainWindowTree, TitleTrackMenuAndLayoutFollowTheCircuits) {
     put("c/TRACKS/OVAL/OVAL.txt", "TNAME Millbrook Oval\r\nCITYN Millbrook\r\n");

@@ -132,14 +132,7 @@ void WeekendFlow::SetPhase(int32_t phase) {
     if (inSetPhase_) return;
     inSetPhase_ = true;
     phase_ = phase;
-    const FlowFacts facts = Facts();
-    const char* go = GoCaption(phase);
-    const char* next = NextSessionCaption(facts);
-    if (go && next) {
-        view_.setCaptions(go, next);
-        applyRules();
-    }
-    view_.updateTitle();
+    showPhase();
     const int32_t sp = SessionPhaseOf(phase);
     race_.setSessionPhase(sp);
     if (sp >= 3 && sp <= 8) {
@@ -153,6 +146,27 @@ void WeekendFlow::SetPhase(int32_t phase) {
     if (role_ == kRoleHost && race_.trackLoaded()) StartSession();
     if (phase == kShellPhaseRaceOver && gameType_ == kGameChampionship) endOfChampionshipRace();
     inSetPhase_ = false;
+}
+
+void WeekendFlow::showPhase() {
+    const char* go = GoCaption(phase_);
+    const char* next = NextSessionCaption(Facts());
+    if (go && next) {
+        view_.setCaptions(go, next);
+        applyRules();
+    }
+    view_.updateTitle();
+}
+
+void WeekendFlow::TakeRestored(int32_t type, int32_t phase) {
+    view_.checkGameType(gameType_, false);
+    gameType_ = type;
+    view_.checkGameType(type, true);
+    race_.setSeasonMode(type == kGameChampionship);
+    phase_ = phase;
+    sceneShown_ = phase == kShellPhaseRaceOver;
+    showPhase();
+    view_.redrawMenuBar();
 }
 
 void WeekendFlow::enterPhase(int32_t sp) {

@@ -181,6 +181,10 @@ class WeekendFlow {
     // to the save offer, No to stopping multiplayer).
     bool SetGameType(int32_t type);
     void SetPhase(int32_t phase);
+    // A restored game's type and phase with the buttons, menus and title
+    // that go with them; race control's own state came from the file, so
+    // nothing of it is started or reset here.
+    void TakeRestored(int32_t type, int32_t phase);
     void ResetWeekend();
     // Starts the session of the phase in race control.
     void StartSession();
@@ -194,6 +198,7 @@ class WeekendFlow {
     int32_t Role() const { return role_; }
     void SetRole(int32_t role) { role_ = role; }
     void SetRestoring(bool on) { restoring_ = on; }
+    bool Restoring() const { return restoring_; }
     void SetSimulationRunning(bool on) { simulationRunning_ = on; }
     bool ChildOpen() const { return childOpen_; }
     const std::string& SavedGamePath() const { return savedGamePath_; }
@@ -201,6 +206,7 @@ class WeekendFlow {
 
   private:
     void applyRules();
+    void showPhase();
     void enterPhase(int32_t sessionPhase);
     void endOfChampionshipRace();
 

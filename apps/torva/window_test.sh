@@ -3,7 +3,8 @@
 # 640x480 picture once it is shown and ends with status 0; an unwritable
 # picture file ends it with status 1; --scale 2 doubles the picture. A second
 # copy on the same home tree hands its file to the running one and ends at
-# once; a copy on another home tree runs.
+# once (a saved race it names is opened there); a copy on another home tree
+# runs.
 set -eu
 bin=$1
 circuits=$2
@@ -36,6 +37,11 @@ timeout 10 "$bin/torva" --home "$dir/home" "$dir/my race.rac" >"$dir/second.out"
 n=0
 while ! grep -q "another copy: $dir/my race.rac\$" "$dir/first.out" && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
 grep -q "another copy: $dir/my race.rac\$" "$dir/first.out"
+# It is opened as File Open would: this one is no saved race, so the restore
+# refuses it and the game goes on.
+n=0
+while ! grep -q 'Error during game restore' "$dir/first.err" && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+grep -q 'Error during game restore' "$dir/first.err"
 kill -0 "$first"
 # Another home tree is another game.
 cp -r "$dir/home" "$dir/home2"

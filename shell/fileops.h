@@ -1,0 +1,33 @@
+// The saved-game side of the main window's File commands: what the session
+// block of a file names, and the paths of the host's file dialog in the
+// game's file layer (see fileops.cpp; the commands are torvaWindow's).
+#pragma once
+
+#include "sim/sessionblock.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+// What the shell takes from a saved game's session block.
+struct SavedGameHead {
+    int32_t gameType = 0;
+    int32_t phase = 0;
+    int32_t track = 0; // index in the track list
+};
+// The block's type, phase and circuit, or nothing when it names a game type
+// other than a single race, a phase outside the weekend's 0-8 or a circuit
+// beyond the tracks of this list.
+std::optional<SavedGameHead> SavedGameHeadOf(std::span<const uint8_t, kSessionBlockBytes> block, int32_t tracks);
+
+// The file layer's name of a host path ("C:\SAVED\RACE.RAC"): on the drive
+// whose folder holds it, else on the one drive kept for other folders (the
+// last free one, mapped to the file's folder each time). Empty when the
+// folder does not exist or no drive is free.
+std::string GamePathOf(const std::string& hostPath);
+
+// The name a chosen saved race is written under: ".rac" added unless it has
+// that extension (after another one too, "race.txt.rac"; a trailing '.'
+// takes it).
+std::string SavedGameName(const std::string& chosen);

@@ -1,0 +1,264 @@
+// The File commands on the sample data's two circuits: the unsaved flag
+// after New, Open and Save, a refused file leaving the game as it was, and a
+// saved race named on the command line.
+#include "shell/fileops.h"
+
+#include "platform/fs/dosfs.h"
+#include "platform/ui/filedlg.h"
+#include "shell/closing.h"
+#include "shell/mainwin_testing.h"
+#include "sim/savegame.h"
+#include "support/packing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace {
+
+TEST(SavedGameName, TheRaceExtensionIsAddedUnlessThere) {
+    const struct {
+        const char* chosen;
+        const char* saved;
+    } cases[] = {
+        {"/s/race", "/s/race.rac"},      {"/s/race.rac", "/s/race.rac"}, {"/s/RACE.RAC", "/s/RACE.RAC"},
+        {"/s/race.txt", "/s/race.txt.rac"}, {"/s/race.", "/s/race.rac"}, {"/s.d/race", "/s.d/race.rac"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SavedGameName(c.chosen), c.saved) << c.chosen;
+}
+
+TEST(SavedGameHead, TheBlockMustNameASingleRaceOfThisList) {
+    const struct {
+        int32_t type, phase, track;
+        bool taken;
+    } cases[] = {
+        {1, 0, 0, true},  {1, 8, 1, true},   {1, 9, 0, false}, {1, -1, 0, false},
+        {2, 3, 0, false}, {0, 3, 0, false},  {1, 3, 2, false}, {1, 3, -1, false},
+    };
+    for (const auto& c : cases) {
+        uint8_t block[kSessionBlockBytes] = {};
+        packPutI32(block + kBlockGameType, c.type);
+        packPutI32(block + kBlockPhase, c.phase);
+        packPutI32(block + kBlockTrackIndex, c.track);
+        const auto head = SavedGameHeadOf(std::span<const uint8_t, kSessionBlockBytes>(block), 2);
+        ASSERT_EQ(head.has_value(), c.taken) << c.type << " " << c.phase << " " << c.track;
+        if (head) {
+            EXPECT_EQ(head->phase, c.phase);
+        }
+    }
+}
+
+// The save offer over the window, as the application gives it.
+class WindowCloseSteps : public CloseSteps {
+  public:
+    explicit WindowCloseSteps(torvaWindow& window) : window_(window) { window.SetCloseSteps(this); }
+    int32_t gameType() override { return window_.GetGameType(); }
+    int32_t phase() override { return window_.GetPhase(); }
+    bool inMultiplayerSession() override { return false; }
+    bool saveGame() override { return window_.CmFileSave(); }
+    bool windowsAllowClose() override { return true; }
+    void writeRecordsAndOptions() override {}
+    void discardReplay() override {}
+    void leaveMultiplayerSession() override {}
+    void runCredits() override {}
+
+  private:
+    torvaWindow& window_;
+};
+
+class FileCommands : public MainWindowTree {
+  protected:
+    void SetUp() override {
+        MainWindowTree::SetUp();
+        // Restoring a race loads its circuit and field: the sample data's.
+        if (!std::filesystem::exists(TORVA_DATA_DIR "/TRACKS")) GTEST_SKIP() << "no sample data";
+        std::filesystem::copy(TORVA_DATA_DIR, host("c"), std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(host("c/SAVED"));
+        ASSERT_EQ(libInit(), 0);
+        saveGameReset();
+        gameUnsaved = false;
+    }
+    void TearDown() override {
+        uiSetFileDialogBackEnd({});
+        gameUnsaved = false;
+        saveGameReset();
+        MainWindowTree::TearDown();
+    }
+    // The dialog answers with this host path; empty cancels it.
+    void answerDialog(const std::string& path) {
+        dialogs = 0;
+        uiSetFileDialogBackEnd([this, path](const FileDialogRequest&) -> std::optional<QString> {
+            ++dialogs;
+            if (path.empty()) return std::nullopt;
+            return QString::fromStdString(path);
+        });
+    }
+    std::string saved(const std::string& name) const { return host("c/SAVED/" + name).string(); }
+
+    // good.rac: the race weekend in phase 5 on the second circuit.
+    void writeGoodFile() {
+        torvaWindow window("ZOLT Zaruzu", steps);
+        window.Create();
+        ASSERT_TRUE(window.SendCommand(idTrackMenuBase + 1));
+        window.Flow().SetPhase(2); // the field is loaded for qualifying
+        window.Flow().SetPhase(5);
+        answerDialog(saved("good"));
+        ASSERT_TRUE(window.CmFileSaveAs());
+        EXPECT_EQ(window.Flow().SavedGamePath(), saved("good.rac"));
+        window.Destroy();
+        winResetMessageBoxes();
+    }
+
+    int dialogs = 0;
+};
+
+// The unsaved flag after each command, from a started weekend in phase 4:
+// it is cleared only by a New, Open or Save that succeeded.
+TEST_F(FileCommands, TheUnsavedFlagIsClearedOnlyBySuccess) {
+    writeGoodFile();
+    put("c/SAVED/short.rac", get("c/SAVED/good.rac").substr(0, 1000));
+    enum class Command { fileNew, open, save };
+    const struct {
+        const char* what;
+        Command command;
+        int answer; // to the save offer; 0 when none is asked
+        std::string file;
+        bool unsavedAfter;
+        int32_t phaseAfter;
+        int dialogsAsked;
+    } cases[] = {
+        {"New after No", Command::fileNew, winIdNo, "", false, 0, 0},
+        {"New cancelled", Command::fileNew, winIdCancel, "", true, 4, 0},
+        {"New after a failed save", Command::fileNew, winIdYes, "", true, 4, 1},
+        {"Open", Command::open, winIdNo, saved("good.rac"), false, 5, 1},
+        {"Open of a damaged file", Command::open, winIdNo, saved("short.rac"), true, 4, 1},
+        {"Open of a missing file", Command::open, winIdNo, saved("none.rac"), true, 4, 1},
+        {"Open with the dialog cancelled", Command::open, winIdNo, "", true, 4, 1},
+        {"Open cancelled at the offer", Command::open, winIdCancel, saved("good.rac"), true, 4, 0},
+        {"Save", Command::save, 0, saved("new"), false, 4, 1},
+        {"Save to a missing folder", Command::save, 0, saved("no/such"), true, 4, 1},
+        {"Save with the dialog cancelled", Command::save, 0, "", true, 4, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        winResetMessageBoxes();
+        torvaWindow window("ZOLT Zaruzu", steps);
+        WindowCloseSteps offer(window);
+        window.Create();
+        window.Flow().SetPhase(4);
+        ASSERT_TRUE(gameUnsaved);
+        if (c.answer) winScriptMessageBoxAnswer(c.answer);
+        answerDialog(c.file);
+        switch (c.command) {
+        case Command::fileNew: window.CmFileNew(); break;
+        case Command::open: window.CmFileOpen(); break;
+        case Command::save: window.CmFileSave(); break;
+        }
+        EXPECT_EQ(gameUnsaved.load(), c.unsavedAfter);
+        EXPECT_EQ(window.GetPhase(), c.phaseAfter);
+        EXPECT_EQ(dialogs, c.dialogsAsked);
+        EXPECT_EQ(trackCurrent(), c.phaseAfter == 5 ? 1 : 0);
+        window.Destroy();
+    }
+}
+
+// A file the container refuses shows its box and changes nothing: circuit,
+// phase, saved-game path, title and unsaved flag stay.
+TEST_F(FileCommands, ARefusedFileLeavesTheGameAsItWas) {
+    writeGoodFile();
+    const std::string good = get("c/SAVED/good.rac");
+    auto with = [&](size_t at, int32_t value) {
+        std::string bytes = good;
+        uint8_t word[4];
+        packPutI32(word, value);
+        bytes.replace(at, 4, reinterpret_cast<const char*>(word), 4);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* box;
+    } cases[] = {
+        {"cut short", good.substr(0, good.size() - 1), "Error during game restore."},
+        {"a byte beyond the end", good + '\0', "Error during game restore."},
+        {"a circuit beyond the list", with(kSaveHeaderBytes + kBlockTrackIndex, 7), "Error during game restore."},
+        {"a season", with(kSaveHeaderBytes + kBlockGameType, 2), "Error during game restore."},
+        {"another version", with(4, 101), "Error during game restore."},
+        {"another circuit's name", with(kSaveHeaderBytes + kBlockTrackName, 0x58585858), "Error during game restore."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("c/SAVED/bad.rac", c.bytes);
+        winResetMessageBoxes();
+        torvaWindow window("ZOLT Zaruzu", steps);
+        window.Create();
+        ASSERT_TRUE(window.SendCommand(idTrackMenuBase + 1));
+        window.Flow().SetPhase(2);
+        window.Flow().SetSavedGamePath(saved("old.rac"));
+        gameUnsaved = true;
+        const std::string title = window.windowTitle().toStdString();
+        EXPECT_FALSE(window.OpenSavedGame(saved("bad.rac")));
+        EXPECT_EQ(window.GetPhase(), 2);
+        EXPECT_EQ(window.GetGameType(), kGameSingleRace);
+        EXPECT_EQ(trackCurrent(), 1);
+        EXPECT_EQ(window.Flow().SavedGamePath(), saved("old.rac"));
+        EXPECT_EQ(window.windowTitle().toStdString(), title);
+        EXPECT_TRUE(gameUnsaved);
+        ASSERT_FALSE(winMessageBoxLog().empty());
+        EXPECT_EQ(winMessageBoxLog().back().text, c.box);
+        window.Destroy();
+    }
+
+    // A damaged file of another circuit is found out once that circuit is
+    // loaded: the circuit that was selected comes back.
+    put("c/SAVED/bad.rac", good.substr(0, good.size() - 1));
+    torvaWindow window("ZOLT Zaruzu", steps);
+    window.Create();
+    EXPECT_FALSE(window.OpenSavedGame(saved("bad.rac")));
+    EXPECT_EQ(trackCurrent(), 0);
+    EXPECT_EQ(window.GetPhase(), 0);
+    EXPECT_EQ(window.windowTitle().toStdString().find(trackDisplayName(1)), std::string::npos);
+    window.Destroy();
+}
+
+// A saved race named on the command line opens with the window: its circuit,
+// its phase and its name as the current saved game.
+TEST_F(FileCommands, ACommandLineRaceOpensWithTheWindow) {
+    writeGoodFile();
+    torvaWindow window("ZOLT Zaruzu", steps);
+    window.SetCommandLineSavedGame(saved("good.rac"));
+    window.Create();
+    EXPECT_EQ(trackCurrent(), 1);
+    EXPECT_EQ(window.GetPhase(), 5);
+    EXPECT_EQ(window.Flow().SavedGamePath(), saved("good.rac"));
+    EXPECT_FALSE(gameUnsaved);
+    EXPECT_NE(window.windowTitle().toStdString().find(trackDisplayName(1)), std::string::npos);
+    // Save writes the same file again, without a dialog.
+    answerDialog("");
+    EXPECT_TRUE(window.CmFileSave());
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(winMessageBoxLog().empty());
+    window.Destroy();
+}
+
+// Files outside every drive are reached through a free drive of their own.
+TEST_F(FileCommands, HostPathsBecomeGamePaths) {
+    EXPECT_EQ(GamePathOf(saved("race.rac")), "C:\\SAVED\\race.rac");
+    EXPECT_EQ(GamePathOf(host("c/x.rac").string()), "C:\\x.rac");
+    put("elsewhere/race.rac", "x");
+    const std::string outside = GamePathOf(host("elsewhere/race.rac").string());
+    ASSERT_EQ(outside, "Z:\\race.rac");
+    std::string back;
+    ASSERT_TRUE(fsResolve(outside, false, back));
+    EXPECT_EQ(std::filesystem::canonical(back), std::filesystem::canonical(host("elsewhere/race.rac")));
+    // The same drive reaches the next folder outside.
+    put("other/race.rac", "x");
+    EXPECT_EQ(GamePathOf(host("other/race.rac").string()), "Z:\\race.rac");
+    ASSERT_TRUE(fsResolve("Z:\\race.rac", false, back));
+    EXPECT_EQ(std::filesystem::canonical(back), std::filesystem::canonical(host("other/race.rac")));
+    EXPECT_EQ(GamePathOf(host("missing/race.rac").string()), "");
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+// The main window on a small home tree of circuits that are named but not
+// built: a test fixture with environment steps that always succeed.
+#pragma once
+
+#include "platform/ui/app.h"
+#include "platform/win/msgbox.h"
+#include "platform/win/process.h"
+#include "platform/win/strings.h"
+#include "resources/strings.h"
+#include "shell/mainwin.h"
+#include "sim/tracklist.h"
+#include "support/hometree_testing.h"
+
+class NoSteps : public EnvironmentSteps {
+  public:
+    bool initDisplay(int32_t) override { return true; }
+    void shutdownDisplay() override {}
+    bool openSceneBuffers() override { return true; }
+    void closeSceneBuffers() override {}
+    bool loadBackgroundRoll() override { return true; }
+    void freeBackgroundRoll() override {}
+    bool loadFonts() override { return true; }
+    void freeFonts() override {}
+    bool loadStamps() override { return true; }
+    void freeStamps() override {}
+};
+
+class MainWindowTree : public HomeTree {
+  protected:
+    void SetUp() override {
+        HomeTree::SetUp();
+        uiQtApp();
+        winRegisterStringTable(resStringLookup);
+        winResetMessageBoxes();
+        winResetProcess();
+        trackListReset();
+    }
+    void TearDown() override {
+        trackListReset();
+        winResetProcess();
+        HomeTree::TearDown();
+    }
+    NoSteps steps;
+};
