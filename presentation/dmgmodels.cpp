@@ -67,3 +67,16 @@ void dmgApplyPartModels(ObjSlot car, uint32_t word) {
     carRestorePartModels();
     objSetSlotModel(carBody, intact);
 }
+
+void dmgDrawCockpitParts(uint32_t word) {
+    ObjectRecord* body = carCurrentDamagedBody();
+    if (!body) return;
+    for (const int part : {kPartWingLeft, kPartWingRight, kPartNose}) {
+        const int level = levelOf(word, part);
+        if (level != 1 && level != 2) continue;
+        const CarPartModels& p = carPartModels(part);
+        objSetSlotModel(p.slot, p.model[level]);
+        dlDrawObject(objGetItem(body, 2 * part));
+        objSetSlotModel(p.slot, p.model[0]);
+    }
+}

@@ -29,3 +29,8 @@ void dmgBindCarPart(ObjSlot car);
 // Afterwards every part of the damaged body holds its intact model again
 // and the car object is back on the body it was on.
 void dmgApplyPartModels(ObjSlot car, uint32_t word);
+// The front wing halves and the nose of a damage word as the driver sees
+// them, in the car's frame under the camera the caller pushed: each one
+// damaged or badly damaged at its level's model. Intact parts are not drawn
+// (the cockpit view never shows the car's own body), nor destroyed ones.
+void dmgDrawCockpitParts(uint32_t word);

@@ -177,3 +177,25 @@ TEST_F(DmgModels, WithoutTheDamagedModelsNothingIsDrawn) {
     EXPECT_TRUE(drawDamaged(0, wordOf({1, 1, 1, 1, 1})).empty());
     EXPECT_EQ(bodyOf(0), carBodies[0]);
 }
+
+// From the cockpit only the damaged and badly damaged wing halves and nose
+// show, each at its level's model through its placement.
+TEST_F(DmgModels, TheCockpitShowsTheDamagedFrontParts) {
+    struct Case {
+        std::vector<int> levels;
+        std::vector<int32_t> colours;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 1, 3, 2}, {128, 133}},
+        {{0, 0, 0, 0, 2, 1, 1}, {129, 130, 132}},
+        {{3, 3, 3, 3, 0, 3, 0, 3, 3, 3, 3, 3, 3, 3, 3, 3}, {}},
+    };
+    for (const Case& c : cases) {
+        drawn.clear();
+        ASSERT_TRUE(viewPushObject(100000, 0, 0, 0, 0, 0));
+        dmgDrawCockpitParts(wordOf(c.levels));
+        viewPop();
+        EXPECT_EQ(drawn, c.colours) << wordOf(c.levels);
+        expectSharedModelsIntact();
+    }
+}

@@ -391,6 +391,11 @@ void raceviewDrawCockpit(int32_t car, int32_t heading) {
     eyeCar = car;
     raceviewDrawFrame(c.distance, c.lateral, heading);
     eyeCar = -1;
+    // The car's own broken front, from the eye in the car's frame.
+    if (c.damage != 0 && viewPushCamera(0, 0, kEyeHeight, BinaryAngle(heading), 0, 0)) {
+        dmgDrawCockpitParts(c.damage);
+        viewPop();
+    }
 }
 
 void raceviewCarEye(int32_t car, int32_t* distance, int32_t* lateral) {

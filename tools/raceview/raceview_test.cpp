@@ -192,6 +192,30 @@ TEST_F(RaceView, DamagedCarsDrawThroughTheDamagedBodyAndLeaveTheSharedModelsAsTh
     raceviewCloseDisplay();
 }
 
+// From the cockpit of a car with a dented nose the nose shows ahead of the
+// eye, across the middle of the view; a destroyed one is gone.
+TEST_F(RaceView, TheCockpitShowsTheCarsDentedNose) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    const auto cockpitWith = [](uint32_t damage) {
+        raceviewCars()[0].damage = damage;
+        raceviewDrawCockpit(0, 0);
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return displayHeadlessScreen().lastPicture().pixels;
+    };
+    const std::vector<uint8_t> whole = cockpitWith(0);
+    const int wholePaint = teamColours(displayHeadlessScreen().lastPicture(), 200, 240, 440, 480);
+    EXPECT_NE(cockpitWith(1u << 12), whole);
+    EXPECT_GT(teamColours(displayHeadlessScreen().lastPicture(), 200, 240, 440, 480), wholePaint + 1000)
+        << "the nose below the middle";
+    EXPECT_LT(teamColours(displayHeadlessScreen().lastPicture(), 0, 0, 640, 480), 640 * 480 / 10)
+        << "no more than the nose";
+    EXPECT_EQ(cockpitWith(3u << 12), whole) << "destroyed";
+    EXPECT_EQ(cockpitWith(0), whole);
+    raceviewCloseDisplay();
+}
+
 TEST_F(RaceView, MissingCircuitIsNamed) {
     std::string error;
     EXPECT_FALSE(raceviewLoad("NOSUCH", 4, &error));
