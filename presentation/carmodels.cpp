@@ -96,15 +96,15 @@ void buildPartTable() {
     figure.model[0] = objSlotModel(figure.slot);
 }
 
-void restorePartTable() {
+} // namespace
+
+void carRestorePartModels() {
     for (int i = 0; i < kCarFigurePart; ++i) {
         const CarPartModels& p = m.parts[i];
         objSetSlotModel(p.slot, p.model[0]);
         objSetSlotModel(p.second, p.secondModel);
     }
 }
-
-} // namespace
 
 int LoadCarModels() {
     for (int i = 0; i < kModelCount; ++i) {
@@ -140,7 +140,7 @@ int loadDamagedModels() {
 }
 
 void freeDamagedModels() {
-    restorePartTable();
+    carRestorePartModels();
     freeDamaged(kDamagedCount - 1);
     std::fill(std::begin(m.parts), std::end(m.parts), CarPartModels{});
 }
@@ -165,7 +165,7 @@ void carSetupModelNodes() {
 }
 
 void carSelectBodyStyle(int32_t style) {
-    restorePartTable();
+    carRestorePartModels();
     if (style == 0 || style == 1) m.style = style;
     carSetupModelNodes();
     carSetBindObjects();

@@ -65,3 +65,6 @@ struct CarPartModels {
     DlNode secondModel;
 };
 const CarPartModels& carPartModels(int part); // 0..16
+// Every part of the damaged body back to its intact model, and each second
+// node to the model it held.
+void carRestorePartModels();

@@ -26,13 +26,14 @@ class CarModelFiles : public HomeTree {
         const std::vector<uint8_t> bytes = objEncodeFile(f);
         return std::string(bytes.begin(), bytes.end());
     }
-    // An item list of n placements, item i over a polygon of colour first + i.
+    // An item list of n placements, item i over a polygon of colour first + i;
+    // the object draws them all, in order.
     static std::string placements(int n, int32_t first) {
         DlBuilder b;
         const int32_t v = b.vertex(0, 0, 0);
         std::vector<int32_t> items;
         for (int i = 0; i < n; ++i) items.push_back(b.place(0, 0, 0, 0, 0, 0, b.poly(first + i, {v, v})));
-        return encoded(b.file(b.items(b.end(), items)));
+        return encoded(b.file(b.items(b.group(items), items)));
     }
     static std::string carsObject(int n) {
         DlBuilder b;

@@ -9,6 +9,7 @@
 #include "presentation/carset.h"
 
 #include "presentation/carmodels.h"
+#include "presentation/dmgmodels.h"
 #include "sim/roster.h"
 #include "sim/snapshots.h"
 #include "support/err.h"
@@ -31,8 +32,7 @@ int loadCarModels() {
         return 1;
     }
     rosterSetCarSetCount(objItemCount(cars));
-    carSetBindObjects();
-    if (loadDamagedModels() != 0) {
+    if (dmgLoadModels() != 0) {
         objFree(cars);
         cars = nullptr;
         rosterSetCarSetCount(0);
@@ -44,7 +44,7 @@ int loadCarModels() {
 }
 
 void rosterFreeCarModels() {
-    freeDamagedModels();
+    dmgFreeModels();
     if (cars) objFree(cars);
     cars = nullptr;
     rosterSetCarSetCount(0);

@@ -23,7 +23,11 @@
 #include "graphics/viewport.h"
 #include "presentation/camera.h"
 #include "presentation/camfiles.h"
+#include "presentation/carmodels.h"
 #include "presentation/chaseview.h"
+#include "presentation/dmgmodels.h"
+#include "sim/physics.h"
+#include "sim/roster.h"
 #include "sim/snapshots.h"
 #include "sim/track.h"
 #include "support/err.h"
@@ -70,11 +74,21 @@ int32_t tvList = -1;
 constexpr BinaryAngle kWideView = 0x40000000u;
 ptrdiff_t eyeCar = -1;
 // Item `paint` of the car set, wrapping at the set's size.
-DlNode carPaint(int32_t paint) {
-    ObjectRecord* set = scene.carSet;
-    const int32_t* root = set->body.data() + set->root;
-    const int32_t count = root[2];
-    return objResolve(set, root[3 + (paint % count + count) % count]);
+ObjSlot carPaint(int32_t paint) {
+    const int32_t count = objItemCount(scene.carSet);
+    return objGetItem(scene.carSet, (paint % count + count) % count);
+}
+
+// A car with a damage bit other than the disabled flag is drawn through the
+// damaged body, its wheels the models of its speed and tyre maker.
+void drawCar(const RaceViewCar& car) {
+    const ObjSlot object = carPaint(car.paint);
+    if ((car.damage & ~kDamageDisabled) == 0) {
+        dlDrawObject(object);
+        return;
+    }
+    carSetWheelSlots(car.speed, car.tyreMaker);
+    dmgApplyPartModels(object, car.damage);
 }
 
 void drawCarsInWindow(int32_t from, int32_t to, int32_t, int32_t) {
@@ -98,9 +112,17 @@ void drawCarsInWindow(int32_t from, int32_t to, int32_t, int32_t) {
         if (!viewPushObject(pose.x, pose.y, pose.z, BinaryAngle(pose.heading),
                             BinaryAngle(pose.pitch), BinaryAngle(pose.bank)))
             return;
-        dlDrawNode(carPaint(inside[i]->paint));
+        drawCar(*inside[i]);
         viewPop();
     }
+}
+
+// The car set and its models, last loaded first.
+void freeCarSet() {
+    dmgFreeModels();
+    if (scene.carSet) objFree(scene.carSet);
+    scene.carSet = nullptr;
+    freeCarModels();
 }
 
 // An object of the folder (a home-tree path) by its name without ".3DO".
@@ -165,19 +187,33 @@ bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
     for (int32_t i = 0; i < cars; ++i) {
         const int32_t row = cars / 2 - i / 2;
         scene.cars.push_back({wrapLap(int64_t{kGridStart} + int64_t{kGridRow} * row),
-                              i % 2 ? -kGridLateral : kGridLateral, 2 * kFoot + 200 * (i % 5), i});
+                              i % 2 ? -kGridLateral : kGridLateral, 2 * kFoot + 200 * (i % 5), i,
+                              0, 0});
     }
     return true;
 }
 
 bool raceviewLoadCarSet(std::string* error) {
-    if (fileChdir(libHomeDir()) != 0 || fileChdir("CARS\\CARS95") != 0 ||
-        !(scene.carSet = load("CARS\\CARS95", "cars", error, "car set"))) {
-        if (error->empty()) *error = "no car set CARS\\CARS95 in the home tree";
+    error->clear();
+    if (fileChdir(libHomeDir()) != 0 || fileChdir("CARS\\CARS95") != 0) {
+        *error = "no car set CARS\\CARS95 in the home tree";
         fileChdir(libHomeDir());
         return false;
     }
+    // The shared models first, the damaged ones last: the object cache frees
+    // in reverse load order.
+    errClear();
+    if (LoadCarModels() != 0) {
+        *error = "the car models of CARS\\CARS95 could not be loaded";
+    } else if ((scene.carSet = load("CARS\\CARS95", "cars", error, "car set")) != nullptr) {
+        errClear();
+        if (dmgLoadModels() != 0) *error = "the damaged car models of CARS\\CARS95 could not be loaded";
+    }
     fileChdir(libHomeDir());
+    if (!error->empty()) {
+        freeCarSet();
+        return false;
+    }
     DlRasteriser rasteriser = dlDefaultRasteriser();
     rasteriser.objects = drawCarsInWindow;
     dlSetRasteriser(rasteriser);
@@ -231,6 +267,7 @@ TrackLoadParts& raceviewTrackParts() {
 }
 
 void raceviewUnload() {
+    freeCarSet();
     drawListClearCircuit();
     objReset();
     dlReset();
@@ -354,6 +391,11 @@ void raceviewDrawCockpit(int32_t car, int32_t heading) {
     eyeCar = car;
     raceviewDrawFrame(c.distance, c.lateral, heading);
     eyeCar = -1;
+    // The car's own broken front, from the eye in the car's frame.
+    if (c.damage != 0 && viewPushCamera(0, 0, kEyeHeight, BinaryAngle(heading), 0, 0)) {
+        dmgDrawCockpitParts(c.damage);
+        viewPop();
+    }
 }
 
 void raceviewCarEye(int32_t car, int32_t* distance, int32_t* lateral) {
@@ -380,7 +422,8 @@ namespace {
 
 // The field as the frame's held section saw it: slot and place of each car.
 struct FrameCar {
-    int32_t slot, distance, lateral;
+    int32_t slot, distance, lateral, wheelRate;
+    uint32_t damage;
 };
 std::vector<FrameCar> frameCars;
 
@@ -390,7 +433,8 @@ void raceviewTakeFieldSnapshot() {
     frameCars.clear();
     for (int32_t slot = 1; slot < kCarSlots; ++slot) {
         const CarSnapshot& snap = snapBankB(slot);
-        if (snap.car) frameCars.push_back({slot, snap.distance, snap.lateral});
+        if (snap.car)
+            frameCars.push_back({slot, snap.distance, snap.lateral, snap.wheelRate, snap.damage});
     }
 }
 
@@ -400,7 +444,8 @@ void raceviewDrawField(RaceViewKind view, int32_t eyeSlot, int32_t heading) {
     int32_t followed = -1;
     for (const FrameCar& car : frameCars) {
         if (car.slot == eyeSlot) followed = int32_t(field.size());
-        field.push_back({car.distance, car.lateral, 0, car.slot - 1});
+        field.push_back({car.distance, car.lateral, car.wheelRate, car.slot - 1, car.damage,
+                         rosterTireIndex(car.slot)});
     }
     if (followed >= 0) raceviewDrawView(view, followed, heading);
 }

@@ -14,8 +14,10 @@
 struct RaceViewCar {
     int32_t distance; // track units, wrapping at the lap
     int32_t lateral;
-    int32_t speed; // track units per frame of live view
+    int32_t speed; // track units per frame of live view; the wheels' speed band
     int32_t paint; // item of the car set
+    uint32_t damage; // the damage word: damaged parts draw broken or missing
+    int32_t tyreMaker;
 };
 
 // Loads TRACKS/<track>/ (geometry, circuit, sky and horizon objects) and the

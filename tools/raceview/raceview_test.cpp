@@ -162,6 +162,60 @@ TEST_F(RaceView, EveryPositionOfTheLapDrawsWithoutError) {
     raceviewCloseDisplay();
 }
 
+// Damaged cars are drawn through the damaged body, their wheels the wheel
+// models of their speed band (drawn in the band's shade, not the body's own
+// tyre colour). The disabled flag alone is no damage to draw, and once the
+// cars are whole again the picture is the first one.
+TEST_F(RaceView, DamagedCarsDrawThroughTheDamagedBodyAndLeaveTheSharedModelsAsTheyWere) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    const auto frameWith = [](uint32_t damage) {
+        for (RaceViewCar& car : raceviewCars()) car.damage = damage;
+        raceviewDrawFrame(0, 0, 0);
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return displayHeadlessScreen().lastPicture().pixels;
+    };
+    const auto tyres = [] {
+        return countIn(displayHeadlessScreen().lastPicture(), 0, 200, 640, 300, ART_TYRE, 1);
+    };
+    errClear();
+    const std::vector<uint8_t> whole = frameWith(0);
+    const int wholeTyres = tyres();
+    EXPECT_GT(wholeTyres, 100) << "the body's own wheels";
+    EXPECT_NE(frameWith(0x55u), whole) << "every wheel damaged";
+    EXPECT_LT(tyres(), wholeTyres / 4) << "the wheel models instead";
+    EXPECT_NE(frameWith(0x3FFFFFFFu), whole) << "every part but the rear structure destroyed";
+    EXPECT_EQ(frameWith(0x80000000u), whole) << "only disabled";
+    EXPECT_EQ(frameWith(0), whole) << "whole again";
+    EXPECT_EQ(errFlag, 0);
+    raceviewCloseDisplay();
+}
+
+// From the cockpit of a car with a dented nose the nose shows ahead of the
+// eye, across the middle of the view; a destroyed one is gone.
+TEST_F(RaceView, TheCockpitShowsTheCarsDentedNose) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    const auto cockpitWith = [](uint32_t damage) {
+        raceviewCars()[0].damage = damage;
+        raceviewDrawCockpit(0, 0);
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return displayHeadlessScreen().lastPicture().pixels;
+    };
+    const std::vector<uint8_t> whole = cockpitWith(0);
+    const int wholePaint = teamColours(displayHeadlessScreen().lastPicture(), 200, 240, 440, 480);
+    EXPECT_NE(cockpitWith(1u << 12), whole);
+    EXPECT_GT(teamColours(displayHeadlessScreen().lastPicture(), 200, 240, 440, 480), wholePaint + 1000)
+        << "the nose below the middle";
+    EXPECT_LT(teamColours(displayHeadlessScreen().lastPicture(), 0, 0, 640, 480), 640 * 480 / 10)
+        << "no more than the nose";
+    EXPECT_EQ(cockpitWith(3u << 12), whole) << "destroyed";
+    EXPECT_EQ(cockpitWith(0), whole);
+    raceviewCloseDisplay();
+}
+
 TEST_F(RaceView, MissingCircuitIsNamed) {
     std::string error;
     EXPECT_FALSE(raceviewLoad("NOSUCH", 4, &error));
