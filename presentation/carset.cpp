@@ -74,6 +74,10 @@ void carSetBindObjects() {
         objSetSlotModel(objChildSlot(objGetItem(cars, i)), {body, body->root});
 }
 
+ObjectRecord* carSetObjects() {
+    return cars;
+}
+
 ObjSlot rosterCarModel(int n) {
     if (!cars || n < 0 || n >= kRosterSlots) return {};
     const int32_t item = rosterCarItem(n);

@@ -21,3 +21,5 @@ void rosterFreeCarModels();
 void carSetBindObjects();
 // The car object of slot n (a null object beyond the set's cars).
 ObjSlot rosterCarModel(int n);
+// The set's "cars.3do" (null when no set is loaded).
+ObjectRecord* carSetObjects();

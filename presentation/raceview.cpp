@@ -24,8 +24,10 @@
 #include "presentation/camera.h"
 #include "presentation/camfiles.h"
 #include "presentation/carmodels.h"
+#include "presentation/carset.h"
 #include "presentation/chaseview.h"
 #include "presentation/dmgmodels.h"
+#include "sim/options.h"
 #include "sim/physics.h"
 #include "sim/roster.h"
 #include "sim/snapshots.h"
@@ -52,7 +54,6 @@ struct Scene {
     ObjectRecord* sky = nullptr;
     ObjectRecord* horizon = nullptr;
     ObjectRecord* circuit = nullptr;
-    ObjectRecord* carSet = nullptr; // one item per paint, over the shared body
     std::vector<RaceViewCar> cars;
     std::vector<uint8_t> appBuffer = std::vector<uint8_t>(640 * 480);
     std::array<uint8_t, 768> palette{}; // the circuit's, from its "sunny.pcx"
@@ -75,8 +76,9 @@ constexpr BinaryAngle kWideView = 0x40000000u;
 ptrdiff_t eyeCar = -1;
 // Item `paint` of the car set, wrapping at the set's size.
 ObjSlot carPaint(int32_t paint) {
-    const int32_t count = objItemCount(scene.carSet);
-    return objGetItem(scene.carSet, (paint % count + count) % count);
+    ObjectRecord* set = carSetObjects();
+    const int32_t count = objItemCount(set);
+    return objGetItem(set, (paint % count + count) % count);
 }
 
 // A car with a damage bit other than the disabled flag is drawn through the
@@ -92,7 +94,7 @@ void drawCar(const RaceViewCar& car) {
 }
 
 void drawCarsInWindow(int32_t from, int32_t to, int32_t, int32_t) {
-    if (!scene.carSet) return;
+    if (!carSetObjects()) return;
     if (to <= from) to = trackLapLength(); // the window at the lap's end
     std::array<const RaceViewCar*, 64> inside{};
     size_t count = 0;
@@ -117,13 +119,6 @@ void drawCarsInWindow(int32_t from, int32_t to, int32_t, int32_t) {
     }
 }
 
-// The car set and its models, last loaded first.
-void freeCarSet() {
-    dmgFreeModels();
-    if (scene.carSet) objFree(scene.carSet);
-    scene.carSet = nullptr;
-    freeCarModels();
-}
 
 // An object of the folder (a home-tree path) by its name without ".3DO".
 ObjectRecord* load(const std::string& folder, const char* name, std::string* error,
@@ -194,24 +189,11 @@ bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
 }
 
 bool raceviewLoadCarSet(std::string* error) {
-    error->clear();
-    if (fileChdir(libHomeDir()) != 0 || fileChdir("CARS\\CARS95") != 0) {
-        *error = "no car set CARS\\CARS95 in the home tree";
-        fileChdir(libHomeDir());
-        return false;
-    }
-    // The shared models first, the damaged ones last: the object cache frees
-    // in reverse load order.
     errClear();
-    if (LoadCarModels() != 0) {
-        *error = "the car models of CARS\\CARS95 could not be loaded";
-    } else if ((scene.carSet = load("CARS\\CARS95", "cars", error, "car set")) != nullptr) {
-        errClear();
-        if (dmgLoadModels() != 0) *error = "the damaged car models of CARS\\CARS95 could not be loaded";
-    }
+    const int failed = loadCarModels();
     fileChdir(libHomeDir());
-    if (!error->empty()) {
-        freeCarSet();
+    if (failed != 0) {
+        *error = std::string("the car set CARS\\") + getOptionText(0, OPT_CAR_SET) + " could not be loaded";
         return false;
     }
     DlRasteriser rasteriser = dlDefaultRasteriser();
@@ -267,7 +249,7 @@ TrackLoadParts& raceviewTrackParts() {
 }
 
 void raceviewUnload() {
-    freeCarSet();
+    rosterFreeCarModels();
     drawListClearCircuit();
     objReset();
     dlReset();
@@ -275,7 +257,7 @@ void raceviewUnload() {
     camFreeTrackCameras();
     camFreeTrackScr();
     chaseCar = tvList = -1;
-    scene.sky = scene.horizon = scene.circuit = scene.carSet = nullptr;
+    scene.sky = scene.horizon = scene.circuit = nullptr;
     scene.cars.clear();
 }
 
