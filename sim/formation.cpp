@@ -12,8 +12,8 @@
 // the field already runs free. Without the Pace Lap option a grid car stands
 // still for its standing start.
 //
-// Module state: the columns' last cars and the pace-lap latch, one set per
-// grid. Physics task.
+// Module state: the columns' first car, last cars and gaps to the pace car,
+// and the pace-lap latch, one set per grid. Physics task.
 #include "sim/formation.h"
 
 #include <algorithm>
@@ -24,7 +24,6 @@
 #include "sim/pacecar.h"
 #include "sim/session.h"
 #include "sim/track.h"
-#include "sim/tracklist.h"
 #include "support/wrap.h"
 
 namespace {
@@ -46,8 +45,7 @@ bool leaderPastHalfLap() {
     const CarRecord* head = fs.leader;
     const int32_t lap = trackLapLength();
     if (!head || lap <= 0) return false;
-    const int32_t grid = std::clamp(trackInfo().pace[1], 0, lap - 1);
-    const int32_t half = static_cast<int32_t>((int64_t{grid} + lap / 2) % lap);
+    const int32_t half = static_cast<int32_t>((int64_t{raceGridFront()} + lap / 2) % lap);
     const int32_t past = trackDistDiff(half, head->distance);
     return past >= 0 && past < lap / 4;
 }
@@ -64,9 +62,7 @@ void formationJoinColumn(CarRecord* car, int column) {
     if (!fs.columnTail[column]) {
         // The column's first car keeps its place on the grid's front: a
         // column further out stands a little further back.
-        const int32_t lap = trackLapLength();
-        const int32_t grid = lap > 0 ? std::clamp(trackInfo().pace[1], 0, lap - 1) : 0;
-        fs.leaderGap[column] = wrapAdd(kPaceAheadOfGrid, trackDistDiff(car->distance, grid));
+        fs.leaderGap[column] = wrapAdd(kPaceAheadOfGrid, trackDistDiff(car->distance, raceGridFront()));
     }
     car->queueAhead = ahead;
     car->queueBehind = nullptr;
@@ -94,7 +90,7 @@ void driveFormation(CarRecord* car) {
     };
     // The car ahead in the column, and the pace car itself until it has
     // released the field: a car ahead that passed it is not followed past.
-    if (ahead && ahead != pace) hold(ahead, car->followGap[2]);
+    if (ahead && ahead != pace && !ahead->outOfRace) hold(ahead, car->followGap[2]);
     if (pace && !pace->outOfRace && !paceReleased()) hold(pace, fs.leaderGap[column]);
     car->targetSpeed = -1;
     car->lineMode = kLinePace;

@@ -115,8 +115,7 @@ void racePlacePaceCar() {
     }
     if (rollingStart()) {
         const int32_t lap = trackLapLength();
-        const int32_t grid = lap > 0 ? std::clamp(trackInfo().pace[1], 0, lap - 1) : 0;
-        const int32_t d = lap > 0 ? static_cast<int32_t>((int64_t{grid} + kPaceAheadOfGrid) % lap) : 0;
+        const int32_t d = lap > 0 ? static_cast<int32_t>((int64_t{raceGridFront()} + kPaceAheadOfGrid) % lap) : 0;
         raceCarPlace(pace, d, lineLateralAt(kLinePace, d));
         pace->lineMode = kLinePace;
     } else {
@@ -441,7 +440,7 @@ void raceStartRace() {
     st.paceLap = paceCar && getOption(0, OPT_PACE_LAP) != 0 ? 1 : 0;
     formationReset();
     const int32_t lap = trackLapLength();
-    int32_t distance = lap > 0 ? std::clamp(trackInfo().pace[1], 0, lap - 1) : 0;
+    int32_t distance = raceGridFront();
     const int32_t extra = trackDistDiff(distance, lap - 1) <= 0 ? 1 : 0;
     int32_t laps = std::max(extra + st.raceLaps + st.paceLap, 2);
     const int perRow = std::clamp(trackInfo().pace[0], 1, 3);
@@ -493,6 +492,11 @@ void raceStartRace() {
     raceSessionInit(0);
 }
 
+int32_t raceGridFront() {
+    const int32_t lap = trackLapLength();
+    return lap > 0 ? std::clamp(trackInfo().pace[1], 0, lap - 1) : 0;
+}
+
 void raceReformField() {
     CarSessionSetup& s = carSessionSetup();
     raceServices().sound->sndResetEngines();
@@ -518,7 +522,7 @@ void raceReformField() {
     roots.leader = leader;
     const int32_t lap = trackLapLength();
     const int32_t offset = trackInfo().pace[2];
-    int32_t distance = lap > 0 ? std::clamp(trackInfo().pace[1], 0, lap - 1) : 0;
+    int32_t distance = raceGridFront();
     const int32_t leaderAt = leader->distance;
     int32_t wraps = 0;
     for (int k = 0; k < n; ++k) {
