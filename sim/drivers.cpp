@@ -17,7 +17,7 @@
 //   - the pit road (sub-state 4): from the box onto the pit line once it is
 //     free, down the lane and back to the racing line past the pit exit.
 // Caution driving is caution.cpp's; a car leaving the pit road under caution
-// joins the caution queue. Formation behind the pace car is not here yet.
+// joins the caution queue. Formation behind the pace car is formation.cpp's.
 //
 // The pit-area values read here, with the reading written down in
 // docs/track-format.md: value 1 the pit-wall line (the wall along the boxes,
@@ -37,6 +37,7 @@
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/pacequeue.h"
+#include "sim/session.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
 #include "support/fxmath.h"
@@ -367,7 +368,7 @@ void setupComputerDriver(CarRecord* car) {
     car->targetSpeed = -1;
     car->laneSpeedCap = kLaneNoCap;
     car->driverFlags &= ~(kDrvLineChange | kDrvLaneDirect | kDrvCommitted | kDrvMistake);
-    const bool formation = carSessionSetup().sessionType == 5 && getOption(0, OPT_PACE_LAP) != 0;
+    const bool formation = carSessionSetup().sessionType == 5 && session().paceLap != 0; // a rolling start
     if (formation) {
         setFollowGap(car, kFormationFollow);
         car->driverFlags &= ~kFlagGreenFollowSet;

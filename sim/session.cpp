@@ -10,10 +10,12 @@
 // past the line goes to the last unit before it, and every car behind the
 // line has one lap more to go.
 //
-// The pace car (pacecar.cpp) waits in its pit stall until a caution calls
-// it out; the rolling start behind it is not built yet (the Pace Lap option
-// counts as off), so every race has a standing start. The boxes and the
-// stops in them are the pit module's.
+// Without the Pace Lap option the race has a standing start and the pace
+// car (pacecar.cpp) waits in its pit stall until a caution calls it out.
+// With it the pace car stands on the pace line ahead of the grid, the
+// field follows it in its grid columns under caution (formation.cpp) for
+// the pace lap, one lap more to go, and the green flag comes once the pace
+// car has pulled off. The boxes and the stops in them are the pit module's.
 //
 // Module state: the session counters; the cars and roots are car.cpp's.
 #include "sim/session.h"
@@ -26,9 +28,11 @@
 #include "sim/damage.h"
 #include "sim/drivers.h"
 #include "sim/flags.h"
+#include "sim/formation.h"
 #include "sim/lanes.h"
 #include "sim/laps.h"
 #include "sim/lines.h"
+#include "sim/options.h"
 #include "sim/pacecar.h"
 #include "sim/pacequeue.h"
 #include "sim/physics.h"
@@ -94,10 +98,14 @@ void sortRoadRing() {
     raceRoots().roadHead = n > 0 ? sorted[0] : nullptr;
 }
 
-// The pace car's place before a session: in its box beside the pit lane
-// (the Pace Lap option's place on the pace line ahead of the grid comes with
-// the rolling start). A field whose player's record is slot 0's
-// keeps it off the track.
+// A race started behind the pace car.
+bool rollingStart() {
+    return sessionType() == kSessionRace && st.paceLap != 0;
+}
+
+// The pace car's place before a session: on the pace line ahead of the grid
+// for a rolling start, else in its box beside the pit lane. A field whose
+// player's record is slot 0's keeps it off the track.
 void racePlacePaceCar() {
     RaceRoots& roots = raceRoots();
     CarRecord* pace = roots.paceCar;
@@ -105,22 +113,32 @@ void racePlacePaceCar() {
         raceRemoveCar(kPaceCarSlot);
         return;
     }
-    paceParkInBox(pace);
-    pace->lineMode = kLinePit;
+    if (rollingStart()) {
+        const int32_t lap = trackLapLength();
+        const int32_t d = lap > 0 ? static_cast<int32_t>((int64_t{raceGridFront()} + kPaceAheadOfGrid) % lap) : 0;
+        raceCarPlace(pace, d, lineLateralAt(kLinePace, d));
+        pace->lineMode = kLinePace;
+    } else {
+        paceParkInBox(pace);
+        pace->lineMode = kLinePit;
+    }
     pace->lineOffset = 0;
     pace->driverFlags &= ~kFlagPacePlaced;
 }
 
 // Into the road ring (placed cars are sorted into it), disabled so that the
 // damage and trouble rules pass it by, and started in the state of its
-// session: waiting in the pits in a race, parked otherwise. Its handlers are
-// the pace car's module's.
+// session: pacing the field under caution for a rolling start, waiting in
+// the pits in another race, parked otherwise. Its handlers are the pace
+// car's module's.
 void racePaceCarStart() {
     CarRecord* pace = raceRoots().paceCar;
     if (!pace || pace->outOfRace) return;
     pace->damage |= kDamageDisabled;
     paceCallIn();
-    setCarState(pace, kStatePaceCar, sessionType() == kSessionRace ? kSubPitStall : kSubParked);
+    const bool rolling = rollingStart();
+    setCarState(pace, kStatePaceCar, rolling ? kSubGrid : sessionType() == kSessionRace ? kSubPitStall : kSubParked);
+    if (rolling) flagCautionOn();
     ++st.carsOnTrack;
 }
 
@@ -416,9 +434,13 @@ void raceStartRace() {
     }
     st.raceEndStage = kRaceEndRunning;
     st.shownFlag = kFlagNone;
-    st.paceLap = 0;
+    // A rolling start needs the pace car: a field whose player's record is
+    // slot 0's has none and starts standing.
+    const bool paceCar = roots.paceCar && roots.paceCar != roots.player;
+    st.paceLap = paceCar && getOption(0, OPT_PACE_LAP) != 0 ? 1 : 0;
+    formationReset();
     const int32_t lap = trackLapLength();
-    int32_t distance = lap > 0 ? std::clamp(trackInfo().pace[1], 0, lap - 1) : 0;
+    int32_t distance = raceGridFront();
     const int32_t extra = trackDistDiff(distance, lap - 1) <= 0 ? 1 : 0;
     int32_t laps = std::max(extra + st.raceLaps + st.paceLap, 2);
     const int perRow = std::clamp(trackInfo().pace[0], 1, 3);
@@ -440,6 +462,7 @@ void raceStartRace() {
             car->lineMode = kLinePace;
             car->lineOffset = wrapSub(car->lateral, lineLateralAt(kLinePace, car->distance));
         }
+        if (st.paceLap) formationJoinColumn(car, column);
         if (++column == perRow) {
             column = 0;
             const int32_t m = wrapSub(distance, kGridRowStep);
@@ -469,12 +492,18 @@ void raceStartRace() {
     raceSessionInit(0);
 }
 
+int32_t raceGridFront() {
+    const int32_t lap = trackLapLength();
+    return lap > 0 ? std::clamp(trackInfo().pace[1], 0, lap - 1) : 0;
+}
+
 void raceReformField() {
     CarSessionSetup& s = carSessionSetup();
     raceServices().sound->sndResetEngines();
     RaceRoots& roots = raceRoots();
     s.qualifyingBegun = 1;
     st.shownFlag = kFlagNone;
+    formationReset();
     // The race order from the saved running order; cars out leave the track.
     CarRecord* order[kCarSlots] = {};
     int n = 0;
@@ -493,7 +522,7 @@ void raceReformField() {
     roots.leader = leader;
     const int32_t lap = trackLapLength();
     const int32_t offset = trackInfo().pace[2];
-    int32_t distance = lap > 0 ? std::clamp(trackInfo().pace[1], 0, lap - 1) : 0;
+    int32_t distance = raceGridFront();
     const int32_t leaderAt = leader->distance;
     int32_t wraps = 0;
     for (int k = 0; k < n; ++k) {
@@ -512,6 +541,7 @@ void raceReformField() {
                 car->lineMode = kLinePace;
                 car->lineOffset = offset;
             }
+            if (st.paceLap) formationJoinColumn(car, 0);
             distance = wrapSub(distance, kGridRowStep);
             if (distance < 0) {
                 distance = wrapAdd(distance, lap);
@@ -570,6 +600,7 @@ void sessionPrepareField(const SessionField& field) {
     carSetParts(&fieldCars);
     driversRegisterHandlers();
     cautionRegisterHandlers();
+    formationRegisterHandlers();
     paceRegisterHandlers();
     carSetStateHandlers(kStateComputer, kSubPitStall, {pitStallEnter, pitStallUpdate, nullptr});
     st.qualKind = std::clamp(trackInfo().qualifyKind, 0, 2);

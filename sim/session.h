@@ -72,6 +72,8 @@ void raceStartRace();
 // its running order, keeping its laps, times and places; the cars out leave
 // the track.
 void raceReformField();
+// The distance of the grid's front row (PACEA), on the lap.
+int32_t raceGridFront();
 // Puts the car at rest in its pit stall.
 void raceParkInPitStall(CarRecord* car);
 

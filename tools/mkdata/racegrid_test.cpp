@@ -9,10 +9,13 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "sim/cardyn.h"
 #include "sim/collide.h"
 #include "sim/drivers.h"
+#include "sim/flags.h"
+#include "sim/formation.h"
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/physics.h"
@@ -205,6 +208,50 @@ TEST_F(GeneratedRace, ThePaceCarWaitsInItsStall) {
 
     raceStartTesting();
     EXPECT_TRUE(raceCar(kPaceCarSlot)->outOfRace);
+}
+
+// With the Pace Lap option and a pace car in the field, the grid forms up
+// behind it: the pace car pacing on the pace line ahead of the front row,
+// each car behind the car before it in its grid column (the column's first
+// behind the pace car), one lap more to go, the field under caution. A
+// field without a pace car starts standing with the option on too.
+TEST_F(GeneratedRace, APaceLapGridFormsInColumnsBehindThePaceCar) {
+    for (const char* folder : {"LAKEVIEW", "OVAL"}) {
+        load(folder);
+        setOption(0, OPT_PACE_LAP, 1);
+        sessionPrepareField({20, 1, {350, 650}, 20});
+        session().raceLaps = 5;
+        raceStartRace();
+        const CarRecord* pace = raceCar(kPaceCarSlot);
+        const int32_t lap = trackLapLength();
+        const int32_t front = trackInfo().pace[1];
+        EXPECT_TRUE(carInState(pace, kStatePaceCar) && carInSubState(pace, kSubGrid)) << folder;
+        EXPECT_EQ(pace->distance, (front + kPaceAheadOfGrid) % lap) << folder;
+        EXPECT_EQ(pace->lateral, lineLateralAt(kLinePace, pace->distance)) << folder;
+        EXPECT_EQ(pace->lineMode, kLinePace) << folder;
+        EXPECT_TRUE(flagCautionActive()) << folder;
+        const int perRow = std::clamp(trackInfo().pace[0], 1, 3);
+        std::vector<const CarRecord*> last(static_cast<size_t>(perRow), pace);
+        int k = 0;
+        for (const CarRecord* car = raceRoots().timingHead; car; car = car->timeNext, ++k) {
+            const size_t column = static_cast<size_t>(k % perRow);
+            EXPECT_EQ(car->queueAhead, last[column]) << folder << " car " << car->index;
+            last[column] = car;
+            if (k == 0) {
+                EXPECT_EQ(car->lapsToGo, 6) << folder << ": the pace lap";
+            }
+        }
+        EXPECT_EQ(k, 20) << folder;
+
+        sessionPrepareField({20, 1, {350, 650}, 0});
+        session().raceLaps = 5;
+        raceStartRace();
+        EXPECT_TRUE(raceCar(kPaceCarSlot)->outOfRace) << folder;
+        EXPECT_EQ(raceRoots().timingHead->lapsToGo, 5) << folder;
+        EXPECT_EQ(raceRoots().timingHead->queueAhead, nullptr) << folder;
+        setOption(0, OPT_PACE_LAP, 0);
+        TearDown();
+    }
 }
 
 // A restored race forms up again: single file from the grid's front in the

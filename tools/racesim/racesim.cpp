@@ -43,6 +43,7 @@
 #include "tools/racesim/racesim.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <span>
@@ -55,6 +56,7 @@
 #include "platform/pacer/pacer.h"
 #include "shell/startup.h"
 #include "presentation/replay.h"
+#include "sim/drivers.h"
 #include "sim/flags.h"
 #include "sim/lines.h"
 #include "sim/options.h"
@@ -274,14 +276,37 @@ public:
             int32_t& top = carInSubState(pace, kSubPitRoad) ? trace->paceTopPitRoad : trace->paceTopPacing;
             top = std::max(top, pace->speed);
         }
+        if (::session().paceLap && pace && !pace->outOfRace) traceRollingStart(*pace);
         const CarRecord* first = pace ? pace->queueBehind : nullptr;
         if (caution && first && raceRoots().cautionQueueHead == pace && paceOnTrack() &&
             carInState(pace, kStatePaceCar) && trackDistDiff(first->distance, pace->distance) > 0)
             ++trace->paceLeadTicks;
     }
 
+    // A computer car that goes from behind the pace car to ahead of it
+    // (within half a lap either way) has passed it.
+    std::array<int32_t, kCarSlots> paceLead{};
+    void traceRollingStart(const CarRecord& pace) {
+        if (trace->greenPaceDistance >= 0) return;
+        if (::session().shownFlag == kFlagGreen) {
+            trace->greenPaceDistance = pace.distance;
+            trace->greenPaceInPitLane = driverInPitLane(&pace);
+            return;
+        }
+        for (int i = 0; i < raceCarCount(); ++i) {
+            const CarRecord* car = raceCar(i);
+            if (car == &pace || car->outOfRace || !carInState(car, kStateComputer)) continue;
+            const int32_t lead = trackDistDiff(pace.distance, car->distance);
+            int32_t& before = paceLead[static_cast<size_t>(i)];
+            if (!paceReleased() && before < 0 && lead >= 0) ++trace->formationPasses;
+            before = lead;
+        }
+    }
+
     void lineCrossedForward(CarRecord& car, int32_t time) override {
         const int32_t before = car.lineTime;
+        if (trace && ::session().paceLap && trace->greenPaceDistance < 0 && carInState(&car, kStateComputer))
+            trace->formationCrossings.push_back(car.index);
         SessionParts::lineCrossedForward(car, time);
         if (car.lineTime == before || before == kNoCrossing) return;
         if (trace && car.lineTime > before) trace->laps.push_back({session, car.index, car.lineTime - before});
@@ -467,7 +492,8 @@ void racesimUsage(std::FILE* out) {
     std::fputs("usage: racesim --home DIR --track NAME [--cars N] [--ticks T] [--laps N] [--seed S] [--csv]\n"
                "               [--out FILE] [--player auto] [--session practice|qualify|race] [--weekend]\n"
                "               [--sound-out FILE.wav [--sound mixer|dsound]] [--crash-at T]\n"
-               "               [--damage 0|1|2] [--yellow on|off] [--save-at TICK FILE | --load FILE]\n"
+               "               [--damage 0|1|2] [--yellow on|off] [--pace-lap]\n"
+               "               [--save-at TICK FILE | --load FILE]\n"
                "       racesim --home DIR --season N [--cars N] [--laps N] [--seed S] [--csv] [--out FILE]\n"
                "  --home DIR     the game's home tree (as written by mkdata)\n"
                "  --track NAME   the circuit folder under TRACKS, e.g. LAKEVIEW\n"
@@ -488,6 +514,8 @@ void racesimUsage(std::FILE* out) {
                "  --crash-at T   a crash at the player's car on tick T (heard with --sound-out)\n"
                "  --damage L     car damage: 0 none, 1 realistic (default), 2 arcade\n"
                "  --yellow on|off  yellow flags: cautions behind the pace car (default off)\n"
+               "  --pace-lap     the Pace Lap option: a rolling start behind the pace car, which\n"
+               "                 comes with --player auto (default: the game's option, off)\n"
                "  --save-at T F  save the race on tick T to the file F of the home tree and go on\n"
                "                 from the saved race, as --load would\n"
                "  --load F       restore the race saved in the file F of the home tree and run it\n"
@@ -523,6 +551,7 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdWhole("--save-at", &options->saveAt, 0, kMaxTicks),
         cmdText("--load", &options->loadFile),
         cmdText("--yellow", &yellow),
+        cmdFlag("--pace-lap", &options->paceLap),
     };
     std::vector<std::string> words;
     const CmdResult parsed = cmdParse("racesim", argc, argv, table, &words, err);
@@ -717,7 +746,10 @@ bool runSession(Run& run, const Phase& phase, int lapsChoice) {
         return false;
     }
     if (phase.kind == Kind::Race) run.grid = gridOrder();
-    if (phase.kind == Kind::Race && run.trace) run.trace->grid = run.grid;
+    if (phase.kind == Kind::Race && run.trace) {
+        run.trace->grid = run.grid;
+        run.trace->playerSlot = raceRoots().player ? raceRoots().player->index : -1;
+    }
     run.field.session = kindName(phase.kind);
     if (options.pilot) {
         carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, pilotCarUpdate, nullptr});
@@ -896,6 +928,7 @@ int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, R
 
     setOption(0, OPT_CAR_DAMAGE, options.damage);
     setOption(0, OPT_YELLOW_FLAGS, options.yellow ? 1 : 0);
+    if (options.paceLap) setOption(0, OPT_PACE_LAP, 1);
     Run run{options, out, err, trace, field, sound, pilotKeys, game, progress, heard, csvOut};
     bool ok = true;
     if (options.season > 0) {

@@ -22,6 +22,7 @@ struct RaceSimOptions {
     int32_t crashTick = -1;    // --crash-at: a full crash at the player's car on that tick
     int32_t damage = 1;        // --damage: car damage 0 none, 1 realistic, 2 arcade
     bool yellow = false;       // --yellow on|off: the Yellow Flags option (cautions)
+    bool paceLap = false;      // --pace-lap: the Pace Lap option (a rolling start)
     // The world steps on a physics thread as in the game, not inline (tests:
     // both give the same race).
     bool physicsThread = false;
@@ -58,6 +59,7 @@ struct RaceSimLap {
 struct RaceSimTrace {
     std::vector<RaceSimRow> rows;
     std::vector<int32_t> grid;
+    int32_t playerSlot = -1; // the player's car's slot in the race (0: none)
     std::vector<RaceSimLap> laps;
     // The race's cautions: declared, laps under caution, world ticks with the
     // pace car on the track ahead of the first car of the caution queue, and
@@ -69,6 +71,14 @@ struct RaceSimTrace {
     // The pace car's top speeds pacing and on its pit-road run.
     int32_t paceTopPacing = 0;
     int32_t paceTopPitRoad = 0;
+    // A rolling start: the computer cars' slots in the order they crossed
+    // the line before the green flag, the times a computer car passed the
+    // pace car before it released the field, and the pace car's distance
+    // and place when the green flag came (-1: no green).
+    std::vector<int32_t> formationCrossings;
+    int32_t formationPasses = 0;
+    int32_t greenPaceDistance = -1;
+    bool greenPaceInPitLane = false;
 };
 
 // What the pilot's run gives: laps, the best lap in ms (0 none), the top

@@ -25,6 +25,8 @@
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
 #include "sim/roster.h"
+#include "sim/track.h"
+#include "sim/tracklist.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/err.h"
@@ -534,6 +536,8 @@ TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
         {{"racesim", "--home", "h", "--track", "OVAL", "--yellow", "on"}, true},
         {{"racesim", "--home", "h", "--track", "OVAL", "--yellow", "off"}, true},
         {{"racesim", "--home", "h", "--track", "OVAL", "--yellow", "1"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--pace-lap"}, true},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--pace-lap", "on"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--damage", "3"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--damage", "-1"}, false},
         {{"racesim", "--home", "h", "--track", "OVAL", "--session", "qualify"}, true},
@@ -699,4 +703,53 @@ TEST_F(RaceSim, YellowFlagsBringOutThePaceCarAndTheGreenComesBack) {
     EXPECT_GE(cautions, 1);
     EXPECT_GT(paceLeadTicks, 0);
     EXPECT_GE(greens, 1);
+}
+
+// The Pace Lap option on both circuits: the field follows the pace car in
+// its grid columns, crossing the line in grid order, no car gets ahead of
+// the pacing pace car, the green flag comes once the pace car has pulled off
+// (inside the green-flag window, or in the pit lane), the race runs to the
+// flag, and the seed decides it all. Without a pace car (no player's car)
+// the race starts standing.
+TEST_F(RaceSim, APaceLapLeadsTheFieldInGridOrderToTheGreen) {
+    for (const char* track : {"LAKEVIEW", "OVAL"}) {
+        RaceSimOptions o = race(home, 3);
+        o.track = track;
+        o.laps = 4;
+        o.pilot = true;
+        o.paceLap = true;
+        RaceSimTrace trace;
+        int rc = 1;
+        const std::string text = capture(o, &rc, nullptr, &trace);
+        ASSERT_EQ(rc, 0) << text;
+        const int32_t g = trackInfo().greenFlag;
+        const int32_t lap = trackLapLength();
+        resetAll();
+        EXPECT_EQ(trace.formationPasses, 0) << track;
+        ASSERT_GE(trace.greenPaceDistance, 0) << track << ": no green flag";
+        EXPECT_TRUE(trace.greenPaceInPitLane || paceReleaseWindow(trace.greenPaceDistance, g, lap))
+            << track << " green with the pace car at " << trace.greenPaceDistance;
+        // The computer cars, the player's car driven by the pilot aside.
+        std::vector<int32_t> grid = trace.grid;
+        std::erase(grid, trace.playerSlot);
+        ASSERT_EQ(grid.size(), 19u) << track;
+        ASSERT_GE(trace.formationCrossings.size(), grid.size()) << track;
+        for (size_t i = 0; i < trace.formationCrossings.size(); ++i)
+            EXPECT_EQ(trace.formationCrossings[i], grid[i % grid.size()]) << track << " crossing " << i;
+        ASSERT_EQ(trace.rows.size(), 20u) << track;
+        EXPECT_EQ(trace.rows.front().laps, o.laps) << track;
+        for (const RaceSimRow& row : trace.rows) EXPECT_FALSE(row.status.empty()) << track << " car " << row.car;
+        int again = 1;
+        EXPECT_EQ(capture(o, &again), text) << track;
+        resetAll();
+
+        o.pilot = false;
+        RaceSimTrace standing;
+        const std::string rolling = capture(o, &rc, nullptr, &standing);
+        resetAll();
+        o.paceLap = false;
+        EXPECT_EQ(capture(o, &again), rolling) << track;
+        resetAll();
+        EXPECT_TRUE(standing.formationCrossings.empty()) << track;
+    }
 }
