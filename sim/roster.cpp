@@ -127,7 +127,7 @@ void setList(int list, const char* value) {
     MakerList& m = r.makers[list];
     const int found = rosterSplitFields(buffer, fields, m.count);
     if (found == 0) return;
-    for (int i = 0; i < found; ++i) m.names[i] = textField(fields, found, i, kTrackLineBytes);
+    for (int i = 0; i < found; ++i) m.names[i] = textField(fields, found, i, kRosterMakerNameMax);
     m.named = found;
     setCount(list, found);
 }

@@ -23,6 +23,9 @@ constexpr size_t kRosterHometownMax = 30;
 constexpr size_t kRosterCountryMax = 10;
 constexpr size_t kRosterCountryCodeMax = 3;
 constexpr size_t kRosterTeamMax = 30;
+// A maker's name: ten of them fit one list line of the file when written
+// back, so the line reads back whole.
+constexpr size_t kRosterMakerNameMax = 24;
 
 struct RosterAbility {
     int32_t low = 499;

@@ -22,6 +22,9 @@ void check() {
             if (a.low < 1 || a.low >= a.high || a.high > 999) std::abort();
         if (d.name.size() > kRosterNameMax || d.team.size() > kRosterTeamMax) std::abort();
     }
+    for (int list = 0; list < 3; ++list)
+        for (int i = 0; i < kRosterMakersMax; ++i)
+            if (rosterMakerName(static_cast<RosterMakerList>(list), i).size() > kRosterMakerNameMax) std::abort();
 }
 
 } // namespace
