@@ -46,12 +46,7 @@ class DlRender : public testing::Test {
 
     void SetUp() override {
         ASSERT_EQ(viewInitViewports(), 0);
-        ViewNode* node = viewAllocNode();
-        ASSERT_NE(node, nullptr);
-        fxMatIdentity(node->matrix);
-        for (int i = 0; i < 3; ++i) node->translation[i] = node->eye[i] = 0;
-        node->link = nullptr;
-        viewSelectNode(node);
+        ASSERT_NE(selectIdentityNode(), nullptr);
         dlReset();
         dlSetRasteriser({recordFlat, recordTextured, recordPatchmap, recordObjects});
         events.clear();

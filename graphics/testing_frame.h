@@ -3,8 +3,10 @@
 #pragma once
 
 #include "graphics/display.h"
+#include "graphics/view.h"
 #include "graphics/viewport.h"
 #include "support/err.h"
+#include "support/fxmath.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -45,3 +47,15 @@ struct GuardedFrame {
         return count;
     }
 };
+
+// Selects a fresh view node with the identity pose - model x, y, z are view
+// depth, x, y - on the view stack as it stands; null when the pool is out.
+inline ViewNode* selectIdentityNode() {
+    ViewNode* node = viewAllocNode();
+    if (!node) return nullptr;
+    fxMatIdentity(node->matrix);
+    for (int i = 0; i < 3; ++i) node->translation[i] = node->eye[i] = 0;
+    node->link = nullptr;
+    viewSelectNode(node);
+    return node;
+}

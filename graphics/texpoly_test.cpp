@@ -50,10 +50,7 @@ class TexPolyTest : public testing::Test {
         errClear();
         ASSERT_EQ(viewInitViewports(), 0);
         ASSERT_NE(viewPushViewport(x, y, w, h), nullptr);
-        ViewNode* node = viewAllocNode();
-        fxMatIdentity(node->matrix);
-        for (int i = 0; i < 3; ++i) node->translation[i] = node->eye[i] = 0;
-        viewSelectNode(node);
+        ASSERT_NE(selectIdentityNode(), nullptr);
         errClear();
     }
 

@@ -23,12 +23,7 @@ protected:
 
     void SetUp() override {
         ASSERT_EQ(viewInitViewports(), 0);
-        ViewNode* node = viewAllocNode();
-        ASSERT_NE(node, nullptr);
-        fxMatIdentity(node->matrix);
-        for (int i = 0; i < 3; ++i) node->translation[i] = node->eye[i] = 0;
-        node->link = nullptr;
-        viewSelectNode(node);
+        ASSERT_NE(selectIdentityNode(), nullptr);
     }
 
     ViewVertex record(int32_t depth, int32_t x, int32_t y) {

@@ -50,12 +50,7 @@ class DmgModels : public CarModelFiles {
         for (int n = 0; n < 2; ++n) carBodies[n] = bodyOf(n);
         // An identity node: model x is view depth, so the car sits ahead.
         ASSERT_EQ(viewInitViewports(), 0);
-        ViewNode* node = viewAllocNode();
-        ASSERT_NE(node, nullptr);
-        fxMatIdentity(node->matrix);
-        for (int i = 0; i < 3; ++i) node->translation[i] = node->eye[i] = 0;
-        node->link = nullptr;
-        viewSelectNode(node);
+        ASSERT_NE(selectIdentityNode(), nullptr);
         dlReset();
         dlSetRasteriser({recordFlat, nullptr, nullptr, nullptr});
     }

@@ -5,6 +5,7 @@
 #include "graphics/dlrender.h"
 #include "graphics/drawlist.h"
 #include "graphics/objload.h"
+#include "graphics/testing_frame.h"
 #include "graphics/viewport.h"
 #include "platform/fs/dosfs.h"
 #include "support/err.h"
@@ -223,11 +224,7 @@ TEST_F(Art, CircuitPiecesDrawWithoutError) {
     // Every record's pieces, as the draw list hands them on, from a camera
     // above the start line.
     viewInitViewStack();
-    ViewNode* node = viewAllocNode();
-    ASSERT_NE(node, nullptr);
-    fxMatIdentity(node->matrix);
-    for (int i = 0; i < 3; ++i) node->translation[i] = node->eye[i] = 0;
-    viewSelectNode(node);
+    ASSERT_NE(selectIdentityNode(), nullptr);
     const int32_t list = track->body[size_t(track->root + DlItemsNode::kDefault)];
     const int32_t first = track->body[size_t(list + DlItemsNode::kItems)];
     for (int32_t word = SECTION_QUARTER1; word <= SECTION_WHOLE; ++word)
