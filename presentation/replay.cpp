@@ -105,18 +105,10 @@ bool upperRunHeld() { return ring.wrapped && ring.count > 0; }
 
 // Makes room for `size` bytes and leaves the write cursor where they go.
 void makeRoom(size_t size) {
-    const size_t lastByte = ring.size - 1;
-    if (!ring.wrapped) {
-        if (ring.write + size < lastByte) return;
-        // Back to first: the held run becomes the upper one.
-        if (ring.count > 0) {
-            ring.wrapEnd = ring.write;
-            ring.wrapped = true;
-        } else {
-            ring.oldest = kFirst;
-        }
-        ring.write = kFirst;
-    } else if (ring.write + size >= lastByte) {
+    const bool pastEnd = ring.write + size >= ring.size - 1;
+    if (!ring.wrapped && !pastEnd) return;
+    if (pastEnd) {
+        // Back to first: the frames still held become the upper run.
         while (upperRunHeld() && ring.oldest >= ring.write) dropOldest();
         if (ring.count > 0) {
             ring.wrapEnd = ring.write;
