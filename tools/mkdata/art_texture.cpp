@@ -6,6 +6,8 @@
 #include "tools/mkdata/art.h"
 #include "tools/mkdata/palette.h"
 
+#include "resources/glyphs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -67,38 +69,17 @@ struct Canvas {
     MipTexture texture() const { return artMipTexture(side, px); }
 };
 
-// 5 x 7 letters and digits, one row of 5 bits per byte, top row first.
-struct Glyph {
-    char c;
-    uint8_t rows[7];
-};
-constexpr Glyph kGlyphs[] = {
-    {'0', {14, 17, 19, 21, 25, 17, 14}}, {'1', {4, 12, 4, 4, 4, 4, 14}},
-    {'2', {14, 17, 1, 2, 4, 8, 31}},     {'3', {31, 2, 4, 2, 1, 17, 14}},
-    {'4', {2, 6, 10, 18, 31, 2, 2}},     {'5', {31, 16, 30, 1, 1, 17, 14}},
-    {'6', {6, 8, 16, 30, 17, 17, 14}},   {'7', {31, 1, 2, 4, 8, 8, 8}},
-    {'8', {14, 17, 17, 14, 17, 17, 14}}, {'9', {14, 17, 17, 15, 1, 2, 12}},
-    {'A', {14, 17, 17, 31, 17, 17, 17}}, {'D', {30, 17, 17, 17, 17, 17, 30}},
-    {'E', {31, 16, 16, 30, 16, 16, 31}}, {'K', {17, 18, 20, 24, 20, 18, 17}},
-    {'L', {16, 16, 16, 16, 16, 16, 31}}, {'M', {17, 27, 21, 21, 17, 17, 17}},
-    {'N', {17, 25, 21, 19, 17, 17, 17}}, {'O', {14, 17, 17, 17, 17, 17, 14}},
-    {'R', {30, 17, 17, 30, 20, 18, 17}}, {'T', {31, 4, 4, 4, 4, 4, 4}},
-    {'U', {17, 17, 17, 17, 17, 17, 14}}, {'V', {17, 17, 17, 17, 17, 10, 4}},
-    {'Z', {31, 1, 2, 4, 8, 16, 31}},
-};
-
 // Draws text centred on (cu, cv), each glyph cell sx by sy texels.
 void text(Canvas& c, const std::string& s, int32_t cu, int32_t cv, int32_t sx, int32_t sy,
           int32_t colour) {
     const int32_t advance = 6 * sx;
     const int32_t u0 = cu - (advance * int32_t(s.size()) - sx) / 2, v0 = cv - 7 * sy / 2;
     for (size_t i = 0; i < s.size(); ++i) {
-        const Glyph* g = std::find_if(std::begin(kGlyphs), std::end(kGlyphs),
-                                      [&](const Glyph& g) { return g.c == s[i]; });
-        if (g == std::end(kGlyphs)) continue;
-        for (int32_t r = 0; r < 7; ++r)
-            for (int32_t k = 0; k < 5; ++k)
-                if (g->rows[r] >> (4 - k) & 1)
+        const uint8_t* rows = resGlyphRows(s[i]);
+        if (!rows) continue;
+        for (int32_t r = 0; r < kGlyphHeight; ++r)
+            for (int32_t k = 0; k < kGlyphWidth; ++k)
+                if (rows[r] >> (4 - k) & 1)
                     c.fill(u0 + int32_t(i) * advance + k * sx, v0 + r * sy,
                            u0 + int32_t(i) * advance + (k + 1) * sx, v0 + (r + 1) * sy, colour);
     }
