@@ -79,6 +79,7 @@ void walkLinear(SpanRecord* table, const End& near, const End& far) {
 
 // The perspective walk: the texel and screen steps for the decision of
 // texstep.h.
+constexpr int32_t kShortGap = 4; // texel steps caught up one by one
 class PerspectiveWalk {
   public:
     PerspectiveWalk(SpanRecord* table, const End& near, const End& far)
@@ -122,38 +123,48 @@ class PerspectiveWalk {
         return texels_ < M_ ? TexelAlone::Take : TexelAlone::Screen;
     }
 
-    // n texel steps at once: each Bresenham term moves its coordinate once
-    // for every M its losses take it below 0.
+    // Texel steps are only counted; the coordinates follow the count when
+    // a row record needs them (catchUp), so a run of texel steps between
+    // two rows costs nothing of its own.
     int32_t texelRunLimit() const { return M_ - texels_; }
-    void texelRun(int32_t n) {
-        const auto carries = [&](int32_t& term, int32_t loss) {
-            const int64_t total = int64_t{term} - int64_t{n} * loss;
-            const int64_t moves = total < 0 ? (-total + M_ - 1) / M_ : 0;
-            term = int32_t(total + moves * M_);
-            return int32_t(moves);
-        };
-        tex_[texMajor_] += n * texStep_[texMajor_];
-        tex_[1 - texMajor_] += carries(texTerm_, m_) * texStep_[1 - texMajor_];
-        depth_ += n * q_ + carries(depthTerm_, r_);
-        texels_ += n;
-    }
-
+    void texelRun(int32_t n) { texels_ += n; }
     // Never past the far end's texel.
     void texel() {
-        if (texels_ == M_) return;
-        tex_[texMajor_] += texStep_[texMajor_];
-        texTerm_ -= m_;
-        if (texTerm_ < 0) {
-            tex_[1 - texMajor_] += texStep_[1 - texMajor_];
-            texTerm_ += M_;
+        if (texels_ < M_) ++texels_;
+    }
+
+    // The coordinates and depth at the texel count: a few steps one by one,
+    // a longer gap at once - each Bresenham term moves its coordinate once
+    // for every M its losses take it below 0.
+    void catchUp() {
+        const int32_t n = texels_ - reached_;
+        if (n <= kShortGap) {
+            for (int32_t i = 0; i < n; ++i) {
+                tex_[texMajor_] += texStep_[texMajor_];
+                texTerm_ -= m_;
+                if (texTerm_ < 0) {
+                    tex_[1 - texMajor_] += texStep_[1 - texMajor_];
+                    texTerm_ += M_;
+                }
+                depth_ += q_;
+                depthTerm_ -= r_;
+                if (depthTerm_ < 0) {
+                    depth_ += 1;
+                    depthTerm_ += M_;
+                }
+            }
+        } else {
+            const auto carries = [&](int32_t& term, int32_t loss) {
+                const int64_t total = int64_t{term} - int64_t{n} * loss;
+                const int64_t moves = total < 0 ? (-total + M_ - 1) / M_ : 0;
+                term = int32_t(total + moves * M_);
+                return int32_t(moves);
+            };
+            tex_[texMajor_] += n * texStep_[texMajor_];
+            tex_[1 - texMajor_] += carries(texTerm_, m_) * texStep_[1 - texMajor_];
+            depth_ += n * q_ + carries(depthTerm_, r_);
         }
-        depth_ += q_;
-        depthTerm_ -= r_;
-        if (depthTerm_ < 0) {
-            depth_ += 1;
-            depthTerm_ += M_;
-        }
-        ++texels_;
+        reached_ = texels_;
     }
 
     void screen() {
@@ -172,7 +183,10 @@ class PerspectiveWalk {
             }
             screenTerm_ += N_ - 1;
         }
-        if (newRow) table_[row_] = {x_, tex_[0], tex_[1], depth_};
+        if (newRow) {
+            catchUp();
+            table_[row_] = {x_, tex_[0], tex_[1], depth_};
+        }
         --screenLeft_;
     }
 
@@ -187,7 +201,8 @@ class PerspectiveWalk {
     bool xMajor_;
     int32_t texTerm_, depthTerm_, screenTerm_;
     int32_t screenLeft_;
-    int32_t texels_ = 0;
+    int32_t texels_ = 0;  // texel steps taken
+    int32_t reached_ = 0; // texel steps the coordinates and depth follow
 };
 
 } // namespace
