@@ -170,7 +170,7 @@ template <int Dir> void magnified(Span& s, int64_t A, int64_t B, int64_t D) {
         TexelLine line = s.line;
         int32_t left = s.left;
         uint8_t texel = line.texel();
-        if (left >= 4 * line.M) {
+        if (left >= 4 * line.M && f1 < 0 && D <= 0) {
             // Runs of pixels alone at once. A run holds c = floor(d / F) + 1
             // pixels (F = -f1, constant within it); f2 loses E = -D a pixel
             // and the decision turns at the pixel where it goes negative.
@@ -279,7 +279,7 @@ template <int Dir> void magnifiedAtOneDepth(const Span& s, int64_t A, int64_t B)
 
 template <int Dir> void paintSpan(Span& s, int64_t zn, int64_t zf, int32_t N) {
     const int64_t A = int64_t{s.line.M} * zn, B = zf * N;
-    if (zn == zf && B > A)
+    if (zn == zf && B > A && A >= 0)
         magnifiedAtOneDepth<Dir>(s, A, B);
     else if (B > A)
         magnified<Dir>(s, A, B, zn - zf);

@@ -240,15 +240,27 @@ TEST_F(TexSpanTest, RandomSpansPaintThePixelsOfThePlainRules) {
         MipTexture t = levelTexture(levels, 0);
         for (size_t i = 0; i < t.pixels.size(); ++i) t.pixels[i] = uint8_t(i * 37 + i / 64);
         for (int i = 0; i < 5000; ++i) {
-            const int32_t zn = 1 + int32_t(rng() % (i % 5 == 0 ? 100000000u : 20000u));
-            const int32_t zf = i % 4 == 0   ? zn + int32_t(rng() % 8)
+            // Every eleventh span is wide, of a few texels in strong perspective:
+            // its long runs of pixels on one texel turn minified on the way.
+            // Every thirteenth has a near depth of 0 or less, which no outline
+            // gives but which must not trip the filler up.
+            const bool steep = i % 11 == 0;
+            const int32_t zn = i % 13 == 0 ? -int32_t(rng() % 20000)
+                                           : 1 + int32_t(rng() % (i % 5 == 0 && !steep ? 100000000u : 20000u));
+            const int32_t zf = steep      ? zn * int32_t(20 + rng() % 80)
+                               : i % 4 == 0 ? zn + int32_t(rng() % 8)
                                : i % 4 == 1 ? zn * int32_t(1 + rng() % 20)
                                             : zn + int32_t(rng() % uint32_t(zn * 2 + 1));
             t.texelScale = int32_t(rng() % 4 == 0 ? 1 + rng() % 20000 : 1u << 30);
-            const int32_t texels = i % 3 == 0 ? 64 : 400;
-            const auto coordinate = [&] { return int32_t(rng() % uint32_t(texels)) - (texels - 64) / 2; };
+            const int32_t texels = steep ? 16 : i % 3 == 0 ? 64 : 400;
+            const int32_t first = steep ? int32_t(rng() % 64) : -(texels - 64) / 2;
+            const auto coordinate = [&] { return first + int32_t(rng() % uint32_t(texels)); };
             SpanRecord a{int32_t(rng() % 320), coordinate(), coordinate(), zn};
             SpanRecord b{int32_t(rng() % 320), coordinate(), coordinate(), zf};
+            if (steep) {
+                a.x = int32_t(rng() % 20);
+                b.x = 300 + int32_t(rng() % 20);
+            }
             if (i % 7 == 0) b.x = std::clamp(a.x + int32_t(rng() % 3) - 1, 0, 319); // 1-3 pixels
             if (i % 2) std::swap(a, b); // the near end in table 2
             texSpanFill(t, span(a, b));
