@@ -455,7 +455,9 @@ class CircuitBuilder {
         DlBuilder b;
         constexpr int kSteps = 16;
         constexpr double kRadius = double(1 << 24);
-        const double elevations[] = {-0.05, 0.12, 0.3, 0.55, 0.9};
+        // The lowest band starts just under the horizon's ground (its rim lies at -0.01), which
+        // covers everything below it: no sky is drawn where it could never show.
+        const double elevations[] = {-0.015, 0.12, 0.3, 0.55, 0.9};
         // The clouds lie in the lowest band, v from the horizon (63) up.
         constexpr int kCloudBands = 1;
         const auto vOf = [&](int e) { return int16_t(std::lround(63.0 * (4 - e) / 4.0)); };
