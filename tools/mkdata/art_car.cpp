@@ -30,10 +30,15 @@ int32_t box(DlBuilder& b, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_
         int i, j, k;
         int16_t u, v;
     };
+    // Unpainted faces share the box's eight corners, so each is transformed once.
+    std::array<int32_t, 8> shared{};
+    if (!painted)
+        for (int n = 0; n < 8; ++n) shared[size_t(n)] = b.vertex(xs[n & 1], ys[(n >> 1) & 1], zs[n >> 2], 0, 0);
     const auto face = [&](ViewPlane plane, const std::array<Corner, 4>& corners, int32_t shade) {
         std::vector<int32_t> v;
         for (const Corner& c : corners)
-            v.push_back(b.vertex(xs[c.i], ys[c.j], zs[c.k], painted ? c.u : 0, painted ? c.v : 0));
+            v.push_back(painted ? b.vertex(xs[c.i], ys[c.j], zs[c.k], c.u, c.v)
+                                : shared[size_t(c.i + 2 * c.j + 4 * c.k)]);
         const int32_t poly = painted ? b.texPoly(kDetailCar, colour + shade * shadeStep, v)
                                      : b.poly(colour + shade * shadeStep, v);
         return b.plane(DL_FRONT_ONLY, plane, {poly});
