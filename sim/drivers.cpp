@@ -132,25 +132,24 @@ int32_t wrapLap(int64_t d) {
     return static_cast<int32_t>(d < 0 ? d + lap : d);
 }
 
-const TrackPitArea& pitArea(const CarRecord* car) {
-    const int area = car->pitArea == 1 && trackInfo().hasSecondPit ? 1 : 0;
-    return trackInfo().pit[area];
+int32_t pitValue(const CarRecord* car, int value) {
+    return trackPitArea(car->pitArea).value[value];
 }
 
 int32_t pitWall(const CarRecord* car) {
-    return pitArea(car).value[0];
+    return pitValue(car, PitAreaValue::kWall);
 }
 int32_t pitRoadEntry(const CarRecord* car) {
-    return pitArea(car).value[1];
+    return pitValue(car, PitAreaValue::kRoadEntry);
 }
 int32_t pitLaneStart(const CarRecord* car) {
-    return pitArea(car).value[2];
+    return pitValue(car, PitAreaValue::kLaneStart);
 }
 int32_t pitRoadExit(const CarRecord* car) {
-    return pitArea(car).value[8];
+    return pitValue(car, PitAreaValue::kRoadExit);
 }
 int32_t pitLaneEdge(const CarRecord* car) {
-    return pitArea(car).value[9];
+    return pitValue(car, PitAreaValue::kLaneEdge);
 }
 
 bool onOrToLine(const CarRecord* car, int line) {

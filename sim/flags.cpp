@@ -49,14 +49,7 @@ constexpr int32_t kWorldTicksPerSecond = 15;
 constexpr uint32_t kFacingBackwards = 0x40000000u;
 constexpr int32_t kMustPitCrossing = 3;
 
-// Pit-area values.
-constexpr int kPitWall = 0;
-constexpr int kPitEntry = 1;
-constexpr int kPitLaneStart = 2;
-constexpr int kPitLaneEnd = 3;
-constexpr int kFirstBox = 4;
-constexpr int kLastBox = 5;
-constexpr int kPitLaneEdge = 9;
+using V = PitAreaValue;
 
 // Message-line texts.
 constexpr int32_t kMsgStayBehindCar = 4;
@@ -109,13 +102,13 @@ int areaCount() {
 // The pit lane lies at laterals below the pit-wall line when the racing line
 // at the pit entry lies above it.
 bool pitSideNegative(const TrackPitArea& p) {
-    return lineLateralAt(kLineRace, p.value[kPitEntry]) > p.value[kPitWall];
+    return lineLateralAt(kLineRace, p.value[V::kRoadEntry]) > p.value[V::kWall];
 }
 
 // Beyond the pit wall: past the lane's track-side boundary (value 10; value
 // 1 is the line of the boxes on the lane's far side, docs/track-format.md).
 bool beyondPitWall(const CarRecord* car, const TrackPitArea& p) {
-    return pitSideNegative(p) ? car->lateral < p.value[kPitLaneEdge] : car->lateral > p.value[kPitLaneEdge];
+    return pitSideNegative(p) ? car->lateral < p.value[V::kLaneEdge] : car->lateral > p.value[V::kLaneEdge];
 }
 
 template <typename Span>
@@ -328,15 +321,15 @@ void flagCautionJoin(CarRecord* car) {
 
 bool pitInPitLane(const CarRecord* car) {
     return inZone(car, [](const TrackPitArea& p, int32_t* a, int32_t* b) {
-        *a = p.value[kPitLaneStart];
-        *b = p.value[kPitLaneEnd];
+        *a = p.value[V::kLaneStart];
+        *b = p.value[V::kLaneEnd];
     });
 }
 
 bool pitInSpeedZone(const CarRecord* car) {
     return inZone(car, [](const TrackPitArea& p, int32_t* a, int32_t* b) {
-        *a = p.value[kFirstBox];
-        *b = p.value[kLastBox];
+        *a = p.value[V::kFirstBox];
+        *b = p.value[V::kLastBox];
     });
 }
 

@@ -34,8 +34,6 @@ constexpr int32_t kPitCountdownOut = 100;
 constexpr int32_t kPickUpLead = 600000;
 constexpr int32_t kPitChangeTicks = 45;
 constexpr int32_t kMsgOneLapToGreen = 8;
-constexpr int kPitWall = 0;
-constexpr int kPitLaneStart = 2;
 
 struct PaceState {
     bool calledIn = true;
@@ -146,7 +144,7 @@ void paceEnterPitRoad(CarRecord* p) {
 bool firstQueuedCarNear(const CarRecord* p) {
     const CarRecord* q = p->queueBehind;
     if (raceRoots().cautionQueueHead != p || !q) return false;
-    const int32_t start = trackInfo().pit[p->pitArea == 1 && trackInfo().hasSecondPit ? 1 : 0].value[kPitLaneStart];
+    const int32_t start = trackPitArea(p->pitArea).value[PitAreaValue::kLaneStart];
     const int32_t lap = trackLapLength();
     int32_t point = wrapSub(start, kPickUpLead);
     if (point < 0 && lap > 0) point = wrapAdd(point, lap);
@@ -174,8 +172,8 @@ void pacePitRoadUpdate(CarRecord* p) {
 
 void paceParkInBox(CarRecord* p) {
     raceParkInPitStall(p);
-    const TrackPitArea& area = trackInfo().pit[p->pitArea == 1 && trackInfo().hasSecondPit ? 1 : 0];
-    raceCarPlace(p, p->distance, area.value[kPitWall]);
+    const TrackPitArea& area = trackPitArea(p->pitArea);
+    raceCarPlace(p, p->distance, area.value[PitAreaValue::kWall]);
 }
 
 void paceCallIn() {

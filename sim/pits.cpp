@@ -45,11 +45,7 @@
 
 namespace {
 
-constexpr int kPitWallLine = 0;
-constexpr int kFirstBox = 4;
-constexpr int kLastBox = 5;
-constexpr int kPitLaneLateral = 6;
-constexpr int kBoxCount = 7;
+using V = PitAreaValue;
 
 constexpr int32_t kPaceBoxWidth = 285000;
 constexpr int32_t kBoxHalfLateral = 36000;
@@ -137,11 +133,6 @@ int32_t random(int32_t n) {
     return static_cast<int32_t>(fxRandom() % static_cast<uint32_t>(n));
 }
 
-const TrackPitArea& areaOf(const CarRecord* car) {
-    const TrackInfoValues& info = trackInfo();
-    return info.pit[car->pitArea == 1 && info.hasSecondPit ? 1 : 0];
-}
-
 int32_t towardZero(int32_t gap, int32_t step) {
     if (gap > step - 1) return step;
     if (gap < -(step - 1)) return -step;
@@ -209,12 +200,12 @@ bool instructionsValid(const PitInstructions& in) {
 PitBox pitBoxPlace(int slot, int carCount, const TrackPitArea areas[2], bool secondArea, int32_t lapLength) {
     const TrackPitArea& first = areas[0];
     if (slot <= kPaceCarSlot) {
-        return {lapMod(int64_t{first.value[kLastBox]} + kPaceBoxWidth, lapLength), first.value[kPitLaneLateral],
+        return {lapMod(int64_t{first.value[V::kLastBox]} + kPaceBoxWidth, lapLength), first.value[V::kLaneLateral],
                 kPaceBoxWidth, kBoxHalfLateral, 0};
     }
     const int field = std::max(carCount - 1, 1);
     int share = std::max(field, kMinBoxShares);
-    if (first.value[kBoxCount] < field && secondArea) share = std::min(field / 2, first.value[kBoxCount]);
+    if (first.value[V::kBoxCount] < field && secondArea) share = std::min(field / 2, first.value[V::kBoxCount]);
     int area = 0;
     int n = slot;
     int cars = share;
@@ -224,13 +215,13 @@ PitBox pitBoxPlace(int slot, int carCount, const TrackPitArea areas[2], bool sec
         cars = field - share;
     }
     const TrackPitArea& a = areas[area];
-    const int32_t span = lapMod(int64_t{a.value[kLastBox]} - a.value[kFirstBox], lapLength);
+    const int32_t span = lapMod(int64_t{a.value[V::kLastBox]} - a.value[V::kFirstBox], lapLength);
     // One car in the area has no spacing: it takes the first box, the span
     // its length.
     const int32_t spacing = cars > 1 ? span / (cars - 1) : span;
     const int32_t centre =
-        cars > 1 ? lapMod(int64_t{a.value[kFirstBox]} + int64_t{spacing} * (n - 1), lapLength) : a.value[kFirstBox];
-    return {centre, a.value[kPitLaneLateral], spacing, kBoxHalfLateral, area};
+        cars > 1 ? lapMod(int64_t{a.value[V::kFirstBox]} + int64_t{spacing} * (n - 1), lapLength) : a.value[V::kFirstBox];
+    return {centre, a.value[V::kLaneLateral], spacing, kBoxHalfLateral, area};
 }
 
 PitBox PitBoxWindow(int slot) {
@@ -309,7 +300,7 @@ void pitStallEnter(CarRecord* car) {
 void pitStallHold(CarRecord* car) {
     car->wheelRate = car->speedStep = car->lateralAccel = 0;
     car->speed = towardZero(trackDistDiff(car->distance, car->pitCentre), kCreepStep);
-    car->lateralStep = towardZero(wrapSub(areaOf(car).value[kPitWallLine], car->lateral), kCreepStep);
+    car->lateralStep = towardZero(wrapSub(trackPitArea(car->pitArea).value[V::kWall], car->lateral), kCreepStep);
     car->yawStep = wrapAbs(car->heading) > kHeadingSlack ? (car->heading > 0 ? -kYawCreep : kYawCreep) : 0;
 }
 
@@ -627,7 +618,7 @@ int32_t pitTimerColour() {
 void pitPlacePlayerCrew(const CarRecord* player) {
     const int slot = slotOf(player);
     pitBoxWindowSet(slot);
-    const int32_t lane = trackInfo().pit[0].value[kPitLaneLateral];
+    const int32_t lane = trackInfo().pit[0].value[V::kLaneLateral];
     ps.crew.item = driversPitSideNegative() ? 1 : 0;
     trackToWorldAbove(&ps.crew.pose, ps.window.start, lane, 0);
     ps.crew.pose.heading = ps.crew.pose.pitch = ps.crew.pose.bank = 0;

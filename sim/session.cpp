@@ -48,7 +48,6 @@
 
 namespace {
 
-constexpr int kPitLaneLateral = 6; // of a pit area's eleven values
 constexpr int32_t kGridColumnStep = 500;
 constexpr int32_t kGridRowStep = 240000;
 constexpr int32_t kGridNearLine = 2000;
@@ -210,9 +209,7 @@ int sessionType() {
 
 void raceParkInPitStall(CarRecord* car) {
     car->distStep = 0;
-    const TrackInfoValues& info = trackInfo();
-    const TrackPitArea& area = info.pit[car->pitArea == 1 && info.hasSecondPit ? 1 : 0];
-    raceCarPlace(car, car->pitCentre, area.value[kPitLaneLateral]);
+    raceCarPlace(car, car->pitCentre, trackPitArea(car->pitArea).value[PitAreaValue::kLaneLateral]);
     zeroMotion(car);
     car->cautionLap = 0;
     car->lapsToGo = 0;

@@ -222,6 +222,9 @@ void storeRead(int id, const int32_t* v, int read) {
 const TrackInfoValues& trackInfo() {
     return s.info;
 }
+const TrackPitArea& trackPitArea(int32_t pitArea) {
+    return s.info.pit[pitArea == 1 && s.info.hasSecondPit ? 1 : 0];
+}
 TrackFieldRule& trackFieldRule() {
     return s.rule;
 }

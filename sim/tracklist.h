@@ -78,6 +78,13 @@ int trackKeywordOf(const char* line);
 struct TrackPitArea {
     int32_t value[11];
 };
+// Where the values the race uses stand in a pit area: laterals (the pit
+// wall, the lane, the lane's edge), distances along the lap, and the count
+// of boxes.
+struct PitAreaValue {
+    static constexpr int kWall = 0, kRoadEntry = 1, kLaneStart = 2, kLaneEnd = 3, kFirstBox = 4,
+                         kLastBox = 5, kLaneLateral = 6, kBoxCount = 7, kRoadExit = 8, kLaneEdge = 9;
+};
 constexpr int32_t kPitEntryZone = 1800000;
 
 struct TrackTyreCompound {
@@ -133,6 +140,9 @@ struct TrackFieldRule {
 
 // Module state.
 const TrackInfoValues& trackInfo();
+// The pit area a car's `pitArea` names: the second only where the circuit
+// has one.
+const TrackPitArea& trackPitArea(int32_t pitArea);
 TrackFieldRule& trackFieldRule();
 void trackListReset(); // the start-up state: empty list, built-in tables
 
