@@ -10,6 +10,7 @@
 #include "shell/mainwin.h"
 #include "sim/tracklist.h"
 #include "support/hometree_testing.h"
+#include "support/lib.h"
 
 class NoSteps : public EnvironmentSteps {
   public:
@@ -39,6 +40,12 @@ class MainWindowTree : public HomeTree {
         trackListReset();
         winResetProcess();
         HomeTree::TearDown();
+    }
+    // The Millbrook and Lakeview circuits' information files, the library up.
+    void twoCircuits() {
+        put("c/TRACKS/OVAL/OVAL.txt", "TNAME Millbrook Oval\r\nCITYN Millbrook\r\n");
+        put("c/TRACKS/LAKE/LAKE.txt", "TNAME Lakeview Park\r\nCITYN Lakeview\r\n");
+        ASSERT_EQ(libInit(), 0);
     }
     NoSteps steps;
 };

@@ -23,9 +23,7 @@
 namespace {
 
 TEST_F(MainWindowTree, TitleTrackMenuAndLayoutFollowTheCircuits) {
-    put("c/TRACKS/OVAL/OVAL.txt", "TNAME Millbrook Oval\r\nCITYN Millbrook\r\n");
-    put("c/TRACKS/LAKE/LAKE.txt", "TNAME Lakeview Park\r\nCITYN Lakeview\r\n");
-    ASSERT_EQ(libInit(), 0);
+    ASSERT_NO_FATAL_FAILURE(twoCircuits());
     torvaWindow window("ZOLT Zaruzu", steps);
     window.Create();
     ASSERT_TRUE(window.TracksFound());
@@ -66,9 +64,7 @@ TEST_F(MainWindowTree, TitleTrackMenuAndLayoutFollowTheCircuits) {
 // The weekend's controls as the phase and the game type set them, and a
 // change of circuit writing the old circuit's records.
 TEST_F(MainWindowTree, WeekendControlsFollowThePhaseAndTheGameType) {
-    put("c/TRACKS/OVAL/OVAL.txt", "TNAME Millbrook Oval\r\nCITYN Millbrook\r\n");
-    put("c/TRACKS/LAKE/LAKE.txt", "TNAME Lakeview Park\r\nCITYN Lakeview\r\n");
-    ASSERT_EQ(libInit(), 0);
+    ASSERT_NO_FATAL_FAILURE(twoCircuits());
     torvaWindow window("ZOLT Zaruzu", steps);
     window.Create();
     ASSERT_TRUE(window.TracksFound());

@@ -23,6 +23,18 @@ namespace {
 
 constexpr int32_t kWall = 150000;
 
+// Cars 1 (the player's) and 2 alone on the road ring, at these distances.
+std::pair<CarRecord*, CarRecord*> twoCars(int32_t distanceA, int32_t distanceB) {
+    CarRecord* a = raceCar(1);
+    CarRecord* b = raceCar(2);
+    raceRoots().player = a;
+    a->roadAhead = a->roadBehind = b;
+    b->roadAhead = b->roadBehind = a;
+    a->distance = distanceA;
+    b->distance = distanceB;
+    return {a, b};
+}
+
 struct Corridor : ::testing::Test {
     void SetUp() override {
         trackInstallGeometry(fixture::oval());
@@ -199,14 +211,8 @@ TEST_F(Corridor, CarsFarApartAreNeverTested) {
     for (const int32_t gap : {379999, 380000, 500000}) {
         carResetModule();
         collReset();
-        CarRecord* a = raceCar(1);
-        CarRecord* b = raceCar(2);
-        raceRoots().player = a;
-        a->roadAhead = a->roadBehind = b;
-        b->roadAhead = b->roadBehind = a;
+        auto [a, b] = twoCars(100000, 100000 + gap);
         a->arcInverse = b->arcInverse = 4096;
-        a->distance = 100000;
-        b->distance = 100000 + gap;
         a->speed = 200000;
         runCarCollisions();
         EXPECT_EQ(collPairCount(), gap < kNeighbourReach ? 1 : 0) << gap;
@@ -216,13 +222,7 @@ TEST_F(Corridor, CarsFarApartAreNeverTested) {
 
 TEST_F(Corridor, SuspendedPassesTestNothing) {
     carResetModule();
-    CarRecord* a = raceCar(1);
-    CarRecord* b = raceCar(2);
-    raceRoots().player = a;
-    a->roadAhead = a->roadBehind = b;
-    b->roadAhead = b->roadBehind = a;
-    a->distance = 100000;
-    b->distance = 150000;
+    twoCars(100000, 150000);
     collSuspendCarCollisions(2);
     runCarCollisions();
     runCarCollisions();
@@ -236,14 +236,8 @@ TEST_F(Corridor, SuspendedPassesTestNothing) {
 // up, and only the car ahead (hit at its tail) takes damage.
 TEST_F(Corridor, ARamFromBehindPassesSpeedOnAndDamagesTheTail) {
     carResetModule();
-    CarRecord* a = raceCar(1);
-    CarRecord* b = raceCar(2);
-    raceRoots().player = a;
+    auto [a, b] = twoCars(100000, 195000); // 1329 between the nose and the tail
     setCarState(b, kStateComputer, kSubGreen);
-    a->roadAhead = a->roadBehind = b;
-    b->roadAhead = b->roadBehind = a;
-    a->distance = 100000;
-    b->distance = 195000; // 1329 between the nose and the tail
     a->speed = a->prevSpeed = 60000; // the world tick saves the speed before the pass
     runCarCollisions();
     EXPECT_EQ(collPairCount(), 1);
@@ -279,15 +273,9 @@ RamResult ram(int32_t offset) {
     services.sound = &ear;
     services.cameras = &fire;
     raceSetServices(services);
-    CarRecord* a = raceCar(1);
-    CarRecord* b = raceCar(2);
-    raceRoots().player = a;
+    auto [a, b] = twoCars(100000, 195000);
     setCarState(b, kStateComputer, kSubGreen);
-    a->roadAhead = a->roadBehind = b;
-    b->roadAhead = b->roadBehind = a;
-    a->distance = 100000;
     a->lateral = offset;
-    b->distance = 195000;
     a->speed = a->prevSpeed = 60000;
     runCarCollisions();
     raceResetServices();
@@ -341,14 +329,8 @@ TEST_F(Corridor, RandomPairsKeepTheirMomentum) {
     for (int trial = 0; trial < 1000; ++trial) {
         carResetModule();
         collReset();
-        CarRecord* a = raceCar(1);
-        CarRecord* b = raceCar(2);
-        raceRoots().player = a;
+        auto [a, b] = twoCars(400000, 400000 + uni(100000, 180000));
         setCarState(b, kStateComputer, kSubGreen);
-        a->roadAhead = a->roadBehind = b;
-        b->roadAhead = b->roadBehind = a;
-        a->distance = 400000;
-        b->distance = 400000 + uni(100000, 180000);
         for (CarRecord* car : {a, b}) {
             car->lateral = uni(-40000, 40000);
             car->heading = uni(-300000000, 300000000);

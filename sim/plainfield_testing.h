@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "sim/car.h"
 #include "sim/collide.h"
@@ -109,6 +110,17 @@ inline void plainPlaceField(int cars, int32_t raceLaps, int32_t spacing, int32_t
     raceRecordOrder();
     raceClockReset();
     raceSessionInit(0);
+}
+
+// A race under way for the saved-state tests: six plain cars on a straight
+// 1,000,000-unit lap with no driving lines, 50 frames after the start.
+inline void plainRaceUnderway(PlainField& field) {
+    TrackGeometry g;
+    g.lapLength = 1000000;
+    trackInstallGeometry(std::move(g));
+    worldSetParts(&field);
+    plainPlaceField(6, 10, 5000, 30000, 500);
+    for (int i = 0; i < 50; ++i) raceFrameStep(0);
 }
 
 // True when the road ring holds each of the count cars once, linked both

@@ -43,12 +43,7 @@ class RaceSave : public HomeTree {
         weatherReset();
         weekendReset();
         setupRecordReset();
-        TrackGeometry g;
-        g.lapLength = 1000000;
-        trackInstallGeometry(std::move(g));
-        worldSetParts(&field);
-        plainPlaceField(6, 10, 5000, 30000, 500);
-        for (int i = 0; i < 50; ++i) raceFrameStep(0);
+        plainRaceUnderway(field);
         saveSetModules(raceSaveModules());
         saveSetFileName("race.rac");
     }

@@ -21,12 +21,7 @@ void setUpOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    TrackGeometry g;
-    g.lapLength = 1000000;
-    trackInstallGeometry(std::move(g));
-    worldSetParts(&field);
-    plainPlaceField(6, 10, 5000, 30000, 500);
-    for (int i = 0; i < 50; ++i) raceFrameStep(0);
+    plainRaceUnderway(field);
     raceSaveRaceState(0, 100, genuine.data());
     saveModuleRaceClock(0, 100, genuine.data() + kRaceStateBytes);
 }

@@ -54,12 +54,7 @@ void setUpOnce() {
     fsSetCurrentDrive(kDriveC);
     if (libInit() != 0) std::abort();
     winSetMessageBoxBackEnd([](const WinMessageBox&) { return 1; }); // quietly
-    TrackGeometry g;
-    g.lapLength = 1000000;
-    trackInstallGeometry(std::move(g));
-    worldSetParts(&field);
-    plainPlaceField(6, 10, 5000, 30000, 500);
-    for (int i = 0; i < 50; ++i) raceFrameStep(0);
+    plainRaceUnderway(field);
     saveSetModules(raceSaveModules());
     genuine = stateBytes();
     std::ofstream(home / "genuine.rac", std::ios::binary) << genuine;
