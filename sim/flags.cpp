@@ -51,13 +51,6 @@ constexpr int32_t kMustPitCrossing = 3;
 
 using V = PitAreaValue;
 
-// Message-line texts.
-constexpr int32_t kMsgStayBehindCar = 4;
-constexpr int32_t kMsgStayBehindPace = 5;
-constexpr int32_t kMsgPitSpeeding = 9;
-constexpr int32_t kMsgPassedUnderYellow = 11;
-constexpr int32_t kMsgMustPit = 12;
-constexpr int32_t kMsgDisqualified = 23;
 
 struct FlagsState {
     bool caution = false;

@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr int32_t kMsgYouWon = 20; // the message line's "You Won!"
-
 bool isComputer(const CarRecord* car) {
     return raceRole(car->index) == kRoleComputer && car != raceRoots().player && car->index != kPaceCarSlot;
 }

@@ -33,7 +33,6 @@ constexpr int32_t kThreeQuarters = 3072;
 constexpr int32_t kPitCountdownOut = 100;
 constexpr int32_t kPickUpLead = 600000;
 constexpr int32_t kPitChangeTicks = 45;
-constexpr int32_t kMsgOneLapToGreen = 8;
 
 struct PaceState {
     bool calledIn = true;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "sim/driverinputs.h"
+#include "sim/raceservices.h"
 
 struct CarRecord;
 
@@ -21,16 +22,6 @@ enum PhysStatus : uint8_t {
     kPhysTyreBlown = 0x0F, // bit w: wheel w
     kPhysEngineBlown = 0x10,
     kPhysEngineStopped = 0x20,
-};
-
-// Race messages the physics posts.
-enum PhysMessage : int32_t {
-    kMsgPressEsc = 0,
-    kMsgNoFuel = 13,
-    kMsgBlownTire = 14,
-    kMsgDamagedWheel = 15,
-    kMsgBlownEngine = 16,
-    kMsgDamagedEngine = 17,
 };
 
 constexpr int32_t kPedalMax = 0xD000;

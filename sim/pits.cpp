@@ -77,7 +77,6 @@ constexpr int32_t kTowedStop = 10000;
 constexpr int32_t kStepFuel = 18;
 constexpr int32_t kStepDriveThrough = 17;
 constexpr int32_t kSoundVolume = 127;
-constexpr int32_t kMsgPressEsc = 0;
 constexpr int32_t kFullTank = 4000;
 
 // Timer.

@@ -133,6 +133,25 @@ public:
 
 // The pit board (pages F1-F9 and its own keys), the pit stop's picture and
 // the race message line.
+// The message line's texts the race posts (msgLinePost), by number.
+enum RaceMessage : int32_t {
+    kMsgPressEsc = 0,
+    kMsgWaitingForField = 2,
+    kMsgStayBehindCar = 4,
+    kMsgStayBehindPace = 5,
+    kMsgOneLapToGreen = 8,
+    kMsgPitSpeeding = 9,
+    kMsgPassedUnderYellow = 11,
+    kMsgMustPit = 12,
+    kMsgNoFuel = 13,
+    kMsgBlownTire = 14,
+    kMsgDamagedWheel = 15,
+    kMsgBlownEngine = 16,
+    kMsgDamagedEngine = 17,
+    kMsgYouWon = 20,
+    kMsgDisqualified = 23,
+};
+
 class RacePitBoard {
 public:
     virtual ~RacePitBoard() = default;

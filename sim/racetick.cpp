@@ -39,7 +39,6 @@
 namespace {
 
 constexpr int32_t kStartWaitCollisionTicks = 45;
-constexpr int32_t kWaitingForField = 2;
 constexpr int32_t kPauseBlinkBit = 8;
 constexpr int32_t kPositionBand = 257;
 constexpr uint32_t kTiltBand = (1u << 20) + 1;
@@ -92,7 +91,7 @@ bool startWaitTick() {
             cameras().replayReset();
         }
     } else {
-        pitBoard().msgLinePost(kWaitingForField);
+        pitBoard().msgLinePost(kMsgWaitingForField);
     }
     return true;
 }
