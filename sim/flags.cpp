@@ -51,7 +51,6 @@ constexpr int32_t kMustPitCrossing = 3;
 
 using V = PitAreaValue;
 
-
 struct FlagsState {
     bool caution = false;
     int32_t countdown = 0;

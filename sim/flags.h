@@ -19,6 +19,8 @@ enum PenaltyBit : uint32_t {
 };
 constexpr uint32_t kPenaltyAllBits =
     kPenaltyPitSpeed | kPenaltyPassPacePending | kPenaltyPassCarPending | kPenaltyPassPace | kPenaltyPassCar;
+// The passing penalties a drive-through clears.
+constexpr uint32_t kPenaltyPasses = kPenaltyPassPace | kPenaltyPassCar;
 
 // Above this speed in the pit speed zone a car is speeding (82 mph).
 constexpr int32_t kPitSpeedLimit = 48052;

@@ -27,6 +27,7 @@
 
 #include "sim/damage.h"
 #include "sim/drivers.h"
+#include "sim/flags.h"
 #include "sim/lines.h"
 #include "sim/racelink.h"
 #include "sim/racestate.h"
@@ -70,8 +71,6 @@ constexpr int32_t kWindowHalfLength = 42000;
 constexpr int32_t kWindowLength = 84000;
 
 // The player's stop.
-constexpr uint32_t kPitSpeeding = 1u;
-constexpr uint32_t kPassPenalties = 16u | 32u;
 constexpr int32_t kHeldStop = 54000;
 constexpr int32_t kTowedStop = 10000;
 constexpr int32_t kStepFuel = 18;
@@ -402,10 +401,10 @@ void PlanPitStop(CarRecord* player) {
     }
     const bool caution = raceControl().cautionInForce();
     const uint32_t bits = worldStepParts().penaltyBits(slotOf(player));
-    if (!joiner() && !caution && (bits & kPassPenalties)) {
+    if (!joiner() && !caution && (bits & kPenaltyPasses)) {
         p.kind = PitStopKind::PenaltyHold;
         s[kStepDriveThrough] = kHeldStop;
-    } else if (joiner() || caution || !(bits & kPitSpeeding)) {
+    } else if (joiner() || caution || !(bits & kPenaltyPitSpeed)) {
         p.kind = PitStopKind::Service;
         const PitInstructions& in = ps.instructions;
         const bool stagger = in.stagger != setupGetStagger();
@@ -511,8 +510,8 @@ int32_t StepPitStop(CarRecord* player, int slot) {
     }
     const bool caution = raceControl().cautionInForce();
     const uint32_t bits = worldStepParts().penaltyBits(slot);
-    if (!caution && !joiner() && (bits & kPassPenalties) && worldStepParts().paceQueueAllPassedBack(slot)) {
-        worldStepParts().setPenaltyBits(slot, bits & ~kPassPenalties);
+    if (!caution && !joiner() && (bits & kPenaltyPasses) && worldStepParts().paceQueueAllPassedBack(slot)) {
+        worldStepParts().setPenaltyBits(slot, bits & ~kPenaltyPasses);
         raceControl().showGreenFlag();
         ps.counter[slot] = 0;
         return 0;
@@ -526,7 +525,7 @@ int32_t StepPitStop(CarRecord* player, int slot) {
             setupSetWing(1, in.rearWing);
             raceServices().pitBoard->pitBoardResetInstructions();
         } else if (p.kind == PitStopKind::DriveThrough) {
-            worldStepParts().setPenaltyBits(slot, worldStepParts().penaltyBits(slot) & ~kPitSpeeding);
+            worldStepParts().setPenaltyBits(slot, worldStepParts().penaltyBits(slot) & ~kPenaltyPitSpeed);
             raceControl().showGreenFlag();
         }
         return 0;

@@ -22,6 +22,7 @@
 #include "sim/worldstep.h"
 
 #include "sim/car.h"
+#include "sim/flags.h"
 #include "sim/physics.h"
 #include "sim/racelink.h"
 #include "sim/raceservices.h"
@@ -42,8 +43,6 @@ constexpr int32_t kStepsPerCycle = 3;
 constexpr int32_t kBrakeForPitStop = 500;
 constexpr uint32_t kPitHeadingWindow = 0x20000000u;
 constexpr int32_t kVisibleRange = 7800000;
-constexpr uint32_t kPitSpeeding = 1u;
-constexpr uint32_t kPassPenalties = 16u | 32u;
 
 struct StepState {
     ViewState live{}, previous{}, drawn{}, frame{};
@@ -87,12 +86,12 @@ void peerPitPenalties() {
     const int32_t peer = net.mpPeerCarSlot();
     if (!net.mpCarPitFlag(peer)) return;
     const uint32_t bits = parts->penaltyBits(peer);
-    if (bits & kPassPenalties) {
+    if (bits & kPenaltyPasses) {
         if (!parts->paceQueueAllPassedBack(peer)) return;
-        parts->setPenaltyBits(peer, bits & ~kPassPenalties);
+        parts->setPenaltyBits(peer, bits & ~kPenaltyPasses);
         net.mpSendPenaltiesCleared(peer);
-    } else if (bits & kPitSpeeding) {
-        parts->setPenaltyBits(peer, bits & ~kPitSpeeding);
+    } else if (bits & kPenaltyPitSpeed) {
+        parts->setPenaltyBits(peer, bits & ~kPenaltyPitSpeed);
         net.mpSendPenaltiesCleared(peer);
     }
 }
