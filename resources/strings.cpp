@@ -80,9 +80,17 @@ constexpr Entry table[] = {
     {1171, "Single Race"},
     {1172, "Championship Season"},
     {1173, "Multiplayer Race"},
+    {idsReplayLengthFormat, "%d:%02d:%02d.%02d"},
+    {idsSpinFontFace, "MS Sans Serif"},
+    {idsListFontFace, "MS Sans Serif"},
+    {idsSliderFontFace, "Ariel"},
     {idsDefaultSettings, "Default Settings"},
     {idsTrackInfoFace, "Arial Bold"},
     {idsTrackInfoHeight, "16"},
+    {idsKbFormat, "%d Kb"},
+    {idsMbFormat, "%.2f Mb"},
+    {idsValueInvalid, "Value is invalid. Please enter a value between %s and %s."},
+    {idsValueInvalidCaption, "Value Invalid"},
 };
 
 } // namespace

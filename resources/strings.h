@@ -37,9 +37,17 @@ enum StringId : int {
     idsNextCaptionBase = 1140, // 1140-1150: the Next Session button of each phase
     idsSessionLabelBase = 1160, // 1160-1164: practice, qualify, warmup, race, testing
     idsGameTypeBase = 1170,  // 1170-1173: the game type in the title
+    idsReplayLengthFormat = 1202,
+    idsSpinFontFace = 1302,
+    idsListFontFace = 5040,
+    idsSliderFontFace = 5041,
     idsDefaultSettings = 14107,
     idsTrackInfoFace = 14120,
     idsTrackInfoHeight = 14121,
+    idsKbFormat = 15200,
+    idsMbFormat = 15201,
+    idsValueInvalid = 15450,
+    idsValueInvalidCaption = 15451,
 };
 
 // The text of an id, or null when the table has none. The program registers

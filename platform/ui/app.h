@@ -17,6 +17,7 @@
 #include <functional>
 
 class QApplication;
+class TPalette;
 
 // The Qt application, made on first use (offscreen in tests).
 QApplication& uiQtApp();
@@ -64,9 +65,15 @@ class TApplication {
 
     CommandTable& Commands() { return commands_; }
 
+    // The application's palette, which windows that draw 8-bit pictures
+    // select (null: none; the program owns it).
+    void SetPalette(TPalette* palette) { palette_ = palette; }
+    TPalette* GetPalette() const { return palette_; }
+
   private:
     QString name_;
     TWindow* main_ = nullptr;
+    TPalette* palette_ = nullptr;
     CommandTable commands_;
     bool running_ = false;
     bool quitRequested_ = false;

@@ -12,10 +12,25 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSlider>
+#include <QValidator>
 
 #include <algorithm>
 
 namespace {
+
+// Accepts text made only of the allowed characters.
+class CharacterFilter : public QValidator {
+  public:
+    CharacterFilter(const QString& allowed, QObject* parent) : QValidator(parent), allowed_(allowed) {}
+    State validate(QString& text, int&) const override {
+        for (const QChar c : text)
+            if (!allowed_.contains(c)) return Invalid;
+        return Acceptable;
+    }
+
+  private:
+    QString allowed_;
+};
 
 // Runs f with the control's notifications held back.
 template <typename F> void quietly(bool& quiet, F f) {
@@ -222,7 +237,23 @@ TEdit::TEdit(TWindow* parent, int id, const QString& text, int x, int y, int w, 
 void TEdit::Init() {
     edit_ = new QLineEdit(this);
     SetInner(edit_);
+    edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textChanged, this, [this] { Notify(kNotifyChange); });
+}
+
+bool TEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && event->type() == QEvent::FocusIn) EvSetFocus();
+    if (watched == edit_ && event->type() == QEvent::FocusOut) EvKillFocus();
+    return TControl::eventFilter(watched, event);
+}
+
+void TEdit::SetCharacterFilter(const QString& allowed) {
+    delete edit_->validator();
+    edit_->setValidator(allowed.isEmpty() ? nullptr : new CharacterFilter(allowed, edit_));
+}
+
+void TEdit::SelectAll() {
+    edit_->selectAll();
 }
 
 void TEdit::ApplyStyle(uint32_t style) {

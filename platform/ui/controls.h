@@ -150,9 +150,14 @@ class TEdit : public TControl {
     QString GetText() const override;
     void LimitText(int characters);
     void SetReadOnly(bool on);
+    // Typed characters outside allowed are refused (empty: any character).
+    void SetCharacterFilter(const QString& allowed);
+    void SelectAll();
 
   protected:
     void ApplyStyle(uint32_t style) override;
+    // The field's focus changes reach EvSetFocus and EvKillFocus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void Init();

@@ -1,0 +1,25 @@
+// The pictures of the front end's controls: written by the data generator
+// into the home tree and read through the file layer when a control is set
+// up. A control whose picture is missing draws without it.
+#pragma once
+
+#include <QImage>
+
+#include <memory>
+
+class TDib;
+
+// The ring of compass marks behind the knob's dial.
+inline constexpr char kKnobPicture[] = "UI\\KNOB.PCX";
+// The thumb of the replay memory slider (bitmap 32001).
+inline constexpr char kReplayThumbPicture[] = "UI\\THUMB.PCX";
+// The flag picture behind the race result tables.
+inline constexpr char kResultBackdropPicture[] = "flagbak1.pcx";
+
+// A PCX picture of the home tree in its own colours, colour 0 transparent
+// (the controls' pictures are drawn over their face); a null image when it
+// cannot be read.
+QImage frontendControlPicture(const char* name);
+// A PCX picture of the home tree as an 8-bit picture; null when it cannot be
+// read.
+std::unique_ptr<TDib> frontendLoadDib(const char* name);

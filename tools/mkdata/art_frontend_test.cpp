@@ -1,0 +1,30 @@
+// The front end's pictures read back through the controls' own loader.
+#include "frontend/art.h"
+#include "platform/ui/app.h"
+#include "platform/ui/palette.h"
+#include "support/hometree_testing.h"
+#include "tools/mkdata/mkdata.h"
+
+#include <gtest/gtest.h>
+
+class FrontendArt : public HomeTree {};
+
+TEST_F(FrontendArt, EveryPictureReadsBackWithItsColours) {
+    uiQtApp();
+    ASSERT_EQ(mkdataFrontendArt({host("c").string(), ""}, stderr), 0);
+    ASSERT_EQ(libInit(), 0);
+    for (const char* name : {kKnobPicture, kReplayThumbPicture}) {
+        const QImage p = frontendControlPicture(name);
+        ASSERT_FALSE(p.isNull()) << name;
+        EXPECT_EQ(qAlpha(p.color(0)), 0) << name << ": colour 0 is the transparent key";
+        EXPECT_EQ(p.color(3), qRgb(195, 195, 195)) << name << ": the face grey, 6-bit widened";
+    }
+    EXPECT_EQ(frontendControlPicture(kKnobPicture).size(), QSize(84, 84));
+    EXPECT_EQ(frontendControlPicture(kReplayThumbPicture).size(), QSize(22, 11));
+    const auto flag = frontendLoadDib(kResultBackdropPicture);
+    ASSERT_TRUE(flag);
+    EXPECT_EQ(flag->Width(), 320);
+    EXPECT_EQ(flag->Height(), 240);
+    EXPECT_TRUE(frontendControlPicture("UI\\NONE.PCX").isNull());
+    EXPECT_EQ(frontendLoadDib("UI\\NONE.PCX"), nullptr);
+}
