@@ -29,8 +29,7 @@ QString replaySizeText(int64_t kilobytes) {
     return QString::asprintf(loaded(idsKbFormat).toLatin1().constData(), static_cast<int>(kilobytes));
 }
 
-QString replayLengthText(int64_t kilobytes) {
-    const int64_t bytes = kilobytes * 1024;
+QString replayLengthText(int64_t bytes) {
     return QString::asprintf(loaded(idsReplayLengthFormat).toLatin1().constData(),
                              static_cast<int>(bytes / 22086000), static_cast<int>(bytes / 368100 % 60),
                              static_cast<int>(bytes / 6135 % 60), static_cast<int>(bytes / 409 % 15));
@@ -103,7 +102,7 @@ void PReplayMemAllocSlider::MoveTo(int position) {
 
 void PReplayMemAllocSlider::Relabel() {
     if (auto* text = qobject_cast<TControl*>(Parent() ? Parent()->ChildWithId(kReplayLengthTextId) : nullptr))
-        text->SetText(replayLengthText(GetSize()));
+        text->SetText(replayLengthText(int64_t{GetSize()} * 1024));
 }
 
 bool PReplayMemAllocSlider::EvKeyDown(int key, bool) {

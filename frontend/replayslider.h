@@ -24,9 +24,9 @@ inline constexpr int kReplayLengthTextId = 23002;
 
 // "%d Kb" up to 1023 Kb, else "%.2f Mb" (hundredths cut, not rounded).
 QString replaySizeText(int64_t kilobytes);
-// The length of replay the size holds, "h:mm:ss.ff": 6135 bytes a second
-// in 15 frames of 409 bytes.
-QString replayLengthText(int64_t kilobytes);
+// The length of replay that many bytes hold, "h:mm:ss.ff": 6135 bytes a
+// second in 15 frames of 409 bytes.
+QString replayLengthText(int64_t bytes);
 
 class PReplayMemAllocSlider : public TControl {
     Q_OBJECT
