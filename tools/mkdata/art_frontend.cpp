@@ -47,7 +47,7 @@ std::array<uint8_t, 768> controlPalette() {
 // Twelve marks round a circle, the four quarters long, north red; each
 // mark is a short bar with a highlight, as if cut into the dialog's face.
 Picture knobRing() {
-    constexpr int32_t kSize = 84, kInner = 23, kShort = 28, kLong = 33;
+    constexpr int32_t kSize = 84, kInner = 28, kShort = 33, kLong = 38;
     Picture p(kSize, kSize);
     const double c = (kSize - 1) / 2.0;
     for (int32_t mark = 0; mark < 12; ++mark) {
@@ -125,7 +125,7 @@ bool writePcx(const fs::path& root, std::string name, const std::vector<uint8_t>
 
 int mkdataFrontendArt(const MkdataPaths& paths, std::FILE* err) {
     const fs::path root(paths.home);
-    constexpr int32_t kFlagW = 320, kFlagH = 240;
+    constexpr int32_t kFlagW = 480, kFlagH = 300;
     const Picture knob = knobRing(), thumb = replayThumb();
     const bool ok = writePcx(root, kKnobPicture, knob.px, knob.w, knob.h, controlPalette(), err) &&
                     writePcx(root, kReplayThumbPicture, thumb.px, thumb.w, thumb.h, controlPalette(), err) &&

@@ -23,8 +23,8 @@ TEST_F(FrontendArt, EveryPictureReadsBackWithItsColours) {
     EXPECT_EQ(frontendControlPicture(kReplayThumbPicture).size(), QSize(22, 11));
     const auto flag = frontendLoadDib(kResultBackdropPicture);
     ASSERT_TRUE(flag);
-    EXPECT_EQ(flag->Width(), 320);
-    EXPECT_EQ(flag->Height(), 240);
+    EXPECT_EQ(flag->Width(), 480);
+    EXPECT_EQ(flag->Height(), 300);
     EXPECT_TRUE(frontendControlPicture("UI\\NONE.PCX").isNull());
     EXPECT_EQ(frontendLoadDib("UI\\NONE.PCX"), nullptr);
 }
