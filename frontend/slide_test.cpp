@@ -52,6 +52,7 @@ TEST_F(SlideTest, DraggingAThumbPushesTheOtherAndTheyNeverCross) {
         double v1, v2;
     } steps[] = {
         {64, 12, 16}, {90, 16, 17}, // onto 16: 16 moves on by one step, rounded up
+        {91, 16, 18},               // 17's place less than a gap away: pushed, rounded up
         {120, 21, 22}, {180, 29, 30}, // against max: thumb 1 stops a step below
         {300, 29, 30}, {40, 8, 30},
     };

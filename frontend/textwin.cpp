@@ -80,10 +80,6 @@ bitmapTextWindow::bitmapTextWindow(TWindow* parent, int id) : TControl(parent, i
     });
 }
 
-void bitmapTextWindow::SetupWindow() {
-    setAutoFillBackground(false);
-}
-
 void bitmapTextWindow::SetFont(const QString& face, int height) {
     block_.font = QFont(face);
     block_.font.setPixelSize(std::max(1, height));
@@ -161,19 +157,17 @@ void bitmapTextWindow::VScroll(ScrollRequest request, int thumb) {
     bar_->setSliderPosition(block_.position - block_.firstPosition);
 }
 
-void bitmapTextWindow::Paint(QPainter& painter, bool, const QRect&) {
+void bitmapTextWindow::Paint(QPainter& painter, bool, const QRect& rect) {
+    // The control's background is black.
+    painter.fillRect(rect, Qt::black);
     const TApplication* app = TApplication::Current();
     TPalette* palette = app ? app->GetPalette() : nullptr;
-    if (!palette) return;
+    if (!palette || !picture_) return;
     if (!palette->IsRealized()) palette->Realize(this, true);
     const QRect client = ClientArea();
-    // The off-screen copy: erased to the control's black, then picture and texts.
+    // The off-screen copy, then picture and texts reach the screen at once.
     QImage memory(client.size(), QImage::Format_RGB32);
     memory.fill(Qt::black);
-    if (!picture_) {
-        painter.drawImage(client.topLeft(), memory);
-        return;
-    }
     // Centred: a wider picture loses half its excess each side, a narrower
     // one is drawn in the middle.
     QRect dest = client;

@@ -79,7 +79,6 @@ class bitmapTextWindow : public TControl {
     int LineHeight() const { return block_.lineHeight; }
     bool HasScrollBar() const;
 
-    void SetupWindow() override;
     void Paint(QPainter& painter, bool erase, const QRect& rect) override;
     void EvPaletteChanged(TWindow* cause) override;
 

@@ -5,6 +5,9 @@
 #include "platform/ui/dialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -177,6 +180,34 @@ TEST_F(DialogTest, Controls_ReportUserChangesButNotTheProgramsOwn) {
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(dlg.edit->GetText(), "quietab");
     dlg.Destroy();
+}
+
+// An edit that counts its focus changes.
+class FocusEdit : public TEdit {
+  public:
+    using TEdit::TEdit;
+    void EvSetFocus() override { ++in; }
+    void EvKillFocus() override { ++out; }
+    int in = 0, out = 0;
+};
+
+TEST_F(DialogTest, Edit_FilterRefusesOtherCharactersAndFocusReachesTheControl) {
+    TWindow host;
+    auto* edit = new FocusEdit(&host, 101, "", 0, 0, 80, 20);
+    host.Create();
+    edit->SetCharacterFilter("0123456789.");
+    QTest::keyClicks(edit->Inner(), "1a2.-5");
+    EXPECT_EQ(edit->GetText(), "12.5");
+    edit->SetCharacterFilter("");
+    QTest::keyClicks(edit->Inner(), "x");
+    EXPECT_EQ(edit->GetText(), "12.5x");
+    QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+    QApplication::sendEvent(edit->Inner(), &in);
+    QApplication::sendEvent(edit->Inner(), &out);
+    EXPECT_EQ(edit->in, 1);
+    EXPECT_EQ(edit->out, 1);
+    edit->SelectAll();
+    EXPECT_EQ(qobject_cast<QLineEdit*>(edit->Inner())->selectedText(), "12.5x");
 }
 
 TEST_F(DialogTest, Controls_RadioGroupsEndAtTheNextGroupItemAndListsNotifyUserChoices) {

@@ -116,10 +116,6 @@ GalleryDialog::~GalleryDialog() {
         app->SetPalette(nullptr);
 }
 
-QWidget* GalleryDialog::Control(int id) const {
-    return ChildWithId(id);
-}
-
 void GalleryDialog::SetupWindow() {
     // The replay slider lies in its frame, 3 pixels in from each side.
     const QRect frame = ChildWithId(kGalleryReplayFrame)->geometry().adjusted(3, 3, -3, -3);

@@ -39,8 +39,6 @@ class GalleryDialog : public TDialog {
 
     // Puts sample values set n (0 or 1) into every control.
     void ShowSample(int n);
-    // The control with that id, placed in the dialog.
-    QWidget* Control(int id) const;
 
     void SetupWindow() override;
 

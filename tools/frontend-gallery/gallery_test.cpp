@@ -50,7 +50,7 @@ TEST_F(Gallery, EveryControlIsDrawnAndShowsItsValues) {
     const QImage second = uiGrab(&dialog);
     for (int id : {kGalleryKnob, kGallerySlide, kGalleryList, kGallerySpin, kGalleryNumEdit, kGalleryReplay,
                    kGalleryTable}) {
-        const QWidget* control = dialog.Control(id);
+        const QWidget* control = dialog.ChildWithId(id);
         ASSERT_NE(control, nullptr) << id;
         ASSERT_FALSE(control->geometry().isEmpty()) << id;
         const QImage a = part(first, control), b = part(second, control);
