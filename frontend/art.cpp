@@ -14,11 +14,13 @@ QImage readPcx(const char* name) {
     std::vector<uint8_t> pixels;
     ImageBuffer image{};
     uint8_t palette[768];
+    // The reader reports through the soft error flag; a missing picture is
+    // no error of the caller's.
+    const int32_t before = errFlag;
     errFlag = 0;
-    if (pcxLoadPicture(name, pixels, image, palette) != 0) {
-        errFlag = 0;
-        return {};
-    }
+    const bool read = pcxLoadPicture(name, pixels, image, palette) == 0;
+    errFlag = before;
+    if (!read) return {};
     QImage out(image.width, image.height, QImage::Format_Indexed8);
     QList<QRgb> colours;
     const auto widen = [](uint8_t c) { return (c & 63) << 2 | (c & 63) >> 4; };

@@ -205,7 +205,7 @@ void SpinControl::Typed() {
         Notify(kNotifyChange);
         return;
     }
-    // A part of a number ("-", "1.") waits for the rest.
+    // A part of a number ("-", ".") waits for the rest.
     const auto x = numParse(text);
     if (!x || *x == value_) return;
     value_ = *x;

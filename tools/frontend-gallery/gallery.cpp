@@ -82,7 +82,6 @@ constexpr Row kRows[] = {
     {"9", "Rui Almeida", "31", "Engine"},      {"10", "Pia Lund", "12", "Accident"},
 };
 constexpr int kColumns = 4;
-std::array<TextItem, std::size(kRows) * kColumns> tableItems;
 
 } // namespace
 
@@ -140,10 +139,11 @@ void GalleryDialog::SetupWindow() {
         const char* texts[kColumns] = {kRows[r].pos, kRows[r].driver, kRows[r].laps, kRows[r].time};
         for (int c = 0; c < kColumns; ++c) {
             const uint8_t align = c == 1 ? 0 : c == 3 ? kAlignRight : kAlignCentre;
-            tableItems[r * kColumns + size_t(c)] = {edges[c], int(r) * lh, edges[c + 1], int(r + 1) * lh, texts[c], align, 0};
+            tableItems_[r * kColumns + size_t(c)] = {edges[c], int(r) * lh, edges[c + 1], int(r + 1) * lh, texts[c], align, 0};
         }
     }
-    table_->SetItems(tableItems);
+    static_assert(std::tuple_size_v<decltype(tableItems_)> == std::size(kRows) * kColumns);
+    table_->SetItems(tableItems_);
     table_->SetLineCount(static_cast<int>(std::size(kRows)));
     table_->Relayout();
 

@@ -2,7 +2,10 @@
 // dialog, with sample values, for the docs and the tests.
 #pragma once
 
+#include "frontend/textwin.h"
 #include "platform/ui/dialog.h"
+
+#include <array>
 
 #include <memory>
 
@@ -12,7 +15,6 @@ class DragDropControl;
 class SpinControl;
 class TNumEdit;
 class PReplayMemAllocSlider;
-class bitmapTextWindow;
 class TDib;
 class TPalette;
 
@@ -50,6 +52,7 @@ class GalleryDialog : public TDialog {
     TNumEdit* numEdit_;
     PReplayMemAllocSlider* replay_ = nullptr;
     bitmapTextWindow* table_;
+    std::array<TextItem, 40> tableItems_; // ten rows of four columns
     std::unique_ptr<TDib> backdrop_;
     std::unique_ptr<TPalette> palette_;
 };
