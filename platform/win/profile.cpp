@@ -6,13 +6,12 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
-#include <string_view>
 
 namespace {
 
-constexpr std::streamsize kMaxLine = 1024;
-constexpr int kMaxLines = 10000; // a profile is small; a huge file is read no further
+constexpr std::streamsize kMaxProfile = 64 * 1024; // a profile is small; the rest is not read
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -31,28 +30,35 @@ bool sameName(std::string_view a, std::string_view b) {
 
 } // namespace
 
-int winGetProfileInt(const char* section, const char* key, int fallback) {
-    if (winSystemRoot().empty()) return fallback;
-    std::ifstream in(winSystemRoot() + "/WIN.INI");
-    if (!in) return fallback;
+int winProfileInt(std::string_view text, std::string_view section, std::string_view key, int fallback) {
     bool inSection = false;
-    std::string line;
-    for (int n = 0; n < kMaxLines && std::getline(in, line); ++n) {
-        if (static_cast<std::streamsize>(line.size()) > kMaxLine) continue;
-        const std::string_view text = trimmed(line);
-        if (text.empty() || text.front() == ';') continue;
-        if (text.front() == '[') {
-            const size_t close = text.find(']');
-            inSection = close != std::string_view::npos && sameName(trimmed(text.substr(1, close - 1)), section);
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line.front() == ';') continue;
+        if (line.front() == '[') {
+            const size_t close = line.find(']');
+            inSection = close != std::string_view::npos && sameName(trimmed(line.substr(1, close - 1)), section);
             continue;
         }
-        const size_t eq = text.find('=');
-        if (!inSection || eq == std::string_view::npos || !sameName(trimmed(text.substr(0, eq)), key)) continue;
-        const std::string value(trimmed(text.substr(eq + 1)));
-        char* end = nullptr;
-        const long v = std::strtol(value.c_str(), &end, 10);
-        if (end == value.c_str()) return 0;
+        const size_t eq = line.find('=');
+        if (!inSection || eq == std::string_view::npos || !sameName(trimmed(line.substr(0, eq)), key)) continue;
+        const std::string value(trimmed(line.substr(eq + 1)).substr(0, 32));
+        char* stop = nullptr;
+        const long v = std::strtol(value.c_str(), &stop, 10);
+        if (stop == value.c_str()) return 0;
         return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
     }
     return fallback;
+}
+
+int winGetProfileInt(const char* section, const char* key, int fallback) {
+    if (winSystemRoot().empty()) return fallback;
+    std::ifstream in(winSystemRoot() + "/WIN.INI", std::ios::binary);
+    if (!in) return fallback;
+    std::string text(static_cast<size_t>(kMaxProfile), '\0');
+    in.read(text.data(), kMaxProfile);
+    text.resize(static_cast<size_t>(in.gcount()));
+    return winProfileInt(text, section, key, fallback);
 }

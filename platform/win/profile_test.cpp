@@ -45,6 +45,13 @@ TEST_F(Profile, KeysAreFoundInTheirSectionWithoutCase) {
         EXPECT_EQ(winGetProfileInt(c.section, c.key, 2), c.expected) << c.section << " " << c.key;
 }
 
+TEST(ProfileText, LinesWithoutAnEndOrWithCarriageReturnsAreRead) {
+    EXPECT_EQ(winProfileInt("[Windows]\r\nKeyboardDelay=3\r\n", "Windows", "KeyboardDelay", 2), 3);
+    EXPECT_EQ(winProfileInt("[Windows]\nKeyboardDelay=-1", "Windows", "KeyboardDelay", 2), -1);
+    EXPECT_EQ(winProfileInt("[Windows\nKeyboardDelay=1", "Windows", "KeyboardDelay", 2), 2) << "no section";
+    EXPECT_EQ(winProfileInt("", "Windows", "KeyboardDelay", 2), 2);
+}
+
 TEST_F(Profile, NoFileOrNoSystemRootGivesTheFallback) {
     EXPECT_EQ(winGetProfileInt("Windows", "KeyboardDelay", 2), 2);
     write("[Windows]\nKeyboardDelay=0\n");
