@@ -72,6 +72,13 @@ Port* portOf(WireState& s, int16_t id) {
 
 // Moves what the line can have carried since the last call onto the device.
 void drain(Port& p) {
+    if (p.line) {
+        std::lock_guard lock(p.line->mutex);
+        if (p.line->loopback) p.line->toPort.insert(p.line->toPort.end(), p.out.begin(), p.out.end());
+        else p.line->fromPort.insert(p.line->fromPort.end(), p.out.begin(), p.out.end());
+        p.out.clear();
+        return;
+    }
     const Clock::time_point now = Clock::now();
     const double seconds = std::chrono::duration<double>(now - p.drainedAt).count();
     p.drainedAt = now;
@@ -85,16 +92,8 @@ void drain(Port& p) {
     uint8_t chunk[512];
     n = std::min(n, sizeof chunk);
     std::copy_n(p.out.begin(), n, chunk);
-    size_t sent = 0;
-    if (p.line) {
-        std::lock_guard lock(p.line->mutex);
-        if (p.line->loopback) p.line->toPort.insert(p.line->toPort.end(), chunk, chunk + n);
-        else p.line->fromPort.insert(p.line->fromPort.end(), chunk, chunk + n);
-        sent = n;
-    } else {
-        const ssize_t w = ::write(p.fd, chunk, n);
-        sent = w > 0 ? size_t(w) : 0;
-    }
+    const ssize_t w = ::write(p.fd, chunk, n);
+    const size_t sent = w > 0 ? size_t(w) : 0;
     p.out.erase(p.out.begin(), p.out.begin() + ptrdiff_t(sent));
     p.credit -= double(sent);
 }
@@ -188,7 +187,7 @@ int16_t getCommError(int16_t id, WireCommStat* status) {
     if (p->line) {
         std::lock_guard lineLock(p->line->mutex);
         status->inQueue = clamp16(long(p->line->toPort.size()));
-        status->outQueue = clamp16(long(p->out.size()) + p->line->outQueue);
+        status->outQueue = p->line->outQueue;
     } else {
         int in = 0, out = 0;
         if (::ioctl(p->fd, FIONREAD, &in) != 0) in = 0;

@@ -18,8 +18,8 @@
 // what the device holds.
 //
 // A port can instead be joined to an in-memory line (wireAttachMemoryLine):
-// reads take the line's bytes, writes land in it, the output count is the
-// line's own figure. Tests use it for exact byte streams.
+// reads take the line's bytes, writes land in it at once, the output count
+// is the line's own figure. Tests use it for exact byte streams.
 //
 // Threads: the calls may come from any thread; the library's state is under
 // one mutex, and an in-memory line has its own.
