@@ -7,6 +7,7 @@
 #include "platform/fs/dosfs.h"
 #include "platform/wire/wire.h"
 #include "sim/racelink.h"
+#include "sim/racetick.h"
 #include "support/err.h"
 #include "support/lib.h"
 #include "support/timer.h"
@@ -76,7 +77,10 @@ const LinkTransport& linkTransport(int32_t kind) {
 int serialOpen(int32_t portBase, int32_t baud, int32_t dataBits, char parity, int32_t stopBits) {
     if (!loadLibrary() || ss.port != 0 || ss.open) return 0;
     int32_t index = 0;
-    while (index < 4 && kPortBases[index] != portBase) ++index;
+    for (LinkPortParams p{-1, 0, 0}; index < 4; ++index, p.base = -1) {
+        linkSetPortParams(p, index, -1, -1);
+        if (p.base == portBase) break;
+    }
     if (index == 4) return 0;
     char name[8];
     std::snprintf(name, sizeof name, "COM%d", index + 1);

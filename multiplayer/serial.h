@@ -41,10 +41,6 @@ struct ConnectionSettings {
 
 ConnectionSettings& connectionSettings();
 
-// The I/O bases of COM1-COM4 and the bit rates of the speed indices.
-inline constexpr int32_t kPortBases[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
-inline constexpr int32_t kSpeeds[5] = {9600, 14400, 19200, 28800, 38400};
-
 // The transports by connection kind. Only the two serial kinds connect:
 // they use the port directly, and the packet transports (IPX, AppleTalk)
 // refuse to open, so none ever receives or sends.
