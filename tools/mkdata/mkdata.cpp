@@ -51,6 +51,7 @@ const Part kParts[] = {
     {"art", mkdataArt},
     {"2D art", mkdataArt2d},
     {"sounds", mkdataSounds},
+    {"link files", mkdataLink},
 };
 
 constexpr char kMarker[] = ".mkdata-made";

@@ -44,3 +44,5 @@ std::vector<MkdataDriverCar> mkdataDriverCars();
 int mkdataSetups(const MkdataPaths& paths, std::FILE* err);
 // Each circuit's camera files F.cam and F.scr (after the circuits).
 int mkdataCameras(const MkdataPaths& paths, std::FILE* err);
+// The link's modem definitions and connection entries in the home folder.
+int mkdataLink(const MkdataPaths& paths, std::FILE* err);
