@@ -129,6 +129,11 @@ void linkClose() {
     arqChannel().shutdown();
 }
 
+void linkStopReceiver() {
+    std::scoped_lock lock(mutex());
+    rx.state = kClosed;
+}
+
 void linkReceiveTick() {
     std::scoped_lock lock(mutex());
     if (rx.state == kClosed) return;

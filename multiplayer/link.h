@@ -43,6 +43,8 @@ std::recursive_mutex& linkMutex();
 // itself is opened before, by serialOpen); 1 on success.
 int linkOpen(bool joiner);
 void linkClose();
+// Stops the receiver (hanging up a modem): the receive step then reads nothing.
+void linkStopReceiver();
 
 void linkReceiveTick();
 void linkSendTick();

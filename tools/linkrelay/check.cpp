@@ -8,10 +8,14 @@
 
 #include "multiplayer/arq.h"
 #include "multiplayer/link.h"
+#include "multiplayer/modem.h"
 #include "multiplayer/serial.h"
 #include "platform/wire/wire.h"
+#include "sim/racelink.h"
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <random>
 #include <thread>
 #include <vector>
@@ -29,19 +33,55 @@ std::vector<uint8_t> makeMessage(const CheckOptions& o, int32_t i) {
 
 int32_t messageId(int32_t i) { return 1001 + i % 22; }
 
+void onInterrupt(int) { linkSetCancel(true); }
+
+// The chat transcript's lines (the modem's answers, checksum faults) on
+// standard error.
+class TranscriptOnStderr : public RaceLink {
+public:
+    void chatLogLine(const char* text) override { std::fprintf(stderr, "transcript: %s\n", text); }
+};
+
+// The game's modem exchange before the link: dial or answer.
+bool connectModem(const CheckOptions& o, std::FILE* out) {
+    ConnectionSettings& s = connectionSettings();
+    std::snprintf(s.prefix, sizeof s.prefix, "ATDT");
+    std::snprintf(s.number, sizeof s.number, "%s", o.dial.c_str());
+    std::snprintf(s.suffix, sizeof s.suffix, "^M");
+    std::snprintf(s.answer, sizeof s.answer, "ATA^M");
+    std::snprintf(s.hangUp, sizeof s.hangUp, "ATH0^M");
+    linkSetCancel(false);
+    const auto previous = std::signal(SIGINT, onInterrupt);
+    std::fprintf(out, "linkrelay check: %s\n", o.answer ? "waiting for a ring" : "dialling");
+    std::fflush(out);
+    const bool connected = (o.answer ? modemAnswer() : modemDial()) == 1;
+    std::signal(SIGINT, previous);
+    return connected;
+}
+
 } // namespace
 
 int linkCheck(const CheckOptions& o, std::FILE* out, std::FILE* err) {
     std::vector<std::vector<uint8_t>> messages;
     for (int32_t i = 0; i < o.messages; ++i) messages.push_back(makeMessage(o, i));
 
+    TranscriptOnStderr transcript;
+    if (o.transcript) raceSetLink(&transcript);
     wireMapPort(0, o.device);
     if (serialOpen(0x3F8, o.baud, 8, 'N', 10) != 1) {
         std::fprintf(err, "linkrelay check: %s cannot be used as a serial port\n", o.device.c_str());
+        raceSetLink(nullptr);
         return 1;
     }
-    linkState().kind = kLinkDirect;
-    linkOpen(false);
+    const bool modem = !o.dial.empty() || o.answer;
+    if (modem && !connectModem(o, out)) {
+        std::fprintf(err, "linkrelay check: no modem connection\n");
+        serialClose();
+        raceSetLink(nullptr);
+        return 1;
+    }
+    linkState().kind = modem ? kLinkModem : kLinkDirect;
+    linkOpen(o.answer);
     {
         std::scoped_lock lock(linkMutex());
         linkState().latency = o.ticksPerSecond * 15 / 100;
@@ -93,8 +133,10 @@ int linkCheck(const CheckOptions& o, std::FILE* out, std::FILE* err) {
         std::this_thread::sleep_until(due);
     }
     const int32_t acknowledged = arqChannel().completedCount();
+    if (modem) modemHangUp();
     linkClose();
     serialClose();
+    raceSetLink(nullptr);
     if (fault) {
         std::fprintf(err, "linkrelay check: %s: %d of %d messages acknowledged, %d of %d received\n", fault,
                      acknowledged, o.messages, received, o.messages);

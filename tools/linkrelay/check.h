@@ -9,6 +9,8 @@
 // block is set to 150 ms to match. It ends when its own messages are all
 // acknowledged and the other side's are all in, then serves the line for
 // two seconds more so the other side's last acknowledgements get through.
+// With a modem it dials or answers first (the game's modem exchange, at the
+// game's tick), and hangs up at the end. Ctrl+C cancels a dial or answer.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,9 @@ struct CheckOptions {
     int32_t ticksPerSecond = 300;
     int32_t timeoutSeconds = 300;
     uint32_t seed = 1;
+    std::string dial;    // dial this number through a modem first
+    bool answer = false; // or wait for a ring and answer
+    bool transcript = false; // print the chat transcript's lines on standard error
 };
 
 // 0 when every message went both ways intact; else 1, with the reason on err.

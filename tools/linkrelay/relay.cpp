@@ -7,6 +7,8 @@
 // has set its own mode.
 #include "tools/linkrelay/relay.h"
 
+#include "tools/linkrelay/hayes.h"
+
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -74,6 +76,28 @@ int relayRun(const RelayOptions& options, std::FILE* out, std::FILE* err) {
 
     std::mt19937 rng(options.seed);
     const auto delay = std::chrono::milliseconds(options.delayMs);
+    HayesModem modems[2] = {{options.connectLine, options.dialResult}, {options.connectLine, options.dialResult}};
+    modems[0].setPeer(&modems[1]);
+    modems[1].setPeer(&modems[0]);
+    // Bytes on their way across the line to side `to`, through the faults.
+    const auto cross = [&](const uint8_t* bytes, size_t n, int to, Clock::time_point now) {
+        for (size_t k = 0; k < n; ++k) {
+            uint8_t byte = bytes[k];
+            if (options.dropOne > 0 && rng() % uint32_t(options.dropOne) == 0) continue;
+            if (options.flipOne > 0 && rng() % uint32_t(options.flipOne) == 0) byte ^= uint8_t(1u << (rng() % 8));
+            sides[to].incoming.emplace_back(now + delay, byte);
+        }
+    };
+    // What each modem has for its computer, and for the line.
+    const auto serveModems = [&](Clock::time_point now) {
+        for (int i = 0; i < 2; ++i) {
+            modems[i].tick(now);
+            for (char c : modems[i].toComputer) sides[i].incoming.emplace_back(now, uint8_t(c));
+            modems[i].toComputer.clear();
+            cross(reinterpret_cast<const uint8_t*>(modems[i].toLine.data()), modems[i].toLine.size(), 1 - i, now);
+            modems[i].toLine.clear();
+        }
+    };
     while (!stopRequested) {
         pollfd fds[2] = {{sides[0].master, POLLIN, 0}, {sides[1].master, POLLIN, 0}};
         for (int i = 0; i < 2; ++i)
@@ -84,13 +108,12 @@ int relayRun(const RelayOptions& options, std::FILE* out, std::FILE* err) {
             if (!(fds[i].revents & POLLIN)) continue;
             uint8_t buf[512];
             const ssize_t r = ::read(sides[i].master, buf, sizeof buf);
-            for (ssize_t k = 0; k < r; ++k) {
-                uint8_t byte = buf[k];
-                if (options.dropOne > 0 && rng() % uint32_t(options.dropOne) == 0) continue;
-                if (options.flipOne > 0 && rng() % uint32_t(options.flipOne) == 0) byte ^= uint8_t(1u << (rng() % 8));
-                sides[1 - i].incoming.emplace_back(now + delay, byte);
-            }
+            if (r <= 0) continue;
+            if (!options.modems) cross(buf, size_t(r), 1 - i, now);
+            else
+                for (ssize_t k = 0; k < r; ++k) modems[i].fromComputer(buf[k], now);
         }
+        if (options.modems) serveModems(now);
         for (Side& s : sides) writeDue(s, now);
     }
     for (Side& s : sides) {
