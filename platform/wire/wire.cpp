@@ -355,9 +355,8 @@ void wireMapPort(int32_t index, const std::string& device) {
     s.paths[size_t(index)] = device;
 }
 
-const std::string& wirePortPath(int32_t index) {
-    static const std::string none;
-    if (index < 0 || index >= kWirePorts) return none;
+std::string wirePortPath(int32_t index) {
+    if (index < 0 || index >= kWirePorts) return {};
     WireState& s = state();
     std::lock_guard lock(s.mutex);
     return s.paths[size_t(index)];

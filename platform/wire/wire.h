@@ -106,7 +106,7 @@ void wireUnload();
 
 // Maps COMn (index n - 1) to a device path; an empty path unmaps it.
 void wireMapPort(int32_t index, const std::string& device);
-const std::string& wirePortPath(int32_t index);
+std::string wirePortPath(int32_t index);
 // Reads a port map file: lines "COMn device-path"; empty lines and lines
 // starting with '#' or ';' are skipped. A missing file is no fault (the map
 // stays); a bad line changes nothing and says why ("ports.cfg:3: ...").
