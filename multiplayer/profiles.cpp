@@ -12,6 +12,8 @@
 #include "support/file.h"
 #include "support/lib.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -111,7 +113,7 @@ bool modelLine(const std::string& line, std::string* name) {
 
 void mdlApplyKey(int32_t key, const char* value) {
     ConnectionSettings& s = connectionSettings();
-    const int32_t n = std::atoi(value);
+    const int32_t n = int32_t(std::clamp<long>(std::strtol(value, nullptr, 10), INT32_MIN, INT32_MAX));
     switch (key) {
     case MDL_DESCRIPT: copyText(s.description, value); break;
     case MDL_NUMBER: copyText(s.number, value); break;
@@ -130,7 +132,9 @@ void mdlApplyKey(int32_t key, const char* value) {
     case MDL_PORT:
         if (n >= 1 && n <= 4) s.portIndex = n - 1;
         break;
-    case MDL_PARITY: s.parity = value[0]; break;
+    case MDL_PARITY:
+        if (value[0] != '\0') s.parity = value[0];
+        break;
     case MDL_BAUD:
         s.speedIndex = n == 14400 ? 1 : n == 19200 ? 2 : n == 28800 ? 3 : n == 38400 ? 4 : 0;
         break;

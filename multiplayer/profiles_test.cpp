@@ -6,6 +6,7 @@
 #include "platform/win/msgbox.h"
 #include "support/hometree_testing.h"
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -83,9 +84,11 @@ TEST_F(Profiles, OddValuesInAnEntry) {
     EXPECT_STREQ(s.description, "spaced  out");
     EXPECT_EQ(s.dataBits, 0);
 
-    put("c/BADPORT.mdl", "PORT 7\nPORT 0\n");
+    put("c/BADPORT.mdl", "PORT 7\nPORT 0\nPARITY\nDATABITS 99999999999\n");
     ASSERT_EQ(mdlLoad("BADPORT"), 1);
     EXPECT_EQ(s.portIndex, 1);
+    EXPECT_EQ(s.parity, 'N') << "an empty PARITY keeps the parity";
+    EXPECT_EQ(s.dataBits, INT32_MAX) << "a number too large for the field is held at its limit";
 }
 
 TEST_F(Profiles, ModemDefinitionsAppendLoadAndSkipDeletedBlocks) {
