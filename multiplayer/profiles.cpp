@@ -89,10 +89,6 @@ int32_t keyNumber(const std::string& key) {
     return MDL_NULL;
 }
 
-void copyText(char (&field)[kConnTextSize], const char* value) {
-    std::snprintf(field, sizeof field, "%s", value);
-}
-
 void applyLines(const std::vector<std::string>& all, size_t from, size_t to) {
     std::string key, value;
     for (size_t i = from; i < to; ++i) {
@@ -115,14 +111,14 @@ void mdlApplyKey(int32_t key, const char* value) {
     ConnectionSettings& s = connectionSettings();
     const int32_t n = int32_t(std::clamp<long>(std::strtol(value, nullptr, 10), INT32_MIN, INT32_MAX));
     switch (key) {
-    case MDL_DESCRIPT: copyText(s.description, value); break;
-    case MDL_NUMBER: copyText(s.number, value); break;
-    case MDL_INIT: copyText(s.init, value); break;
-    case MDL_PREFIX: copyText(s.prefix, value); break;
-    case MDL_SUFFIX: copyText(s.suffix, value); break;
-    case MDL_HANG: copyText(s.hangUp, value); break;
-    case MDL_ANSWER: copyText(s.answer, value); break;
-    case MDL_IPXUSER: copyText(s.ipxUser, value); break;
+    case MDL_DESCRIPT: connSetText(s.description, value); break;
+    case MDL_NUMBER: connSetText(s.number, value); break;
+    case MDL_INIT: connSetText(s.init, value); break;
+    case MDL_PREFIX: connSetText(s.prefix, value); break;
+    case MDL_SUFFIX: connSetText(s.suffix, value); break;
+    case MDL_HANG: connSetText(s.hangUp, value); break;
+    case MDL_ANSWER: connSetText(s.answer, value); break;
+    case MDL_IPXUSER: connSetText(s.ipxUser, value); break;
     case MDL_CONNECTION:
         if (n >= kLinkDirect && n <= kLinkAppleTalk) s.kind = n;
         break;
@@ -193,11 +189,11 @@ int modemLoadDefinition(const char* model) {
         size_t end = i + 1;
         while (end < all.size() && !modelLine(all[end], nullptr)) ++end;
         ConnectionSettings& s = connectionSettings();
-        copyText(s.init, "ATZ^M");
-        copyText(s.prefix, "ATDT");
-        copyText(s.suffix, "^M");
-        copyText(s.answer, "ATA^M");
-        copyText(s.hangUp, "ATH0^M");
+        connSetText(s.init, "ATZ^M");
+        connSetText(s.prefix, "ATDT");
+        connSetText(s.suffix, "^M");
+        connSetText(s.answer, "ATA^M");
+        connSetText(s.hangUp, "ATH0^M");
         applyLines(all, i + 1, end);
         return 1;
     }

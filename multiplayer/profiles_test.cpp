@@ -24,9 +24,6 @@ class Profiles : public HomeTree {
         winResetMessageBoxes();
         HomeTree::TearDown();
     }
-    static void set(char (&field)[kConnTextSize], const char* text) {
-        std::snprintf(field, sizeof field, "%s", text);
-    }
 };
 
 constexpr char kGoldenEntry[] =
@@ -35,22 +32,22 @@ constexpr char kGoldenEntry[] =
 
 TEST_F(Profiles, AnEntryIsWrittenInKeyOrderAndReadBack) {
     ConnectionSettings& s = connectionSettings();
-    set(s.description, "Across town");
+    connSetText(s.description, "Across town");
     s.kind = kLinkModem;
     s.dataBits = 7;
     s.stopBits = 15;
     s.parity = 'E';
     s.portIndex = 2;
     s.baud = 19200;
-    set(s.number, "555-0123");
-    set(s.prefix, "ATDT");
-    set(s.suffix, "^M");
-    set(s.hangUp, "ATH0^M");
-    set(s.answer, "ATA^M");
+    connSetText(s.number, "555-0123");
+    connSetText(s.prefix, "ATDT");
+    connSetText(s.suffix, "^M");
+    connSetText(s.hangUp, "ATH0^M");
+    connSetText(s.answer, "ATA^M");
     ASSERT_EQ(mdlSave("FRIEND"), 1);
     EXPECT_EQ(get("c/FRIEND.mdl"), kGoldenEntry);
 
-    set(s.ipxUser, "racer");
+    connSetText(s.ipxUser, "racer");
     ASSERT_EQ(mdlSave("lastdial.md1"), 1) << "a name with a '.' keeps it";
     EXPECT_EQ(get("c/lastdial.md1"), std::string(kGoldenEntry) + "IPXUser racer\r\n");
 
@@ -99,11 +96,11 @@ TEST_F(Profiles, ModemDefinitionsAppendLoadAndSkipDeletedBlocks) {
         int32_t baud;
     } models[] = {{"First", "AT&F^M", 28800}, {"Second", "ATZ1^M", 19200}, {"Third", "ATE0^M", 14400}};
     for (const auto& m : models) {
-        set(s.init, m.init);
-        set(s.prefix, "ATDP");
-        set(s.suffix, "^M");
-        set(s.answer, "ATA^M");
-        set(s.hangUp, "ATH^M");
+        connSetText(s.init, m.init);
+        connSetText(s.prefix, "ATDP");
+        connSetText(s.suffix, "^M");
+        connSetText(s.answer, "ATA^M");
+        connSetText(s.hangUp, "ATH^M");
         s.baud = m.baud;
         ASSERT_EQ(AppendModemDefinition(m.name), 1);
     }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // Connection kinds.
 enum : int32_t { kLinkDirect = 0, kLinkModem = 1, kLinkIpx = 2, kLinkAppleTalk = 3 };
@@ -40,6 +41,11 @@ struct ConnectionSettings {
 };
 
 ConnectionSettings& connectionSettings();
+
+// Sets one of the record's text fields, cut at 80 characters.
+inline void connSetText(char (&field)[kConnTextSize], const char* text) {
+    std::snprintf(field, kConnTextSize, "%s", text);
+}
 
 // The transports by connection kind. Only the two serial kinds connect:
 // they use the port directly, and the packet transports (IPX, AppleTalk)

@@ -45,11 +45,11 @@ public:
 // The game's modem exchange before the link: dial or answer.
 bool connectModem(const CheckOptions& o, std::FILE* out) {
     ConnectionSettings& s = connectionSettings();
-    std::snprintf(s.prefix, sizeof s.prefix, "ATDT");
-    std::snprintf(s.number, sizeof s.number, "%s", o.dial.c_str());
-    std::snprintf(s.suffix, sizeof s.suffix, "^M");
-    std::snprintf(s.answer, sizeof s.answer, "ATA^M");
-    std::snprintf(s.hangUp, sizeof s.hangUp, "ATH0^M");
+    connSetText(s.prefix, "ATDT");
+    connSetText(s.number, o.dial.c_str());
+    connSetText(s.suffix, "^M");
+    connSetText(s.answer, "ATA^M");
+    connSetText(s.hangUp, "ATH0^M");
     linkSetCancel(false);
     const auto previous = std::signal(SIGINT, onInterrupt);
     std::fprintf(out, "linkrelay check: %s\n", o.answer ? "waiting for a ring" : "dialling");

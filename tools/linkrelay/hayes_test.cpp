@@ -139,9 +139,9 @@ TEST_F(ModemExchange, ConnectTable) {
 
 TEST_F(ModemExchange, AFailedDialIsShownAndACancelledOneIsNot) {
     start("NO CARRIER");
-    std::snprintf(connectionSettings().prefix, kConnTextSize, "ATDT");
-    std::snprintf(connectionSettings().number, kConnTextSize, "555");
-    std::snprintf(connectionSettings().suffix, kConnTextSize, "^M");
+    connSetText(connectionSettings().prefix, "ATDT");
+    connSetText(connectionSettings().number, "555");
+    connSetText(connectionSettings().suffix, "^M");
     EXPECT_EQ(modemDial(), 0);
     ASSERT_FALSE(winMessageBoxLog().empty());
     EXPECT_EQ(winMessageBoxLog().back().text, "No connection");

@@ -33,18 +33,16 @@ constexpr Model kModels[] = {
     {"Fast 38400 modem", "AT&F1E0V1^M", "ATDT", 38400},
 };
 
-void setText(char (&field)[kConnTextSize], const char* text) { std::snprintf(field, sizeof field, "%s", text); }
-
 ConnectionSettings cable() {
     ConnectionSettings s;
     s.kind = kLinkDirect;
     s.speedIndex = 3;
     s.baud = 28800;
-    setText(s.description, "Direct cable on COM1");
-    setText(s.prefix, "ATDT");
-    setText(s.suffix, "^M");
-    setText(s.answer, "ATA^M");
-    setText(s.hangUp, "ATH0^M");
+    connSetText(s.description, "Direct cable on COM1");
+    connSetText(s.prefix, "ATDT");
+    connSetText(s.suffix, "^M");
+    connSetText(s.answer, "ATA^M");
+    connSetText(s.hangUp, "ATH0^M");
     return s;
 }
 
@@ -53,16 +51,16 @@ ConnectionSettings modem() {
     s.kind = kLinkModem;
     s.portIndex = 1;
     s.portBase = 0x2F8;
-    setText(s.description, "A friend across town");
-    setText(s.number, "555-0123");
+    connSetText(s.description, "A friend across town");
+    connSetText(s.number, "555-0123");
     return s;
 }
 
 int writeFiles(std::FILE* err) {
     for (const Model& m : kModels) {
         ConnectionSettings s = cable();
-        setText(s.init, m.init);
-        setText(s.prefix, m.prefix);
+        connSetText(s.init, m.init);
+        connSetText(s.prefix, m.prefix);
         s.baud = m.baud;
         connectionSettings() = s;
         if (AppendModemDefinition(m.name) != 1) {
