@@ -52,6 +52,7 @@ const Part kParts[] = {
     {"2D art", mkdataArt2d},
     {"front-end art", mkdataFrontendArt},
     {"sounds", mkdataSounds},
+    {"link files", mkdataLink},
 };
 
 constexpr char kMarker[] = ".mkdata-made";

@@ -46,3 +46,5 @@ int mkdataSetups(const MkdataPaths& paths, std::FILE* err);
 int mkdataCameras(const MkdataPaths& paths, std::FILE* err);
 // The pictures of the front end's controls (frontend/art.h).
 int mkdataFrontendArt(const MkdataPaths& paths, std::FILE* err);
+// The link's modem definitions and connection entries in the home folder.
+int mkdataLink(const MkdataPaths& paths, std::FILE* err);
