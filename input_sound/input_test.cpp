@@ -306,13 +306,17 @@ TEST_F(JoystickTest, TheTickDispatchPollsKeysAndJoysticks) {
     EXPECT_EQ(hooks.sndTick, nullptr) << "other entries left alone";
 }
 
-// The whole path from a window's key event to the scan-code table.
-TEST(InputFromQt, AKeyPressedInAWindowReadsAsItsScanCode) {
+void qtApp() {
     static int argc = 1;
     static char name[] = "input_sound_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv); // outlives the test
+    static QApplication* app = new QApplication(argc, argv); // outlives the tests
     (void)app;
+}
+
+// The whole path from a window's key event to the scan-code table.
+TEST(InputFromQt, AKeyPressedInAWindowReadsAsItsScanCode) {
+    qtApp();
     inputSetDevices(nullptr);
     inputResetState();
     inputSystemReleaseAll();
@@ -339,6 +343,31 @@ TEST(InputFromQt, AKeyPressedInAWindowReadsAsItsScanCode) {
         QCoreApplication::sendEvent(window.get(), &release);
         keyScan();
         EXPECT_FALSE(keyIsDown(c.scan)) << c.scan;
+    }
+    inputResetState();
+}
+
+// A tap shorter than a tick: pressed and released in the window between two
+// scans, it still counts once, and the key is not left held.
+TEST(InputFromQt, AKeyTappedBetweenTwoScansCountsOnce) {
+    qtApp();
+    inputSetDevices(nullptr);
+    inputResetState();
+    inputSystemReleaseAll();
+    auto window = std::make_unique<QWidget>();
+    new KeyEventFilter(window.get());
+    for (int qtKey : {Qt::Key_Escape, Qt::Key_X, Qt::Key_Z}) {
+        const int32_t scan = qtKey == Qt::Key_Escape ? SC_ESC : qtKey == Qt::Key_X ? 45 : 44;
+        keyScan();
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &release);
+        keyScan();
+        EXPECT_EQ(keyWasPressed(scan), 1) << scan;
+        keyScan();
+        EXPECT_FALSE(keyIsDown(scan)) << scan;
+        EXPECT_EQ(keyWasPressed(scan), 0) << scan;
     }
     inputResetState();
 }
