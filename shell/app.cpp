@@ -50,7 +50,10 @@ class GameCloseSteps : public CloseSteps {
 
 torvaApp::torvaApp(EnvironmentSteps& steps)
     : TApplication(QString::fromLatin1(resStringLookup(idsGameTitle))), steps_(steps),
-      closeSteps_(std::make_unique<GameCloseSteps>(*this)) {}
+      closeSteps_(std::make_unique<GameCloseSteps>(*this)) {
+    // File Exit closes the main window through the close sequence.
+    Commands().Bind(CM_EXIT, [this] { CloseMainWindow(); });
+}
 
 bool torvaApp::CanClose() { return CanCloseGame(*closeSteps_) != 0; }
 
