@@ -128,6 +128,12 @@ class BitmapWindow : public TWindow {
         }
         update();
     }
+    // The picture's palette realised again, in the background, after other
+    // palettes took the screen's entries (a race, the shell's own palette).
+    void Rerealize() {
+        if (palette_ && palette_->IsRealized()) palette_->Unrealize();
+        update();
+    }
     void Paint(QPainter& painter, bool, const QRect&) override {
         const QRect client = GetClientRect();
         if (!dib_) {
@@ -470,8 +476,9 @@ void torvaWindow::Paint(QPainter& painter, bool, const QRect&) {
 bool torvaWindow::IdleAction(long) { return false; }
 
 void torvaWindow::EvPaletteChanged(TWindow* cause) {
-    if (cause == this) return;
-    if (picture_) picture_->update();
+    // The pane's own realising changes the screen's entries too.
+    if (cause == this || cause == picture_) return;
+    if (picture_) picture_->Rerealize();
 }
 
 void torvaWindow::setCaptions(const char* go, const char* nextSession) {
@@ -611,6 +618,7 @@ void torvaWindow::CloseRaceWindow() {
 
 void torvaWindow::RestoreShellPalette() {
     if (appPalette_) appPalette_->Realize(this);
+    picture_->Rerealize();
     update();
 }
 
