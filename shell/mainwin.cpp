@@ -539,7 +539,12 @@ void torvaWindow::CmSingleRace() {
     if (flow_.SetGameType(kGameSingleRace)) gameUnsaved = true;
 }
 
-void torvaWindow::CmNextSession() { flow_.CmNextSession(); }
+void torvaWindow::CmNextSession() {
+    // A race under way runs to its end first: a moment's work.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    flow_.CmNextSession();
+    QApplication::restoreOverrideCursor();
+}
 
 void torvaWindow::CmGo() {
     if (flow_.ChildOpen()) return;

@@ -134,19 +134,51 @@ void GameRaceControl::initSession() { raceSessionInit(0); }
 
 void GameRaceControl::syncTickPhase() { raceLoopSyncTickPhase(0); }
 
+namespace {
+
+// The field's parts and the racing flag while the world steps run.
+class FieldRunning {
+  public:
+    FieldRunning() {
+        carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, playerCarUpdate, nullptr});
+        carSetStateHandlers(kStatePlayer, kSubCaution, {nullptr, playerCarUpdate, nullptr});
+        worldSetParts(&field_);
+        shellSetServices(&racing_);
+    }
+    ~FieldRunning() {
+        shellSetServices(nullptr);
+        worldSetParts(nullptr);
+    }
+    FieldRunning(const FieldRunning&) = delete;
+    FieldRunning& operator=(const FieldRunning&) = delete;
+
+  private:
+    PlayerDrivenParts field_;
+    Racing racing_;
+};
+
+// A race that does not end (the field held behind the pace car, say) is
+// given up after this many steps, about two hours of race time: the weekend
+// goes on to its end all the same.
+constexpr int kMostAccelerateSteps = 30000;
+
+} // namespace
+
 int GameRaceControl::runDrivingSession() {
-    carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, playerCarUpdate, nullptr});
-    carSetStateHandlers(kStatePlayer, kSubCaution, {nullptr, playerCarUpdate, nullptr});
-    PlayerDrivenParts field;
-    Racing racing;
-    worldSetParts(&field);
-    shellSetServices(&racing);
+    FieldRunning running;
     physSetDriverInputs(&ctrlDriverInputs());
     const int failed = RunDrivingSession();
     physSetDriverInputs(nullptr);
-    shellSetServices(nullptr);
-    worldSetParts(nullptr);
     return failed;
+}
+
+void GameRaceControl::finishWithoutPlayer() {
+    FieldRunning running;
+    raceLoopAccelerateStart();
+    raceLoopSetRunning(1);
+    for (int n = 0; n < kMostAccelerateSteps && raceLoopAccelerateStep() == 0; ++n) {
+    }
+    raceLoopSetRunning(0);
 }
 
 void GameRaceControl::updateRecords(RecordsKind) { trackUpdateRecords(rosterName); }

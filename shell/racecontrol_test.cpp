@@ -1,9 +1,10 @@
 // Race control on the sample data: each weekend's field is seeded from the
-// clock.
+// clock, and a race under way can be run to its end without the player.
 #include "shell/racecontrol.h"
 
 #include "platform/win/clock.h"
 #include "shell/mainwin_testing.h"
+#include "sim/car.h"
 #include "support/fxmath.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,18 @@ namespace {
 uint32_t clockNow = 0;
 uint32_t manualClock() { return clockNow; }
 
-TEST_F(MainWindowTree, WeekendsStartedAtOtherTimesDrawOtherRandomNumbers) {
-    if (!std::filesystem::exists(TORVA_DATA_DIR "/TRACKS")) GTEST_SKIP() << "no sample data";
-    std::filesystem::copy(TORVA_DATA_DIR, host("c"), std::filesystem::copy_options::recursive);
-    ASSERT_EQ(libInit(), 0);
-    ASSERT_EQ(trackScanDirs(), 0);
+class SampleRace : public MainWindowTree {
+  protected:
+    void SetUp() override {
+        MainWindowTree::SetUp();
+        if (!std::filesystem::exists(TORVA_DATA_DIR "/TRACKS")) GTEST_SKIP() << "no sample data";
+        std::filesystem::copy(TORVA_DATA_DIR, host("c"), std::filesystem::copy_options::recursive);
+        ASSERT_EQ(libInit(), 0);
+        ASSERT_EQ(trackScanDirs(), 0);
+    }
+};
+
+TEST_F(SampleRace, WeekendsStartedAtOtherTimesDrawOtherRandomNumbers) {
     winSetClock(manualClock);
     // The first number drawn after each weekend's load.
     const auto drawn = [](uint32_t now) {
@@ -34,6 +42,23 @@ TEST_F(MainWindowTree, WeekendsStartedAtOtherTimesDrawOtherRandomNumbers) {
     winSetClock(nullptr);
     EXPECT_NE(a, b);
     EXPECT_EQ(a, again);
+}
+
+// Accelerate Time: the player is out of the race with its reason, and the
+// field races on.
+TEST_F(SampleRace, ARaceFinishedWithoutThePlayerRunsOnWithThePlayerRetired) {
+    GameRaceControl race;
+    ASSERT_EQ(race.loadTrack(), 0);
+    race.startSession(SessionStart::race);
+    race.initSession();
+    ASSERT_FALSE(race.playerOut());
+    const int32_t lapsToGo = raceCar(1)->lapsToGo;
+    const int32_t distance = raceCar(1)->distance;
+    race.finishWithoutPlayer();
+    EXPECT_TRUE(race.playerOut());
+    EXPECT_TRUE(race.playerOutcome().retired);
+    EXPECT_TRUE(raceCar(1)->lapsToGo < lapsToGo || raceCar(1)->distance != distance);
+    race.unloadTrack();
 }
 
 } // namespace
