@@ -643,7 +643,11 @@ void torvaWindow::CmGoRace() {
     }
     if (e == 0) e = LoadTrackPalette();
     if (e == 0) {
-        sndInit();
+        // Without a sound device the game runs silent; its box is shown once.
+        if (!soundFailed_) {
+            sndInit();
+            soundFailed_ = !sndIsReady();
+        }
         soundOn_ = true;
         if (sndIsReady() && sndLoadEffects() != 0) e = idsSoundEffectsFailed;
         errClear();

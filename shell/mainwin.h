@@ -223,6 +223,7 @@ class torvaWindow : public TWindow, private WeekendView {
     CloseSteps* closeSteps_ = nullptr;
     bool racing_ = false;
     bool soundOn_ = false;
+    bool soundFailed_ = false; // the sound driver would not open: silent from then on
     bool replay_ = false; // the replay buffer is allocated
     bool pictureReady_ = false;
     bool tracksFound_ = false;

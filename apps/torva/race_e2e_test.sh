@@ -7,7 +7,8 @@
 # Up and Left held together turn the car, and the view with it; F10 shows the
 # chase view; a 12 ms tap of Escape ends the practice session and the weekend
 # moves on to phase 1, with the circuit's picture in full colour in the main
-# window; File > Exit ends the game with status 0. Without Xvfb, xdotool or
+# window. There is no sound device: the failure box comes at the first Go
+# only. File > Exit ends the game with status 0. Without Xvfb, xdotool or
 # ImageMagick the test is skipped (77).
 set -eu
 bin=$1
@@ -52,7 +53,7 @@ xvfb=$!
 await 10 '[ -s "$dir/display" ]' || fail "Xvfb did not start"
 DISPLAY=:$(cat "$dir/display")
 QT_QPA_PLATFORM=xcb
-SDL_AUDIODRIVER=dummy
+SDL_AUDIODRIVER=none
 TORVA_RUNTIME_DIR=$dir/run
 export DISPLAY QT_QPA_PLATFORM SDL_AUDIODRIVER TORVA_RUNTIME_DIR
 
@@ -67,8 +68,12 @@ main=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu' | he
 [ -n "$main" ] || fail "the main window did not appear"
 
 # The Go button: its centre, in the window's client area.
-await 10 'xdotool mousemove --window "$main" 82 70 click 1; sleep 0.5; grep -q "^session start phase 0" "$dir/trace"' ||
-  fail "Go did not start the practice session"
+go() { xdotool mousemove --window "$main" 82 70 click 1; }
+soundBox() { xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1; }
+go
+await 10 soundBox || fail "no box for the missing sound device"
+xdotool key Return
+await 10 'grep -q "^session start phase 0" "$dir/trace"' || fail "Go did not start the practice session"
 # The race window: the game's other window on the screen.
 raceWindow() {
   race=
@@ -125,6 +130,16 @@ sleep 1
 import -window "$main" "$dir/main.png" 2>/dev/null || fail "no picture of the main window"
 colours=$(convert "$dir/main.png" -crop 400x280+180+80 -format %k info:)
 [ "$colours" -gt 16 ] || fail "the circuit's picture has $colours colours after the session"
+
+# The practice resumed: the game is silent now, without another box.
+go
+await 10 'grep -q "^session start phase 1" "$dir/trace"' || fail "Go did not resume the practice"
+sleep 1
+if soundBox; then fail "the sound box came again"; fi
+await 10 raceWindow || fail "the race window did not appear again"
+xdotool windowfocus "$race" 2>/dev/null || true
+await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 1" "$dir/trace"' ||
+  fail "Escape did not end the resumed practice"
 
 # File > Exit.
 xdotool windowfocus --sync "$main" 2>/dev/null || true
