@@ -3,9 +3,9 @@
 // The system keyboard is a table of 256 atomic virtual-key bytes that the
 // window's KeyEventFilter writes on the GUI thread and the tick dispatch reads
 // on whichever thread runs it. A press is latched until the state is next
-// read, so a key pressed and released between two reads is seen down once. The cursor is the last position Qt reported
-// (or that we set); moving the real cursor is handed to the GUI thread, since
-// Qt allows it nowhere else. Joysticks are SDL2's, opened on first use by
+// read, so a key pressed and released between two reads is seen down once.
+// The cursor is the last position Qt reported (or that we set); moving the
+// real cursor is handed to the GUI thread, since Qt allows it nowhere else. Joysticks are SDL2's, opened on first use by
 // device index and read after SDL_JoystickUpdate; a mutex keeps the SDL calls
 // of two threads apart.
 #include "platform/input/input.h"
