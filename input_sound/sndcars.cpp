@@ -151,7 +151,8 @@ void sndSetEarCar(const CarRecord* car) { st.ear = car; }
 
 void sndResetCarEngines() {
     st.slots = CarEngineSlots{};
-    for (int32_t slot = 0; slot < kCarSlots; ++slot) st.engine[size_t(slot)] = rosterEngineIndex(slot);
+    for (int32_t slot = 0; slot < kCarSlots; ++slot)
+        st.engine[size_t(slot)] = rosterEngineIndex(slot);
 }
 
 const CarEngineSlots& sndCarEngineSlots() { return st.slots; }

@@ -138,7 +138,8 @@ TEST_F(CarEngines, EachCarSoundsLikeItsRosterEngine) {
         sndCarVoice(0).pitch = 0;
         sndUpdateCarEngines(0, 0, 0, 0, 100000, 0);
         int32_t row = -3;
-        EXPECT_EQ(sndCarVoice(0).pitchStep.load(), sndGearPitch(100000, engine, &row) / 4) << engine;
+        EXPECT_EQ(sndCarVoice(0).pitchStep.load(), sndGearPitch(100000, engine, &row) / 4)
+            << engine;
     }
     rosterReset();
 }

@@ -111,7 +111,8 @@ void drawCarsInWindow(int32_t from, int32_t to, int32_t, int32_t) {
     for (size_t i = 0; i < count; ++i) {
         WorldPose pose;
         trackToWorld(&pose, inside[i]->distance, inside[i]->lateral);
-        if (!viewPushObject(pose.x, pose.y, pose.z, BinaryAngle(wrapAdd(pose.heading, inside[i]->heading)),
+        if (!viewPushObject(pose.x, pose.y, pose.z,
+                            BinaryAngle(wrapAdd(pose.heading, inside[i]->heading)),
                             BinaryAngle(pose.pitch), BinaryAngle(pose.bank)))
             return;
         drawCar(*inside[i]);
@@ -430,7 +431,8 @@ void raceviewTakeFieldSnapshot() {
     for (int32_t slot = 1; slot < kCarSlots; ++slot) {
         const CarSnapshot& snap = snapBankB(slot);
         if (snap.car)
-            frameCars.push_back({slot, snap.distance, snap.lateral, snap.heading, snap.wheelRate, snap.damage});
+            frameCars.push_back(
+                {slot, snap.distance, snap.lateral, snap.heading, snap.wheelRate, snap.damage});
     }
 }
 

@@ -10,8 +10,8 @@
 #include "resources/strings.h"
 #include "shell/app.h"
 #include "shell/bmbutton.h"
-#include "sim/tracklist.h"
 #include "shell/mainwin_testing.h"
+#include "sim/tracklist.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -135,8 +135,8 @@ TEST_F(MainWindowTree, FileExitClosesTheGameAndWhatIsNotBuiltStaysGreyed) {
     window.UpdateCommandUI();
     ASSERT_NE(menu->FindItem(CM_EXIT), nullptr);
     EXPECT_TRUE(menu->FindItem(CM_EXIT)->isEnabled());
-    for (int id : {24337, 24338, 111, 113, 114, 151, 154, 155, 156, 157, 158, 159, 160, 161, 163, 199, 1100, 1101,
-                   2001, 2002, 2009}) {
+    for (int id : {24337, 24338, 111, 113, 114, 151,  154,  155,  156,  157, 158,
+                   159,   160,   161, 163, 199, 1100, 1101, 2001, 2002, 2009}) {
         ASSERT_NE(menu->FindItem(id), nullptr) << id;
         EXPECT_FALSE(menu->FindItem(id)->isEnabled()) << id;
     }

@@ -14,7 +14,9 @@
 namespace {
 
 uint32_t clockNow = 0;
-uint32_t manualClock() { return clockNow; }
+uint32_t manualClock() {
+    return clockNow;
+}
 
 class SampleRace : public MainWindowTree {
   protected:

@@ -1,8 +1,8 @@
 #include "shell/racewindow.h"
 
+#include "platform/win/clock.h"
 #include "presentation/chaseview.h"
 #include "presentation/raceview.h"
-#include "platform/win/clock.h"
 #include "shell/gametrace.h"
 #include "sim/car.h"
 #include "sim/snapshots.h"

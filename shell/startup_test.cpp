@@ -21,8 +21,8 @@
 #include "sim/options.h"
 #include "sim/raceloop.h"
 #include "sim/raceservices.h"
-#include "sim/session.h"
 #include "sim/racetick.h"
+#include "sim/session.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/bgmem.h"
@@ -96,7 +96,8 @@ TEST_F(StartUp, TheRaceKeysReadTheKeyboard) {
 TEST_F(StartUp, TheReplayRecordsTheFlagShown) {
     ASSERT_EQ(replayCreateBuffer(0), 0);
     replayReset(1);
-    for (const auto& [flag, bits] : {std::pair{kFlagWhite, 4}, std::pair{kFlagYellowSteady, 1}, std::pair{kFlagNone, 0}}) {
+    for (const auto& [flag, bits] :
+         {std::pair{kFlagWhite, 4}, std::pair{kFlagYellowSteady, 1}, std::pair{kFlagNone, 0}}) {
         session().shownFlag = flag;
         raceServices().cameras->replayRecord();
         EXPECT_EQ(replayDecode(replayFrameAt(replayNewestFrameNumber())).flagBits(), bits) << flag;

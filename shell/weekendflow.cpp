@@ -35,10 +35,11 @@ FlowEnables FlowEnableRules(const FlowFacts& f) {
                                           : ButtonState::keep;
     e.goItem = p != kShellPhaseRaceOver && !hostIdle && !(p == 7 && f.playerOut);
     const bool accelerate = p == 7 && f.role == kRoleSingle;
-    e.nextButton =
-        (p >= 0 && p <= 5 && (f.role == kRoleSingle || (f.role == kRoleHost && f.simulationRunning))) ||
-        seasonGoesOn || accelerate;
-    e.nextItem = (!(p >= 6 && p <= 10) && f.role != kRoleJoiner && !hostIdle) || seasonGoesOn || accelerate;
+    e.nextButton = (p >= 0 && p <= 5 &&
+                    (f.role == kRoleSingle || (f.role == kRoleHost && f.simulationRunning))) ||
+                   seasonGoesOn || accelerate;
+    e.nextItem =
+        (!(p >= 6 && p <= 10) && f.role != kRoleJoiner && !hostIdle) || seasonGoesOn || accelerate;
     e.garage = p != 7 && p != kShellPhaseRaceOver;
     e.standings = !(p == 0 || p == 1 || p == kShellPhaseTesting || p == kShellPhaseTestingResume);
     e.replay = true;

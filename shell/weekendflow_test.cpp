@@ -191,7 +191,8 @@ FlowFacts facts(int32_t type, int32_t phase, int32_t role = kRoleSingle, bool ru
 TEST(FlowEnableRules, Table) {
     const RuleCase cases[] = {
         // name, facts(type, phase, role, running, out, remain),
-        // enables(go, goItem, next, nextItem, garage, standings, single, tracks, trackMenu, save, new, comm)
+        // enables(go, goItem, next, nextItem, garage, standings, single, tracks, trackMenu, save,
+        // new, comm)
         {"single race practice", facts(1, 0),
          enables(on, true, true, true, true, false, true, true, true, false, true, true)},
         {"single race practice resumable", facts(1, 1),

@@ -5,9 +5,9 @@
 // on whichever thread runs it. A press is latched until the state is next
 // read, so a key pressed and released between two reads is seen down once.
 // The cursor is the last position Qt reported (or that we set); moving the
-// real cursor is handed to the GUI thread, since Qt allows it nowhere else. Joysticks are SDL2's, opened on first use by
-// device index and read after SDL_JoystickUpdate; a mutex keeps the SDL calls
-// of two threads apart.
+// real cursor is handed to the GUI thread, since Qt allows it nowhere else.
+// Joysticks are SDL2's, opened on first use by device index and read after
+// SDL_JoystickUpdate; a mutex keeps the SDL calls of two threads apart.
 #include "platform/input/input.h"
 
 #include <QCoreApplication>

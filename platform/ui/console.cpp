@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-
 namespace {
 
 class ConsoleWindow : public TWindow {
