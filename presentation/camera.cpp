@@ -45,8 +45,8 @@ constexpr BinaryAngle kWideView = 0x40000000u;
 
 constexpr int32_t kBlimpHeight = 6000000;
 constexpr int32_t kBlimpWidth = 720000;
-constexpr int32_t kBlimpDrift = 12000;       // per update, toward the target
-constexpr int32_t kBlimpLeash = 1800000;     // how far it lets the target get first
+constexpr int32_t kBlimpDrift = 12000;   // per update, toward the target
+constexpr int32_t kBlimpLeash = 1800000; // how far it lets the target get first
 
 constexpr int32_t kNearestWidth = 270000;
 constexpr int32_t kNearestEvery = 75; // updates between the nearest cameras' choices
