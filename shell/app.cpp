@@ -121,6 +121,7 @@ void torvaApp::InitMainWindow() {
     window_ = new torvaWindow(GetName(), steps_);
     window_->SetCloseSteps(closeSteps_.get());
     window_->SetCommandLineControls(controlsPath_);
+    window_->SetCommandLineSetup(setupPath_);
     window_->SetCommandLineSavedGame(savedGamePath_);
     screenLayout_ = uiScreenLayout();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -18,10 +18,13 @@
 #include "presentation/replay.h"
 #include "shell/bmbutton.h"
 #include "shell/closing.h"
+#include "shell/fileops.h"
 #include "shell/gametrace.h"
 #include "shell/racewindow.h"
 #include "sim/raceservices.h"
 #include "sim/records.h"
+#include "sim/savegame.h"
+#include "sim/setupfile.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -33,6 +36,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -313,6 +318,7 @@ void torvaWindow::SetupWindow() {
     // Garage, Replay and Standings have no dialogs yet.
     for (int i : {1, 3, 4}) buttons_[i]->EnableWindow(false);
     FillTrackMenu();
+    if (tracksFound_ && !commandLineSetup_.empty()) ApplySetupFile(commandLineSetup_);
     if (!commandLineControls_.empty()) ApplyControlsFile(commandLineControls_);
     checkGameType(flow_.GetGameType(), true);
     flow_.SetPhase(flow_.GetPhase());
@@ -431,6 +437,55 @@ void torvaWindow::ApplyControlsFile(const std::string& path) {
         box.icon = WinIcon::error;
         winMessageBox(box);
     }
+}
+
+void torvaWindow::ApplySetupFile(const std::string& path) {
+    const std::string game = GamePathOf(path);
+    const bool loaded = !game.empty() && setupLoadFile(game.c_str()) == 0;
+    fileChdir(libHomeDir());
+    errClear();
+    if (!loaded) return;
+    const SetupRecord kept = setupRecordCurrent();
+    const auto same = [](const std::string& a, const std::string& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) ==
+                          std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    // A setup without a circuit's name is known by the circuit folder it
+    // lies in: home\TRACKS\<folder>.
+    const std::string folder = game.substr(0, game.rfind('\\'));
+    const size_t up = folder.rfind('\\');
+    std::string home = libHomeDir();
+    if (!home.empty() && home.back() == '\\') home.pop_back();
+    const bool inTracks = up != std::string::npos && same(folder.substr(0, up), home + "\\TRACKS");
+    const std::string folderName = up != std::string::npos ? folder.substr(up + 1) : std::string();
+    int found = -1;
+    for (int n = 0; n < trackCount() && found < 0; ++n) {
+        if (kept.trackName[0] != '\0' ? same(kept.trackName, trackDisplayName(n))
+                                      : inTracks && same(folderName, trackDirName(n)))
+            found = n;
+    }
+    if (found < 0) {
+        WinMessageBox box;
+        box.text = "Track for garage settings file " + path + " is unknown.\nAssuming track " +
+                   trackDisplayName(trackCurrent());
+        box.caption = "Unknown Track";
+        box.icon = WinIcon::information;
+        winMessageBox(box);
+    } else if (found != trackCurrent()) {
+        // Chosen by the program: no fade.
+        pictureReady_ = false;
+        SelectTrack(found);
+        TrackChangeDone();
+    }
+    // The circuit's load puts its own default setup on the car: the file's
+    // goes back over it.
+    if (!race_.trackLoaded() && race_.loadTrack() != 0) return;
+    uint8_t bytes[kSetupRecordBytes];
+    setupRecordToBytes(kept, bytes);
+    setupSaveModule(kSaveRestore, kSaveVersion, bytes);
+    errClear();
 }
 
 void torvaWindow::LoadTrackPicture() {
