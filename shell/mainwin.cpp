@@ -11,11 +11,11 @@
 #include "platform/ui/menu.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/palflags.h"
+#include "presentation/raceview.h"
+#include "presentation/replay.h"
 #include "resources/bitmaps.h"
 #include "resources/menus.h"
 #include "resources/strings.h"
-#include "presentation/raceview.h"
-#include "presentation/replay.h"
 #include "shell/bmbutton.h"
 #include "shell/closing.h"
 #include "shell/fileops.h"
@@ -447,7 +447,8 @@ void torvaWindow::ApplySetupFile(const std::string& path) {
     if (!loaded) return;
     const SetupRecord kept = setupRecordCurrent();
     const auto same = [](const std::string& a, const std::string& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                    return std::tolower(static_cast<unsigned char>(x)) ==
                           std::tolower(static_cast<unsigned char>(y));
                });

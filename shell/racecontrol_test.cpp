@@ -5,8 +5,8 @@
 
 #include "platform/win/clock.h"
 #include "shell/mainwin_testing.h"
-#include "sim/setupfile.h"
 #include "sim/car.h"
+#include "sim/setupfile.h"
 #include "support/fxmath.h"
 
 #include <gtest/gtest.h>
