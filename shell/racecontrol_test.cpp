@@ -26,8 +26,8 @@ class SampleRace : public MainWindowTree {
   protected:
     void SetUp() override {
         MainWindowTree::SetUp();
-        if (!std::filesystem::exists(TORVA_DATA_DIR "/TRACKS")) GTEST_SKIP() << "no sample data";
-        std::filesystem::copy(TORVA_DATA_DIR, host("c"), std::filesystem::copy_options::recursive);
+        copySampleData();
+        if (IsSkipped()) return;
         ASSERT_EQ(libInit(), 0);
         ASSERT_EQ(trackScanDirs(), 0);
     }
