@@ -50,11 +50,10 @@ void makeCameras(TrackCameraSet* set, TrackCutLists* cuts) {
         trackToWorldAbove(&p, middle, kOutside, kCameraHeight);
         set->tv.push_back({middle, p.x, p.y, p.z, step * i, wide, kNearWidth, end, wide});
         // TV 1: each camera over its own stretch; TV 2: from one camera's
-        // middle to the next, watched by the camera the car goes away from
-        // (the last span crosses the line): on the grid, just past the
-        // line, TV 1 looks from ahead and TV 2 from behind.
+        // middle to the next, watched by the camera the car comes toward
+        // (the last span crosses the line).
         (*cuts)[0].push_back({kCutTrackCamera, i, step * i, end});
-        (*cuts)[1].push_back({kCutTrackCamera, i, middle, middleOf(i + 1)});
+        (*cuts)[1].push_back({kCutTrackCamera, (i + 1) % kTvCameras, middle, middleOf(i + 1)});
     }
     for (int i = 0; i < 2; ++i) {
         const int32_t at = lap / 4 + i * (lap / 2);

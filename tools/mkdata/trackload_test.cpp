@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/msgbox.h"
-#include "presentation/camera.h"
 #include "presentation/camfiles.h"
 #include "presentation/circuitparts.h"
 #include "sim/lines.h"
@@ -37,13 +36,6 @@ TEST_F(GeneratedHome, BothCircuitsLoadThroughTheTrackLoader) {
                                                                  : camTrackCameras().fixed.size();
                 EXPECT_LT(static_cast<size_t>(cut.camera), limit);
             }
-        // On the grid, just past the line, the two lists show other cameras.
-        const int32_t grid = 60 * 6000;
-        const int32_t tv1 = camChooseCut(camTrackScr()[0], camTrackCameras(), grid);
-        const int32_t tv2 = camChooseCut(camTrackScr()[1], camTrackCameras(), grid);
-        ASSERT_GE(tv1, 0);
-        ASSERT_GE(tv2, 0);
-        EXPECT_NE(camTrackScr()[0][size_t(tv1)].camera, camTrackScr()[1][size_t(tv2)].camera);
         EXPECT_STREQ(setupGetTrackName(), folder);
         UnloadTrack();
         EXPECT_EQ(parts.sky(), nullptr);
