@@ -112,7 +112,9 @@ sleep 0.3
 shot turned
 ahead=$(apart ahead straight)
 turned=$(apart ahead turned)
-[ "$turned" -gt 6000 ] && [ "$turned" -gt $((2 * ahead)) ] ||
+# (Straight on the shapes move by 4000-6000; a view that keeps looking down
+# the track after the turn stays near that, one that turns lies past 13000.)
+[ "$turned" -gt 9000 ] && [ "$turned" -gt "$ahead" ] ||
   fail "the view did not turn with the car (straight on $ahead, turned $turned)"
 # F10: the chase view.
 xdotool key F10
