@@ -306,18 +306,27 @@ TEST_F(JoystickTest, TheTickDispatchPollsKeysAndJoysticks) {
     EXPECT_EQ(hooks.sndTick, nullptr) << "other entries left alone";
 }
 
+// A window with the key filter over the system's keyboard state.
+class InputFromQt : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "input_sound_tests";
+        static char* argv[] = {name, nullptr};
+        static QApplication* app = new QApplication(argc, argv); // outlives the tests
+        (void)app;
+        inputSetDevices(nullptr);
+        inputResetState();
+        inputSystemReleaseAll();
+        window = std::make_unique<QWidget>();
+        new KeyEventFilter(window.get());
+    }
+    void TearDown() override { inputResetState(); }
+    std::unique_ptr<QWidget> window;
+};
+
 // The whole path from a window's key event to the scan-code table.
-TEST(InputFromQt, AKeyPressedInAWindowReadsAsItsScanCode) {
-    static int argc = 1;
-    static char name[] = "input_sound_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv); // outlives the test
-    (void)app;
-    inputSetDevices(nullptr);
-    inputResetState();
-    inputSystemReleaseAll();
-    auto window = std::make_unique<QWidget>();
-    new KeyEventFilter(window.get());
+TEST_F(InputFromQt, AKeyPressedInAWindowReadsAsItsScanCode) {
 
     struct Case {
         int qtKey;
@@ -340,7 +349,24 @@ TEST(InputFromQt, AKeyPressedInAWindowReadsAsItsScanCode) {
         keyScan();
         EXPECT_FALSE(keyIsDown(c.scan)) << c.scan;
     }
-    inputResetState();
+}
+
+// A tap shorter than a tick: pressed and released in the window between two
+// scans, it still counts once, and the key is not left held.
+TEST_F(InputFromQt, AKeyTappedBetweenTwoScansCountsOnce) {
+    for (int qtKey : {Qt::Key_Escape, Qt::Key_X, Qt::Key_Z}) {
+        const int32_t scan = qtKey == Qt::Key_Escape ? SC_ESC : qtKey == Qt::Key_X ? 45 : 44;
+        keyScan();
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &release);
+        keyScan();
+        EXPECT_EQ(keyWasPressed(scan), 1) << scan;
+        keyScan();
+        EXPECT_FALSE(keyIsDown(scan)) << scan;
+        EXPECT_EQ(keyWasPressed(scan), 0) << scan;
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "sim/options.h"
 #include "sim/physics.h"
+#include "sim/roster.h"
 #include "sim/setup.h"
 #include "sim/track.h"
 #include "support/fxmath.h"
@@ -148,7 +149,11 @@ void sndSetCarEngine(int32_t carIndex, int32_t engine) {
 
 void sndSetEarCar(const CarRecord* car) { st.ear = car; }
 
-void sndResetCarEngines() { st.slots = CarEngineSlots{}; }
+void sndResetCarEngines() {
+    st.slots = CarEngineSlots{};
+    for (int32_t slot = 0; slot < kCarSlots; ++slot)
+        st.engine[size_t(slot)] = rosterEngineIndex(slot);
+}
 
 const CarEngineSlots& sndCarEngineSlots() { return st.slots; }
 

@@ -27,7 +27,8 @@ void sndSetCarEngine(int32_t carIndex, int32_t engine);
 // another one for a session heard from a computer car.
 void sndSetEarCar(const CarRecord* car);
 
-// Every slot emptied: at each session start and when the cars are reset.
+// Every slot emptied and each car's engine taken from its roster slot: at
+// each session start and when the cars are reset.
 void sndResetCarEngines();
 // The live update with the player's view pose and the player car's speed
 // and lateral speed; the cars come from the active ring round the ear's car.

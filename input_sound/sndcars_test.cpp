@@ -6,6 +6,7 @@
 
 #include "sim/options.h"
 #include "sim/physics.h"
+#include "sim/roster.h"
 #include "sim/trackfixture_testing.h"
 #include "support/fxmath.h"
 
@@ -125,6 +126,22 @@ TEST_F(CarEngines, GearModelWithHysteresisPerEngine) {
         EXPECT_EQ(sndGearPitch(s.speed, s.engine, &row), s.pitch) << s.engine << " " << s.speed;
         EXPECT_EQ(row, s.row) << s.engine << " " << s.speed;
     }
+}
+
+// Each car sounds like the engine of its roster slot, taken at the reset
+// that starts a session.
+TEST_F(CarEngines, EachCarSoundsLikeItsRosterEngine) {
+    ring({fixture::kLap - 50000});
+    for (int32_t engine : {0, 1, 2}) {
+        rosterSetEngineIndex(1, engine);
+        sndResetCarEngines();
+        sndCarVoice(0).pitch = 0;
+        sndUpdateCarEngines(0, 0, 0, 0, 100000, 0);
+        int32_t row = -3;
+        EXPECT_EQ(sndCarVoice(0).pitchStep.load(), sndGearPitch(100000, engine, &row) / 4)
+            << engine;
+    }
+    rosterReset();
 }
 
 TEST_F(CarEngines, LineOfSightSpeedBendsThePitchAndDistanceFades) {

@@ -10,6 +10,7 @@
 #include "presentation/camera.h"
 
 #include "sim/track.h"
+#include "sim/tracklist.h"
 #include "support/err.h"
 #include "support/wrap.h"
 
@@ -41,6 +42,11 @@ constexpr int32_t kSkyBehind = 900000;
 constexpr int32_t kSkyAbove = 360000;
 constexpr int32_t kSkyWidth = 270000;
 constexpr BinaryAngle kWideView = 0x40000000u;
+
+constexpr int32_t kBlimpHeight = 6000000;
+constexpr int32_t kBlimpWidth = 720000;
+constexpr int32_t kBlimpDrift = 12000;   // per update, toward the target
+constexpr int32_t kBlimpLeash = 1800000; // how far it lets the target get first
 
 constexpr int32_t kNearestWidth = 270000;
 constexpr int32_t kNearestEvery = 75; // updates between the nearest cameras' choices
@@ -86,6 +92,8 @@ struct Camera {
     // the mode was chosen.
     int32_t nearest = -1;
     int32_t nearestUpdates = 0;
+    // The blimp: where the circuit's values put it, at its height.
+    int32_t blimpX = 0, blimpY = 0, blimpZ = kBlimpHeight;
     // The flight.
     bool flying = false;
     int32_t progress = 0;
@@ -236,6 +244,27 @@ void placeSky() {
     aimAt(kSkyWidth);
 }
 
+// The blimp drifts after the target, then looks down at it.
+void placeBlimp(bool drift) {
+    if (drift) {
+        WorldPose t{};
+        targetWorld(&t);
+        const auto follow = [](int32_t& at, int32_t to) {
+            const int32_t gap = wrapSub(to, at);
+            if (gap > kBlimpLeash) at = wrapAdd(at, kBlimpDrift);
+            if (gap < -kBlimpLeash) at = wrapSub(at, kBlimpDrift);
+        };
+        follow(cam.blimpX, t.x);
+        follow(cam.blimpY, t.y);
+    }
+    cam.pose.x = cam.blimpX;
+    cam.pose.y = cam.blimpY;
+    cam.pose.z = cam.blimpZ;
+    cam.pose.bank = 0;
+    cam.kind = kCamKindAiming;
+    aimAt(kBlimpWidth);
+}
+
 // The television camera standing nearest the target (first of equals).
 void chooseNearestTrackCamera() {
     const std::vector<TrackCamera>& tv = camTrackCameras().tv;
@@ -376,6 +405,10 @@ void camSetMode(int32_t mode) {
 }
 
 void camReset() {
+    const TrackInfoValues& info = trackInfo();
+    cam.blimpX = info.blimp[0];
+    cam.blimpY = info.blimp[1];
+    cam.blimpZ = kBlimpHeight;
     cam.list = 0;
     cam.mode = kCamTv1;
     cam.cutPending = true;
@@ -391,6 +424,10 @@ void camCut() {
         break;
     case kCamSky:
         placeSky();
+        break;
+    case kCamBlimp:
+        cam.aimAtCut = true;
+        placeBlimp(false);
         break;
     case kCamFlight:
         camResetZoom();
@@ -420,6 +457,9 @@ void camUpdate() {
         break;
     case kCamSky:
         placeSky();
+        break;
+    case kCamBlimp:
+        placeBlimp(true);
         break;
     case kCamFlight:
         stepFlight();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "presentation/camera.h"
 #include "sim/track.h"
 #include "sim/trackfixture_testing.h"
@@ -138,6 +140,35 @@ TEST(Camera, CarCamerasRideWithTheCarAndChaseSitsBehindIt) {
     camUpdate();
     EXPECT_EQ(camPose().y, -right);
     EXPECT_NE(right, 0);
+    trackFreeGeometry();
+}
+
+// The blimp hangs at its height over the circuit's blimp point, looks down
+// at the car and drifts after it only once the car is far off.
+TEST(Camera, TheBlimpHangsHighAndDriftsAfterAFarCar) {
+    trackInstallGeometry(fixture::oval());
+    camReset();
+    camSelect(kCamBlimp, 0);
+    camSetTarget(400000, 0, 0, 0);
+    camUpdate();
+    const CameraPose start = camPose();
+    EXPECT_EQ(start.z, 6000000);
+    EXPECT_EQ(camKind(), kCamKindAiming);
+    EXPECT_LT(start.pitch, 0) << "looking down";
+    camUpdate();
+    EXPECT_EQ(camPose().x, start.x) << "the car is near: the blimp stays";
+    // Far off to the side of the straight (along y), the blimp follows by
+    // its step each update.
+    WorldPose to{};
+    trackToWorld(&to, 400000, 2500000);
+    ASSERT_GT(std::abs(to.y - start.y), 1800000);
+    camSetTarget(400000, 2500000, 0, 0);
+    camUpdate();
+    camUpdate();
+    EXPECT_EQ(camPose().y, start.y + (to.y > start.y ? 2 : -2) * 12000);
+    EXPECT_EQ(camPose().x, start.x);
+    EXPECT_EQ(camPose().z, 6000000);
+    camReset();
     trackFreeGeometry();
 }
 

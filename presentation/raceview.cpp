@@ -111,7 +111,8 @@ void drawCarsInWindow(int32_t from, int32_t to, int32_t, int32_t) {
     for (size_t i = 0; i < count; ++i) {
         WorldPose pose;
         trackToWorld(&pose, inside[i]->distance, inside[i]->lateral);
-        if (!viewPushObject(pose.x, pose.y, pose.z, BinaryAngle(pose.heading),
+        if (!viewPushObject(pose.x, pose.y, pose.z,
+                            BinaryAngle(wrapAdd(pose.heading, inside[i]->heading)),
                             BinaryAngle(pose.pitch), BinaryAngle(pose.bank)))
             return;
         drawCar(*inside[i]);
@@ -336,10 +337,10 @@ void raceviewViewCamera(RaceViewKind view, int32_t car, WorldPose* eye, BinaryAn
         // Straight behind at first or for another car; then smoothed.
         if (chaseCar != car) {
             camChaseResetView();
-            camCycleView(p.heading);
+            camCycleView(wrapAdd(p.heading, c.heading));
             chaseCar = car;
         }
-        camUpdateChase({p.x, p.y, p.z, p.heading, 0, 0, 0});
+        camUpdateChase({p.x, p.y, p.z, wrapAdd(p.heading, c.heading), 0, 0, 0});
         const ChasePose& pose = camChaseCurrent();
         *eye = {pose.x, pose.y, pose.z, pose.heading, pose.pitch, pose.bank};
         *viewAngle = BinaryAngle(pose.viewAngle);
@@ -371,7 +372,7 @@ void raceviewDrawView(RaceViewKind view, int32_t car, int32_t heading) {
 void raceviewDrawCockpit(int32_t car, int32_t heading) {
     const RaceViewCar& c = scene.cars.at(size_t(car));
     eyeCar = car;
-    raceviewDrawFrame(c.distance, c.lateral, heading);
+    raceviewDrawFrame(c.distance, c.lateral, wrapAdd(c.heading, heading));
     eyeCar = -1;
     // The car's own broken front, from the eye in the car's frame.
     if (c.damage != 0 && viewPushCamera(0, 0, kEyeHeight, BinaryAngle(heading), 0, 0)) {
@@ -404,10 +405,24 @@ namespace {
 
 // The field as the frame's held section saw it: slot and place of each car.
 struct FrameCar {
-    int32_t slot, distance, lateral, wheelRate;
+    int32_t slot, distance, lateral, heading, wheelRate;
     uint32_t damage;
 };
 std::vector<FrameCar> frameCars;
+
+// The snapshot's cars as the scene's field; the index of the car in eyeSlot
+// (-1 when it is not there).
+int32_t fieldFromSnapshot(int32_t eyeSlot) {
+    std::vector<RaceViewCar>& field = scene.cars;
+    field.clear();
+    int32_t followed = -1;
+    for (const FrameCar& car : frameCars) {
+        if (car.slot == eyeSlot) followed = int32_t(field.size());
+        field.push_back({car.distance, car.lateral, car.wheelRate, car.slot - 1, car.damage,
+                         rosterTireIndex(car.slot), car.heading});
+    }
+    return followed;
+}
 
 } // namespace
 
@@ -416,20 +431,28 @@ void raceviewTakeFieldSnapshot() {
     for (int32_t slot = 1; slot < kCarSlots; ++slot) {
         const CarSnapshot& snap = snapBankB(slot);
         if (snap.car)
-            frameCars.push_back({slot, snap.distance, snap.lateral, snap.wheelRate, snap.damage});
+            frameCars.push_back(
+                {slot, snap.distance, snap.lateral, snap.heading, snap.wheelRate, snap.damage});
     }
 }
 
 void raceviewDrawField(RaceViewKind view, int32_t eyeSlot, int32_t heading) {
-    std::vector<RaceViewCar>& field = scene.cars;
-    field.clear();
-    int32_t followed = -1;
-    for (const FrameCar& car : frameCars) {
-        if (car.slot == eyeSlot) followed = int32_t(field.size());
-        field.push_back({car.distance, car.lateral, car.wheelRate, car.slot - 1, car.damage,
-                         rosterTireIndex(car.slot)});
-    }
+    const int32_t followed = fieldFromSnapshot(eyeSlot);
     if (followed >= 0) raceviewDrawView(view, followed, heading);
+}
+
+void raceviewPlaceFieldCar(int32_t slot, int32_t distance, int32_t lateral, int32_t heading) {
+    for (FrameCar& car : frameCars)
+        if (car.slot == slot) {
+            car.distance = wrapLap(distance);
+            car.lateral = lateral;
+            car.heading = heading;
+        }
+}
+
+void raceviewDrawFieldFrom(const WorldPose& eye, BinaryAngle viewAngle) {
+    fieldFromSnapshot(-1);
+    drawFromCamera(eye, viewAngle);
 }
 
 int32_t raceviewFieldDistance(int32_t slot) {

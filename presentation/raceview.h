@@ -18,6 +18,7 @@ struct RaceViewCar {
     int32_t paint; // item of the car set
     uint32_t damage; // the damage word: damaged parts draw broken or missing
     int32_t tyreMaker;
+    int32_t heading = 0; // binary angle, relative to the track's direction
 };
 
 // Loads TRACKS/<track>/ (geometry, circuit, sky and horizon objects) and the
@@ -52,8 +53,9 @@ void raceviewDrawView(RaceViewKind view, int32_t car, int32_t heading);
 // The camera of a chase or television view of a car, moved on as a frame of
 // that view moves it: the eye's pose and the view angle.
 void raceviewViewCamera(RaceViewKind view, int32_t car, WorldPose* eye, BinaryAngle* viewAngle);
-// Draws the view from the cockpit of a car of the field; its own body is
-// not drawn (the eye sits inside it).
+// Draws the view from the cockpit of a car of the field, looking the way
+// the car points turned on by `heading`; its own body is not drawn (the eye
+// sits inside it).
 void raceviewDrawCockpit(int32_t car, int32_t heading);
 // The cockpit position of a car.
 void raceviewCarEye(int32_t car, int32_t* distance, int32_t* lateral);
@@ -67,8 +69,15 @@ const uint8_t* raceviewPalette();
 
 // The live session's field: in the frame's held section the snapshot of
 // every car is taken, and the frame draws the view that follows the car in
-// slot eyeSlot with the other cars where that snapshot has them.
+// slot eyeSlot with the other cars where that snapshot has them. The
+// cockpit looks the way the car points, turned on by `heading`.
 void raceviewTakeFieldSnapshot();
 void raceviewDrawField(RaceViewKind view, int32_t eyeSlot, int32_t heading);
+// Puts the car of a slot where its driver's own pose has it (the player's
+// physics), over what the snapshot took.
+void raceviewPlaceFieldCar(int32_t slot, int32_t distance, int32_t lateral, int32_t heading);
+// Draws the whole field of the snapshot from a camera standing anywhere
+// (the game's chase camera), through a view of the given angle.
+void raceviewDrawFieldFrom(const WorldPose& eye, BinaryAngle viewAngle);
 // The track distance of the car in the slot in that snapshot, -1 when absent.
 int32_t raceviewFieldDistance(int32_t slot);

@@ -50,7 +50,10 @@ class GameCloseSteps : public CloseSteps {
 
 torvaApp::torvaApp(EnvironmentSteps& steps)
     : TApplication(QString::fromLatin1(resStringLookup(idsGameTitle))), steps_(steps),
-      closeSteps_(std::make_unique<GameCloseSteps>(*this)) {}
+      closeSteps_(std::make_unique<GameCloseSteps>(*this)) {
+    // File Exit closes the main window through the close sequence.
+    Commands().Bind(CM_EXIT, [this] { CloseMainWindow(); });
+}
 
 bool torvaApp::CanClose() { return CanCloseGame(*closeSteps_) != 0; }
 
@@ -118,6 +121,7 @@ void torvaApp::InitMainWindow() {
     window_ = new torvaWindow(GetName(), steps_);
     window_->SetCloseSteps(closeSteps_.get());
     window_->SetCommandLineControls(controlsPath_);
+    window_->SetCommandLineSetup(setupPath_);
     window_->SetCommandLineSavedGame(savedGamePath_);
     screenLayout_ = uiScreenLayout();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -73,8 +73,8 @@ class FileCommands : public MainWindowTree {
     void SetUp() override {
         MainWindowTree::SetUp();
         // Restoring a race loads its circuit and field: the sample data's.
-        if (!std::filesystem::exists(TORVA_DATA_DIR "/TRACKS")) GTEST_SKIP() << "no sample data";
-        std::filesystem::copy(TORVA_DATA_DIR, host("c"), std::filesystem::copy_options::recursive);
+        copySampleData();
+        if (IsSkipped()) return;
         std::filesystem::create_directories(host("c/SAVED"));
         ASSERT_EQ(libInit(), 0);
         saveGameReset();

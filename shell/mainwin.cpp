@@ -11,17 +11,20 @@
 #include "platform/ui/menu.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/palflags.h"
+#include "presentation/raceview.h"
+#include "presentation/replay.h"
 #include "resources/bitmaps.h"
 #include "resources/menus.h"
 #include "resources/strings.h"
-#include "presentation/raceview.h"
-#include "presentation/replay.h"
 #include "shell/bmbutton.h"
 #include "shell/closing.h"
+#include "shell/fileops.h"
 #include "shell/gametrace.h"
 #include "shell/racewindow.h"
 #include "sim/raceservices.h"
 #include "sim/records.h"
+#include "sim/savegame.h"
+#include "sim/setupfile.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -33,6 +36,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -126,6 +131,12 @@ class BitmapWindow : public TWindow {
             for (int i = 10; i < 246 && i < dib_->NumColors(); ++i) colours.push_back(dib_->GetColor(i));
             palette_ = std::make_unique<TPalette>(colours);
         }
+        update();
+    }
+    // The picture's palette realised again, in the background, after other
+    // palettes took the screen's entries (a race, the shell's own palette).
+    void Rerealize() {
+        if (palette_ && palette_->IsRealized()) palette_->Unrealize();
         update();
     }
     void Paint(QPainter& painter, bool, const QRect&) override {
@@ -307,6 +318,7 @@ void torvaWindow::SetupWindow() {
     // Garage, Replay and Standings have no dialogs yet.
     for (int i : {1, 3, 4}) buttons_[i]->EnableWindow(false);
     FillTrackMenu();
+    if (tracksFound_ && !commandLineSetup_.empty()) ApplySetupFile(commandLineSetup_);
     if (!commandLineControls_.empty()) ApplyControlsFile(commandLineControls_);
     checkGameType(flow_.GetGameType(), true);
     flow_.SetPhase(flow_.GetPhase());
@@ -427,6 +439,56 @@ void torvaWindow::ApplyControlsFile(const std::string& path) {
     }
 }
 
+void torvaWindow::ApplySetupFile(const std::string& path) {
+    const std::string game = GamePathOf(path);
+    const bool loaded = !game.empty() && setupLoadFile(game.c_str()) == 0;
+    fileChdir(libHomeDir());
+    errClear();
+    if (!loaded) return;
+    const SetupRecord kept = setupRecordCurrent();
+    const auto same = [](const std::string& a, const std::string& b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) ==
+                          std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    // A setup without a circuit's name is known by the circuit folder it
+    // lies in: home\TRACKS\<folder>.
+    const std::string folder = game.substr(0, game.rfind('\\'));
+    const size_t up = folder.rfind('\\');
+    std::string home = libHomeDir();
+    if (!home.empty() && home.back() == '\\') home.pop_back();
+    const bool inTracks = up != std::string::npos && same(folder.substr(0, up), home + "\\TRACKS");
+    const std::string folderName = up != std::string::npos ? folder.substr(up + 1) : std::string();
+    int found = -1;
+    for (int n = 0; n < trackCount() && found < 0; ++n) {
+        if (kept.trackName[0] != '\0' ? same(kept.trackName, trackDisplayName(n))
+                                      : inTracks && same(folderName, trackDirName(n)))
+            found = n;
+    }
+    if (found < 0) {
+        WinMessageBox box;
+        box.text = "Track for garage settings file " + path + " is unknown.\nAssuming track " +
+                   trackDisplayName(trackCurrent());
+        box.caption = "Unknown Track";
+        box.icon = WinIcon::information;
+        winMessageBox(box);
+    } else if (found != trackCurrent()) {
+        // Chosen by the program: no fade.
+        pictureReady_ = false;
+        SelectTrack(found);
+        TrackChangeDone();
+    }
+    // The circuit's load puts its own default setup on the car: the file's
+    // goes back over it.
+    if (!race_.trackLoaded() && race_.loadTrack() != 0) return;
+    uint8_t bytes[kSetupRecordBytes];
+    setupRecordToBytes(kept, bytes);
+    setupSaveModule(kSaveRestore, kSaveVersion, bytes);
+    errClear();
+}
+
 void torvaWindow::LoadTrackPicture() {
     picture_->SetPicture(dibFromPacked(pcxLoadDib("MTSHOTC.PCX")));
 }
@@ -470,8 +532,9 @@ void torvaWindow::Paint(QPainter& painter, bool, const QRect&) {
 bool torvaWindow::IdleAction(long) { return false; }
 
 void torvaWindow::EvPaletteChanged(TWindow* cause) {
-    if (cause == this) return;
-    if (picture_) picture_->update();
+    // The pane's own realising changes the screen's entries too.
+    if (cause == this || cause == picture_) return;
+    if (picture_) picture_->Rerealize();
 }
 
 void torvaWindow::setCaptions(const char* go, const char* nextSession) {
@@ -532,7 +595,12 @@ void torvaWindow::CmSingleRace() {
     if (flow_.SetGameType(kGameSingleRace)) gameUnsaved = true;
 }
 
-void torvaWindow::CmNextSession() { flow_.CmNextSession(); }
+void torvaWindow::CmNextSession() {
+    // A race under way runs to its end first: a moment's work.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    flow_.CmNextSession();
+    QApplication::restoreOverrideCursor();
+}
 
 void torvaWindow::CmGo() {
     if (flow_.ChildOpen()) return;
@@ -611,6 +679,7 @@ void torvaWindow::CloseRaceWindow() {
 
 void torvaWindow::RestoreShellPalette() {
     if (appPalette_) appPalette_->Realize(this);
+    picture_->Rerealize();
     update();
 }
 
@@ -630,7 +699,11 @@ void torvaWindow::CmGoRace() {
     }
     if (e == 0) e = LoadTrackPalette();
     if (e == 0) {
-        sndInit();
+        // Without a sound device the game runs silent; its box is shown once.
+        if (!soundFailed_) {
+            sndInit();
+            soundFailed_ = !sndIsReady();
+        }
         soundOn_ = true;
         if (sndIsReady() && sndLoadEffects() != 0) e = idsSoundEffectsFailed;
         errClear();

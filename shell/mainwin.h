@@ -137,6 +137,15 @@ class torvaWindow : public TWindow, private WeekendView {
     // game's own; a file that does not open or is short only raises the soft
     // error flag.
     void ApplyControlsFile(const std::string& path);
+    // The garage setup named on the command line (a host path), applied by
+    // the set-up; set before Create.
+    void SetCommandLineSetup(const std::string& path) { commandLineSetup_ = path; }
+    // Loads the garage setup and selects the circuit it names (by display
+    // name; a setup without one by the TRACKS folder it lies in) with the
+    // circuit loaded and the setup on the player's car; an unknown circuit
+    // keeps the current one, with the "Unknown Track" box. A setup that
+    // does not load has shown its box and changes nothing.
+    void ApplySetupFile(const std::string& path);
 
     int32_t GetPictureOffset() const;
     void UpdateTitle();
@@ -223,10 +232,12 @@ class torvaWindow : public TWindow, private WeekendView {
     CloseSteps* closeSteps_ = nullptr;
     bool racing_ = false;
     bool soundOn_ = false;
+    bool soundFailed_ = false; // the sound driver would not open: silent from then on
     bool replay_ = false; // the replay buffer is allocated
     bool pictureReady_ = false;
     bool tracksFound_ = false;
     std::string commandLineControls_;
+    std::string commandLineSetup_;
     std::string commandLineSavedGame_;
     uint32_t saves_ = 0; // games written, to tell a save from No to the save offer
 };

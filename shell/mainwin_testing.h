@@ -12,6 +12,8 @@
 #include "support/hometree_testing.h"
 #include "support/lib.h"
 
+#include <filesystem>
+
 class NoSteps : public EnvironmentSteps {
   public:
     bool initDisplay(int32_t) override { return true; }
@@ -46,6 +48,12 @@ class MainWindowTree : public HomeTree {
         put("c/TRACKS/OVAL/OVAL.txt", "TNAME Millbrook Oval\r\nCITYN Millbrook\r\n");
         put("c/TRACKS/LAKE/LAKE.txt", "TNAME Lakeview Park\r\nCITYN Lakeview\r\n");
         ASSERT_EQ(libInit(), 0);
+    }
+    // The sample data (TORVA_DATA_DIR, from the build) as the home tree; the
+    // test is skipped without it.
+    void copySampleData() {
+        if (!std::filesystem::exists(TORVA_DATA_DIR "/TRACKS")) GTEST_SKIP() << "no sample data";
+        std::filesystem::copy(TORVA_DATA_DIR, host("c"), std::filesystem::copy_options::recursive);
     }
     NoSteps steps;
 };

@@ -8,9 +8,10 @@
 #include "platform/win/process.h"
 #include "platform/win/strings.h"
 #include "resources/strings.h"
+#include "shell/app.h"
 #include "shell/bmbutton.h"
-#include "sim/tracklist.h"
 #include "shell/mainwin_testing.h"
+#include "sim/tracklist.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -118,6 +119,29 @@ TEST_F(MainWindowTree, WeekendControlsFollowThePhaseAndTheGameType) {
     }
     EXPECT_TRUE(written);
     window.Destroy();
+}
+
+// File Exit is the application's: it closes the game through the close
+// sequence. The items of dialogs not built yet have no handler and stay grey.
+TEST_F(MainWindowTree, FileExitClosesTheGameAndWhatIsNotBuiltStaysGreyed) {
+    ASSERT_NO_FATAL_FAILURE(twoCircuits());
+    torvaApp app(steps);
+    app.InitMainWindow();
+    torvaWindow& window = *app.MainWindow();
+    window.Create();
+    ASSERT_TRUE(window.TracksFound());
+    TMenu* menu = window.GetMenu();
+    ASSERT_NE(menu, nullptr);
+    window.UpdateCommandUI();
+    ASSERT_NE(menu->FindItem(CM_EXIT), nullptr);
+    EXPECT_TRUE(menu->FindItem(CM_EXIT)->isEnabled());
+    for (int id : {24337, 24338, 111, 113, 114, 151,  154,  155,  156,  157, 158,
+                   159,   160,   161, 163, 199, 1100, 1101, 2001, 2002, 2009}) {
+        ASSERT_NE(menu->FindItem(id), nullptr) << id;
+        EXPECT_FALSE(menu->FindItem(id)->isEnabled()) << id;
+    }
+    EXPECT_TRUE(window.SendCommand(CM_EXIT));
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(MainWindowTree, WithoutCircuitsTheFatalBoxEndsTheGame) {

@@ -2,12 +2,14 @@
 //
 // The circuit is loaded by the game's track loader with the race view's steps
 // for its art, then the roster and the field: the option's number of cars,
-// at most what the circuit takes, the player's car at the back. A session
+// at most what the circuit takes, the player's car at the back, the random
+// generator seeded from the clock. A session
 // runs through the race loop with the player's car in the player state,
 // its record following its physics, the physics reading the controls.
 #include "shell/racecontrol.h"
 
 #include "input_sound/controls.h"
+#include "platform/win/clock.h"
 #include "presentation/raceview.h"
 #include "resources/strings.h"
 #include "sim/car.h"
@@ -90,6 +92,9 @@ int32_t GameRaceControl::loadTrack() {
     SessionField field;
     field.cars = std::clamp(std::min(getOption(0, OPT_CAR_COUNT), trackFieldSize()), 1, kCarSlots - 1);
     field.playerSlot = field.cars;
+    // Each weekend its own race: the clock's milliseconds, made odd as the
+    // generator wants.
+    field.seed = winTimeGetTime() * 2u + 1u;
     sessionPrepareField(field);
     playerSlot_ = field.playerSlot;
     loaded_ = true;
@@ -129,19 +134,51 @@ void GameRaceControl::initSession() { raceSessionInit(0); }
 
 void GameRaceControl::syncTickPhase() { raceLoopSyncTickPhase(0); }
 
+namespace {
+
+// The field's parts and the racing flag while the world steps run.
+class FieldRunning {
+  public:
+    FieldRunning() {
+        carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, playerCarUpdate, nullptr});
+        carSetStateHandlers(kStatePlayer, kSubCaution, {nullptr, playerCarUpdate, nullptr});
+        worldSetParts(&field_);
+        shellSetServices(&racing_);
+    }
+    ~FieldRunning() {
+        shellSetServices(nullptr);
+        worldSetParts(nullptr);
+    }
+    FieldRunning(const FieldRunning&) = delete;
+    FieldRunning& operator=(const FieldRunning&) = delete;
+
+  private:
+    PlayerDrivenParts field_;
+    Racing racing_;
+};
+
+// A race that does not end (the field held behind the pace car, say) is
+// given up after this many steps, about two hours of race time: the weekend
+// goes on to its end all the same.
+constexpr int kMostAccelerateSteps = 30000;
+
+} // namespace
+
 int GameRaceControl::runDrivingSession() {
-    carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, playerCarUpdate, nullptr});
-    carSetStateHandlers(kStatePlayer, kSubCaution, {nullptr, playerCarUpdate, nullptr});
-    PlayerDrivenParts field;
-    Racing racing;
-    worldSetParts(&field);
-    shellSetServices(&racing);
+    FieldRunning running;
     physSetDriverInputs(&ctrlDriverInputs());
     const int failed = RunDrivingSession();
     physSetDriverInputs(nullptr);
-    shellSetServices(nullptr);
-    worldSetParts(nullptr);
     return failed;
+}
+
+void GameRaceControl::finishWithoutPlayer() {
+    FieldRunning running;
+    raceLoopAccelerateStart();
+    raceLoopSetRunning(1);
+    for (int n = 0; n < kMostAccelerateSteps && raceLoopAccelerateStep() == 0; ++n) {
+    }
+    raceLoopSetRunning(0);
 }
 
 void GameRaceControl::updateRecords(RecordsKind) { trackUpdateRecords(rosterName); }

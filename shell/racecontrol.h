@@ -23,6 +23,7 @@ class GameRaceControl : public RaceControl {
     void initSession() override;
     void syncTickPhase() override;
     int runDrivingSession() override;
+    void finishWithoutPlayer() override;
     void updateRecords(RecordsKind kind) override;
     bool sessionOver() override;
     PlayerOutcome playerOutcome() override;

@@ -1,11 +1,13 @@
 #include "shell/racewindow.h"
 
-#include "presentation/raceview.h"
 #include "platform/win/clock.h"
+#include "presentation/chaseview.h"
+#include "presentation/raceview.h"
 #include "shell/gametrace.h"
 #include "sim/car.h"
 #include "sim/snapshots.h"
 #include "sim/track.h"
+#include "sim/worldstep.h"
 
 #include <QApplication>
 
@@ -17,11 +19,19 @@ constexpr uint32_t kTraceEveryMs = 1000;
 
 } // namespace
 
-void GameRaceWindow::drawCockpitView(const ViewState&) { raceviewDrawField(kRaceViewCockpit, playerSlot_, 0); }
+// The frame's two views. The player's car stands where the frame's pose
+// (its physics) has it and points its way; the cockpit looks out of it, the
+// chase view from where the chase camera published the pose.
+void GameRaceWindow::drawCockpitView(const ViewState& pose) {
+    raceviewPlaceFieldCar(playerSlot_, pose.distance, pose.lateral, pose.trackHeading);
+    raceviewDrawField(kRaceViewCockpit, playerSlot_, 0);
+}
 
-// The chase camera runs with the world steps; the window shows the cockpit
-// in either view until the chase view draws from the frame's own pose.
-void GameRaceWindow::drawChaseView(const ViewState&) { raceviewDrawField(kRaceViewCockpit, playerSlot_, 0); }
+void GameRaceWindow::drawChaseView(const ViewState& pose) {
+    raceviewPlaceFieldCar(playerSlot_, pose.distance, pose.lateral, pose.trackHeading);
+    raceviewDrawFieldFrom({pose.x, pose.y, pose.z, pose.heading, pose.pitch, pose.bank},
+                          BinaryAngle(camChaseDrawn().viewAngle));
+}
 
 void GameRaceWindow::gfxPresentFrame() {
     GameRaceDisplay::gfxPresentFrame();

@@ -1,7 +1,8 @@
 // RACEWINDOW - the race as the game's race window shows it: every frame the
-// race view from the player's cockpit with the field where the frame's
-// snapshot has it, the window's events pumped between frames, and the
-// player's car in the trace once a second (see racewindow.cpp).
+// race view from the player's cockpit, or from the chase camera after F10,
+// with the field where the frame's snapshot has it, the window's events
+// pumped between frames, and the player's car in the trace once a second
+// (see racewindow.cpp).
 #pragma once
 
 #include "shell/startup.h"

@@ -18,6 +18,7 @@
 #include "sim/physics.h"
 #include "sim/options.h"
 #include "sim/racetick.h"
+#include "sim/session.h"
 #include "sim/tracklist.h"
 #include "support/tickhooks.h"
 
@@ -97,7 +98,10 @@ void GameRaceSound::sndPlayCrash(int32_t volume, int32_t distance, int32_t later
     ::sndPlayCrash(volume, distance, lateral);
 }
 
-void GameRaceReplay::replayRecord() { replayRecordCars(sndEffectLog(), 0); }
+void GameRaceReplay::replayRecord() {
+    const int32_t flag = session().shownFlag;
+    replayRecordCars(sndEffectLog(), replayFlagBits(flag != kFlagNone, flag));
+}
 void GameRaceReplay::replayReset() { ::replayReset(replaySessionCarCount()); }
 
 void gameStartUp() {

@@ -16,11 +16,13 @@
 #include "platform/display/dib.h"
 #include "platform/display/screen.h"
 #include "platform/input/input_fake.h"
+#include "presentation/replay.h"
 #include "sim/car.h"
 #include "sim/options.h"
 #include "sim/raceloop.h"
 #include "sim/raceservices.h"
 #include "sim/racetick.h"
+#include "sim/session.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/bgmem.h"
@@ -88,6 +90,20 @@ TEST_F(StartUp, TheRaceKeysReadTheKeyboard) {
     EXPECT_EQ(raceLoopEndRequested(), 1);
     inputSetDevices(nullptr);
     inputResetState();
+}
+
+// The replay's frame of a world step carries the flag shown to the player.
+TEST_F(StartUp, TheReplayRecordsTheFlagShown) {
+    ASSERT_EQ(replayCreateBuffer(0), 0);
+    replayReset(1);
+    for (const auto& [flag, bits] :
+         {std::pair{kFlagWhite, 4}, std::pair{kFlagYellowSteady, 1}, std::pair{kFlagNone, 0}}) {
+        session().shownFlag = flag;
+        raceServices().cameras->replayRecord();
+        EXPECT_EQ(replayDecode(replayFrameAt(replayNewestFrameNumber())).flagBits(), bits) << flag;
+    }
+    session().shownFlag = kFlagNone;
+    replayFreeBuffer();
 }
 
 TEST_F(StartUp, OptionsFortyEightAndFortyNineSwitchTheBackEnds) {

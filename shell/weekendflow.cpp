@@ -4,7 +4,9 @@
 // 8; Next Session skips a session not started (0 -> 2, 2 -> 4, 4 -> 6), and
 // preseason testing runs 9 -> 10 and stays there. Even phases have no
 // session under way; the phase becomes odd once the race window of its
-// session has closed. Main thread only.
+// session has closed. Until the race standings window exists, Next Session
+// in a race under way is its "Accelerate Time": the race runs to its end
+// without the player. Main thread only.
 #include "shell/weekendflow.h"
 
 #include "resources/strings.h"
@@ -32,10 +34,12 @@ FlowEnables FlowEnableRules(const FlowFacts& f) {
                  : f.role == kRoleSingle  ? ButtonState::on
                                           : ButtonState::keep;
     e.goItem = p != kShellPhaseRaceOver && !hostIdle && !(p == 7 && f.playerOut);
-    e.nextButton =
-        (p >= 0 && p <= 5 && (f.role == kRoleSingle || (f.role == kRoleHost && f.simulationRunning))) ||
-        seasonGoesOn;
-    e.nextItem = (!(p >= 6 && p <= 10) && f.role != kRoleJoiner && !hostIdle) || seasonGoesOn;
+    const bool accelerate = p == 7 && f.role == kRoleSingle;
+    e.nextButton = (p >= 0 && p <= 5 &&
+                    (f.role == kRoleSingle || (f.role == kRoleHost && f.simulationRunning))) ||
+                   seasonGoesOn || accelerate;
+    e.nextItem =
+        (!(p >= 6 && p <= 10) && f.role != kRoleJoiner && !hostIdle) || seasonGoesOn || accelerate;
     e.garage = p != 7 && p != kShellPhaseRaceOver;
     e.standings = !(p == 0 || p == 1 || p == kShellPhaseTesting || p == kShellPhaseTestingResume);
     e.replay = true;
@@ -300,7 +304,12 @@ bool WeekendFlow::RunSession() {
         break;
     }
     view_.refreshTrackInfo();
-    if (IsSessionOver() && phase_ != kShellPhaseRaceOver) {
+    if (IsSessionOver()) raceOver();
+    return true;
+}
+
+void WeekendFlow::raceOver() {
+    if (phase_ != kShellPhaseRaceOver) {
         if (gameType_ == kGameChampionship) race_.countSeasonRace();
         SetPhase(kShellPhaseRaceOver);
     }
@@ -309,7 +318,6 @@ bool WeekendFlow::RunSession() {
         sceneShown_ = true;
         if (scene >= 0) view_.playEndOfRaceScene(scene);
     }
-    return true;
 }
 
 void WeekendFlow::SessionLeft() {
@@ -333,6 +341,13 @@ void WeekendFlow::CmNextSession() {
         if (role_ == kRoleSingle) view_.shutdownSound();
         SetPhase(phase_ + 1);
         childOpen_ = false;
+        break;
+    case 7:
+        if (role_ != kRoleSingle) break;
+        childOpen_ = true;
+        race_.finishWithoutPlayer();
+        childOpen_ = false;
+        raceOver();
         break;
     default:
         break;

@@ -117,6 +117,9 @@ class RaceControl {
     virtual void syncTickPhase() = 0;
     // Runs the driving session until it ends: 0, or 1 when it could not start.
     virtual int runDrivingSession() = 0;
+    // "Accelerate Time": the player retires and the race runs on, unseen,
+    // until every car has finished or is out.
+    virtual void finishWithoutPlayer() = 0;
     virtual void updateRecords(RecordsKind kind) = 0;
     // Every car of the race has finished or is out.
     virtual bool sessionOver() = 0;
@@ -208,6 +211,8 @@ class WeekendFlow {
     void applyRules();
     void showPhase();
     void enterPhase(int32_t sessionPhase);
+    // The race is over: phase 8, and its end-of-race scene once.
+    void raceOver();
     void endOfChampionshipRace();
 
     RaceControl& race_;

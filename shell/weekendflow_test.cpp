@@ -64,6 +64,11 @@ class FakeRace : public RaceControl {
         log.push_back("run");
         return 0;
     }
+    void finishWithoutPlayer() override {
+        log.push_back("finish without the player");
+        over = true;
+        outcome.retired = true;
+    }
     void updateRecords(RecordsKind kind) override {
         static const char* const kNames[] = {"practice", "qualifying", "race"};
         log.push_back(std::string("records ") + kNames[static_cast<int>(kind)]);
@@ -186,7 +191,8 @@ FlowFacts facts(int32_t type, int32_t phase, int32_t role = kRoleSingle, bool ru
 TEST(FlowEnableRules, Table) {
     const RuleCase cases[] = {
         // name, facts(type, phase, role, running, out, remain),
-        // enables(go, goItem, next, nextItem, garage, standings, single, tracks, trackMenu, save, new, comm)
+        // enables(go, goItem, next, nextItem, garage, standings, single, tracks, trackMenu, save,
+        // new, comm)
         {"single race practice", facts(1, 0),
          enables(on, true, true, true, true, false, true, true, true, false, true, true)},
         {"single race practice resumable", facts(1, 1),
@@ -195,10 +201,10 @@ TEST(FlowEnableRules, Table) {
          enables(on, true, true, true, true, true, true, true, true, true, true, true)},
         {"race day: no next session", facts(1, 6),
          enables(on, true, false, false, true, true, true, true, true, true, true, true)},
-        {"race under way: no garage", facts(1, 7),
-         enables(on, true, false, false, false, true, true, true, true, true, true, true)},
+        {"race under way: no garage, time can be accelerated", facts(1, 7),
+         enables(on, true, true, true, false, true, true, true, true, true, true, true)},
         {"player out of the race: no Go item", facts(1, 7, kRoleSingle, false, true),
-         enables(on, false, false, false, false, true, true, true, true, true, true, true)},
+         enables(on, false, true, true, false, true, true, true, true, true, true, true)},
         {"race over in a single race", facts(1, 8),
          enables(off, false, false, false, false, true, true, true, true, true, true, true)},
         {"championship race over, races remain", facts(2, 8, kRoleSingle, false, false, true),
@@ -347,6 +353,21 @@ TEST_F(WeekendFlowTest, SingleRaceWalkedFromPracticeToTheFlag) {
     // Next Session does nothing after the race of a single race.
     flow.CmNextSession();
     EXPECT_EQ(flow.GetPhase(), 8);
+}
+
+// Next Session in a race under way runs it to its end without the player:
+// the race is over, and its scene (the retired player's) plays once.
+TEST_F(WeekendFlowTest, NextSessionInARaceUnderWayFinishesItWithoutThePlayer) {
+    flow.SetPhase(6);
+    race.over = false;
+    go();
+    ASSERT_EQ(flow.GetPhase(), 7);
+    EXPECT_TRUE(view.enables.nextButton);
+    flow.CmNextSession();
+    EXPECT_EQ(flow.GetPhase(), 8);
+    EXPECT_EQ(race.log.back(), "finish without the player");
+    EXPECT_EQ(view.scenes, std::vector<int32_t>{0});
+    EXPECT_FALSE(view.enables.nextButton);
 }
 
 TEST_F(WeekendFlowTest, NextSessionSkipsOrGivesUpASession) {

@@ -1,15 +1,21 @@
 #!/bin/sh
 # The game end to end in a real X server: torva starts on a copy of the
-# generated home tree under Xvfb, the Go button is clicked, the throttle key
-# (Up, the sample controls) is held for three seconds, and the trace must show
-# the player's car moving; Escape ends the practice session and the weekend
-# moves on to phase 1. Without Xvfb or xdotool the test is skipped (77).
+# generated home tree under Xvfb with a saved race on its command line that
+# is not there (its "not found." box is answered and the main window comes
+# up), the Go button is clicked, the throttle key (Up, the sample controls)
+# is held for three seconds, and the trace must show the player's car moving.
+# Up and Left held together turn the car, and the view with it; F10 shows the
+# chase view; a 12 ms tap of Escape ends the practice session and the weekend
+# moves on to phase 1, with the circuit's picture in full colour in the main
+# window. There is no sound device: the failure box comes at the first Go
+# only. File > Exit ends the game with status 0. Without Xvfb, xdotool or
+# ImageMagick the test is skipped (77).
 set -eu
 bin=$1
 data=$2
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool import compare convert; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed (scripts/setup installs xvfb and xdotool)"
+    echo "skipped: $tool is not installed (scripts/setup installs xvfb, xdotool and imagemagick)"
     exit 77
   fi
 done
@@ -47,20 +53,27 @@ xvfb=$!
 await 10 '[ -s "$dir/display" ]' || fail "Xvfb did not start"
 DISPLAY=:$(cat "$dir/display")
 QT_QPA_PLATFORM=xcb
-SDL_AUDIODRIVER=dummy
+SDL_AUDIODRIVER=none
 TORVA_RUNTIME_DIR=$dir/run
 export DISPLAY QT_QPA_PLATFORM SDL_AUDIODRIVER TORVA_RUNTIME_DIR
 
 cp -r "$data" "$dir/home"
-"$bin/torva" --home "$dir/home" --trace "$dir/trace" >"$dir/out" 2>"$dir/err" &
+"$bin/torva" --home "$dir/home" --trace "$dir/trace" "$dir/missing.rac" >"$dir/out" 2>"$dir/err" &
 game=$!
+box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Command Line$' | head -n 1) ||
+  fail "no box for the missing file"
+xdotool windowfocus --sync "$box" key Return 2>/dev/null || xdotool key Return
 main=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu' | head -n 1) ||
   fail "the main window did not appear"
 [ -n "$main" ] || fail "the main window did not appear"
 
 # The Go button: its centre, in the window's client area.
-await 10 'xdotool mousemove --window "$main" 82 70 click 1; sleep 0.5; grep -q "^session start phase 0" "$dir/trace"' ||
-  fail "Go did not start the practice session"
+go() { xdotool mousemove --window "$main" 82 70 click 1; }
+soundBox() { xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1; }
+go
+await 10 soundBox || fail "no box for the missing sound device"
+xdotool key Return
+await 10 'grep -q "^session start phase 0" "$dir/trace"' || fail "Go did not start the practice session"
 # The race window: the game's other window on the screen.
 raceWindow() {
   race=
@@ -72,6 +85,15 @@ raceWindow() {
 await 10 raceWindow || fail "the race window did not appear"
 xdotool windowfocus "$race" 2>/dev/null || true
 await 5 'grep -q "^player distance" "$dir/trace"' || fail "the race shows no frames"
+# A picture of the race window, and a copy scaled down so far that the
+# textures blur away and the shapes stay.
+shot() {
+  import -window "$race" "$dir/$1.png" 2>/dev/null || fail "no picture of the race window"
+  convert "$dir/$1.png" -scale 32x24 "$dir/$1-small.png"
+}
+# How far two pictures' shapes are apart: 0 to 65535.
+apart() { compare -metric RMSE "$dir/$1-small.png" "$dir/$2-small.png" null: 2>&1 | sed 's/ .*//; s/\..*//'; }
+shot ahead
 
 xdotool keydown Up
 sleep 3
@@ -80,9 +102,56 @@ sleep 1.2 # one more line of the trace
 travelled=$(grep '^player distance' "$dir/trace" | tail -n 1 | sed 's/.* travelled //')
 # Three seconds of throttle from the pit stall: well over 20 feet (6000 units each).
 [ "$travelled" -gt 120000 ] || fail "the player's car did not move (travelled $travelled)"
+shot straight
 
-await 10 'xdotool keydown Escape; sleep 0.2; xdotool keyup Escape; sleep 0.3; grep -q "^session end phase 0" "$dir/trace"' ||
-  fail "Escape did not end the session"
+# Turning: the track's edges move across the picture.
+xdotool keydown Up Left
+sleep 2
+xdotool keyup Up Left
+sleep 0.3
+shot turned
+ahead=$(apart ahead straight)
+turned=$(apart ahead turned)
+# (Straight on the shapes move by 4000-6000; a view that keeps looking down
+# the track after the turn stays near that, one that turns lies past 13000.)
+[ "$turned" -gt 9000 ] && [ "$turned" -gt "$ahead" ] ||
+  fail "the view did not turn with the car (straight on $ahead, turned $turned)"
+# F10: the chase view.
+xdotool key F10
+sleep 1
+shot chase
+chase=$(apart turned chase)
+[ "$chase" -gt 6000 ] || fail "F10 did not change the view ($chase)"
+
+await 10 'xdotool keydown Escape; sleep 0.012; xdotool keyup Escape; sleep 0.5; grep -q "^session end phase 0" "$dir/trace"' ||
+  fail "a tap of Escape did not end the session"
 await 5 'grep -q "^phase 1$" "$dir/trace"' || fail "the weekend did not move on to phase 1"
 kill -0 "$game" || fail "the game ended with the session"
-echo "race_e2e: the car went $travelled track units; the weekend is in phase 1"
+# The circuit's picture in the main window keeps its colours.
+sleep 1
+import -window "$main" "$dir/main.png" 2>/dev/null || fail "no picture of the main window"
+colours=$(convert "$dir/main.png" -crop 400x280+180+80 -format %k info:)
+[ "$colours" -gt 16 ] || fail "the circuit's picture has $colours colours after the session"
+
+# The practice resumed: the game is silent now, without another box.
+go
+await 10 'grep -q "^session start phase 1" "$dir/trace"' || fail "Go did not resume the practice"
+sleep 1
+if soundBox; then fail "the sound box came again"; fi
+await 10 raceWindow || fail "the race window did not appear again"
+xdotool windowfocus "$race" 2>/dev/null || true
+await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 1" "$dir/trace"' ||
+  fail "Escape did not end the resumed practice"
+
+# File > Exit.
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --window "$main" alt+f
+sleep 0.5
+xdotool key x
+await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
+status=0
+wait "$game" || status=$?
+game=
+[ "$status" = 0 ] || fail "the game ended with status $status"
+echo "race_e2e: the car went $travelled track units; turned $turned (straight on $ahead), chase $chase;" \
+  "$colours colours in the circuit's picture; File > Exit ended the game"

@@ -141,6 +141,8 @@ int main(int argc, char** argv) {
     uiSetScale(options.scale);
     for (const std::string& file : options.files) {
         const int fd = fsOpenRegular(file, O_RDONLY);
+        // A missing file is the game's own "not found." box, and the game goes on.
+        if (fd < 0 && errno == ENOENT) continue;
         if (fd < 0) {
             std::fprintf(stderr, "torva: %s: %s\n", file.c_str(), fsErrorText(errno));
             return 1;

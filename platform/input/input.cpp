@@ -2,11 +2,12 @@
 //
 // The system keyboard is a table of 256 atomic virtual-key bytes that the
 // window's KeyEventFilter writes on the GUI thread and the tick dispatch reads
-// on whichever thread runs it. The cursor is the last position Qt reported
-// (or that we set); moving the real cursor is handed to the GUI thread, since
-// Qt allows it nowhere else. Joysticks are SDL2's, opened on first use by
-// device index and read after SDL_JoystickUpdate; a mutex keeps the SDL calls
-// of two threads apart.
+// on whichever thread runs it. A press is latched until the state is next
+// read, so a key pressed and released between two reads is seen down once.
+// The cursor is the last position Qt reported (or that we set); moving the
+// real cursor is handed to the GUI thread, since Qt allows it nowhere else.
+// Joysticks are SDL2's, opened on first use by device index and read after
+// SDL_JoystickUpdate; a mutex keeps the SDL calls of two threads apart.
 #include "platform/input/input.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,9 @@ namespace {
 class SystemDevices final : public InputDevices {
   public:
     bool keyboardState(uint8_t state[256]) override {
-        for (size_t i = 0; i < keys.size(); ++i) state[i] = keys[i].load(std::memory_order_relaxed);
+        for (size_t i = 0; i < keys.size(); ++i)
+            state[i] = keys[i].load(std::memory_order_relaxed) |
+                       (pressed[i].exchange(0, std::memory_order_relaxed) ? 0x80 : 0);
         return true;
     }
 
@@ -96,6 +99,7 @@ class SystemDevices final : public InputDevices {
     void storeCursor(InputPoint at) { cursor.store(uint64_t(uint32_t(at.x)) << 32 | uint32_t(at.y)); }
 
     std::array<std::atomic<uint8_t>, 256> keys{};
+    std::array<std::atomic<uint8_t>, 256> pressed{}; // pressed since the state was last read
     std::atomic<uint64_t> cursor{0};
     std::mutex desktopMutex;
     InputRect desktop{0, 0, 640, 480};
@@ -167,11 +171,15 @@ uint32_t joyGetPosEx(uint32_t id, JoyInfoEx& out) { return devices().joyPosEx(id
 uint32_t joyGetDevCaps(uint32_t id, JoyCaps& out) { return devices().joyDevCaps(id, out); }
 
 void inputSystemKey(uint8_t vk, bool down) {
-    if (vk != 0) systemDevices().keys[vk].store(down ? 0x80 : 0, std::memory_order_relaxed);
+    if (vk == 0) return;
+    SystemDevices& d = systemDevices();
+    if (down) d.pressed[vk].store(1, std::memory_order_relaxed);
+    d.keys[vk].store(down ? 0x80 : 0, std::memory_order_relaxed);
 }
 
 void inputSystemReleaseAll() {
     for (auto& k : systemDevices().keys) k.store(0, std::memory_order_relaxed);
+    for (auto& k : systemDevices().pressed) k.store(0, std::memory_order_relaxed);
 }
 
 void inputSystemCursorMoved(InputPoint at) { systemDevices().storeCursor(at); }

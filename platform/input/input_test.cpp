@@ -77,8 +77,16 @@ TEST_F(KeyFilterTest, KeyEventsSetAndClearTheirVirtualKey) {
 
 TEST_F(KeyFilterTest, ReleaseWithShiftHeldReleasesTheKeyPressedPlain) {
     key(QEvent::KeyPress, Qt::Key_1);
+    EXPECT_EQ(systemKey('1'), 0x80);
     key(QEvent::KeyRelease, Qt::Key_Exclam, Qt::ShiftModifier);
     EXPECT_EQ(systemKey('1'), 0);
+}
+
+TEST_F(KeyFilterTest, ATapBetweenTwoReadsIsSeenDownOnce) {
+    key(QEvent::KeyPress, Qt::Key_Escape);
+    key(QEvent::KeyRelease, Qt::Key_Escape);
+    EXPECT_EQ(systemKey(VK_ESCAPE), 0x80);
+    EXPECT_EQ(systemKey(VK_ESCAPE), 0);
 }
 
 TEST_F(KeyFilterTest, AutoRepeatReleaseKeepsTheKeyDown) {

@@ -54,10 +54,12 @@ class IdleWaker : public QObject {
     TApplication& app_;
 };
 
-// Fontconfig, under Qt's font database, keeps a cache it never frees; leak
-// checking in sanitizer builds would fail every program with a window.
+// Fontconfig, under Qt's font database, keeps a cache it never frees, and
+// D-Bus (Qt's accessibility and theme links on a real X display) the buffers
+// of its connection; leak checking in sanitizer builds would fail every
+// program with a window.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 
 QApplication& uiQtApp() {

@@ -7,8 +7,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include <memory>
-
 namespace {
 
 class ConsoleWindow : public TWindow {
@@ -59,23 +57,31 @@ class ConsoleWindow : public TWindow {
     QImage screen_;
 };
 
-std::unique_ptr<ConsoleWindow> console;
+// Never destroyed at exit: the Qt application under it is not either, and a
+// window torn down among the static destructors takes Qt's state with it.
+ConsoleWindow* console = nullptr;
 
 } // namespace
 
 void uiConsoleWrite(const std::string& message) {
     uiQtApp();
-    if (!console) console = std::make_unique<ConsoleWindow>();
-    // Made on the first message, and again after the user closed it.
-    if (!console->IsCreated()) console->Create();
+    if (!console) console = new ConsoleWindow();
+    // Made on the first message, and again after the user closed it; it
+    // opens below the other windows, so it never covers the race.
+    if (!console->IsCreated()) {
+        console->setAttribute(Qt::WA_ShowWithoutActivating);
+        console->Create();
+        console->lower();
+    }
     console->Write(QString::fromStdString(message));
 }
 
 TWindow* uiConsoleWindow() {
-    return console.get();
+    return console;
 }
 
 void uiConsoleClose() {
     if (console) console->Destroy();
-    console.reset();
+    delete console;
+    console = nullptr;
 }

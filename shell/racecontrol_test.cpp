@@ -1,0 +1,108 @@
+// Race control on the sample data: each weekend's field is seeded from the
+// clock, and a race under way can be run to its end without the player; the
+// main window applies a garage setup named on the command line.
+#include "shell/racecontrol.h"
+
+#include "platform/win/clock.h"
+#include "shell/mainwin_testing.h"
+#include "sim/car.h"
+#include "sim/setupfile.h"
+#include "support/fxmath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+uint32_t clockNow = 0;
+uint32_t manualClock() {
+    return clockNow;
+}
+
+class SampleRace : public MainWindowTree {
+  protected:
+    void SetUp() override {
+        MainWindowTree::SetUp();
+        copySampleData();
+        if (IsSkipped()) return;
+        ASSERT_EQ(libInit(), 0);
+        ASSERT_EQ(trackScanDirs(), 0);
+    }
+};
+
+TEST_F(SampleRace, WeekendsStartedAtOtherTimesDrawOtherRandomNumbers) {
+    winSetClock(manualClock);
+    // The first number drawn after each weekend's load.
+    const auto drawn = [](uint32_t now) {
+        clockNow = now;
+        GameRaceControl race;
+        EXPECT_EQ(race.loadTrack(), 0);
+        const uint32_t first = fxRandom();
+        race.unloadTrack();
+        return first;
+    };
+    const uint32_t a = drawn(1000), b = drawn(1001), again = drawn(1000);
+    winSetClock(nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, again);
+}
+
+// Accelerate Time: the player is out of the race with its reason, and the
+// field races on.
+TEST_F(SampleRace, ARaceFinishedWithoutThePlayerRunsOnWithThePlayerRetired) {
+    GameRaceControl race;
+    ASSERT_EQ(race.loadTrack(), 0);
+    race.startSession(SessionStart::race);
+    race.initSession();
+    ASSERT_FALSE(race.playerOut());
+    const int32_t lapsToGo = raceCar(1)->lapsToGo;
+    const int32_t distance = raceCar(1)->distance;
+    race.finishWithoutPlayer();
+    EXPECT_TRUE(race.playerOut());
+    EXPECT_TRUE(race.playerOutcome().retired);
+    EXPECT_TRUE(raceCar(1)->lapsToGo < lapsToGo || raceCar(1)->distance != distance);
+    race.unloadTrack();
+}
+
+// A setup file naming a circuit: that circuit is chosen, loaded, and the
+// file's setup is on the car; one naming no installed circuit keeps the
+// current one and says so.
+TEST_F(SampleRace, ACommandLineSetupChoosesItsCircuitAndStaysOnTheCar) {
+    const auto writeSetup = [&](const char* file, const char* track) {
+        SetupRecord record = setupRecordCurrent();
+        std::strcpy(record.comment, "From the command line");
+        std::strncpy(record.trackName, track, kSetupTrackNameMax);
+        uint8_t bytes[kSetupRecordBytes];
+        setupRecordToBytes(record, bytes);
+        std::ofstream(host(file), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes), kSetupRecordBytes);
+        return host(file).string();
+    };
+    const std::string second = trackDisplayName(1);
+    {
+        torvaWindow window("ZOLT Zaruzu", steps);
+        window.SetCommandLineSetup(writeSetup("c/mine.stg", second.c_str()));
+        window.Create();
+        EXPECT_EQ(trackCurrent(), 1);
+        EXPECT_STREQ(setupGetComment(), "From the command line");
+        EXPECT_TRUE(winMessageBoxLog().empty());
+        window.Destroy();
+    }
+    setupRecordReset();
+    {
+        torvaWindow window("ZOLT Zaruzu", steps);
+        window.SetCommandLineSetup(writeSetup("c/other.stg", "Nowhere Park"));
+        window.Create();
+        EXPECT_EQ(trackCurrent(), 0);
+        ASSERT_EQ(winMessageBoxLog().size(), 1u);
+        EXPECT_EQ(winMessageBoxLog()[0].caption, "Unknown Track");
+        EXPECT_STREQ(setupGetComment(), "From the command line");
+        window.Destroy();
+    }
+    setupRecordReset();
+}
+
+} // namespace
