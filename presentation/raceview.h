@@ -18,6 +18,7 @@ struct RaceViewCar {
     int32_t paint; // item of the car set
     uint32_t damage; // the damage word: damaged parts draw broken or missing
     int32_t tyreMaker;
+    int32_t heading = 0; // binary angle, relative to the track
 };
 
 // Loads TRACKS/<track>/ (geometry, circuit, sky and horizon objects) and the
@@ -55,6 +56,10 @@ void raceviewViewCamera(RaceViewKind view, int32_t car, WorldPose* eye, BinaryAn
 // Draws the view from the cockpit of a car of the field; its own body is
 // not drawn (the eye sits inside it).
 void raceviewDrawCockpit(int32_t car, int32_t heading);
+// Draws the field from a camera standing anywhere, through a view of the
+// given angle, leaving out car `leftOut` of the field (-1: none), the one
+// the camera sits on.
+void raceviewDrawFromCamera(const WorldPose& eye, BinaryAngle viewAngle, int32_t leftOut);
 // The cockpit position of a car.
 void raceviewCarEye(int32_t car, int32_t* distance, int32_t* lateral);
 // Moves every car on by its speed.

@@ -25,6 +25,7 @@
 #include "sim/raceservices.h"
 #include "sim/track.h"
 #include "support/fxmath.h"
+#include "support/packing.h"
 
 namespace {
 
@@ -45,10 +46,8 @@ struct Playback {
 };
 Playback pb;
 
-uint32_t get32(const uint8_t* p) {
-    return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-int16_t get16s(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+uint32_t get32(const uint8_t* p) { return static_cast<uint32_t>(packGetI32(p)); }
+int16_t get16s(const uint8_t* p) { return static_cast<int16_t>(packGetU16(p)); }
 
 bool joiner() { return raceLink().netRole() == NetRole::Joiner; }
 
