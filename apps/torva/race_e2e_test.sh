@@ -3,11 +3,12 @@
 # generated home tree under Xvfb, the Go button is clicked, the throttle key
 # (Up, the sample controls) is held for three seconds, and the trace must show
 # the player's car moving; Escape ends the practice session and the weekend
-# moves on to phase 1. Without Xvfb or xdotool the test is skipped (77).
+# moves on to phase 1; the Replay button then opens the replay window, which
+# plays the session. Without Xvfb or xdotool the test is skipped (77).
 set -eu
 bin=$1
 data=$2
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool import; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "skipped: $tool is not installed (scripts/setup installs xvfb and xdotool)"
     exit 77
@@ -85,4 +86,16 @@ await 10 'xdotool keydown Escape; sleep 0.2; xdotool keyup Escape; sleep 0.3; gr
   fail "Escape did not end the session"
 await 5 'grep -q "^phase 1$" "$dir/trace"' || fail "the weekend did not move on to phase 1"
 kill -0 "$game" || fail "the game ended with the session"
-echo "race_e2e: the car went $travelled track units; the weekend is in phase 1"
+
+# The Replay button, below Go: the replay window of the practice session,
+# playing once Play is clicked, shows a different picture a second later.
+await 10 'xdotool mousemove --window "$main" 82 283 click 1; sleep 0.5; xdotool search --onlyvisible --name "^Replay$" >/dev/null' ||
+  fail "the Replay button opened no replay window"
+replay=$(xdotool search --onlyvisible --name '^Replay$' | head -n 1)
+xdotool mousemove --window "$replay" 48 380 click 1
+sleep 1
+import -window "$replay" "$dir/replay1.png"
+sleep 1
+import -window "$replay" "$dir/replay2.png"
+! cmp -s "$dir/replay1.png" "$dir/replay2.png" || fail "the replay window shows the same picture a second later"
+echo "race_e2e: the car went $travelled track units; the weekend is in phase 1; the replay plays"
