@@ -37,10 +37,13 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -226,25 +229,25 @@ int writeFrame(const Args& a) {
 }
 
 // The replay file on a host path, read whole.
-constexpr std::streamoff kMaxReplayFile = std::streamoff{1} << 28;
+constexpr off_t kMaxReplayFile = off_t{1} << 28;
 bool readReplay(const std::string& path, std::vector<uint8_t>* bytes) {
-    std::error_code why;
-    if (!std::filesystem::is_regular_file(path, why)) {
-        std::fprintf(stderr, "raceview: %s: %s\n", cmdPrintable(path).c_str(),
-                     why ? why.message().c_str() : "not a regular file");
-        return false;
+    const int fd = fsOpenRegular(path, O_RDONLY);
+    struct stat st {};
+    const char* why = nullptr;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        why = fsErrorText(errno);
+    } else if (st.st_size > kMaxReplayFile) {
+        why = "too large for a replay file";
+    } else {
+        bytes->resize(size_t(st.st_size));
+        size_t got = 0;
+        for (ssize_t n; got < bytes->size(); got += size_t(n))
+            if ((n = ::read(fd, bytes->data() + got, bytes->size() - got)) <= 0) break;
+        if (got != bytes->size()) why = "the replay file could not be read";
     }
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
-    if (size < 0 || size > kMaxReplayFile) {
-        std::fprintf(stderr, "raceview: %s: %s\n", cmdPrintable(path).c_str(),
-                     size < 0 ? "the replay file could not be read" : "too large for a replay file");
-        return false;
-    }
-    bytes->resize(size_t(size));
-    in.seekg(0);
-    if (in.read(reinterpret_cast<char*>(bytes->data()), size)) return true;
-    std::fprintf(stderr, "raceview: %s: the replay file could not be read\n", cmdPrintable(path).c_str());
+    if (fd >= 0) ::close(fd);
+    if (!why) return true;
+    std::fprintf(stderr, "raceview: %s: %s\n", cmdPrintable(path).c_str(), why);
     return false;
 }
 
