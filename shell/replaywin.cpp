@@ -23,6 +23,7 @@
 #include "sim/roster.h"
 
 #include <QPainter>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,8 +32,12 @@ namespace {
 
 enum : int {
     idDone = 1001,
+    idFastForward = 2000,
     idPlay = 2001,
+    idRewind = 2002,
     idStop = 2003,
+    idToStart = 2004,
+    idToEnd = 2005,
     idSlider = 6001,
     idOldestTime = 3001,
     idNewestTime = 3002,
@@ -45,6 +50,7 @@ enum : int {
     idFollowTimer = 2,
 };
 constexpr int kFollowMs = 100;
+constexpr int32_t kHeldStep = 6; // frames per repeat of a held rewind or fast forward
 constexpr int32_t kFramesPerSecond = 15;
 // The names of the cameras by id; the blimp (11) is not offered until the
 // camera places it.
@@ -206,6 +212,20 @@ PReplayWindow::PReplayWindow(TWindow* parent, const uint8_t* palette)
         const int at = carList_->GetSelIndex();
         if (at >= 0 && size_t(at) < cars_.size()) viewer_->FollowCar(cars_[size_t(at)]);
     });
+    const struct {
+        int id;
+        const char* text;
+        int x;
+        int32_t step;
+    } vcr[] = {{idToStart, "|<", 8, INT32_MIN}, {idRewind, "<<", 30, -kHeldStep},
+               {idFastForward, ">>", 52, kHeldStep}, {idToEnd, ">|", 74, INT32_MAX}};
+    for (const auto& b : vcr) {
+        auto* button = new TButton(this, b.id, QString::fromLatin1(b.text), b.x, 400, 21, 22);
+        // Rewind and fast forward go on while held.
+        button->PushButton()->setAutoRepeat(b.step != INT32_MIN && b.step != INT32_MAX);
+        const int32_t step = b.step;
+        Bind(b.id, [this, step] { Jump(step); });
+    }
     Bind(idDone, [this] { CmDone(); });
     Bind(idPlay, [this] { CmPlay(); });
     Bind(idStop, [this] { CmStop(); });
@@ -252,6 +272,15 @@ void PReplayWindow::FollowFrame() {
     const int32_t frame = replayFrameNumber();
     slider_->SetPosition(replaySliderPosition(frame, replayOldestFrameNumber(), replayNewestFrameNumber()));
     currentTime_->SetText(QString::fromStdString(replayTimeText(frame)));
+}
+
+void PReplayWindow::Jump(int32_t step) {
+    if (!replayHasFrames()) return;
+    CmStop();
+    const int64_t to = std::clamp<int64_t>(int64_t{replayFrameNumber()} + step, replayOldestFrameNumber(),
+                                           replayNewestFrameNumber());
+    viewer_->ShowFrame(static_cast<int32_t>(to));
+    FollowFrame();
 }
 
 void PReplayWindow::SliderMoved() {

@@ -1,5 +1,6 @@
 // REPLAYWIN - the replay window opened by the main window's Replay button:
-// the recording played in a view of its own, with Play and Stop, a timeline
+// the recording played in a view of its own, with Play and Stop, to the
+// start and the end, rewind and fast forward while held, a timeline
 // slider with the oldest, current and newest times, the cameras and the
 // cars to follow, and Done (see replaywin.cpp).
 #pragma once
@@ -81,6 +82,8 @@ class PReplayWindow : public TWindow {
     void CmPlay();
     void CmStop();
     void CmDone();
+    // Stops playing and shows the frame `step` frames on (clamped).
+    void Jump(int32_t step);
     void SliderMoved();
     // The slider and the current time follow the frame shown.
     void FollowFrame();
