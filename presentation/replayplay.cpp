@@ -56,11 +56,14 @@ bool joiner() { return raceLink().netRole() == NetRole::Joiner; }
 const ReplayCarPose* followedEntry(const std::vector<ReplayCarPose>& cars, int32_t slot) {
     const size_t n = cars.size();
     size_t at = 0;
-    for (size_t k = 0; k < n; ++k)
-        if (cars[k].slot == slot && !cars[k].empty) return &cars[k];
-        else if (cars[k].slot == slot) at = k;
+    for (size_t k = 0; k < n; ++k) {
+        if (cars[k].slot != slot) continue;
+        if (!cars[k].empty) return &cars[k];
+        at = k;
+    }
+    // At most one round of the entries: a frame of padding alone has none.
     for (size_t k = 1; k <= n; ++k) {
-        const ReplayCarPose& c = cars[(at + n - k % n) % n];
+        const ReplayCarPose& c = cars[(at + n - k) % n];
         if (!c.empty) return &c;
     }
     return nullptr;
