@@ -51,6 +51,7 @@ const Part kParts[] = {
     {"art", mkdataArt},
     {"2D art", mkdataArt2d},
     {"sounds", mkdataSounds},
+    {"intro replay", mkdataIntroReplay},
 };
 
 constexpr char kMarker[] = ".mkdata-made";

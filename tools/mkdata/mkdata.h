@@ -44,3 +44,6 @@ std::vector<MkdataDriverCar> mkdataDriverCars();
 int mkdataSetups(const MkdataPaths& paths, std::FILE* err);
 // Each circuit's camera files F.cam and F.scr (after the circuits).
 int mkdataCameras(const MkdataPaths& paths, std::FILE* err);
+// The intro's replay TRACKS/LAKEVIEW/intro.rp1: a lap of 12 computer cars,
+// seeded, raced on the tree written so far (after everything else).
+int mkdataIntroReplay(const MkdataPaths& paths, std::FILE* err);

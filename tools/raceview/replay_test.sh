@@ -1,7 +1,8 @@
 #!/bin/sh
 # A race's replay drawn by raceview: two frames of it are two different
 # race pictures, and a file damaged in one frame still draws the frames
-# before it and refuses those after.
+# before it and refuses those after; the intro's replay of the data set
+# draws too.
 # usage: replay_test.sh BINDIR DATADIR
 set -eu
 bin=$1 data=$2
@@ -25,4 +26,6 @@ if "$bin/raceview" --home "$data" --replay "$dir/d.rpy" --frame 400 --out "$dir/
   echo "frame 400 of the damaged file was drawn"; exit 1
 fi
 grep -q "holds frames 0 to" "$dir/err" || { cat "$dir/err"; exit 1; }
-echo "replay frames drawn, the damaged file read up to its damage"
+# The intro's replay that mkdata writes from a race of its own.
+"$bin/raceview" --home "$data" --replay "$data/TRACKS/LAKEVIEW/intro.rp1" --frame 300 --out "$dir/i.png" >/dev/null
+echo "replay frames drawn, the damaged file read up to its damage, the intro's replay drawn"
