@@ -111,8 +111,8 @@ void drawCarsInWindow(int32_t from, int32_t to, int32_t, int32_t) {
     for (size_t i = 0; i < count; ++i) {
         WorldPose pose;
         trackToWorld(&pose, inside[i]->distance, inside[i]->lateral);
-        if (!viewPushObject(pose.x, pose.y, pose.z,
-                            BinaryAngle(wrapAdd(pose.heading, inside[i]->heading)),
+        pose.heading = wrapAdd(pose.heading, inside[i]->heading);
+        if (!viewPushObject(pose.x, pose.y, pose.z, BinaryAngle(pose.heading),
                             BinaryAngle(pose.pitch), BinaryAngle(pose.bank)))
             return;
         drawCar(*inside[i]);
@@ -367,6 +367,12 @@ void raceviewDrawView(RaceViewKind view, int32_t car, int32_t heading) {
     BinaryAngle viewAngle = 0;
     raceviewViewCamera(view, car, &eye, &viewAngle);
     drawFromCamera(eye, viewAngle);
+}
+
+void raceviewDrawFromCamera(const WorldPose& eye, BinaryAngle viewAngle, int32_t leftOut) {
+    eyeCar = leftOut;
+    drawFromCamera(eye, viewAngle);
+    eyeCar = -1;
 }
 
 void raceviewDrawCockpit(int32_t car, int32_t heading) {

@@ -57,6 +57,10 @@ void raceviewViewCamera(RaceViewKind view, int32_t car, WorldPose* eye, BinaryAn
 // the car points turned on by `heading`; its own body is not drawn (the eye
 // sits inside it).
 void raceviewDrawCockpit(int32_t car, int32_t heading);
+// Draws the field from a camera standing anywhere, through a view of the
+// given angle, leaving out car `leftOut` of the field (-1: none), the one
+// the camera sits on.
+void raceviewDrawFromCamera(const WorldPose& eye, BinaryAngle viewAngle, int32_t leftOut);
 // The cockpit position of a car.
 void raceviewCarEye(int32_t car, int32_t* distance, int32_t* lateral);
 // Moves every car on by its speed.

@@ -71,10 +71,6 @@ uint8_t changeByte(int32_t change) {
 
 size_t frameSizeAt(size_t offset) { return replayDecode(ring.block.get() + offset).size(); }
 
-size_t frameBytes(size_t cars, size_t effects, size_t sounds) {
-    return kReplayCarBytes * cars + kReplayEffectBytes * effects + kReplaySoundBytes * sounds + 7;
-}
-
 void writeHeader() {
     uint8_t* h = ring.block.get();
     put32(h, 0);
@@ -220,6 +216,10 @@ uint32_t ReplayFrameView::size() const {
     return get32(soundEntries() + kReplaySoundBytes * static_cast<size_t>(sounds) + 1);
 }
 
+size_t replayFrameBytes(size_t cars, size_t effects, size_t sounds) {
+    return kReplayCarBytes * cars + kReplayEffectBytes * effects + kReplaySoundBytes * sounds + 7;
+}
+
 ReplayFrameView replayDecode(const uint8_t* frame) {
     ReplayFrameView v;
     v.start = frame;
@@ -283,7 +283,7 @@ void replayEnsureRecording(int32_t carsPerFrame) {
 
 void replayRecord(const ReplayFrameParts& parts) {
     if (!ring.block || !ring.recording) return;
-    const size_t size = frameBytes(static_cast<size_t>(ring.carsPerFrame),
+    const size_t size = replayFrameBytes(static_cast<size_t>(ring.carsPerFrame),
                                    std::min<size_t>(parts.effects.size(), kReplayMaxEffects),
                                    std::min<size_t>(parts.sounds.size(), kReplayMaxSounds));
     makeRoom(size);
@@ -356,6 +356,33 @@ const uint8_t* replayFrameAt(int32_t number) {
 }
 
 const uint8_t* replayPlayCursor() { return replayHasFrames() ? ring.block.get() + ring.play : nullptr; }
+
+// A frame is written right after the write cursor goes back to first, so
+// the newest frame always ends at the write cursor.
+const uint8_t* replayNewestFrame() {
+    if (!replayHasFrames()) return nullptr;
+    return ring.block.get() + ring.write - get32(ring.block.get() + ring.write - 4);
+}
+
+void replaySetPlayCursor(const uint8_t* frame, int32_t number) {
+    if (!frame || !replayHasFrames()) return;
+    ring.play = static_cast<size_t>(frame - ring.block.get());
+    ring.playNumber = number;
+}
+
+size_t replayLoadCapacity() { return ring.block ? ring.size - kFirst - 1 : 0; }
+
+void replayAdoptLoaded(std::span<const uint8_t> frames, int32_t count, int32_t oldestNumber, int32_t carsPerFrame) {
+    if (!ring.block || frames.size() > replayLoadCapacity()) return;
+    resetCursors(carsPerFrame);
+    std::memcpy(ring.block.get() + kFirst, frames.data(), frames.size());
+    ring.write = ring.wrapEnd = kFirst + frames.size();
+    ring.count = count;
+    ring.dropped = ring.playNumber = oldestNumber;
+    ring.bytesUsed = static_cast<int32_t>(frames.size());
+    ring.hasFrames = count > 0;
+    writeHeader();
+}
 
 void replaySeek(int32_t number) {
     if (!replayHasFrames()) return;

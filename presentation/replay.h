@@ -57,6 +57,8 @@ struct ReplayFrameView {
     uint32_t size() const; // the stored trailing size
 };
 ReplayFrameView replayDecode(const uint8_t* frame);
+// The stored size of a frame of that many entries: 13C + 14n + 7m + 7.
+size_t replayFrameBytes(size_t cars, size_t effects, size_t sounds);
 
 // What one recorded frame holds. Cars past the frame's car count are left
 // out, missing ones padded; effects beyond 100 and sounds beyond 9 are cut.
@@ -98,7 +100,17 @@ const uint8_t* replayPrevFrame(const uint8_t* frame);
 // frames); the steps are held back meanwhile.
 const uint8_t* replayFrameAt(int32_t number);
 const uint8_t* replayPlayCursor();
+// The newest frame (null without frames).
+const uint8_t* replayNewestFrame();
 void replaySeek(int32_t number);
+// Playback's steps: the play cursor onto a frame held, with its number.
+void replaySetPlayCursor(const uint8_t* frame, int32_t number);
+// Loading a file: the bytes of frames the block holds behind its header
+// (up to its last byte; 0 without a block), then the ring emptied and
+// filled with `frames`, `count` frames in play order, the oldest numbered
+// `oldestNumber`.
+size_t replayLoadCapacity();
+void replayAdoptLoaded(std::span<const uint8_t> frames, int32_t count, int32_t oldestNumber, int32_t carsPerFrame);
 // The block and its first 16 bytes.
 std::span<const uint8_t> replayBlock();
 // 1 when done (the frames kept in order, the newest that fit), 0 when the

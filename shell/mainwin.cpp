@@ -21,6 +21,7 @@
 #include "shell/fileops.h"
 #include "shell/gametrace.h"
 #include "shell/racewindow.h"
+#include "shell/replaywin.h"
 #include "sim/raceservices.h"
 #include "sim/records.h"
 #include "sim/savegame.h"
@@ -218,6 +219,7 @@ enum : int {
     cmFileSaveAs = 24334,
     cmGo = 110,
     cmNextSession = 112,
+    cmReplay = 113,
     cmPreseasonTesting = 152,
     cmSingleRace = 153,
     cmNoMenuType = 162, // the game type without an Options item
@@ -236,6 +238,16 @@ constexpr SwappedItem kSwappedItems[] = {{cmFileNew, 24341, &FlowEnables::fileNe
 
 // The palette of the track folder's "sunny.pcx": 768 bytes of 6-bit components.
 constexpr int kPaletteBytes = 768;
+
+// The current circuit's palette; false when it cannot be read.
+bool readTrackPalette(uint8_t* palette) {
+    ImageBuffer size{};
+    errClear();
+    const bool read = trackEnterCurrentDir() == 0 && pcxLoad("sunny.pcx", size, palette) == 0;
+    fileChdir(libHomeDir());
+    errClear();
+    return read;
+}
 
 // A packed bottom-up 8-bit DIB as a picture, or null when it is not one.
 std::unique_ptr<TDib> dibFromPacked(const std::vector<uint8_t>& packed) {
@@ -315,8 +327,9 @@ void torvaWindow::SetupWindow() {
     Bind(cmFileSaveAs, [this] { CmFileSaveAs(); });
     BindEnabler(cmGo, [this](TCommandEnabler& ce) { ce.Enable(enables_.goItem); });
     BindEnabler(cmNextSession, [this](TCommandEnabler& ce) { ce.Enable(enables_.nextItem); });
-    // Garage, Replay and Standings have no dialogs yet.
-    for (int i : {1, 3, 4}) buttons_[i]->EnableWindow(false);
+    for (int id : {int(idReplayButton), int(cmReplay)}) Bind(id, [this] { CmReplay(); });
+    // Garage and Standings have no dialogs yet.
+    for (int i : {1, 4}) buttons_[i]->EnableWindow(false);
     FillTrackMenu();
     if (tracksFound_ && !commandLineSetup_.empty()) ApplySetupFile(commandLineSetup_);
     if (!commandLineControls_.empty()) ApplyControlsFile(commandLineControls_);
@@ -658,12 +671,7 @@ int32_t torvaWindow::PrepareRaceWindow() {
 
 int32_t torvaWindow::LoadTrackPalette() {
     uint8_t palette[kPaletteBytes];
-    ImageBuffer size{};
-    errClear();
-    const bool read = trackEnterCurrentDir() == 0 && pcxLoad("sunny.pcx", size, palette) == 0;
-    fileChdir(libHomeDir());
-    errClear();
-    if (!read) return idsTrackPaletteFailed;
+    if (!readTrackPalette(palette)) return idsTrackPaletteFailed;
     gfxSetRacePalette(palette);
     // Colours 25-245 onto the grey ramp 13-24, and their shades at 82 %.
     palBuildGreyRemap(remapGreyTable, palette, 25, 221, 13, 12);
@@ -683,9 +691,27 @@ void torvaWindow::RestoreShellPalette() {
     update();
 }
 
+void torvaWindow::CmReplay() {
+    if (racing_) return;
+    if (replayWindow_) {
+        replayWindow_->raise();
+        replayWindow_->activateWindow();
+        return;
+    }
+    uint8_t palette[kPaletteBytes] = {};
+    if (replayHasFrames() && !readTrackPalette(palette)) {
+        showError(idsTrackPaletteFailed);
+        return;
+    }
+    replayWindow_ = new PReplayWindow(this, palette);
+    replayWindow_->Create();
+}
+
 void torvaWindow::CmGoRace() {
     gameUnsaved = true;
     if (racing_) return;
+    // The session records into the replay the window reads.
+    if (replayWindow_) replayWindow_->close();
     racing_ = true;
     errClear();
     const bool started = !flow_.NoSessionStarted();

@@ -9,6 +9,7 @@
 #include "shell/racecontrol.h"
 #include "shell/weekendflow.h"
 
+#include <QPointer>
 #include <QRect>
 
 #include <array>
@@ -205,6 +206,9 @@ class torvaWindow : public TWindow, private WeekendView {
     // The end-of-race scenes are not built yet: the race simply ends.
     void playEndOfRaceScene(int32_t) override {}
 
+    // The replay window of the recording held.
+    void CmReplay();
+
     // "Go Race!" steps: 0 or the string id of the failure.
     int32_t PrepareSession();
     int32_t PrepareRaceWindow();
@@ -234,6 +238,7 @@ class torvaWindow : public TWindow, private WeekendView {
     bool soundOn_ = false;
     bool soundFailed_ = false; // the sound driver would not open: silent from then on
     bool replay_ = false; // the replay buffer is allocated
+    QPointer<TWindow> replayWindow_;
     bool pictureReady_ = false;
     bool tracksFound_ = false;
     std::string commandLineControls_;

@@ -7,7 +7,8 @@
 # Up and Left held together turn the car, and the view with it; F10 shows the
 # chase view; a 12 ms tap of Escape ends the practice session and the weekend
 # moves on to phase 1, with the circuit's picture in full colour in the main
-# window. There is no sound device: the failure box comes at the first Go
+# window; the Replay button then opens the replay window, which plays the
+# session. There is no sound device: the failure box comes at the first Go
 # only. File > Exit ends the game with status 0. Without Xvfb, xdotool or
 # ImageMagick the test is skipped (77).
 set -eu
@@ -133,6 +134,18 @@ import -window "$main" "$dir/main.png" 2>/dev/null || fail "no picture of the ma
 colours=$(convert "$dir/main.png" -crop 400x280+180+80 -format %k info:)
 [ "$colours" -gt 16 ] || fail "the circuit's picture has $colours colours after the session"
 
+# The Replay button, below Go: the replay window of the practice session,
+# playing once Play is clicked, shows a different picture a second later.
+await 10 'xdotool mousemove --window "$main" 82 283 click 1; sleep 0.5; xdotool search --onlyvisible --name "^Replay$" >/dev/null' ||
+  fail "the Replay button opened no replay window"
+replay=$(xdotool search --onlyvisible --name '^Replay$' | head -n 1)
+xdotool mousemove --window "$replay" 48 380 click 1
+sleep 1
+import -window "$replay" "$dir/replay1.png"
+sleep 1
+import -window "$replay" "$dir/replay2.png"
+! cmp -s "$dir/replay1.png" "$dir/replay2.png" || fail "the replay window shows the same picture a second later"
+
 # The practice resumed: the game is silent now, without another box.
 go
 await 10 'grep -q "^session start phase 1" "$dir/trace"' || fail "Go did not resume the practice"
@@ -154,4 +167,4 @@ wait "$game" || status=$?
 game=
 [ "$status" = 0 ] || fail "the game ended with status $status"
 echo "race_e2e: the car went $travelled track units; turned $turned (straight on $ahead), chase $chase;" \
-  "$colours colours in the circuit's picture; File > Exit ended the game"
+  "$colours colours in the circuit's picture; the replay plays; File > Exit ended the game"

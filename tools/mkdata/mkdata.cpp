@@ -53,6 +53,7 @@ const Part kParts[] = {
     {"front-end art", mkdataFrontendArt},
     {"sounds", mkdataSounds},
     {"link files", mkdataLink},
+    {"intro replay", mkdataIntroReplay},
 };
 
 constexpr char kMarker[] = ".mkdata-made";

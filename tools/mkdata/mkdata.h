@@ -48,3 +48,6 @@ int mkdataCameras(const MkdataPaths& paths, std::FILE* err);
 int mkdataFrontendArt(const MkdataPaths& paths, std::FILE* err);
 // The link's modem definitions and connection entries in the home folder.
 int mkdataLink(const MkdataPaths& paths, std::FILE* err);
+// The intro's replay TRACKS/LAKEVIEW/intro.rp1: a lap of 12 computer cars,
+// seeded, raced on the tree written so far (after everything else).
+int mkdataIntroReplay(const MkdataPaths& paths, std::FILE* err);

@@ -36,4 +36,5 @@ row 1 "no circuit NOWHERE in $w/home" -- "$rs" --home "$w/home" --track NOWHERE
 row 1 'standard output: No space left on device' full -- $run --ticks 30
 row 1 'no file none.rac in the home tree' -- $run --load none.rac
 row 2 '--save-at takes a tick and a file' -- $run --save-at 30
+row 1 "$w/nowhere/r.rpy: No such file or directory" -- $run --ticks 30 --replay-out "$w/nowhere/r.rpy"
 finish

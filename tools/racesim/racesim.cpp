@@ -56,6 +56,7 @@
 #include "platform/pacer/pacer.h"
 #include "shell/startup.h"
 #include "presentation/replay.h"
+#include "presentation/replayfile.h"
 #include "sim/drivers.h"
 #include "sim/flags.h"
 #include "sim/lines.h"
@@ -493,7 +494,7 @@ void racesimUsage(std::FILE* out) {
                "               [--out FILE] [--player auto] [--session practice|qualify|race] [--weekend]\n"
                "               [--sound-out FILE.wav [--sound mixer|dsound]] [--crash-at T]\n"
                "               [--damage 0|1|2] [--yellow on|off] [--pace-lap]\n"
-               "               [--save-at TICK FILE | --load FILE]\n"
+               "               [--save-at TICK FILE | --load FILE] [--replay-out FILE.rpy]\n"
                "       racesim --home DIR --season N [--cars N] [--laps N] [--seed S] [--csv] [--out FILE]\n"
                "  --home DIR     the game's home tree (as written by mkdata)\n"
                "  --track NAME   the circuit folder under TRACKS, e.g. LAKEVIEW\n"
@@ -525,6 +526,8 @@ void racesimUsage(std::FILE* out) {
                "                 seeded S, S+1, ..., followed by the standings after it (with --csv\n"
                "                 as rows \"standings,race,pos,car,driver,points,wins,top5,top10,poles\");\n"
                "                 the season file is kept as RACESIM.CMP in the home tree meanwhile\n"
+               "  --replay-out F save the replay of the last session to the replay file F.rpy\n"
+               "                 (whole or not at all)\n"
                "  --help         show this text\n",
                out);
 }
@@ -552,6 +555,7 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdText("--load", &options->loadFile),
         cmdText("--yellow", &yellow),
         cmdFlag("--pace-lap", &options->paceLap),
+        cmdText("--replay-out", &options->replayOut),
     };
     std::vector<std::string> words;
     const CmdResult parsed = cmdParse("racesim", argc, argv, table, &words, err);
@@ -889,6 +893,14 @@ bool runSeason(Run& run, std::FILE* err) {
     return ok && !fileFailed;
 }
 
+// The replay file of --replay-out, whole or not at all.
+bool saveReplay(const std::string& name, const std::vector<uint8_t>& replay, std::FILE* err) {
+    std::string why = "the session recorded no replay";
+    if (!replay.empty() && outFileSave(name, replay, &why)) return true;
+    std::fprintf(err, "racesim: %s: %s\n", cmdPrintable(name).c_str(), why.c_str());
+    return false;
+}
+
 // A run of the sessions; with --save-at the race stops on its tick and is
 // saved, and nothing is reported.
 int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player,
@@ -945,6 +957,8 @@ int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, R
     worldSetParts(nullptr);
     physSetDriverInputs(nullptr);
     pilotField = nullptr;
+    const std::vector<uint8_t> replay =
+        options.replayOut.empty() ? std::vector<uint8_t>() : replayEncodeFile(replayOldestFrame(), nullptr);
     replayFreeBuffer();
     sndSetEarCar(nullptr);
     if (heard) {
@@ -961,6 +975,7 @@ int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, R
         reportPlayer(field.player, out);
         if (player) *player = field.player;
     }
+    if (!options.replayOut.empty() && !saveReplay(options.replayOut, replay, err)) return 1;
     if (!options.out.empty()) {
         std::string why;
         if (!outFileSave(options.out, std::span(reinterpret_cast<const uint8_t*>(csv.data()), csv.size()), &why)) {
@@ -979,6 +994,7 @@ int racesimRun(const RaceSimOptions& options, std::FILE* out, std::FILE* err, Ra
     RaceSimOptions toSave = options;
     toSave.out.clear();
     toSave.soundOut.clear(); // the race is heard from where it goes on
+    toSave.replayOut.clear();
     if (runSessions(toSave, out, err, nullptr, nullptr) != 0) return 1;
     racesimReset();
     RaceSimOptions rest = options;

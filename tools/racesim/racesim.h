@@ -32,6 +32,7 @@ struct RaceSimOptions {
     std::string saveFile{};       // a file of the home tree
     std::string loadFile{};       // --load FILE: the race restored from it
     int32_t season = 0;           // --season N: the first N races of the calendar
+    std::string replayOut{};      // --replay-out FILE.rpy: the last session's replay saved there
 };
 
 // One row of a session's results, as printed.

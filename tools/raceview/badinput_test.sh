@@ -42,6 +42,12 @@ row 1 "home tree $w/pipe: not a folder" -- "$rv" --home "$w/pipe" --out "$w/star
 row 1 'LIB.CFG: not a regular file' -- "$rv" --home "$w/cfg" --out "$w/start.png"
 row 1 'SKY.3DO' -- "$rv" --home "$w/sky" --out "$w/start.png"
 row 1 '--live needs a display' nodisplay -- $run --live --seconds 1
+head -c 40 /dev/urandom >"$w/noise.rpy"
+row 2 '--frame goes with --replay' -- $run --out "$w/start.png" --frame 3
+row 2 '--replay draws into --out FILE.png, not --live' -- $run --live --replay "$w/noise.rpy"
+row 1 "$w/none.rpy: No such file or directory" -- $run --replay "$w/none.rpy" --out "$w/start.png"
+row 1 "$w/pipe: not a regular file" -- $run --replay "$w/pipe" --out "$w/start.png"
+row 1 "$w/noise.rpy: not a replay file of this car set" -- $run --replay "$w/noise.rpy" --out "$w/start.png"
 # A damaged gameopts.cfg is a first start too: the frame is the same.
 row 0 '' -- "$rv" --home "$w/opts" --out "$w/start.png"
 finish

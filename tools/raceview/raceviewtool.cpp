@@ -4,6 +4,11 @@
 #include "tools/raceview/raceviewtool.h"
 
 #include "presentation/raceview.h"
+#include "presentation/camera.h"
+#include "presentation/replay.h"
+#include "presentation/replayfile.h"
+#include "presentation/replayplay.h"
+#include "presentation/replayscene.h"
 
 #include "graphics/display.h"
 #include "graphics/present.h"
@@ -21,16 +26,23 @@
 #include "sim/world.h"
 #include "support/cmdline.h"
 #include "support/err.h"
+#include "support/fgmem.h"
 #include "support/file.h"
 #include "support/lib.h"
 #include "support/os.h"
 #include "support/outfile.h"
+#include "support/packing.h"
 #include "support/shellsvc.h"
 
 #include <QApplication>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -47,6 +59,8 @@ constexpr int32_t kLiveSpeedSpread = 300;
 void usage(FILE* out) {
     std::fputs(
         "usage: raceview [--home DIR] [--track NAME] [--out FILE.png | --live] [options]\n"
+        "       raceview [--home DIR] [--track NAME] --replay FILE.rpy --frame K [--view V]\n"
+        "                [--follow N] --out FILE.png\n"
         "  --home DIR       the game's home tree (default: the current folder)\n"
         "  --track NAME     the circuit under TRACKS (default: LAKEVIEW)\n"
         "  --out FILE.png   draw one frame and write it as a PNG file\n"
@@ -57,10 +71,15 @@ void usage(FILE* out) {
         "  --car N          the eye in the cockpit of car N (0 = pole; live: 0 = the leader,\n"
         "                   default the last car)\n"
         "  --view V         cockpit, chase, tv1 or tv2: the view that follows the car\n"
-        "                   of --follow (default: cockpit)\n"
+        "                   of --follow (default: cockpit; tv1 with --replay)\n"
         "  --follow N       the car the view follows, numbered as for --car\n"
         "                   (default: --car, else as --car's default)\n"
         "  --cars N         cars in the field, 0-39 (default: 12)\n"
+        "  --replay FILE    draw a frame of this replay file (recorded on --track) with the\n"
+        "                   view of --view (tv1, tv2, chase or cockpit) on the car of\n"
+        "                   --follow, counted from the leader of that frame (default 0)\n"
+        "  --frame K        the frame of --replay to draw, numbered from the start of its\n"
+        "                   recording, 15 a second (default: the oldest held)\n"
         "  --seconds S      how long --live runs (default: until the window closes)\n"
         "  --full-screen    --live in the full-screen display\n"
         "  --help           show this text\n",
@@ -74,10 +93,12 @@ struct Args {
     bool live = false, fullScreen = false;
     double distanceFt = 0, lateralFt = 0, headingDeg = 0;
     int32_t car = -1, cars = 12;
-    std::string viewName = "cockpit";
+    std::string viewName; // cockpit, or tv1 with --replay
     RaceViewKind view = kRaceViewCockpit;
     int32_t follow = -1;
     double seconds = 0;
+    std::string replay;
+    int32_t frame = -1;
 };
 
 // Positions in feet stay well inside the track units' 32 bits.
@@ -99,6 +120,8 @@ int parse(int argc, char** argv, Args& a) {
         cmdText("--view", &a.viewName),
         cmdWhole("--follow", &a.follow, 0, 38),
         cmdWhole("--cars", &a.cars, 0, 39),
+        cmdText("--replay", &a.replay),
+        cmdWhole("--frame", &a.frame, 0, INT32_MAX),
     };
     switch (cmdParse("raceview", argc, argv, options, nullptr, stderr)) {
     case CmdResult::Help:
@@ -113,6 +136,7 @@ int parse(int argc, char** argv, Args& a) {
         std::fprintf(stderr, "raceview: give either --out FILE.png or --live (see --help)\n");
         return 2;
     }
+    if (a.viewName.empty()) a.viewName = a.replay.empty() ? "cockpit" : "tv1";
     const struct {
         const char* name;
         RaceViewKind view;
@@ -126,12 +150,49 @@ int parse(int argc, char** argv, Args& a) {
         return 2;
     }
     a.view = named->view;
+    if (a.frame >= 0 && a.replay.empty()) {
+        std::fprintf(stderr, "raceview: --frame goes with --replay (see --help)\n");
+        return 2;
+    }
+    if (!a.replay.empty()) {
+        if (a.live) {
+            std::fprintf(stderr, "raceview: --replay draws into --out FILE.png, not --live\n");
+            return 2;
+        }
+        return 0; // --follow counts the cars of the replay's frame
+    }
     if (a.follow >= 0) a.car = a.follow;
     if (a.car >= a.cars) {
         std::fprintf(stderr, "raceview: there is no car %d in a field of %d\n", a.car, a.cars);
         return 2;
     }
     return 0;
+}
+
+// The headless display a picture is drawn into.
+bool openPictureDisplay() {
+    displayDesktop() = {640, 480}; // the window shows the frame exactly
+    std::string error;
+    if (raceviewOpenDisplay(DISPLAY_WINDOW, &error)) return true;
+    std::fprintf(stderr, "raceview: %s\n", error.c_str());
+    return false;
+}
+
+// Shows the frame drawn, closes the display and saves the picture as --out.
+bool savePicture(const Args& a) {
+    const PresentResult shown = gfxPresentFrame();
+    raceviewCloseDisplay();
+    std::vector<uint8_t> png;
+    if (shown != PRESENT_SHOWN || !displayEncodePng(displayHeadlessScreen().lastPicture(), &png)) {
+        std::fprintf(stderr, "raceview: %s: the picture could not be made\n", a.out.c_str());
+        return false;
+    }
+    std::string error;
+    if (!outFileSave(a.out, png, &error)) {
+        std::fprintf(stderr, "raceview: %s: %s\n", a.out.c_str(), error.c_str());
+        return false;
+    }
+    return true;
 }
 
 int32_t feet(double f) {
@@ -152,12 +213,7 @@ int32_t headingAngle(const Args& a) {
 }
 
 int writeFrame(const Args& a) {
-    displayDesktop() = {640, 480}; // the window shows the frame exactly
-    std::string error;
-    if (!raceviewOpenDisplay(DISPLAY_WINDOW, &error)) {
-        std::fprintf(stderr, "raceview: %s\n", error.c_str());
-        return 1;
-    }
+    if (!openPictureDisplay()) return 1;
     int32_t distance, lateral;
     eye(a, &distance, &lateral);
     if (a.view != kRaceViewCockpit)
@@ -166,19 +222,90 @@ int writeFrame(const Args& a) {
         raceviewDrawCockpit(a.car, headingAngle(a));
     else
         raceviewDrawFrame(distance, lateral, headingAngle(a));
-    const PresentResult shown = gfxPresentFrame();
-    raceviewCloseDisplay();
-    std::vector<uint8_t> png;
-    if (shown != PRESENT_SHOWN || !displayEncodePng(displayHeadlessScreen().lastPicture(), &png)) {
-        std::fprintf(stderr, "raceview: %s: the picture could not be made\n", a.out.c_str());
-        return 1;
-    }
-    if (!outFileSave(a.out, png, &error)) {
-        std::fprintf(stderr, "raceview: %s: %s\n", a.out.c_str(), error.c_str());
-        return 1;
-    }
+    if (!savePicture(a)) return 1;
     std::printf("%s: 640x480, %s from %.0f ft\n", a.out.c_str(), a.track.c_str(),
                 distance / kUnitsPerFoot);
+    return 0;
+}
+
+// The replay file on a host path, read whole.
+constexpr off_t kMaxReplayFile = off_t{1} << 28;
+bool readReplay(const std::string& path, std::vector<uint8_t>* bytes) {
+    const int fd = fsOpenRegular(path, O_RDONLY);
+    struct stat st {};
+    const char* why = nullptr;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        why = fsErrorText(errno);
+    } else if (st.st_size > kMaxReplayFile) {
+        why = "too large for a replay file";
+    } else {
+        bytes->resize(size_t(st.st_size));
+        size_t got = 0;
+        for (ssize_t n; got < bytes->size(); got += size_t(n))
+            if ((n = ::read(fd, bytes->data() + got, bytes->size() - got)) <= 0) break;
+        if (got != bytes->size()) why = "the replay file could not be read";
+    }
+    if (fd >= 0) ::close(fd);
+    if (!why) return true;
+    std::fprintf(stderr, "raceview: %s: %s\n", cmdPrintable(path).c_str(), why);
+    return false;
+}
+
+// The slot of the car `place` places behind the leader in the frame at the
+// play cursor, -1 when the frame holds fewer cars.
+int32_t replayCarInPlace(int32_t place) {
+    const ReplayFrameView frame = replayDecode(replayPlayCursor());
+    for (int32_t k = 0; k < frame.cars; ++k) {
+        const ReplayCarPose car = replayDecodeCar(frame.carEntries() + size_t(k) * kReplayCarBytes);
+        if (!car.empty && place-- == 0) return car.slot;
+    }
+    return -1;
+}
+
+// Frame K of the replay file through the replay scene, from the camera of
+// the view on the car followed. The replay buffer is sized to the file.
+int drawReplayFrame(const Args& a) {
+    std::vector<uint8_t> bytes;
+    if (!readReplay(a.replay, &bytes)) return 1;
+    const std::string name = cmdPrintable(a.replay);
+    memSetAvail(int32_t(std::max<size_t>(bytes.size() + 1, kReplayMinBytes)));
+    errClear();
+    if (replayCreateBuffer(0) != 0 || replayDecodeFile(bytes) != 0) {
+        std::fprintf(stderr, "raceview: %s: not a replay file of this car set\n", name.c_str());
+        return 1;
+    }
+    const int32_t oldest = replayOldestFrameNumber(), newest = replayNewestFrameNumber();
+    if (packGetI32(replayBlock().data() + 4) < packGetI32(bytes.data() + 4))
+        std::fprintf(stderr, "raceview: %s: the frames after frame %d are damaged or cut short and were not read\n",
+                     name.c_str(), newest);
+    const int32_t frame = a.frame < 0 ? oldest : a.frame;
+    if (frame < oldest || frame > newest) {
+        std::fprintf(stderr, "raceview: %s holds frames %d to %d, not %d\n", name.c_str(), oldest, newest, frame);
+        return 1;
+    }
+    replaySeek(frame);
+    const int32_t slot = replayCarInPlace(std::max(a.follow, 0));
+    if (slot < 0) {
+        std::fprintf(stderr, "raceview: frame %d of %s has no car %d\n", frame, name.c_str(), a.follow);
+        return 1;
+    }
+    const struct {
+        RaceViewKind view;
+        int32_t camera, list;
+    } cameras[] = {{kRaceViewCockpit, kCamInCar, 0}, {kRaceViewChase, kCamChase, 0},
+                   {kRaceViewTv1, kCamTv1, 0}, {kRaceViewTv2, kCamTv2, 1}};
+    const auto* camera = std::find_if(std::begin(cameras), std::end(cameras),
+                                      [&](const auto& c) { return c.view == a.view; });
+    camSelect(camera->camera, camera->list);
+    replaySetCameraId(camera->camera);
+    replaySetFollowedCar(slot);
+    replayBuildFullFrame();
+    replayPublishFrame();
+    if (!openPictureDisplay()) return 1;
+    replayDrawScene();
+    if (!savePicture(a)) return 1;
+    std::printf("%s: 640x480, %s replay frame %d of %d-%d, %s on car %d\n", a.out.c_str(), a.track.c_str(),
+                frame, oldest, newest, a.viewName.c_str(), slot);
     return 0;
 }
 
@@ -295,11 +422,12 @@ int raceviewMain(int argc, char** argv) {
     // reach the detail control.
     if (optLoadFile() != 0) errClear();
     std::string error;
-    if (!raceviewLoad(args.track, args.cars, &error)) {
+    if (!raceviewLoad(args.track, args.replay.empty() ? args.cars : 0, &error)) {
         std::fprintf(stderr, "raceview: %s\n", error.c_str());
         return 1;
     }
-    const int status = args.live ? runLive(args) : writeFrame(args);
+    const int status = args.live ? runLive(args) : !args.replay.empty() ? drawReplayFrame(args) : writeFrame(args);
+    replayFreeBuffer();
     raceviewUnload();
     return cmdFinish("raceview", status);
 }

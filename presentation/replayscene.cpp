@@ -1,0 +1,48 @@
+// REPLAYSCENE - the replay picture.
+//
+// The published frame's cars become the race view's field (entries that are
+// padding, name no car record, lie off the lap or off the track are left
+// out), each with its heading on the track, its damage and the wheels the
+// decoding turned, and the race view draws them from the published camera
+// pose. No state of its own; main thread.
+#include "presentation/replayscene.h"
+
+#include "presentation/camera.h"
+#include "sim/car.h"
+#include "sim/roster.h"
+
+namespace {
+
+// Cars further off than this are not on the track (padding carries -2999808).
+constexpr int32_t kLowestLateral = -2993999;
+
+bool drawable(const ReplayCarPose& car, int32_t lap) {
+    return !car.empty && car.slot < kCarSlots && car.distance >= 0 && car.distance < lap &&
+           car.lateral >= kLowestLateral;
+}
+
+}  // namespace
+
+bool replayCameraOnCarBody(int32_t cameraId) { return cameraId >= kCamRearWing && cameraId <= kCamLeftSide; }
+
+int32_t replaySceneField(const ReplayRenderFrame& frame, const ReplayViewState& view, int32_t lap,
+                         std::vector<RaceViewCar>* field) {
+    const bool onCar = replayCameraOnCarBody(view.cameraId);
+    field->clear();
+    int32_t leftOut = -1;
+    for (const ReplayCarPose& car : frame.cars) {
+        if (!drawable(car, lap)) continue;
+        if (onCar && car.slot == view.followedCar) leftOut = static_cast<int32_t>(field->size());
+        field->push_back({car.distance, car.lateral, replayWheelSpeed(car.slot), car.slot - 1, car.damage,
+                          rosterTireIndex(car.slot), static_cast<int32_t>(car.heading)});
+    }
+    return leftOut;
+}
+
+void replayDrawScene() {
+    if (!replayHasFrames()) return;
+    const ReplayViewState& view = replayPublishedState();
+    const int32_t leftOut = replaySceneField(replayPublishedFrame(), view, raceviewLapLength(), &raceviewCars());
+    const WorldPose eye{view.x, view.y, view.z, view.heading, view.pitch, view.bank};
+    raceviewDrawFromCamera(eye, static_cast<BinaryAngle>(view.viewAngle), leftOut);
+}

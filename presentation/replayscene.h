@@ -1,0 +1,23 @@
+// REPLAYSCENE - one replay picture: the published frame of playback drawn
+// through the race view from the replay camera (see replayscene.cpp).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "presentation/raceview.h"
+#include "presentation/replayplay.h"
+
+// True for the cameras mounted on the car's body: the wings, the cockpit,
+// the roof and the sides.
+bool replayCameraOnCarBody(int32_t cameraId);
+// The race view's field for a frame seen from a view: the cars that can be
+// drawn (not padding, naming a car record, on the lap and on the track),
+// and the index of the followed car when the camera sits on it (else -1).
+int32_t replaySceneField(const ReplayRenderFrame& frame, const ReplayViewState& view, int32_t lap,
+                         std::vector<RaceViewCar>* field);
+// Draws the published frame into the current frame buffer: sky and horizon,
+// the circuit and every car of the frame where it stands, seen from the
+// published camera; the followed car is left out when the camera sits on
+// it. Nothing without frames.
+void replayDrawScene();

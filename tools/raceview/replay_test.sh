@@ -1,0 +1,31 @@
+#!/bin/sh
+# A race's replay drawn by raceview: two frames of it are two different
+# race pictures, and a file damaged in one frame still draws the frames
+# before it and refuses those after; the intro's replay of the data set
+# draws too.
+# usage: replay_test.sh BINDIR DATADIR
+set -eu
+bin=$1 data=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+"$bin/racesim" --home "$data" --track LAKEVIEW --cars 12 --laps 2 --seed 1 --replay-out "$dir/r.rpy" >/dev/null
+for k in 100 400; do
+  "$bin/raceview" --home "$data" --replay "$dir/r.rpy" --frame $k --out "$dir/f$k.png" >/dev/null
+done
+if cmp -s "$dir/f100.png" "$dir/f400.png"; then echo "frames 100 and 400 give the same picture"; exit 1; fi
+"$bin/raceview" --home "$data" --replay "$dir/r.rpy" --frame 400 --view chase --follow 3 --out "$dir/c.png" >/dev/null
+# 500 bytes of 200 (a car index of 100) from about frame 250 on (a frame of
+# 12 cars is 163 bytes, and a few more with crash sounds): they cover a
+# frame's first car entry whatever the frames' sizes.
+cp "$dir/r.rpy" "$dir/d.rpy"
+head -c 500 /dev/zero | tr '\000' '\310' | dd of="$dir/d.rpy" bs=1 seek=$((16 + 250 * 163)) conv=notrunc 2>/dev/null
+"$bin/raceview" --home "$data" --replay "$dir/d.rpy" --frame 100 --out "$dir/d100.png" >/dev/null 2>"$dir/err"
+grep -q "damaged or cut short" "$dir/err" || { cat "$dir/err"; echo "no note of the damage"; exit 1; }
+cmp -s "$dir/f100.png" "$dir/d100.png" || { echo "frame 100 of the damaged file differs"; exit 1; }
+if "$bin/raceview" --home "$data" --replay "$dir/d.rpy" --frame 400 --out "$dir/d400.png" 2>"$dir/err"; then
+  echo "frame 400 of the damaged file was drawn"; exit 1
+fi
+grep -q "holds frames 0 to" "$dir/err" || { cat "$dir/err"; exit 1; }
+# The intro's replay that mkdata writes from a race of its own.
+"$bin/raceview" --home "$data" --replay "$data/TRACKS/LAKEVIEW/intro.rp1" --frame 300 --out "$dir/i.png" >/dev/null
+echo "replay frames drawn, the damaged file read up to its damage, the intro's replay drawn"
