@@ -8,8 +8,8 @@
 # chase view; a 12 ms tap of Escape ends the practice session and the weekend
 # moves on to phase 1, with the circuit's picture in full colour in the main
 # window; the Replay button then opens the replay window, which plays the
-# session. There is no sound device: the failure box comes at the first Go
-# only. File > Exit ends the game with status 0. Without Xvfb, xdotool or
+# session until Done closes it. There is no sound device: the failure box
+# comes at the first Go only. File > Exit ends the game with status 0. Without Xvfb, xdotool or
 # ImageMagick the test is skipped (77).
 set -eu
 bin=$1
@@ -145,6 +145,8 @@ import -window "$replay" "$dir/replay1.png"
 sleep 1
 import -window "$replay" "$dir/replay2.png"
 ! cmp -s "$dir/replay1.png" "$dir/replay2.png" || fail "the replay window shows the same picture a second later"
+xdotool mousemove --window "$replay" 548 380 click 1
+await 5 '! xdotool search --onlyvisible --name "^Replay$" >/dev/null' || fail "Done did not close the replay window"
 
 # The practice resumed: the game is silent now, without another box.
 go
