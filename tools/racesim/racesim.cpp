@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <span>
 
@@ -140,7 +141,10 @@ public:
         : ticks_(ticks), toIssue_(ticks), kind_(kind), laps_(laps), progress_(progress), heard_(heard),
           crashTick_(crashTick) {}
     void gfxPresentFrame() override {
-        if (sessionDone(kind_)) toIssue_ = 0;
+        if (sessionDone(kind_) && toIssue_ > 0) {
+            toIssue_ = 0;
+            endedEarly_ = true;
+        }
         if (toIssue_ > 0) {
             const int32_t n = std::min<int32_t>(2, toIssue_);
             pacerAdvance(n);
@@ -163,6 +167,9 @@ public:
         showProgress();
     }
 
+    // The session came to its end before the ticks asked for.
+    bool endedEarly() const { return endedEarly_; }
+
 private:
     void showProgress() {
         if (!progress_->active()) return;
@@ -183,6 +190,7 @@ private:
     int32_t crashTick_;
     int32_t issued_ = 1; // the session's first tick runs at once
     int64_t pumped_ = 0;
+    bool endedEarly_ = false;
 };
 
 // The race heard from the player's car, driven by the pilot: its engine and
@@ -218,21 +226,42 @@ private:
     int32_t gearRow_ = -3;
 };
 
-// Opens the sound on the capture device for --sound-out; false after
-// reporting on err.
-bool startSound(const RaceSimOptions& options, AudioCaptureConfig* capture, std::FILE* err) {
-    capture->wavPath = options.soundOut;
+// Opens the sound on the capture device for --sound-out, its WAV file
+// written beside the target and put in its place when whole (endSound);
+// false after reporting on err.
+bool startSound(const RaceSimOptions& options, AudioCaptureConfig* capture, OutFile* wav, std::FILE* err) {
+    std::string why;
+    if (!outFileBegin(*wav, options.soundOut, &why)) {
+        std::fprintf(err, "racesim: %s: %s\n", cmdPrintable(options.soundOut).c_str(), why.c_str());
+        return false;
+    }
+    capture->wavPath = wav->temp;
     audioSetCapture(capture);
     setOption(0, OPT_SOUND_BACK_END, options.directSound ? 0 : 1);
     sndInit();
     if (!sndIsReady()) {
         std::fprintf(err, "racesim: the sound could not be started for %s\n", cmdPrintable(options.soundOut).c_str());
         audioSetCapture(nullptr);
+        outFileEnd(*wav, false, &why);
         return false;
     }
     if (sndLoadEffects() != 0) std::fprintf(err, "racesim: the sound effects are missing; crashes are not heard\n");
     errClear();
     return true;
+}
+
+// Closes the sound and puts the WAV file in place when the run went well and
+// every byte was written; false after reporting on err.
+bool endSound(const RaceSimOptions& options, OutFile* wav, bool ok, std::FILE* err) {
+    sndFreeEffects();
+    sndShutdown();
+    errno = audioCaptureError();
+    if (errno) outFileFailed(*wav);
+    audioSetCapture(nullptr);
+    std::string why;
+    if (outFileEnd(*wav, ok, &why) || !ok) return ok;
+    std::fprintf(err, "racesim: %s: %s\n", cmdPrintable(options.soundOut).c_str(), why.c_str());
+    return false;
 }
 
 // The player's controls: the pilot's inputs for the coming step.
@@ -524,7 +553,8 @@ void racesimUsage(std::FILE* out) {
                "                 (1-40): each race on its circuit and race length (or --laps),\n"
                "                 seeded S, S+1, ..., followed by the standings after it (with --csv\n"
                "                 as rows \"standings,race,pos,car,driver,points,wins,top5,top10,poles\");\n"
-               "                 the season file is kept as RACESIM.CMP in the home tree meanwhile\n"
+               "                 the season file is kept as RACESIM.CMP (or RACESIM.CMP1, ...: a name\n"
+               "                 no file has) in the home tree meanwhile\n"
                "  --help         show this text\n",
                out);
 }
@@ -545,7 +575,7 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdFlag("--weekend", &options->weekend),
         cmdWhole("--season", &options->season, 1, kSeasonRaceMax),
         cmdText("--sound-out", &options->soundOut),
-        cmdText("--sound", &backEnd),
+        cmdNeeds(cmdText("--sound", &backEnd), "--sound-out"),
         cmdWhole("--crash-at", &options->crashTick, 0, kMaxTicks),
         cmdWhole("--damage", &options->damage, 0, 2),
         cmdWhole("--save-at", &options->saveAt, 0, kMaxTicks),
@@ -565,6 +595,11 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
     }
     if (options->saveAt >= 0 && options->saveFile.empty()) {
         std::fprintf(err, "racesim: --save-at takes a tick and a file\n");
+        return false;
+    }
+    if (options->saveAt >= 0 && options->ticks >= 0 && options->saveAt >= options->ticks) {
+        std::fprintf(err, "racesim: --save-at %d is not before the end of --ticks %d\n",
+                     static_cast<int>(options->saveAt), static_cast<int>(options->ticks));
         return false;
     }
     const bool saved = options->saveAt >= 0 || !options->loadFile.empty();
@@ -766,6 +801,11 @@ bool runSession(Run& run, const Phase& phase, int lapsChoice) {
         std::fprintf(run.err, "racesim: the session could not be started\n");
         return false;
     }
+    if (saving && frames.endedEarly()) {
+        std::fprintf(run.err, "racesim: --save-at %d: the race ended before that tick; nothing was saved\n",
+                     static_cast<int>(options.saveAt));
+        return false;
+    }
     if (saving) return saveRace(options, run.err);
     if (phase.kind == Kind::Qualify && raceQualTimeLeft() == 0) {
         // The time is up: with no player's car to take the flag, the
@@ -830,7 +870,9 @@ void reportStandings(int race, int races, bool csv, bool heading, std::FILE* out
 }
 
 // The scratch season file in the home folder: the season area behind the
-// place of the saved game's first module, which racesim does not write.
+// place of the saved game's first module, which racesim does not write. It
+// is made under a name no file has (RACESIM.CMP, else RACESIM.CMP1, ...), so
+// a user's season file and a season run at the same time keep theirs.
 constexpr const char* kSeasonScratch = "RACESIM.CMP";
 
 // The championship: the first races of the calendar in turn, each on its
@@ -852,7 +894,8 @@ bool runSeason(Run& run, std::FILE* err) {
     // loads no car objects, so the car set bounds nothing.
     setOption(0, OPT_CAR_COUNT, options.cars);
     rosterSetCarSetCount(kCarSlots);
-    const FileHandle file = fileChdir(libHomeDir()) == 0 ? fileCreate(kSeasonScratch) : -1;
+    std::string scratch;
+    const FileHandle file = fileChdir(libHomeDir()) == 0 ? fileCreateFresh(kSeasonScratch, &scratch) : -1;
     if (file < 0) {
         std::fprintf(err, "racesim: %s/%s: the season file cannot be made\n", options.home.c_str(), kSeasonScratch);
         return false;
@@ -879,12 +922,12 @@ bool runSeason(Run& run, std::FILE* err) {
         if (run.csvOut) reportStandings(k + 1, options.season, true, k == 0, run.csvOut);
     }
     fileClose(file);
-    if (fileChdir(libHomeDir()) != 0 || fileDelete(kSeasonScratch) != 0)
+    if (fileChdir(libHomeDir()) != 0 || fileDelete(scratch.c_str()) != 0)
         std::fprintf(err, "racesim: %s/%s: the season file could not be removed\n", options.home.c_str(),
-                     kSeasonScratch);
+                     scratch.c_str());
     if (fileFailed)
         std::fprintf(err, "racesim: %s/%s: the season file could not be written or read\n", options.home.c_str(),
-                     kSeasonScratch);
+                     scratch.c_str());
     errClear();
     return ok && !fileFailed;
 }
@@ -897,8 +940,9 @@ int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, R
     if (options.season == 0 && !loadCircuit(options, options.track, err)) return 1;
 
     AudioCaptureConfig capture;
+    OutFile wav;
     const bool heard = !options.soundOut.empty();
-    if (heard && !startSound(options, &capture, err)) return 1;
+    if (heard && !startSound(options, &capture, &wav, err)) return 1;
     if (replayCreateBuffer(0) != 0) errClear();
     ProgressLine progress(err);
     // The CSV that --out saves, the same as --csv prints.
@@ -947,11 +991,7 @@ int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, R
     pilotField = nullptr;
     replayFreeBuffer();
     sndSetEarCar(nullptr);
-    if (heard) {
-        sndFreeEffects();
-        sndShutdown();
-        audioSetCapture(nullptr);
-    }
+    if (heard) ok = endSound(options, &wav, ok, err);
     if (csvOut) std::fclose(csvOut);
     const std::string csv = csvText ? std::string(csvText, csvSize) : std::string();
     std::free(csvText);
