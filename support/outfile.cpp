@@ -41,12 +41,16 @@ bool failed(OutFile& file, int error, std::string* why) {
 
 } // namespace
 
+bool outFileTargetOk(const std::string& target, std::string* why) {
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+    *why = fsErrorText(S_ISDIR(st.st_mode) ? EISDIR : fsNotRegular);
+    return false;
+}
+
 bool outFileBegin(OutFile& file, const std::string& target, std::string* why) {
     file = OutFile{target, {}, -1, 0};
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        return failed(file, S_ISDIR(st.st_mode) ? EISDIR : fsNotRegular, why);
-    }
+    if (!outFileTargetOk(target, why)) return false;
     std::string temp = folderOf(target) + "/.torva-out-XXXXXX";
     file.fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (file.fd < 0) return failed(file, errno, why);

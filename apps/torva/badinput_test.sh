@@ -31,4 +31,15 @@ row 1 'standard output: No space left on device' full -- "$tv" --home "$w/home"
 row 2 'unknown option --frob' -- "$tv" --home "$w/home" --frob
 row 2 '--home needs a value' -- "$tv" --home
 row 2 '--drive wants X=DIR, not "D"' -- "$tv" --home "$w/home" --drive D
+# Outputs: refused before the game starts when no regular file is there, a
+# picture saved whole or not at all.
+row 1 "--screenshot $w/pipe: not a regular file" quick -- "$tv" --home "$w/home" --screenshot "$w/pipe"
+row 1 "--screenshot $w/folder.rac: Is a directory" quick -- "$tv" --home "$w/home" --screenshot "$w/folder.rac"
+row 1 "--trace $w/pipe: not a regular file" quick -- "$tv" --home "$w/home" --trace "$w/pipe"
+row 1 '--trace /dev/full: not a regular file' quick -- "$tv" --home "$w/home" --trace /dev/full
+row 2 '--screenshot needs a value, not an empty word' -- "$tv" --home "$w/home" --screenshot ''
+row 2 '--trace needs a value, not an empty word' -- "$tv" --home "$w/home" --trace ''
+printf 'an old picture' >"$w/shot.png"
+: >"$w/home/my.log" # the game's log, which every start opens
+row 1 "$w/shot.png: File too large" fsize -- env QT_QPA_PLATFORM=offscreen "$tv" --home "$w/home" --screenshot "$w/shot.png"
 finish

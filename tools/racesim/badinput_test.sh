@@ -36,4 +36,41 @@ row 1 "no circuit NOWHERE in $w/home" -- "$rs" --home "$w/home" --track NOWHERE
 row 1 'standard output: No space left on device' full -- $run --ticks 30
 row 1 'no file none.rac in the home tree' -- $run --load none.rac
 row 2 '--save-at takes a tick and a file' -- $run --save-at 30
+# Empty values and options that do nothing alone.
+for option in --player --yellow --out --sound-out --load --home; do
+    row 2 "$option needs a value, not an empty word" -- $run "$option" ''
+done
+row 2 '--sound has no effect without --sound-out' -- $run --sound dsound
+row 2 '--crash-at has no effect without --sound-out' -- $run --crash-at 30
+# Work asked for and not done.
+row 2 '--save-at 900 is not before the end of --ticks 900' -- $run --ticks 900 --save-at 900 r.rac
+row 1 '--save-at 20000: the race ended before that tick; nothing was saved' -- $run --cars 2 --laps 1 --save-at 20000 r.rac
+# Outputs that are no regular file are refused before the race; a full disc
+# leaves nothing behind; an existing WAV stays until the new one is whole.
+row 1 "$w/pipe: not a regular file" quick -- $run --ticks 30 --sound-out "$w/pipe"
+row 1 '/dev/full: not a regular file' quick -- $run --ticks 30 --sound-out /dev/full
+row 1 "$w/home: Is a directory" quick -- $run --ticks 30 --sound-out "$w/home"
+row 1 "$w/heard.wav: File too large" fsize -- $run --ticks 300 --sound-out "$w/heard.wav"
+$run --ticks 30 --sound-out "$w/old.wav" >/dev/null
+before=$(md5sum "$w/old.wav")
+$run --laps 2000 --sound-out "$w/old.wav" >/dev/null 2>&1 &
+sleep 1
+kill -TERM $! && wait $!
+if [ "$before" != "$(md5sum "$w/old.wav")" ]; then
+    echo "FAILED: a run ended by SIGTERM changed the WAV that was there" >&2
+    failures=$((failures + 1))
+fi
+rm -f "$w"/.torva-out-*
+# A season keeps a user's season file (of either case) and every other file
+# of the home tree as they were, and two seasons in one home tree keep apart.
+echo "a user's season" >"$w/home/RACESIM.CMP"
+echo "another" >"$w/home/racesim.cmp"
+row 0 '' -- "$rs" --home "$w/home" --season 1 --cars 4 --laps 2
+season="$rs --home $w/home --season 2 --cars 6 --laps 2"
+$season --seed 3 >"$w/alone3" && $season --seed 9 >"$w/alone9"
+$season --seed 3 >"$w/both3" & $season --seed 9 >"$w/both9" & wait
+if ! cmp -s "$w/alone3" "$w/both3" || ! cmp -s "$w/alone9" "$w/both9"; then
+    echo "FAILED: two seasons run at once in one home tree changed each other's results" >&2
+    failures=$((failures + 1))
+fi
 finish

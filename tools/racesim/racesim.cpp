@@ -520,7 +520,7 @@ std::vector<int32_t> gridOrder() {
 void racesimUsage(std::FILE* out) {
     std::fputs("usage: racesim --home DIR --track NAME [--cars N] [--ticks T] [--laps N] [--seed S] [--csv]\n"
                "               [--out FILE] [--player auto] [--session practice|qualify|race] [--weekend]\n"
-               "               [--sound-out FILE.wav [--sound mixer|dsound]] [--crash-at T]\n"
+               "               [--sound-out FILE.wav [--sound mixer|dsound] [--crash-at T]]\n"
                "               [--damage 0|1|2] [--yellow on|off] [--pace-lap]\n"
                "               [--save-at TICK FILE | --load FILE]\n"
                "       racesim --home DIR --season N [--cars N] [--laps N] [--seed S] [--csv] [--out FILE]\n"
@@ -576,7 +576,7 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdWhole("--season", &options->season, 1, kSeasonRaceMax),
         cmdText("--sound-out", &options->soundOut),
         cmdNeeds(cmdText("--sound", &backEnd), "--sound-out"),
-        cmdWhole("--crash-at", &options->crashTick, 0, kMaxTicks),
+        cmdNeeds(cmdWhole("--crash-at", &options->crashTick, 0, kMaxTicks), "--sound-out"),
         cmdWhole("--damage", &options->damage, 0, 2),
         cmdWhole("--save-at", &options->saveAt, 0, kMaxTicks),
         cmdText("--load", &options->loadFile),
