@@ -61,6 +61,13 @@ if [ "$before" != "$(md5sum "$w/old.wav")" ]; then
     failures=$((failures + 1))
 fi
 rm -f "$w"/.torva-out-*
+# A restored race is the race the file holds: another field size or length
+# is refused naming the option, a header whose zero bytes are not is refused.
+$run --cars 4 --laps 2 --save-at 150 two.rac >/dev/null
+row 1 '--cars 5: two.rac holds a race of 4 cars' -- $run --cars 5 --load two.rac
+row 1 '--laps 40: two.rac holds a race of 2 laps' -- $run --laps 40 --load two.rac
+{ head -c 8 "$w/home/two.rac"; printf 'x'; tail -c +10 "$w/home/two.rac"; } >"$w/home/flip.rac"
+row 1 'flip.rac cannot be restored' -- $run --load flip.rac
 # A season keeps a user's season file (of either case) and every other file
 # of the home tree as they were, and two seasons in one home tree keep apart.
 echo "a user's season" >"$w/home/RACESIM.CMP"

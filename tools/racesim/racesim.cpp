@@ -103,7 +103,7 @@ constexpr int32_t kDefaultTicks = 900;
 constexpr int32_t kWeekendPracticeTicks = 30 * 60 * 6;
 constexpr int32_t kRaceTickLimit = 30 * 60 * 60 * 4; // four hours of racing
 constexpr int32_t kMaxLaps = 10000;
-constexpr int32_t kOpenLaps = 1000000; // a race that ends by the ticks alone
+constexpr int32_t kOpenLaps = kRaceMaxLaps; // a race that ends by the ticks alone
 
 // A circuit folder name: 1-8 letters, digits or underscores.
 bool validTrackName(const std::string& name) {
@@ -472,7 +472,9 @@ void report(Kind kind, bool csv, bool heading, std::FILE* out, std::vector<RaceS
         row.car = car->index;
         // The race's laps done; elsewhere the laps timed in the session.
         row.laps = race ? std::max(standLapsDone(car), 0) : car->cautionLap;
-        row.timeMs = race ? (row.laps > 0 ? car->lineTime : 0) : std::max(standSessionTime(car), 0);
+        // A car with no crossing since a restore has no race time to show.
+        const bool crossed = row.laps > 0 && car->lineTime != kNoCrossing;
+        row.timeMs = race ? (crossed ? car->lineTime : 0) : std::max(standSessionTime(car), 0);
         if (!race && row.timeMs >= kNoTime) row.timeMs = 0;
         const int32_t best = standBestLapTime(car);
         row.bestMs = best >= kNoTime ? -1 : best;
@@ -489,7 +491,7 @@ void report(Kind kind, bool csv, bool heading, std::FILE* out, std::vector<RaceS
             const int32_t gapMs = race ? standTimeGap(first, car)
                                        : (first && car != first ? wrapSub(standSessionTime(car), standSessionTime(first))
                                                                 : kNoTime);
-            const std::string time = race ? standFormatTime("", row.laps > 0 ? row.timeMs : -1)
+            const std::string time = race ? standFormatTime("", crossed ? row.timeMs : -1)
                                           : standFormatTime("", standSessionTime(car));
             std::fprintf(out, "%-8s %3d %3d %-16s %4d %10s %10s %8s %4d  %s\n", row.session.c_str(),
                          static_cast<int>(row.pos), static_cast<int>(row.car), name.c_str(),
@@ -548,7 +550,8 @@ void racesimUsage(std::FILE* out) {
                "  --save-at T F  save the race on tick T to the file F of the home tree and go on\n"
                "                 from the saved race, as --load would\n"
                "  --load F       restore the race saved in the file F of the home tree and run it\n"
-               "                 to its end (give the --track, --cars and --laps it was saved with)\n"
+               "                 to its end (give the --track it was saved on; its field size and\n"
+               "                 race length are the file's, and --cars or --laps must match them)\n"
                "  --season N     a championship of the first N races of the home tree's calendar\n"
                "                 (1-40): each race on its circuit and race length (or --laps),\n"
                "                 seeded S, S+1, ..., followed by the standings after it (with --csv\n"
@@ -584,7 +587,11 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdFlag("--pace-lap", &options->paceLap),
     };
     std::vector<std::string> words;
+    const int32_t defaultCars = options->cars;
+    options->cars = 0; // below the option's range: given or not
     const CmdResult parsed = cmdParse("racesim", argc, argv, table, &words, err);
+    options->carsGiven = options->cars != 0;
+    if (!options->carsGiven) options->cars = defaultCars;
     *help = parsed == CmdResult::Help;
     if (parsed != CmdResult::Go) return *help;
     // --save-at's second word, the file.
@@ -740,6 +747,29 @@ bool restoreRace(const RaceSimOptions& options, std::FILE* err) {
     std::fprintf(err, "racesim: %s cannot be restored: damaged, or a race of another circuit or field\n",
                  cmdPrintable(options.loadFile).c_str());
     return false;
+}
+
+// The field size and race length of the race --load restores: the file's,
+// or refused naming the option given with another. A file that does not hold
+// them is left to the restore to name.
+bool takeSavedShape(RaceSimOptions* options, std::FILE* err) {
+    RaceShape shape{};
+    if (!raceSavedShape(homeFileName(options->loadFile).c_str(), &shape)) return true;
+    const int32_t cars = shape.carCount - 1;
+    const std::string file = cmdPrintable(options->loadFile);
+    if (options->carsGiven && cars != options->cars) {
+        std::fprintf(err, "racesim: --cars %d: %s holds a race of %d cars\n", static_cast<int>(options->cars),
+                     file.c_str(), static_cast<int>(cars));
+        return false;
+    }
+    if (options->laps > 0 && shape.raceLaps != options->laps) {
+        std::fprintf(err, "racesim: --laps %d: %s holds a race of %d laps\n", static_cast<int>(options->laps),
+                     file.c_str(), static_cast<int>(shape.raceLaps));
+        return false;
+    }
+    if (cars >= 1 && cars < kCarSlots) options->cars = cars;
+    if (shape.raceLaps >= 1 && shape.raceLaps <= kMaxLaps) options->laps = shape.raceLaps;
+    return true;
 }
 
 // What every session of a run shares: the field's parts, the services, the
@@ -934,9 +964,11 @@ bool runSeason(Run& run, std::FILE* err) {
 
 // A run of the sessions; with --save-at the race stops on its tick and is
 // saved, and nothing is reported.
-int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player,
+int runSessions(const RaceSimOptions& given, std::FILE* out, std::FILE* err, RaceSimPlayer* player,
                 RaceSimTrace* trace) {
-    if (!startHome(options, err)) return 1;
+    if (!startHome(given, err)) return 1;
+    RaceSimOptions options = given;
+    if (!options.loadFile.empty() && !takeSavedShape(&options, err)) return 1;
     if (options.season == 0 && !loadCircuit(options, options.track, err)) return 1;
 
     AudioCaptureConfig capture;

@@ -12,7 +12,7 @@ struct RaceSimOptions {
     std::string track;
     int32_t cars = 10;
     int32_t ticks = -1; // -1: 900, or the race limit with --laps
-    int32_t laps = 0;   // 0: run for the ticks alone
+    int32_t laps = 0;   // 0: run for the ticks alone (with --load: the file's race length)
     int32_t seed = 1;
     bool csv = false;
     std::string out{};  // --out FILE: the CSV saved there as well
@@ -32,6 +32,7 @@ struct RaceSimOptions {
     std::string saveFile{};       // a file of the home tree
     std::string loadFile{};       // --load FILE: the race restored from it
     int32_t season = 0;           // --season N: the first N races of the calendar
+    bool carsGiven = false;       // --cars on the command line (--load takes the file's otherwise)
 };
 
 // One row of a session's results, as printed.
