@@ -61,6 +61,7 @@ struct ListModule {
     TrackFieldRule rule;
     char line[kTrackLineBytes];
     std::string scanProblem; // why the last scan refused the catalogue
+    uint64_t keysRead = 0;   // bit k: the information text held keyword k with a value
 };
 
 ListModule s;
@@ -282,6 +283,7 @@ void trackInfoLine(const char* line) {
     const char* rest = valueText(line);
     if (*rest == '\0') return;
     const int id = trackKeywordOf(line);
+    if (id < kKeyNone) s.keysRead |= uint64_t{1} << id;
     switch (id) {
     case kKeyFname:
         copyText(s.info.fullName, sizeof s.info.fullName, rest);
@@ -305,8 +307,19 @@ void trackInfoLine(const char* line) {
 
 void trackReadInfoText(const uint8_t* data, size_t size) {
     trackInfoDefaults();
+    s.keysRead = 0;
     TrackTextCursor cursor{data, data + size};
     while (trackReadLineFrom(&cursor) > 0) trackInfoLine(trackLineText());
+}
+
+std::string trackInfoMissingKey() {
+    for (const int id : {kKeyTname, kKeyPacea, kKeyPit}) {
+        if (s.keysRead & uint64_t{1} << id) continue;
+        std::string key = kTrackKeywords[id];
+        key.erase(key.find_last_not_of(' ') + 1);
+        return key;
+    }
+    return {};
 }
 
 int trackFieldSize() {

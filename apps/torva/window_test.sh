@@ -1,7 +1,7 @@
 #!/bin/sh
 # torva on a generated home tree: --screenshot writes the main window's
 # 640x480 picture once it is shown and ends with status 0; an unwritable
-# picture file ends it with status 1; --scale 2 doubles the picture. A second
+# picture file ends it with status 1 and the reason; --scale 2 doubles the picture. A second
 # copy on the same home tree hands its file to the running one and ends at
 # once (a saved race it names is opened there); a copy on another home tree
 # runs.
@@ -25,7 +25,7 @@ test "$(od -An -tx1 -j16 -N8 "$dir/big.png" | tr -d ' \n')" = 00000500000003c0
 status=0
 "$bin/torva" --home "$dir/home" --screenshot "$dir/none/main.png" >/dev/null 2>"$dir/err" || status=$?
 test "$status" = 1
-grep -q 'cannot write the picture' "$dir/err"
+grep -q "$dir/none/main.png: No such file or directory" "$dir/err"
 
 # The running copy and a second one on its tree.
 "$bin/torva" --home "$dir/home" >"$dir/first.out" 2>"$dir/first.err" &

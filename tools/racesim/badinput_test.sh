@@ -5,7 +5,12 @@
 rs=$bin/racesim
 w=$work
 makehome "$w/home" 2>/dev/null
-for kind in fifo dir short; do cp -r "$w/home" "$w/$kind"; done
+for kind in fifo dir short dat info cut drivers binary; do cp -r "$w/home" "$w/$kind"; done
+: >"$w/dat/MAIN.DAT"
+: >"$w/info/TRACKS/OVAL/OVAL.txt"
+head -c 200 "$w/home/TRACKS/OVAL/OVAL.txt" >"$w/cut/TRACKS/OVAL/OVAL.txt"
+: >"$w/drivers/CARS/CARS95/DRIVERS.TXT"
+cp "$w/home/TRACKS/OVAL/OVAL.trk" "$w/binary/CARS/CARS95/DRIVERS.TXT" # a binary file
 rm "$w/fifo/TRACKS/OVAL/OVAL.trk" "$w/dir/TRACKS/OVAL/OVAL.trk"
 mkfifo "$w/fifo/TRACKS/OVAL/OVAL.trk"
 mkdir "$w/dir/TRACKS/OVAL/OVAL.trk"
@@ -33,6 +38,12 @@ row 1 "$w/fifo/TRACKS/OVAL/OVAL.trk cannot be read" -- "$rs" --home "$w/fifo" --
 row 1 "$w/dir/TRACKS/OVAL/OVAL.trk cannot be read" -- "$rs" --home "$w/dir" --track OVAL
 row 1 "$w/short/TRACKS/OVAL/OVAL.trk cannot be read" -- "$rs" --home "$w/short" --track OVAL
 row 1 "no circuit NOWHERE in $w/home" -- "$rs" --home "$w/home" --track NOWHERE
+# Empty or damaged data files are refused, naming the file.
+row 1 'C:\MAIN.DAT: damaged archive' -- "$rs" --home "$w/dat" --track OVAL
+row 1 "$w/info/TRACKS/OVAL/OVAL.txt: no TNAME line (empty or cut short)" -- "$rs" --home "$w/info" --track OVAL
+row 1 "$w/cut/TRACKS/OVAL/OVAL.txt: no PACEA line (empty or cut short)" -- "$rs" --home "$w/cut" --track OVAL
+row 1 "$w/drivers/CARS/CARS95/DRIVERS.TXT: no drivers in it" -- "$rs" --home "$w/drivers" --track OVAL
+row 1 "$w/binary/CARS/CARS95/DRIVERS.TXT: no drivers in it" -- "$rs" --home "$w/binary" --track OVAL
 row 1 'standard output: No space left on device' full -- $run --ticks 30
 row 1 'no file none.rac in the home tree' -- $run --load none.rac
 row 2 '--save-at takes a tick and a file' -- $run --save-at 30

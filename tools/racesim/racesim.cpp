@@ -382,7 +382,7 @@ bool startHome(const RaceSimOptions& options, std::FILE* err) {
         return false;
     }
     fsSetCurrentDrive(kDriveC);
-    if (libInit() != 0) {
+    if (libInit() != 0 || libSyncDir() != 0) {
         std::fprintf(err, "racesim: %s: the home tree cannot be used%s%s\n", options.home.c_str(),
                      libProblem().empty() ? "" : ": ", cmdPrintable(libProblem()).c_str());
         return false;
@@ -403,6 +403,11 @@ bool loadCircuit(const RaceSimOptions& options, const std::string& track, std::F
                      track.c_str());
         return false;
     }
+    if (const std::string key = trackInfoMissingKey(); !key.empty()) {
+        std::fprintf(err, "racesim: %s/TRACKS/%s/%s.txt: no %s line (empty or cut short)\n", options.home.c_str(),
+                     track.c_str(), track.c_str(), key.c_str());
+        return false;
+    }
     errClear();
     if (LoadTrack(track.c_str()) != 0) {
         std::fprintf(err, "racesim: %s/TRACKS/%s/%s cannot be read\n", options.home.c_str(), track.c_str(),
@@ -410,8 +415,12 @@ bool loadCircuit(const RaceSimOptions& options, const std::string& track, std::F
         return false;
     }
     if (rosterLoadDrivers() != 0) {
-        std::fprintf(err, "racesim: %s/CARS/%s has no drivers file\n", options.home.c_str(),
-                     getOptionText(0, OPT_CAR_SET));
+        if (*rosterDriversFile())
+            std::fprintf(err, "racesim: %s/CARS/%s/%s: no drivers in it\n", options.home.c_str(),
+                         getOptionText(0, OPT_CAR_SET), rosterDriversFile());
+        else
+            std::fprintf(err, "racesim: %s/CARS/%s has no drivers file\n", options.home.c_str(),
+                         getOptionText(0, OPT_CAR_SET));
         UnloadTrack();
         return false;
     }
