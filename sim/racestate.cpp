@@ -173,6 +173,9 @@ bool decodeRaceState(const uint8_t* bytes, int count, StagedRaceState* st) {
         if (!carSavedBlockDecode(carBlock(bytes, i), linkLimit, &car)) return false;
         if (i >= count) continue;
         if (car.distance < 0 || (lap > 0 && car.distance >= lap)) return false;
+        // Laps to go count down from the race's length (and on, negated, in
+        // practice): never beyond the longest race either way.
+        if (car.lapsToGo < -kRaceMaxLaps || car.lapsToGo > 2 * kRaceMaxLaps) return false;
         if (i > kPaceCarSlot && raceRole(i) == kRoleComputer && car.pitInterval <= 0) return false;
     }
     return true;

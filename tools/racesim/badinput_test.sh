@@ -5,7 +5,12 @@
 rs=$bin/racesim
 w=$work
 makehome "$w/home" 2>/dev/null
-for kind in fifo dir short dat info cut drivers binary; do cp -r "$w/home" "$w/$kind"; done
+for kind in fifo dir short dat info cut drivers binary huge; do cp -r "$w/home" "$w/$kind"; done
+# Values at the ends of 32 bits in the circuit information file.
+sed -e 's/^QUAL .*/QUAL  1 2147483647\r/' -e 's/^RELS .*/RELS  2147483647\r/' \
+    -e 's/^PACEA .*/PACEA 2 2147483647 -2147483648 2147483647 -2147483648\r/' \
+    -e 's/^PIT .*/PIT   2147483647 -2147483648 2147483647 2147483647 -2147483648 2147483647 2147483647 2147483647 2147483647 -2147483648 2147483647\r/' \
+    "$w/home/TRACKS/OVAL/OVAL.txt" >"$w/huge/TRACKS/OVAL/OVAL.txt"
 : >"$w/dat/MAIN.DAT"
 : >"$w/info/TRACKS/OVAL/OVAL.txt"
 head -c 200 "$w/home/TRACKS/OVAL/OVAL.txt" >"$w/cut/TRACKS/OVAL/OVAL.txt"
@@ -53,6 +58,12 @@ for option in --player --yellow --out --sound-out --load --home; do
 done
 row 2 '--sound has no effect without --sound-out' -- $run --sound dsound
 row 2 '--crash-at has no effect without --sound-out' -- $run --crash-at 30
+# Huge values from files are bounded: the race runs (an overflow would be a
+# sanitizer's report in the ASan/UBSan build).
+hr="$rs --home $w/huge --track OVAL --cars 5"
+row 0 "" -- $hr --ticks 600 --player auto --sound-out "$w.huge.wav"
+row 0 '' -- $hr --weekend --laps 2 --damage 2
+rm -f "$w.huge.wav"
 # Work asked for and not done.
 row 2 '--save-at 900 is not before the end of --ticks 900' -- $run --ticks 900 --save-at 900 r.rac
 row 1 '--save-at 20000: the race ended before that tick; nothing was saved' -- $run --cars 2 --laps 1 --save-at 20000 r.rac
