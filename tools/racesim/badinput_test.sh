@@ -78,11 +78,10 @@ before=$(md5sum "$w/old.wav")
 $run --laps 2000 --sound-out "$w/old.wav" >/dev/null 2>&1 &
 sleep 1
 kill -TERM $! && wait $!
-if [ "$before" != "$(md5sum "$w/old.wav")" ]; then
-    echo "FAILED: a run ended by SIGTERM changed the WAV that was there" >&2
+if [ "$before" != "$(md5sum "$w/old.wav")" ] || ls -A "$w" | grep -q '^\.torva-out-'; then
+    echo "FAILED: a run ended by SIGTERM changed the WAV that was there or left its temporary file" >&2
     failures=$((failures + 1))
 fi
-rm -f "$w"/.torva-out-*
 # A restored race is the race the file holds: another field size or length
 # is refused naming the option, a header whose zero bytes are not is refused.
 $run --cars 4 --laps 2 --save-at 150 two.rac >/dev/null
