@@ -314,12 +314,19 @@ int32_t fileSize(FileHandle handle) {
     return size;
 }
 
-FileHandle fileCreate(const char* name) {
+namespace {
+// A file made on the home drive by create (the lower layer's create call).
+FileHandle created(const char* name, int32_t (*LowerCalls::*create)(const char*)) {
     flush();
-    FileHandle h = onHomeDrive([name] { return lower().osCreate(name); });
+    FileHandle h = onHomeDrive([name, create] { return (lower().*create)(name); });
     if (h >= 0) failedWrites.erase(h);
     timerTickService();
     return h;
+}
+} // namespace
+
+FileHandle fileCreate(const char* name) {
+    return created(name, &LowerCalls::osCreate);
 }
 
 int32_t fileDelete(const char* name) {
@@ -336,11 +343,7 @@ int32_t fileRename(const char* from, const char* to) {
 }
 
 FileHandle fileCreateNew(const char* name) {
-    flush();
-    FileHandle h = onHomeDrive([name] { return lower().osCreateNew(name); });
-    if (h >= 0) failedWrites.erase(h);
-    timerTickService();
-    return h;
+    return created(name, &LowerCalls::osCreateNew);
 }
 
 FileHandle fileCreateFresh(const char* base, std::string* name) {
