@@ -114,6 +114,46 @@ TEST_F(Drivers, SpeedTrimFollowsTheStintAndIsCappedAtHalfThePower) {
     EXPECT_EQ(car->speedTrim, -1);
 }
 
+// Damage slows a computer car: each damaged part of the front and the rear
+// wing costs trim (40 a part, 80 badly damaged), up to half the power, and
+// while the car needs a stop for repairs its speed factor is 819 lower.
+TEST_F(Drivers, DamageCostsTrimAndARepairNeedCostsSpeedFactor) {
+    CarRecord* car = raceCar(1);
+    car->index = 1;
+    car->driverParam[1] = 1353;
+    const struct {
+        uint32_t damage;
+        int32_t trim;
+    } rows[] = {
+        {0, 0},
+        {1u << (2 * 6), -40},                     // the nose damaged
+        {2u << (2 * 12), -80},                    // the rear wing badly damaged
+        {(1u << (2 * 4)) | (2u << (2 * 7)), -120}, // a wing half and a suspension
+        {1u << (2 * 0), 0},                       // a wheel costs no trim
+        {0x02AAAA00u, -560},                      // parts 4 to 12 badly damaged
+    };
+    for (const auto& r : rows) {
+        car->damage = r.damage;
+        setSpeedTrim(car, 4096);
+        EXPECT_EQ(car->speedTrim, r.trim) << std::hex << r.damage;
+    }
+    car->driverParam[1] = 400;
+    setSpeedTrim(car, 4096);
+    EXPECT_EQ(car->speedTrim, -200) << "at most half the power";
+    car->driverParam[1] = 1353;
+
+    car->damage = 0;
+    setFormFactor(car, 4096);
+    resetSpeedFactorExtras(car);
+    const int32_t sound = speedFactor(car);
+    car->damage = 1u << (2 * 6); // a damaged nose wants a stop
+    repairNeedFactor(car);
+    EXPECT_EQ(speedFactor(car), sound - 819);
+    car->damage = 0; // repaired
+    repairNeedFactor(car);
+    EXPECT_EQ(speedFactor(car), sound);
+}
+
 // The pit-lane limits on both sides of the road. The pit-wall line runs along
 // the boxes beyond the pit line, the lane edge between the pit line and the
 // track; committing to the box lets the car reach the wall line.
@@ -384,6 +424,36 @@ TEST_F(AloneOnAStraight, TheFollowerNeverReversesTheCar) {
         followDrivingLine(car);
         EXPECT_GE(car->speed + car->speedStep, 0) << speed;
     }
+}
+
+// However close the car ahead that caps the lane, a follower brakes no
+// harder than its tyres allow.
+TEST_F(AloneOnAStraight, AFollowerBrakesNoHarderThanItsTraction) {
+    car->lateral = 0;
+    for (const int32_t cap : {-50000, -1600}) {
+        car->speed = car->groundSpeed = 60000; // the line's speed
+        car->laneSpeedCap = cap;
+        followDrivingLine(car);
+        EXPECT_EQ(car->speedStep, -car->traction) << cap;
+    }
+}
+
+// A car that has taken the flag runs at a quarter of its power; on a
+// speedway the losses that do not shrink with the power would leave it
+// none from a standstill. It still pulls away.
+TEST_F(AloneOnAStraight, AFinishedCarPullsAwayFromAStandstill) {
+    trackInfoLine("SPDWY 1 10 40");
+    ASSERT_NE(trackInfo().speedway, 0);
+    setupComputerDriver(car);
+    car->driverParam[1] /= 4;
+    car->finished = 1;
+    car->speed = car->groundSpeed = 0;
+    for (int tick = 0; tick < 15 * 15; ++tick) {
+        updateComputerCarDynamics();
+        followDrivingLine(car);
+        car->speed += car->speedStep;
+    }
+    EXPECT_GT(car->speed, 11740) << "past 20 mph in 15 seconds";
 }
 
 TEST_F(AloneOnAStraight, ACarPushedBeyondItsLimitsIsSteeredBackInside) {

@@ -90,13 +90,16 @@ std::vector<std::string> fields(const std::string& line) {
     return out;
 }
 
-// The lines a race printed, its results alone: the line counting the
-// cautions, which follows the race's rows, is checked and taken off.
+// The lines a race printed, its results alone: the lines counting the
+// cautions and the incidents, which follow the race's rows, are checked and
+// taken off.
 constexpr const char* kNoCautions = "cautions: 0, laps under caution: 0";
 std::vector<std::string> resultLines(const std::string& text) {
     std::vector<std::string> out = lines(text);
-    EXPECT_FALSE(out.empty()) << text;
-    if (out.empty()) return out;
+    EXPECT_GE(out.size(), 2u) << text;
+    if (out.size() < 2) return out;
+    EXPECT_EQ(out.back().rfind("incidents: ", 0), 0u) << text;
+    out.pop_back();
     EXPECT_EQ(out.back().rfind("cautions: ", 0), 0u) << text;
     out.pop_back();
     return out;
@@ -292,8 +295,9 @@ TEST_F(RaceSim, OutSavesTheCsvOfTheResults) {
     const std::string table = capture(options, &rc);
     ASSERT_EQ(rc, 0) << table;
     EXPECT_EQ(table.rfind("race clock: ", 0), 0u) << table;
-    // The file holds the CSV alone, without the cautions line.
-    EXPECT_EQ(fileText(path) + kNoCautions + "\n", csv);
+    // The file holds the CSV alone, without the cautions and incidents lines.
+    const std::string file = fileText(path);
+    EXPECT_EQ(csv.rfind(file + kNoCautions + "\nincidents: ", 0), 0u) << csv;
 }
 
 std::set<std::string> entries(const std::string& folder) {
@@ -438,7 +442,7 @@ TEST_F(RaceSim, ArcadeDamageRaceEndsWithEveryCarRunningOrOutWithAReason) {
 }
 
 // A season of three races over the calendar (the oval, the road circuit,
-// the oval again): each race's rows and its cautions line are followed by
+// the oval again): each race's rows, its cautions and incidents lines are followed by
 // the standings, which
 // hand out every race's 82 points of a field of six (20 down to 8, the pole
 // and the most laps led), are sorted by points, and come out the same for
@@ -454,9 +458,9 @@ TEST_F(RaceSim, ASeasonPrintsTheStandingsAfterEachRace) {
     const std::string text = capture(o, &rc);
     ASSERT_EQ(rc, 0) << text;
     const std::vector<std::string> rows = lines(text);
-    ASSERT_EQ(rows.size(), 1u + 3u * (6u + 1u + 6u) + 1u) << text; // two headings
+    ASSERT_EQ(rows.size(), 1u + 3u * (6u + 2u + 6u) + 1u) << text; // two headings
     EXPECT_EQ(rows[0], "session,pos,car,driver,laps,time_ms,best_ms,pits,status");
-    EXPECT_EQ(rows[8], "standings,race,pos,car,driver,points,wins,top5,top10,poles");
+    EXPECT_EQ(rows[9], "standings,race,pos,car,driver,points,wins,top5,top10,poles");
     size_t at = 1;
     for (int race = 1; race <= 3; ++race) {
         std::set<int> finishers;
@@ -467,6 +471,7 @@ TEST_F(RaceSim, ASeasonPrintsTheStandingsAfterEachRace) {
         }
         EXPECT_EQ(finishers.size(), 6u);
         EXPECT_EQ(rows[at++], kNoCautions);
+        EXPECT_EQ(rows[at++].rfind("incidents: ", 0), 0u);
         if (race == 1) ++at;
         int total = 0;
         int last = 1000;
