@@ -350,6 +350,7 @@ void updateComputerCarDynamics() {
         anchor->draftGap = ahead && ahead != anchor ? pathGap(*anchor, *ahead) : 0;
     }
     applyDrafting();
+    cautionFadeStep();
 }
 
 void applyDrafting() {

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "sim/cardyn.h"
+#include "sim/caution.h"
 #include "sim/drivers.h"
 #include "sim/lanes.h"
 #include "sim/lines.h"
+#include "sim/pacecar.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
@@ -599,6 +601,104 @@ TEST_F(Drivers, ACarInItsBoxWaitsWhileThePitLineBesideItIsTaken) {
     EXPECT_EQ(standing->lineChange[2], kLinePit);
     EXPECT_EQ(standing->lineChange[3], 0);
     EXPECT_TRUE(carInSubState(standing, kSubPitRoad));
+}
+
+} // namespace
+
+namespace {
+
+// Two cars under caution behind the pace car on a straight: the pace line in
+// the middle, the passing lane two lanes toward the pit side.
+class UnderCaution : public Drivers {
+  protected:
+    void SetUp() override {
+        Drivers::SetUp();
+        installLine(kLineRace, 90000, 0);
+        installLine(kLinePace, 80000, 0);
+        installLine(kLineMinPanic, 90000, -300000);
+        installLine(kLineMaxPanic, 90000, 300000);
+        driversTrackLoad();
+        driversLinesLoaded();
+        pace = raceCar(kPaceCarSlot);
+        first = raceCar(1);
+        second = raceCar(2);
+        raceRoots().paceCar = pace;
+        int32_t at = 6000000;
+        CarRecord* ahead = nullptr;
+        for (CarRecord* car : {pace, first, second}) {
+            car->index = raceCarIndex(car);
+            setupComputerDriver(car);
+            car->distance = at;
+            car->speed = car->groundSpeed = 40000;
+            car->lineMode = kLinePace;
+            car->traction = 1500;
+            car->accelLimit = 600;
+            car->speedRatio = 4096;
+            car->cautionLap = 3;
+            car->queueAhead = ahead;
+            ahead = car;
+            at -= 400000;
+        }
+        setCarState(pace, kStatePaceCar, kSubCaution);
+        setCarState(first, kStateComputer, kSubCaution);
+        setCarState(second, kStateComputer, kSubCaution);
+        pace->activeAhead = second;
+        second->activeAhead = first;
+        first->activeAhead = pace;
+        pace->activeBehind = first;
+        first->activeBehind = second;
+        second->activeBehind = pace;
+        raceRoots().activeAnchor = pace;
+        first->draftGap = second->draftGap = 400000;
+    }
+    CarRecord* pace = nullptr;
+    CarRecord* first = nullptr;
+    CarRecord* second = nullptr;
+};
+
+// The first car behind the pace car aims for one and a half times the
+// caution speed, at first near the racing line's speed and down to it over
+// the 120 ticks of the fade; it keeps 427500 to the pace car. Every other
+// car has no target of its own and keeps its green follow distance.
+TEST_F(UnderCaution, TheFirstCarsTargetFadesToOneAndAHalfTimesTheCautionSpeed) {
+    const int32_t c = paceCautionSpeed(first->distance, kPaceSpeedCap) * 3 / 2;
+    cautionFadeStart();
+    driveCaution(first);
+    EXPECT_EQ(first->targetSpeed, 90000) << "the racing line's speed right after the yellow";
+    EXPECT_EQ(first->followGap[2], 427500);
+    for (int tick = 0; tick < 60; ++tick) cautionFadeStep();
+    driveCaution(first);
+    EXPECT_EQ(first->targetSpeed, c + (90000 - c) / 2);
+    for (int tick = 0; tick < 60; ++tick) cautionFadeStep();
+    driveCaution(first);
+    EXPECT_EQ(first->targetSpeed, c);
+    driveCaution(second);
+    EXPECT_EQ(second->targetSpeed, -1);
+    EXPECT_TRUE(second->driverFlags & kFlagGreenFollowSet);
+}
+
+// Behind a queue car that is really ahead, a car holds 1.25 times its
+// follow distance with a look ahead of 10 ticks, no faster than half its
+// acceleration once the fade is over; a car with no such car ahead is out of
+// order: it slows toward 80 % of the caution speed in the passing lane and
+// may be passed.
+TEST_F(UnderCaution, ACarHoldsItsQueueCarOrMakesWayInThePassingLane) {
+    second->distance = first->distance - 150000;
+    driveCaution(second);
+    const int32_t hold = followSpeedChange(first->distance, second->distance, second->followGap[2] * 5 / 4,
+                                           first->speed, second->speed, 10);
+    EXPECT_EQ(second->laneSpeedCap, std::min(hold, 300));
+    EXPECT_FALSE(second->driverFlags & kDrvCautionPass);
+    EXPECT_EQ(second->accelLimit, 600) << "the allowed acceleration is restored";
+
+    first->cautionLap = 1; // two laps down on its queue car: nothing ahead of it in the queue
+    second->cautionLap = 5;
+    second->speed = 40000;
+    driveCaution(second);
+    EXPECT_TRUE(second->driverFlags & kDrvCautionPass);
+    EXPECT_EQ(second->laneSpeedCap, -213) << "faster than 80 % of the caution speed";
+    EXPECT_TRUE(second->driverFlags & kDrvLineChange);
+    EXPECT_EQ(second->lineChange[3], driversPitSideNegative() ? -2 * kLaneWidth : 2 * kLaneWidth);
 }
 
 } // namespace

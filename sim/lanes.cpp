@@ -88,6 +88,7 @@ constexpr int32_t kFuelNone = 408;
 constexpr int32_t kFuelSpan = 3687;
 constexpr int32_t kStintWhenNone = 20; // the maximum stint of a circuit that gives none
 constexpr int32_t kRepairNeed = -819;
+constexpr int32_t kCautionFadeTicks = 120;
 
 struct Extras {
     int32_t warmup, fuel, tyreMark, repair;
@@ -98,6 +99,7 @@ struct LaneState {
     LaneRoom room{};
     std::array<bool, kLineCount> present{};
     std::array<Extras, kCarSlots> extras{};
+    int32_t fadeTicks = 0;
 };
 LaneState ls;
 
@@ -584,6 +586,18 @@ void resetSpeedFactorExtras(CarRecord* car) {
 int32_t speedFactor(const CarRecord* car) {
     const Extras& e = extras(car);
     return sat32(int64_t{car->speedFactor[0]} + car->speedFactor[1] + e.repair + e.warmup + e.fuel);
+}
+
+void cautionFadeStart() {
+    ls.fadeTicks = kCautionFadeTicks;
+}
+
+void cautionFadeStep() {
+    if (ls.fadeTicks > 0) --ls.fadeTicks;
+}
+
+int32_t cautionFade() {
+    return kFactorOne * ls.fadeTicks / kCautionFadeTicks;
 }
 
 void lanesReset() {

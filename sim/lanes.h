@@ -80,4 +80,10 @@ void resetSpeedFactorExtras(CarRecord* car);
 int32_t speedFactor(const CarRecord* car);
 int32_t fuelLoadWord(const CarRecord* car);
 
+// The caution fade: 120 world ticks from the yellow flag, the factor
+// falling from 4096 to 0 with them.
+void cautionFadeStart();
+void cautionFadeStep();
+int32_t cautionFade();
+
 void lanesReset();
