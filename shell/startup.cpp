@@ -16,6 +16,7 @@
 #include "presentation/replay.h"
 #include "sim/lines.h"
 #include "sim/physics.h"
+#include "sim/pits.h"
 #include "sim/options.h"
 #include "sim/racetick.h"
 #include "sim/tracklist.h"
@@ -27,6 +28,7 @@ GameRaceDisplay gameDisplay;
 GameRaceKeys gameKeys;
 GameRaceSound gameSound;
 GameRaceReplay gameReplay;
+PlayerPitStops playerPitStops;
 
 // The player physics' sounds: its effects, and crashes where its car is.
 class PhysicsSounds : public PhysicsParts {
@@ -104,6 +106,7 @@ void gameStartUp() {
     optSetHooks({setSoundBackEnd, gfxSetDisplayMode, detailSetPriority});
     sosSetBackEndStore(storeSoundBackEnd);
     physSetParts(&physicsSounds);
+    worldStepSetParts(&playerPitStops);
     gfxSetStaticArtLost([] { raceSetRedrawCounter(0); });
     TickHooks ticks = tickHooks();
     inputFillTickHooks(ticks);

@@ -765,6 +765,7 @@ const PlayerSoundBlock& physSound() { return sound; }
 PlayerSoundBlock& physSoundMutable() { return sound; }
 void physSetParts(PhysicsParts* p) { parts = p ? p : &defaultParts; }
 void physSetDriverInputs(const DriverInputs* in) { inputs = in ? in : &neutralInputs; }
+const DriverInputs& physDriverInputs() { return *inputs; }
 void physPost(int32_t messageId) { parts->msgLinePost(messageId); }
 void physPostFailureText(const char* text) { parts->msgLineFailure(text); }
 

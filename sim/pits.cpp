@@ -29,6 +29,8 @@
 #include "sim/drivers.h"
 #include "sim/flags.h"
 #include "sim/lines.h"
+#include "sim/pacequeue.h"
+#include "sim/physics.h"
 #include "sim/racelink.h"
 #include "sim/racestate.h"
 #include "sim/raceservices.h"
@@ -468,7 +470,9 @@ void pitStartStop(CarRecord* player) {
     ps.timer.start = raceClockMs();
     pitTimerSetOn(true);
     PlanPitStop(player);
-    ps.counter[slotOf(player)] = 0;
+    const int slot = slotOf(player);
+    ps.counter[slot] = 0;
+    if (sessionType() == kSessionRace) ++ps.stops[slot];
 }
 
 int32_t StepPitStop(CarRecord* player, int slot) {
@@ -647,4 +651,41 @@ int32_t pitSaveState(int mode, int32_t version, uint8_t bytes[kPitStopBytes]) {
 
 void pitReset() {
     ps = PitState{};
+}
+
+namespace {
+
+CarRecord* playerCar() { return raceRoots().player; }
+int playerSlot() { return playerCar() ? slotOf(playerCar()) : 0; }
+// A slot of the field, or none.
+const CarRecord* fieldCar(int32_t slot) {
+    return slot >= 0 && slot < raceCarCount() ? raceCar(slot) : nullptr;
+}
+
+} // namespace
+
+void PlayerPitStops::pitTimerAutoOff() { ::pitTimerAutoOff(); }
+void PlayerPitStops::pitTimerReset() { ::pitTimerReset(); }
+void PlayerPitStops::pitRearmCheck(int32_t& rearmed) {
+    if (playerCar()) ::pitRearmCheck(playerCar(), rearmed);
+}
+bool PlayerPitStops::pitInBoxWindow(const ViewState& live) { return ::pitInBoxWindow(live.distance, live.lateral); }
+int32_t PlayerPitStops::brakeInput() { return physDriverInputs().brake; }
+int32_t PlayerPitStops::pitRequested() { return ::pitRequested(playerSlot()); }
+void PlayerPitStops::pitSetRequest(int32_t value) { ::pitSetRequest(playerSlot(), value); }
+int32_t PlayerPitStops::stepPitStop() { return StepPitStop(playerCar(), playerSlot()); }
+int32_t PlayerPitStops::pitCrewHeight() { return ::pitCrewHeight(pitRequested()); }
+uint32_t PlayerPitStops::penaltyBits(int32_t slot) {
+    const CarRecord* car = fieldCar(slot);
+    return car ? flagPenaltyBits(car) : 0;
+}
+void PlayerPitStops::setPenaltyBits(int32_t slot, uint32_t bits) {
+    const CarRecord* car = fieldCar(slot);
+    if (!car) return;
+    flagClearPenalty(car, flagPenaltyBits(car) & ~bits);
+    flagAddPenalty(car, bits);
+}
+bool PlayerPitStops::paceQueueAllPassedBack(int32_t slot) {
+    const CarRecord* car = fieldCar(slot);
+    return !car || ::paceQueueAllPassedBack(car);
 }

@@ -238,7 +238,7 @@ TEST_F(GeneratedRace, APaceLapGridFormsInColumnsBehindThePaceCar) {
             EXPECT_EQ(car->queueAhead, last[column]) << folder << " car " << car->index;
             last[column] = car;
             if (k == 0) {
-                EXPECT_EQ(car->lapsToGo, 6) << folder << ": the pace lap";
+                EXPECT_EQ(car->lapsToGo, 7) << folder << ": the pace lap and the first crossing";
             }
         }
         EXPECT_EQ(k, 20) << folder;
@@ -247,7 +247,7 @@ TEST_F(GeneratedRace, APaceLapGridFormsInColumnsBehindThePaceCar) {
         session().raceLaps = 5;
         raceStartRace();
         EXPECT_TRUE(raceCar(kPaceCarSlot)->outOfRace) << folder;
-        EXPECT_EQ(raceRoots().timingHead->lapsToGo, 5) << folder;
+        EXPECT_EQ(raceRoots().timingHead->lapsToGo, 6) << folder << ": the first crossing starts the clock";
         EXPECT_EQ(raceRoots().timingHead->queueAhead, nullptr) << folder;
         setOption(0, OPT_PACE_LAP, 0);
         TearDown();

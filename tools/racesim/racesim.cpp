@@ -56,6 +56,8 @@
 #include "platform/pacer/pacer.h"
 #include "shell/startup.h"
 #include "presentation/replay.h"
+#include "sim/collide.h"
+#include "sim/damage.h"
 #include "sim/drivers.h"
 #include "sim/flags.h"
 #include "sim/lines.h"
@@ -272,7 +274,9 @@ public:
         wasCaution = caution;
         if (!trace) return;
         const CarRecord* pace = raceRoots().paceCar;
-        if (pace && carInState(pace, kStatePaceCar)) {
+        // Its speeds while it leads a caution (after the finish the field's
+        // traffic may push it).
+        if (pace && caution && carInState(pace, kStatePaceCar)) {
             int32_t& top = carInSubState(pace, kSubPitRoad) ? trace->paceTopPitRoad : trace->paceTopPacing;
             top = std::max(top, pace->speed);
         }
@@ -318,9 +322,15 @@ public:
 };
 PilotField* pilotField = nullptr;
 
-// The player's car record follows its physics each world tick.
+// The player's car record follows its physics each world tick. A car the
+// pilot can no longer drive (disabled in a race) it retires, as a player
+// leaves a race: standing on the track it would hold up the field.
 void pilotCarUpdate(CarRecord* car) {
     playerCarUpdate(car);
+    if (sessionType() == kSessionRace && !car->finished && dmgIsDisabled(car->damage)) {
+        raceRetirePlayer();
+        return;
+    }
     const PlayerCarPhysics& p = physCar();
     const int32_t speed = car->speed;
     if (pilotField) {
@@ -652,7 +662,7 @@ void startSession(Kind kind, int32_t raceLaps) {
         break;
     case Kind::Race:
         s.raceLaps = raceLaps;
-        raceStartRace();
+            raceStartRace();
         break;
     }
 }
@@ -794,8 +804,9 @@ void prepareField(const RaceSimOptions& options, uint32_t seed) {
     SessionField setup;
     setup.cars = options.cars;
     setup.seed = seed;
-    setup.playerSlot = options.pilot ? options.cars : 0;
     sessionPrepareField(setup);
+    if (options.pilot) rosterAssignPlayerSlot();
+    pilotReset();
     weekendReset();
 }
 
@@ -996,6 +1007,8 @@ void racesimReset() {
     worldReset();
     worldStepReset();
     physReset();
+    pilotReset();
+    collReset();
     trackFreeGeometry();
     sndReset();
     sosReset();

@@ -113,12 +113,15 @@ RaceSimOptions race(const std::string& home, uint32_t seed) {
     return o;
 }
 
+// (Practice: a race's clock starts again at the leader's first crossing.)
 TEST_F(RaceSim, NineHundredTicksOnLakeviewAreThirtySecondsOfRaceClock) {
     int rc = 1;
-    const std::string text = capture({home, "LAKEVIEW", 10, 900}, &rc);
+    RaceSimOptions o{home, "LAKEVIEW", 10, 900};
+    o.session = "practice";
+    const std::string text = capture(o, &rc);
     EXPECT_EQ(rc, 0) << text;
     EXPECT_NE(text.find("race clock: 30000 ms\n"), std::string::npos) << text;
-    EXPECT_EQ(resultLines(text).size(), 12u) << text; // clock, heading, ten cars
+    EXPECT_EQ(lines(text).size(), 12u) << text; // clock, heading, ten cars
 }
 
 // A ten-lap race of twenty runs to the flag: the leader on ten laps, every
