@@ -151,9 +151,12 @@ void raceLap(CarRecord* car, int32_t time) {
         return;
     }
     if (!car->finished) car->lapsToGo = wrapSub(car->lapsToGo, 1);
-    // A penalty not served by the finish disqualifies the car.
-    if ((car->lapsToGo < 1 || leader->finished) && flagPenaltyBits(car) != 0 && car->reasonOut != kReasonDq)
+    // A penalty not served by the finish disqualifies the car, which goes to
+    // the back of the race order (and leads no more).
+    if ((car->lapsToGo < 1 || leader->finished) && flagPenaltyBits(car) != 0 && car->reasonOut != kReasonDq) {
         flagDisqualify(car);
+        if (car == leader && roots.leader) leader = roots.leader;
+    }
     if (car == leader) {
         if (car->lapsToGo >= s.raceLaps) {
             s.leadChanges = s.cautionCount = s.paceHalfLaps = 0;

@@ -756,3 +756,28 @@ TEST_F(RaceSim, APaceLapLeadsTheFieldInGridOrderToTheGreen) {
         EXPECT_TRUE(standing.formationCrossings.empty()) << track;
     }
 }
+
+// The player's car in the game's wiring (racesim starts up as the game
+// does, its pit stops included): in slot 1 as the roster gives it, it stops
+// in its box for fuel and tyres during a 60-lap race of the oval and runs
+// to the flag; after a rolling start it is not disqualified.
+TEST_F(RaceSim, ThePlayersCarStopsInItsBoxAndRunsTheRace) {
+    for (const bool paceLap : {false, true}) {
+        RaceSimOptions o = race(home, 2);
+        o.track = "OVAL";
+        o.laps = 60;
+        o.pilot = true;
+        o.paceLap = paceLap;
+        RaceSimTrace trace;
+        int rc = 1;
+        const std::string text = capture(o, &rc, nullptr, &trace);
+        ASSERT_EQ(rc, 0) << text;
+        resetAll();
+        EXPECT_EQ(trace.playerSlot, 1) << text;
+        const auto row = std::find_if(trace.rows.begin(), trace.rows.end(),
+                                      [](const RaceSimRow& r) { return r.car == 1; });
+        ASSERT_NE(row, trace.rows.end()) << text;
+        EXPECT_GE(row->pits, 1) << text;
+        EXPECT_EQ(row->status, "running") << text;
+    }
+}
