@@ -364,18 +364,23 @@ TEST_F(RaceSim, AWeekendRacesFromTheQualifyingGrid) {
     for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(fields(rows[i])[0], sessions[(i - 1) / 12]) << rows[i];
 
     ASSERT_EQ(trace.rows.size(), 48u);
+    // Before the race each session's laps and best lap are the laps the car
+    // ran in it; the warm-up's time is its best lap.
     std::vector<int32_t> qualifying;
     for (const RaceSimRow& row : trace.rows) {
-        if (row.session != "qualify") continue;
-        qualifying.push_back(row.car);
+        if (row.session == "race") continue;
+        if (row.session == "qualify") qualifying.push_back(row.car);
         int32_t best = -1;
-        for (const RaceSimLap& lap : trace.laps)
-            if (lap.session == "qualify" && lap.car == row.car && (best < 0 || lap.ms < best)) best = lap.ms;
-        if (row.bestMs >= 0) {
-            EXPECT_EQ(row.bestMs, best) << "car " << row.car;
-            EXPECT_EQ(row.timeMs, row.bestMs) << "car " << row.car;
-        } else if (best >= 0) {
-            EXPECT_GE(best, row.timeMs) << "car " << row.car;
+        int laps = 0;
+        for (const RaceSimLap& lap : trace.laps) {
+            if (lap.session != row.session || lap.car != row.car) continue;
+            ++laps;
+            if (best < 0 || lap.ms < best) best = lap.ms;
+        }
+        EXPECT_EQ(row.laps, laps) << row.session << " car " << row.car;
+        EXPECT_EQ(row.bestMs, best) << row.session << " car " << row.car;
+        if (row.session == "warmup") {
+            EXPECT_EQ(row.timeMs, std::max(best, 0)) << "car " << row.car;
         }
     }
     EXPECT_EQ(trace.grid, qualifying);
