@@ -303,12 +303,11 @@ TEST_F(Flags, APassUnderYellowIsToldConfirmedAndDisqualifiesAtTheFinish) {
     // The last lap: the leader has finished; the player crosses.
     session().raceLaps = 10;
     raceRoots().leader = ahead;
-    ahead->racePrev = nullptr;
-    ahead->raceNext = player;
-    player->racePrev = ahead;
-    player->raceNext = behind;
-    behind->racePrev = player;
-    behind->raceNext = nullptr;
+    CarRecord* const order[] = {ahead, player, behind};
+    for (size_t k = 0; k < 3; ++k) {
+        order[k]->racePrev = k > 0 ? order[k - 1] : nullptr;
+        order[k]->raceNext = k < 2 ? order[k + 1] : nullptr;
+    }
     ahead->finished = 1;
     ahead->lapsToGo = 0;
     player->lapsToGo = 1;
