@@ -48,9 +48,9 @@ constexpr int32_t kCountdownDivisor = 5;
 constexpr int32_t kWorldTicksPerSecond = 15;
 constexpr uint32_t kFacingBackwards = 0x40000000u;
 constexpr int32_t kMustPitCrossing = 3;
-constexpr int32_t kDawdleSpeed = 586;     // 1 mph
-constexpr int32_t kMovingSpeed = 5860;    // 10 mph
-constexpr int32_t kDawdleSteps = 75;      // 5 s
+constexpr int32_t kDawdleSpeed = 586; // 1 mph
+constexpr int32_t kMovingSpeed = 5860; // 10 mph
+constexpr int32_t kDawdleSteps = 75;   // 5 s
 
 using V = PitAreaValue;
 
@@ -414,7 +414,7 @@ void flagDisqualify(CarRecord* car) {
 }
 
 void flagConfirmPassPenalties(const CarRecord* car) {
-    if (!fs.caution || car->queueState != 0) return;
+    if (!fs.caution || car->queueState != kQueueIn) return;
     uint32_t& word = fs.penalty[slotOf(car)];
     if (word & kPenaltyPassPacePending) word |= kPenaltyPassPace;
     if (word & kPenaltyPassCarPending) word |= kPenaltyPassCar;
@@ -429,7 +429,7 @@ void flagPlayerUpdate(CarRecord* car) {
     flagCheckPenalties(car);
     if (!carInSubState(car, kSubCaution)) {
         fs.playerInPitLane = inPitLane;
-        fs.playerDawdle = car->speed > kDawdleSpeed - 1 ? 0 : wrapAdd(fs.playerDawdle, 1);
+        fs.playerDawdle = car->speed >= kDawdleSpeed ? 0 : wrapAdd(fs.playerDawdle, 1);
         if (!fs.caution && carHasTrouble(car)) flagThrowCaution();
         return;
     }

@@ -7,9 +7,9 @@
 // back into the input that gives it. Under caution it keeps to the caution
 // speed of the field and behind the car ahead of it in the caution queue.
 //
-// It pits for fuel and tyres: at each crossing it notes the fuel the lap
-// used, and once what is left would not last two more laps, or its tyres
-// have run kTyreLaps laps, while the race goes on longer, it asks for four
+// It pits for fuel and tyres in a race: at each crossing it notes the fuel
+// the lap used, and once what is left would not last two more laps, or its
+// tyres have run kTyreLaps laps, while the race goes on longer, it asks for four
 // tyres, takes the pit line, keeps under the pit-lane limit, brakes to a
 // stop in its box and holds the brake until the crew is done.
 //
@@ -170,8 +170,8 @@ void notePitStage(const CarRecord& car) {
     }
 }
 
-// The pit line from the pit road's entry to the box on the way in, and
-// until the pit lane is behind on the way out; the race line elsewhere.
+// The pit line from the pit road's entry to the box on the way in, and on
+// the way out until it meets the race line; the race line elsewhere.
 int pilotLine(const CarRecord* car) {
     if (!car || ps.stage == PitStage::None) return kLineRace;
     if (ps.stage != PitStage::Wanted) return kLinePit;

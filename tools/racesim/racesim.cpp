@@ -692,7 +692,7 @@ void startSession(Kind kind, int32_t raceLaps) {
         break;
     case Kind::Race:
         s.raceLaps = raceLaps;
-            raceStartRace();
+        raceStartRace();
         break;
     }
 }
