@@ -99,8 +99,20 @@ int32_t steeringInput(int64_t angle, int32_t lock) {
 // bend's radius is v^2 / (line grip); the car turns at g x (1 + s^2 / D^2)
 // at speed s, so s^2 = c v^2 / (1 - c v^2 / D^2) with c its grip share. Fast
 // bends the car takes at the line's speed.
+// The car's downforce for a dynamic pressure of 1 straight ahead, the body's
+// and the two wings' as the physics' air step sums them, and what the
+// built-in setup on a road course gives, for which kDownforceSpeed holds; a
+// car with less downforce reaches its weight in it at a higher speed.
+double downforcePerPressure(const PlayerCarPhysics& p) {
+    return (double(p.bodyDrag) * p.bodyDownforce + double(p.frontWingAero) * p.frontWingEff +
+            double(p.rearWingAero) * p.rearWingEff) /
+           (100.0 * 65536.0);
+}
+constexpr double kBuiltInDownforce = (33000.0 * 255 + 13150.0 * 300 + 26300.0 * 300) / (100.0 * 65536.0);
+
 int64_t cornerSpeed(int64_t v) {
-    const double r = double(v) / kDownforceSpeed;
+    const double share = std::max(0.1, downforcePerPressure(physCar()) / kBuiltInDownforce);
+    const double r = double(v) / (kDownforceSpeed / std::sqrt(share));
     const double rest = 1.0 - kGripShare * r * r;
     if (rest <= kGripShare) return v;
     return static_cast<int64_t>(v * std::sqrt(kGripShare / rest));
