@@ -78,7 +78,6 @@ constexpr int32_t kTowedStop = 10000;
 constexpr int32_t kStepFuel = 18;
 constexpr int32_t kStepDriveThrough = 17;
 constexpr int32_t kSoundVolume = 127;
-constexpr int32_t kFullTank = 4000;
 
 // Timer.
 constexpr int32_t kTimerAutoOffFrames = 75;
@@ -108,7 +107,7 @@ struct PitState {
     int32_t request[kCarSlots] = {};
     int32_t counter[kCarSlots] = {};
     int32_t stops[kCarSlots] = {};
-    PitInstructions instructions{4000, {30, 30, 30, 30}, {}, {1, 1, 1, 1}, 0, 0, 0};
+    PitInstructions instructions{kPitFullTank, {30, 30, 30, 30}, {}, {1, 1, 1, 1}, 0, 0, 0};
     int32_t noRepair = 0;
     BoxWindow window;
     PitStopPlan plan{};
@@ -152,7 +151,7 @@ void towPlayer(CarRecord* player) {
 // The fuel to fill to: a saved game's instruction is taken unchecked, and
 // more than a full tank would hold the car for hours.
 int32_t fillTo(const PitInstructions& in) {
-    return std::clamp(in.fuel, 0, kFullTank);
+    return std::clamp(in.fuel, 0, kPitFullTank);
 }
 
 // The wheels fitted at the tyre step, in the crew's order.

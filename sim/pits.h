@@ -69,6 +69,8 @@ struct PitInstructions {
     int32_t stagger;
 };
 PitInstructions& pitInstructions();
+// The most fuel an instruction asks for: a full tank.
+constexpr int32_t kPitFullTank = 4000;
 int32_t& pitNoRepair();
 
 // The player's box window and stop.

@@ -64,7 +64,6 @@ constexpr int64_t kBoxShort = 6000;
 // line has come within this of it.
 constexpr int32_t kLinesMet = 20000;
 constexpr int32_t kFullBrake = 1024;
-constexpr int32_t kFullTank = 4000;
 // The tyres of the built-in setup last about 35 laps of the oval.
 constexpr int32_t kTyreLaps = 30;
 constexpr int32_t kLastLapsWithoutStop = 5;
@@ -140,7 +139,7 @@ int64_t stoppingSpeed(int64_t to) {
 // tyres of the setup's compounds and pressures, the wings and stagger kept.
 void askForService() {
     PitInstructions& in = pitInstructions();
-    in.fuel = kFullTank;
+    in.fuel = kPitFullTank;
     for (int c = 0; c < 4; ++c) {
         in.pressure[c] = static_cast<uint8_t>(setupGetPressure(c));
         in.compound[c] = static_cast<uint8_t>(setupGetCompound(c));
