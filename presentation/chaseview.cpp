@@ -3,6 +3,7 @@
 // steps back, so the drawing copy is always one consistent pose.
 #include "presentation/chaseview.h"
 
+#include "presentation/camera.h"
 #include "sim/physics.h"
 #include "sim/track.h"
 #include "sim/worldstep.h"
@@ -132,6 +133,8 @@ int32_t carHeading() {
 int32_t ChaseCameras::currentView() {
     return camViewMode();
 }
+void ChaseCameras::camResetTv() { camReset(); }
+
 void ChaseCameras::camCycleView() {
     ::camCycleView(carHeading());
 }

@@ -55,5 +55,6 @@ public:
     void camChaseInterpolate() override;
     void camChaseSavePrev() override;
     void camChaseSaveCurrent() override;
+    void camResetTv() override;
     int32_t camChasePublish(ViewState& frame) override;
 };

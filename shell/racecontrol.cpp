@@ -2,10 +2,11 @@
 //
 // The circuit is loaded by the game's track loader with the race view's steps
 // for its art, then the roster and the field: the option's number of cars,
-// at most what the circuit takes, the player's car at the back, the random
-// generator seeded from the clock. A session
-// runs through the race loop with the player's car in the player state,
-// its record following its physics, the physics reading the controls.
+// at most what the circuit takes, the player's car in the slot the roster
+// gives it (slot 1 in single play), the random generator seeded from the
+// clock. A session runs through the race loop with the player's car in the
+// player state, its record following its physics, the physics reading the
+// controls.
 #include "shell/racecontrol.h"
 
 #include "input_sound/controls.h"
@@ -91,12 +92,12 @@ int32_t GameRaceControl::loadTrack() {
     errClear();
     SessionField field;
     field.cars = std::clamp(std::min(getOption(0, OPT_CAR_COUNT), trackFieldSize()), 1, kCarSlots - 1);
-    field.playerSlot = field.cars;
     // Each weekend its own race: the clock's milliseconds, made odd as the
     // generator wants.
     field.seed = winTimeGetTime() * 2u + 1u;
     sessionPrepareField(field);
-    playerSlot_ = field.playerSlot;
+    rosterAssignPlayerSlot();
+    playerSlot_ = carSessionSetup().playerSlot;
     loaded_ = true;
     return 0;
 }

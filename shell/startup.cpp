@@ -16,6 +16,7 @@
 #include "presentation/replay.h"
 #include "sim/lines.h"
 #include "sim/physics.h"
+#include "sim/pits.h"
 #include "sim/options.h"
 #include "sim/racetick.h"
 #include "sim/session.h"
@@ -28,6 +29,7 @@ GameRaceDisplay gameDisplay;
 GameRaceKeys gameKeys;
 GameRaceSound gameSound;
 GameRaceReplay gameReplay;
+PlayerPitStops playerPitStops;
 
 // The player physics' sounds: its effects, and crashes where its car is.
 class PhysicsSounds : public PhysicsParts {
@@ -108,6 +110,7 @@ void gameStartUp() {
     optSetHooks({setSoundBackEnd, gfxSetDisplayMode, detailSetPriority});
     sosSetBackEndStore(storeSoundBackEnd);
     physSetParts(&physicsSounds);
+    worldStepSetParts(&playerPitStops);
     gfxSetStaticArtLost([] { raceSetRedrawCounter(0); });
     TickHooks ticks = tickHooks();
     inputFillTickHooks(ticks);

@@ -31,6 +31,7 @@
 #include "sim/physics.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
+#include "sim/weather.h"
 #include "sim/world.h"
 #include "support/fxmath.h"
 #include "support/wrap.h"
@@ -282,9 +283,9 @@ void driversTrackLoad() {
         if (s.radius == fix.radius && s.length == fix.length)
             st.radius[static_cast<size_t>(fix.section)] = st.radius[static_cast<size_t>(fix.from)];
     }
-    st.windHeading =
-        wrapAdd(wrapAdd(getOption(0, OPT_WIND_DIRECTION), trackInfo().windShared), kQuarterTurn);
-    st.windSpeed = fxMulDiv(getOption(0, OPT_WIND_SPEED), kWindUnitsPerTenthMph, 10);
+    const WeatherRecord& weather = weatherCurrent();
+    st.windHeading = wrapAdd(wrapAdd(weather.direction, trackInfo().windShared), kQuarterTurn);
+    st.windSpeed = fxMulDiv(weather.speed, kWindUnitsPerTenthMph, 10);
     st.speedPercent =
         fxMulDiv(getOption(0, OPT_OPPONENT_STRENGTH), trackInfo().relativeStrength, 100);
 }

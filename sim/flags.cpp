@@ -49,6 +49,9 @@ constexpr int32_t kCountdownDivisor = 5;
 constexpr int32_t kWorldTicksPerSecond = 15;
 constexpr uint32_t kFacingBackwards = 0x40000000u;
 constexpr int32_t kMustPitCrossing = 3;
+constexpr int32_t kDawdleSpeed = 586; // 1 mph
+constexpr int32_t kMovingSpeed = 5860; // 10 mph
+constexpr int32_t kDawdleSteps = 75;   // 5 s
 
 using V = PitAreaValue;
 
@@ -58,6 +61,10 @@ struct FlagsState {
     int32_t allowance = 0;
     int32_t lapsUnderCaution = 0;
     int wrecksAtThrow = 0; // the wreck list's length when the caution was last extended
+    // The player's car: in a pit lane at its last update, and the steps it
+    // has dawdled.
+    bool playerInPitLane = false;
+    int32_t playerDawdle = 0;
     std::array<uint32_t, kCarSlots> penalty{};
     std::array<int32_t, kCarSlots> penaltyCount{};
 };
@@ -310,7 +317,7 @@ void flagCautionJoin(CarRecord* car) {
         showFlag(car, kFlagYellow);
     }
     if (car->queueState == 2) car->queueState = 1;
-    if (car != raceRoots().player) paceQueueInsert(car);
+    paceQueueInsert(car);
 }
 
 bool pitInPitLane(const CarRecord* car) {
@@ -406,6 +413,43 @@ void flagDisqualify(CarRecord* car) {
     car->reasonOut = kReasonDq;
     car->lapsToGo = wrapAdd(session().raceLaps, 1);
     raceSendToBack(car);
+}
+
+void flagConfirmPassPenalties(const CarRecord* car) {
+    if (!fs.caution || car->queueState != kQueueIn) return;
+    uint32_t& word = fs.penalty[slotOf(car)];
+    if (word & kPenaltyPassPacePending) word |= kPenaltyPassPace;
+    if (word & kPenaltyPassCarPending) word |= kPenaltyPassCar;
+}
+
+void flagPlayerPlaced(const CarRecord* car) {
+    fs.playerInPitLane = pitInPitLane(car);
+}
+
+void flagPlayerUpdate(CarRecord* car) {
+    const bool inPitLane = pitInPitLane(car);
+    flagCheckPenalties(car);
+    if (!carInSubState(car, kSubCaution)) {
+        fs.playerInPitLane = inPitLane;
+        fs.playerDawdle = car->speed >= kDawdleSpeed ? 0 : wrapAdd(fs.playerDawdle, 1);
+        if (!fs.caution && carHasTrouble(car)) flagThrowCaution();
+        return;
+    }
+    if (inPitLane && !fs.playerInPitLane) {
+        flagConfirmPassPenalties(car);
+        paceQueueRemove(car);
+    } else if (!inPitLane && fs.playerInPitLane) {
+        paceQueueInsert(car);
+    }
+    fs.playerInPitLane = inPitLane;
+    const CarRecord* ahead = car->queueAhead;
+    if (ahead && car->speed < kDawdleSpeed && raceIsAhead(ahead, car) && ahead->speed > kMovingSpeed) {
+        fs.playerDawdle = wrapAdd(fs.playerDawdle, 1);
+    } else if (fs.playerDawdle != 0) {
+        fs.playerDawdle = 0;
+        if (raceRoots().cautionQueueHead && !inPitLane) paceQueueInsert(car);
+    }
+    if (fs.playerDawdle > kDawdleSteps) paceQueueRemove(car);
 }
 
 int32_t flagSaveState(int mode, int32_t version, uint8_t bytes[kFlagBytes]) {

@@ -88,6 +88,17 @@ void flagCheckPenalties(CarRecord* car);
 // messages and, at the sixth such crossing, disqualification.
 void flagEnforcePenalties(CarRecord* car);
 void flagDisqualify(CarRecord* car);
+// Under caution, for a car in the queue: its pending pass penalties are
+// confirmed (the pending bits stay).
+void flagConfirmPassPenalties(const CarRecord* car);
+
+// The player's car, each world step after its physics has moved its record:
+// the penalty checks; under green its trouble throws a caution; under
+// caution it leaves the queue in a pit lane and takes its place again after
+// it, and drops out of it after dawdling more than 75 steps behind a moving
+// car. flagPlayerPlaced notes where a car just placed stands.
+void flagPlayerUpdate(CarRecord* car);
+void flagPlayerPlaced(const CarRecord* car);
 
 // Saved-game module 12: the 40 penalty words, version kSaveVersion (another
 // version is neither written nor read). Restoring refuses words with bits

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "sim/laps.h"
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/pacecar.h"
@@ -246,3 +247,75 @@ TEST_F(Flags, ThePenaltyModuleRoundTripsAndRefusesUnknownBits) {
 }
 
 } // namespace
+
+// Under caution the player's car keeps its place in the queue: passing the
+// car ahead is noted and told ("Stay Behind #__"), the green flag confirms it,
+// and unserved at the finish it disqualifies the car, whose black flag the
+// chequered flag does not replace. A car in the pit lane leaves the queue and
+// takes its place again behind the car it is not ahead of.
+TEST_F(Flags, APassUnderYellowIsToldConfirmedAndDisqualifiesAtTheFinish) {
+    CarRecord* pace = raceCar(kPaceCarSlot);
+    CarRecord* ahead = raceCar(2);
+    CarRecord* behind = raceCar(3);
+    const int32_t at[] = {4500000, 3800000, 4200000, 3500000, 3000000}; // slots 0-4
+    for (int i = 0; i < 5; ++i) {
+        raceCar(i)->distance = at[i];
+        raceCar(i)->lateral = 0;
+        raceCar(i)->cautionLap = 2;
+        raceCar(i)->queueState = kQueueWaiting;
+    }
+    flagCautionOn();
+    raceRoots().cautionQueueHead = pace;
+    for (CarRecord* car : {ahead, player, behind}) paceQueueInsert(car);
+    ASSERT_EQ(player->queueAhead, ahead);
+    ASSERT_EQ(behind->queueAhead, player);
+    setCarState(player, kStatePlayer, kSubCaution);
+    EXPECT_TRUE(paceQueueAllPassedBack(player));
+
+    flagPlayerUpdate(player);
+    EXPECT_EQ(flagPenaltyBits(player), 0u) << "behind the car ahead";
+    player->distance = 4300000;
+    flagPlayerUpdate(player);
+    EXPECT_TRUE(flagHasPenalty(player, kPenaltyPassCarPending));
+    EXPECT_TRUE(messages.saw(kMsgStayBehindCar));
+    EXPECT_FALSE(paceQueueAllPassedBack(player));
+    ahead->reasonOut = kReasonEngine;
+    EXPECT_TRUE(paceQueueAllPassedBack(player)) << "a car out of the race need not be let by";
+    ahead->reasonOut = kReasonRunning;
+
+    // Into the pit lane (beyond -108000) and out again behind the car ahead.
+    player->distance = 3900000;
+    player->lateral = -150000;
+    flagPlayerUpdate(player);
+    EXPECT_EQ(player->queueState, kQueueOut);
+    EXPECT_EQ(behind->queueAhead, ahead);
+    player->lateral = 0;
+    flagPlayerUpdate(player);
+    EXPECT_EQ(player->queueState, kQueueIn);
+    EXPECT_EQ(player->queueAhead, ahead);
+
+    player->distance = 4300000;
+    flagPlayerUpdate(player);
+    flagGoGreen();
+    flagPlayerUpdate(player);
+    EXPECT_TRUE(flagHasPenalty(player, kPenaltyPassCar)) << "confirmed at the green";
+
+    // The last lap: the leader has finished; the player crosses.
+    session().raceLaps = 10;
+    raceRoots().leader = ahead;
+    CarRecord* const order[] = {ahead, player, behind};
+    for (size_t k = 0; k < 3; ++k) {
+        order[k]->racePrev = k > 0 ? order[k - 1] : nullptr;
+        order[k]->raceNext = k < 2 ? order[k + 1] : nullptr;
+    }
+    ahead->finished = 1;
+    ahead->lapsToGo = 0;
+    player->lapsToGo = 1;
+    player->armed = 1;
+    messages.posted.clear();
+    raceLineCrossing(player, 600000);
+    EXPECT_EQ(player->reasonOut, kReasonDq);
+    EXPECT_EQ(session().shownFlag, kFlagBlack) << "not overwritten by the chequered flag";
+    EXPECT_TRUE(messages.saw(kMsgDisqualified));
+    EXPECT_EQ(behind->raceNext, player) << "at the back of the race order";
+}

@@ -152,6 +152,12 @@ void raceLap(CarRecord* car, int32_t time) {
         return;
     }
     if (!car->finished) car->lapsToGo = wrapSub(car->lapsToGo, 1);
+    // A penalty not served by the finish disqualifies the car, which goes to
+    // the back of the race order (and leads no more).
+    if ((car->lapsToGo < 1 || leader->finished) && flagPenaltyBits(car) != 0 && car->reasonOut != kReasonDq) {
+        flagDisqualify(car);
+        if (car == leader && roots.leader) leader = roots.leader;
+    }
     if (car == leader) {
         if (car->lapsToGo >= s.raceLaps) {
             s.leadChanges = s.cautionCount = s.paceHalfLaps = 0;
@@ -174,7 +180,6 @@ void raceLap(CarRecord* car, int32_t time) {
         car->timeBehindLeader = wrapSub(car->lineTime, leader->lineTime);
         car->lapsBehindLeader = wrapSub(car->lapsToGo, leader->lapsToGo);
         if (car == roots.player) {
-            flagEnforcePenalties(car);
             if (car->lapsToGo == 1 || leader->lapsToGo == 1) {
                 s.shownFlag = kFlagWhite;
                 s.raceEndStage = kRaceEndWhite;
@@ -184,6 +189,9 @@ void raceLap(CarRecord* car, int32_t time) {
                 if (car == leader) raceServices().pitBoard->msgLinePost(kMsgYouWon);
                 s.raceEndStage = kRaceEndChequered;
             }
+            // After the flags of the race's end: a disqualified car sees the
+            // black flag, not the chequered one.
+            flagEnforcePenalties(car);
         }
     }
     if (car->lapsToGo == 0 || leader->finished) {

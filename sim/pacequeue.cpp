@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int32_t kPaceCautionLap = 2;
+constexpr int32_t kGridPaceCautionLap = 1;
 
 bool onTrack(const CarRecord* car) {
     return !car->outOfRace;
@@ -45,6 +46,24 @@ int raceIsAhead(const CarRecord* a, const CarRecord* b) {
     const int64_t laps = int64_t{a->cautionLap} - b->cautionLap;
     if (laps > -2 && laps < 2) return laps * trackLapLength() + a->distance - b->distance > 0;
     return laps > 0;
+}
+
+void paceQueuePrepareGrid() {
+    RaceRoots& roots = raceRoots();
+    roots.cautionQueueHead = roots.paceCar;
+    for (int i = 0; i < raceCarCount(); ++i) {
+        CarRecord* car = raceCar(i);
+        car->queueAhead = car->queueBehind = nullptr;
+        car->queueState = kQueueOut;
+        car->cautionLap = car == roots.paceCar ? kGridPaceCautionLap : -1;
+    }
+}
+
+void paceQueueJoinGrid(CarRecord* car) {
+    const CarRecord* head = raceRoots().cautionQueueHead;
+    if (!head || car == head) return;
+    car->cautionLap = wrapSub(head->cautionLap, head->distance < car->distance ? 1 : 0);
+    car->queueState = kQueueIn;
 }
 
 void paceQueueRebuild() {
@@ -110,4 +129,14 @@ CarRecord* paceQueueFirstPassed(const CarRecord* car) {
     for (int guard = 0; p && guard < kCarSlots; p = p->queueAhead, ++guard)
         if (raceIsAhead(car, p)) return p;
     return nullptr;
+}
+
+bool paceQueueAllPassedBack(const CarRecord* car) {
+    const CarRecord* pace = raceRoots().paceCar;
+    const CarRecord* p = car->queueAhead;
+    for (int guard = 0; p && guard < kCarSlots; p = p->queueAhead, ++guard) {
+        if (p->reasonOut == kReasonRunning && raceIsAhead(car, p)) return false;
+        if (p == pace) break;
+    }
+    return true;
 }

@@ -16,6 +16,7 @@
 #include "sim/physstate.h"
 #include "sim/setup.h"
 #include "sim/track.h"
+#include "sim/weather.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/wrap.h"
@@ -156,9 +157,12 @@ void bodyLoads(const CarRecord* player) {
     p.vx = clamp32(p.vx + (along * c - across * s) / 16384);
     p.vy = clamp32(p.vy + (along * s + across * c) / 16384);
 
-    // Air: the last step's displacement, less the slipstream of the car ahead.
-    p.airSpeed = physHypot(p.lastDx / 4, p.lastDy / 4) * 4;
-    const int32_t airDir = physDirection(p.lastDx, p.lastDy);
+    // Air: the last step's displacement less the weekend's wind, less the
+    // slipstream of the car ahead.
+    const WeatherRecord& weather = weatherCurrent();
+    const int32_t airX = wrapSub(p.lastDx, weather.windX), airY = wrapSub(p.lastDy, weather.windY);
+    p.airSpeed = physHypot(airX / 4, airY / 4) * 4;
+    const int32_t airDir = physDirection(airX, airY);
     const int32_t draft = player ? std::max(0, player->draftDrag) : 0;
     const int32_t push = player ? std::max(0, player->draftPush) : 0;
     auto pressure = [&](int64_t v) {
@@ -765,6 +769,7 @@ const PlayerSoundBlock& physSound() { return sound; }
 PlayerSoundBlock& physSoundMutable() { return sound; }
 void physSetParts(PhysicsParts* p) { parts = p ? p : &defaultParts; }
 void physSetDriverInputs(const DriverInputs* in) { inputs = in ? in : &neutralInputs; }
+const DriverInputs& physDriverInputs() { return *inputs; }
 void physPost(int32_t messageId) { parts->msgLinePost(messageId); }
 void physPostFailureText(const char* text) { parts->msgLineFailure(text); }
 

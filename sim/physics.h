@@ -140,6 +140,8 @@ void physSetParts(PhysicsParts* parts); // nullptr: the defaults
 // The inputs each step reads (the controls mapping's record in the game); a
 // null source reads neutral inputs.
 void physSetDriverInputs(const DriverInputs* inputs);
+// What the physics reads of the driver this step.
+const DriverInputs& physDriverInputs();
 
 // One world step of the player's car; nonzero when the delayed sound played.
 int physPlayerStep(CarRecord* player);

@@ -5,12 +5,13 @@
 #include <cstdlib>
 
 #include "sim/car.h"
-#include "sim/options.h"
 #include "sim/physics.h"
 #include "sim/physstate.h"
+#include "sim/roster.h"
 #include "sim/setup.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
+#include "sim/weather.h"
 #include "sim/worldstep.h"
 #include "support/wrap.h"
 
@@ -156,9 +157,9 @@ void physInitFromSetup(CarRecord* player) {
         const int64_t life = physTyreLife(setupGetCompound(corner)) / 65536;
         p.wheel[w].wearDivisor = static_cast<int32_t>(life * life / 7000);
     }
-    // The roster's engine and chassis of the player's entry: kind 0 until
-    // the roster says otherwise.
-    const PhysEngineKind& e = physEngineKind(0);
+    // The engine and chassis of the player's roster entry.
+    const int entry = player ? player->index : 0;
+    const PhysEngineKind& e = physEngineKind(rosterEngineIndex(entry));
     p.consumption = e.consumption;
     p.upShiftRpm = e.upShift;
     p.downShiftRpm = e.downShift;
@@ -166,13 +167,16 @@ void physInitFromSetup(CarRecord* player) {
     p.c2 = e.c2;
     p.c0 = e.c0;
     p.rpmLimit = e.rpmLimit;
-    const PhysChassisKind& ch = physChassisKind(0);
+    const PhysChassisKind& ch = physChassisKind(rosterChassisIndex(entry));
     const bool speedway = trackInfo().speedway != 0;
     p.emptyMass = ch.emptyMass;
     p.bodyDrag = speedway ? ch.speedwayDrag : ch.drag;
     p.bodyDownforce = speedway ? ch.speedwayDownforce : ch.downforce;
     p.rearDownShare = ch.rearShare;
-    p.ambient = getOption(0, OPT_TEMPERATURE) / 10 * 32 + 14688;
+    // The weekend's air temperature; the divisor of the air's density stays
+    // above 0 whatever a restored record says.
+    p.ambient = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{weatherCurrent().temperature} / 10 * 32 + 14688, 1, INT32_MAX));
 
     physPlaceCarRecord(player, 0);
 

@@ -30,6 +30,8 @@
 #include "sim/flags.h"
 #include "sim/lanes.h"
 #include "sim/lines.h"
+#include "sim/pacequeue.h"
+#include "sim/physics.h"
 #include "sim/racelink.h"
 #include "sim/racestate.h"
 #include "sim/raceservices.h"
@@ -77,7 +79,6 @@ constexpr int32_t kTowedStop = 10000;
 constexpr int32_t kStepFuel = 18;
 constexpr int32_t kStepDriveThrough = 17;
 constexpr int32_t kSoundVolume = 127;
-constexpr int32_t kFullTank = 4000;
 
 // Timer.
 constexpr int32_t kTimerAutoOffFrames = 75;
@@ -107,7 +108,7 @@ struct PitState {
     int32_t request[kCarSlots] = {};
     int32_t counter[kCarSlots] = {};
     int32_t stops[kCarSlots] = {};
-    PitInstructions instructions{4000, {30, 30, 30, 30}, {}, {1, 1, 1, 1}, 0, 0, 0};
+    PitInstructions instructions{kPitFullTank, {30, 30, 30, 30}, {}, {1, 1, 1, 1}, 0, 0, 0};
     int32_t noRepair = 0;
     BoxWindow window;
     PitStopPlan plan{};
@@ -151,7 +152,7 @@ void towPlayer(CarRecord* player) {
 // The fuel to fill to: a saved game's instruction is taken unchecked, and
 // more than a full tank would hold the car for hours.
 int32_t fillTo(const PitInstructions& in) {
-    return std::clamp(in.fuel, 0, kFullTank);
+    return std::clamp(in.fuel, 0, kPitFullTank);
 }
 
 // The wheels fitted at the tyre step, in the crew's order.
@@ -470,7 +471,9 @@ void pitStartStop(CarRecord* player) {
     ps.timer.start = raceClockMs();
     pitTimerSetOn(true);
     PlanPitStop(player);
-    ps.counter[slotOf(player)] = 0;
+    const int slot = slotOf(player);
+    ps.counter[slot] = 0;
+    if (sessionType() == kSessionRace) ++ps.stops[slot];
 }
 
 int32_t StepPitStop(CarRecord* player, int slot) {
@@ -649,4 +652,41 @@ int32_t pitSaveState(int mode, int32_t version, uint8_t bytes[kPitStopBytes]) {
 
 void pitReset() {
     ps = PitState{};
+}
+
+namespace {
+
+CarRecord* playerCar() { return raceRoots().player; }
+int playerSlot() { return playerCar() ? slotOf(playerCar()) : 0; }
+// A slot of the field, or none.
+const CarRecord* fieldCar(int32_t slot) {
+    return slot >= 0 && slot < raceCarCount() ? raceCar(slot) : nullptr;
+}
+
+} // namespace
+
+void PlayerPitStops::pitTimerAutoOff() { ::pitTimerAutoOff(); }
+void PlayerPitStops::pitTimerReset() { ::pitTimerReset(); }
+void PlayerPitStops::pitRearmCheck(int32_t& rearmed) {
+    if (playerCar()) ::pitRearmCheck(playerCar(), rearmed);
+}
+bool PlayerPitStops::pitInBoxWindow(const ViewState& live) { return ::pitInBoxWindow(live.distance, live.lateral); }
+int32_t PlayerPitStops::brakeInput() { return physDriverInputs().brake; }
+int32_t PlayerPitStops::pitRequested() { return ::pitRequested(playerSlot()); }
+void PlayerPitStops::pitSetRequest(int32_t value) { ::pitSetRequest(playerSlot(), value); }
+int32_t PlayerPitStops::stepPitStop() { return StepPitStop(playerCar(), playerSlot()); }
+int32_t PlayerPitStops::pitCrewHeight() { return ::pitCrewHeight(pitRequested()); }
+uint32_t PlayerPitStops::penaltyBits(int32_t slot) {
+    const CarRecord* car = fieldCar(slot);
+    return car ? flagPenaltyBits(car) : 0;
+}
+void PlayerPitStops::setPenaltyBits(int32_t slot, uint32_t bits) {
+    const CarRecord* car = fieldCar(slot);
+    if (!car) return;
+    flagClearPenalty(car, flagPenaltyBits(car) & ~bits);
+    flagAddPenalty(car, bits);
+}
+bool PlayerPitStops::paceQueueAllPassedBack(int32_t slot) {
+    const CarRecord* car = fieldCar(slot);
+    return !car || ::paceQueueAllPassedBack(car);
 }

@@ -10,6 +10,7 @@
 
 #include "sim/car.h"
 #include "sim/tracklist.h"
+#include "sim/worldstep.h"
 
 // A car's pit box: its centre along the lap, the pit-lane lateral and half
 // width beside it, the box's length along the lap and the pit area (0, 1).
@@ -68,6 +69,8 @@ struct PitInstructions {
     int32_t stagger;
 };
 PitInstructions& pitInstructions();
+// The most fuel an instruction asks for: a full tank.
+constexpr int32_t kPitFullTank = 4000;
 int32_t& pitNoRepair();
 
 // The player's box window and stop.
@@ -133,6 +136,26 @@ struct PitCrew {
 };
 void pitPlacePlayerCrew(const CarRecord* player);
 const PitCrew& pitCrew();
+
+// The player's stop as the world step runs it: the timer, the re-arm and
+// box-window checks, the brake the physics reads, the request, the crew's
+// steps and heights, and the penalties a stop serves. The game's start-up
+// installs it (worldStepSetParts).
+class PlayerPitStops : public WorldStepParts {
+public:
+    void pitTimerAutoOff() override;
+    void pitTimerReset() override;
+    void pitRearmCheck(int32_t& rearmed) override;
+    bool pitInBoxWindow(const ViewState& live) override;
+    int32_t brakeInput() override;
+    int32_t pitRequested() override;
+    void pitSetRequest(int32_t value) override;
+    int32_t stepPitStop() override;
+    int32_t pitCrewHeight() override;
+    uint32_t penaltyBits(int32_t slot) override;
+    void setPenaltyBits(int32_t slot, uint32_t bits) override;
+    bool paceQueueAllPassedBack(int32_t slot) override;
+};
 
 // Saved-game module 10, version 100: the pit instructions, 28 bytes.
 // Restoring refuses a compound outside 0-3, a pressure outside 23-45 or a

@@ -110,6 +110,8 @@ public:
     virtual void camChaseInterpolate() {}
     virtual void camChaseSavePrev() {}
     virtual void camChaseSaveCurrent() {}
+    // The television cameras back to their first mode (a circuit is set up).
+    virtual void camResetTv() {}
     // In a chase view replaces the frame pose by the camera's; the view mode
     // the frame draws.
     virtual int32_t camChasePublish(ViewState& frame) { (void)frame; return currentView(); }

@@ -16,6 +16,7 @@
 
 #include "sim/car.h"
 #include "sim/options.h"
+#include "sim/pits.h"
 #include "sim/racelink.h"
 #include "sim/snapshots.h"
 #include "sim/tracklist.h"
@@ -515,6 +516,7 @@ void rosterAssignPlayerSlot() {
     carSessionSetup().playerSlot =
         link.netRole() == NetRole::Joiner && peer > 0 && peer < kRosterSlots ? peer : 1;
     raceAssignRoles();
+    pitPlacePlayerCrew(raceCar(carSessionSetup().playerSlot));
 }
 
 int rosterClaimCarNumber(int slot, int32_t number) {

@@ -214,6 +214,7 @@ void raceParkInPitStall(CarRecord* car) {
     car->cautionLap = 0;
     car->lapsToGo = 0;
     car->lineTime = car->prevLineTime = kNoCrossing;
+    if (car == raceRoots().player) flagPlayerPlaced(car);
 }
 
 void raceInsertByTime(CarRecord* car) {
@@ -438,11 +439,15 @@ void raceStartRace() {
     formationReset();
     const int32_t lap = trackLapLength();
     int32_t distance = raceGridFront();
-    const int32_t extra = trackDistDiff(distance, lap - 1) <= 0 ? 1 : 0;
-    int32_t laps = std::max(extra + st.raceLaps + st.paceLap, 2);
+    // The first crossing after the grid is no race lap, wherever the grid
+    // stands: it starts the race clock (docs/world.md), so the race is its
+    // full number of timed laps.
+    int32_t laps = std::max(1 + st.raceLaps + st.paceLap, 2);
     const int perRow = std::clamp(trackInfo().pace[0], 1, 3);
     st.carsOnTrack = 1;
     roots.roadHead = nullptr;
+    paceQueuePrepareGrid();
+    racePlacePaceCar();
     int column = 0;
     for (int k = 0; k < n; ++k) {
         CarRecord* car = order[k];
@@ -459,6 +464,8 @@ void raceStartRace() {
             car->lineMode = kLinePace;
             car->lineOffset = wrapSub(car->lateral, lineLateralAt(kLinePace, car->distance));
         }
+        if (car == roots.player) flagPlayerPlaced(car);
+        paceQueueJoinGrid(car);
         if (st.paceLap) formationJoinColumn(car, column);
         if (++column == perRow) {
             column = 0;
@@ -476,7 +483,6 @@ void raceStartRace() {
         order[k]->racePrev = k > 0 ? order[k - 1] : nullptr;
         order[k]->raceNext = k + 1 < n ? order[k + 1] : nullptr;
     }
-    racePlacePaceCar();
     racePaceCarStart();
     sortRoadRing();
     roots.leader = roots.timingHead;
@@ -724,6 +730,5 @@ int32_t PlayerDrivenParts::playerTrackDistance(const CarRecord&) { return physCa
 
 void playerCarUpdate(CarRecord* car) {
     physUpdateCarRecord(car);
-    flagCheckPenalties(car);
-    if (!flagCautionActive() && carHasTrouble(car)) flagThrowCaution();
+    flagPlayerUpdate(car);
 }

@@ -13,6 +13,7 @@
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/pits.h"
+#include "sim/raceservices.h"
 #include "sim/racestate.h"
 #include "sim/records.h"
 #include "sim/setupfile.h"
@@ -133,6 +134,7 @@ int trackLoadInfo(int n) {
 
 void trackSessionSetup() {
     setupClearPending();
+    raceServices().cameras->camResetTv();
     carSessionSetup().sessionType = 0;
     weatherRoll(0);
     pitPlacePlayerCrew(raceCar(carSessionSetup().playerSlot));

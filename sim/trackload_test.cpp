@@ -15,6 +15,7 @@
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/physics.h"
+#include "sim/raceservices.h"
 #include "sim/racestate.h"
 #include "sim/setupfile.h"
 #include "sim/track.h"
@@ -187,6 +188,14 @@ TEST_F(TrackLoad, MissingFolderFailsWithoutABox) {
 }
 
 TEST_F(TrackLoad, SessionSetupRollsTheWeatherAndTheRaceLaps) {
+    struct Cameras : RaceCameras {
+        int resets = 0;
+        void camResetTv() override { ++resets; }
+    } cameras;
+    const RaceServices before = raceServices();
+    RaceServices mine = before;
+    mine.cameras = &cameras;
+    raceSetServices(mine);
     put("c/TRACKS/RING/RING.txt", "TNAME Ring\r\nLAPS  80 40\r\nTEMP  655 0\r\n");
     trackListReset();
     ASSERT_EQ(trackScanDirs(), 0);
@@ -195,6 +204,8 @@ TEST_F(TrackLoad, SessionSetupRollsTheWeatherAndTheRaceLaps) {
     setOption(0, OPT_WEATHER_TYPE, 1);
     setOption(0, OPT_RACE_LENGTH, 50);
     ASSERT_EQ(LoadTrack("RING"), 0);
+    raceSetServices(before);
+    EXPECT_EQ(cameras.resets, 1) << "the television cameras to their first mode";
     EXPECT_EQ(weatherCurrent().temperature, 655);
     EXPECT_EQ(raceStateWords().raceLaps, trackRaceLaps(0, getOption(0, OPT_RACE_LENGTH)));
     EXPECT_EQ(carSessionSetup().sessionType, 0);

@@ -15,9 +15,11 @@
 #include "sim/damage.h"
 #include "sim/options.h"
 #include "sim/physics.h"
+#include "sim/roster.h"
 #include "sim/plainfield_testing.h"
 #include "sim/setup.h"
 #include "sim/track.h"
+#include "sim/weather.h"
 #include "sim/worldstep.h"
 #include "tools/mkdata/circuit.h"
 
@@ -73,6 +75,7 @@ protected:
         trackFreeGeometry();
         trackInstallGeometry(circuit.geometry);
         optReset();
+        weatherRoll(0); // the weekend's weather: the options' fixed weather
         physReset();
         physSetParts(&messages);
         physSetDriverInputs(&in);
@@ -90,6 +93,8 @@ protected:
         carResetModule();
         trackFreeGeometry();
         optReset();
+        weatherReset();
+        rosterReset();
     }
     void run(int steps) {
         for (int i = 0; i < steps; ++i) physPlayerStep(player);
@@ -395,3 +400,22 @@ TEST(PhysicsHelpers, BumpTableIsSmoothAndWrapsAround) {
 }
 
 }  // namespace
+
+// The car is made from the player's roster entry (engine and chassis kinds)
+// and the weekend's weather: the air temperature and the wind, which blows
+// past a car standing still.
+TEST_F(Physics, TheRosterEntryAndTheWeatherMakeTheCar) {
+    rosterSetEngineIndex(1, 2);
+    rosterSetChassisIndex(1, 1);
+    setOption(0, OPT_TEMPERATURE, 1000);
+    setOption(0, OPT_WIND_SPEED, 100);
+    weatherRoll(0);
+    physInit(player);
+    const PlayerCarPhysics& p = physCar();
+    EXPECT_EQ(p.consumption, physEngineKind(2).consumption);
+    EXPECT_EQ(p.rpmLimit, physEngineKind(2).rpmLimit);
+    EXPECT_EQ(p.emptyMass, physChassisKind(1).emptyMass);
+    EXPECT_EQ(p.ambient, 1000 / 10 * 32 + 14688);
+    physPlayerStep(player);
+    EXPECT_NEAR(physCar().airSpeed, 5860, 16) << "a 10 mph wind";
+}

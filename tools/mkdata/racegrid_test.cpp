@@ -18,6 +18,7 @@
 #include "sim/formation.h"
 #include "sim/lines.h"
 #include "sim/options.h"
+#include "sim/pacequeue.h"
 #include "sim/physics.h"
 #include "sim/pits.h"
 #include "sim/ringorder.h"
@@ -233,21 +234,32 @@ TEST_F(GeneratedRace, APaceLapGridFormsInColumnsBehindThePaceCar) {
         const int perRow = std::clamp(trackInfo().pace[0], 1, 3);
         std::vector<const CarRecord*> last(static_cast<size_t>(perRow), pace);
         int k = 0;
+        // The caution laps of the grid: the pace car's 1, each car the pace
+        // car's, one less when the pace car stands past the line ahead of
+        // it; so no car on the grid has passed the car ahead of it.
+        EXPECT_EQ(pace->cautionLap, 1) << folder;
         for (const CarRecord* car = raceRoots().timingHead; car; car = car->timeNext, ++k) {
             const size_t column = static_cast<size_t>(k % perRow);
             EXPECT_EQ(car->queueAhead, last[column]) << folder << " car " << car->index;
+            EXPECT_EQ(car->cautionLap, pace->distance < car->distance ? 0 : 1) << folder << " car " << car->index;
+            EXPECT_FALSE(raceIsAhead(car, car->queueAhead)) << folder << " car " << car->index;
             last[column] = car;
             if (k == 0) {
-                EXPECT_EQ(car->lapsToGo, 6) << folder << ": the pace lap";
+                EXPECT_EQ(car->lapsToGo, 7) << folder << ": the pace lap and the first crossing";
             }
         }
         EXPECT_EQ(k, 20) << folder;
+        // The player's car on the grid, under the start's caution, has no
+        // penalty for the places of the grid.
+        CarRecord* player = raceRoots().player;
+        flagCheckPenalties(player);
+        EXPECT_EQ(flagPenaltyBits(player), 0u) << folder;
 
         sessionPrepareField({20, 1, {350, 650}, 0});
         session().raceLaps = 5;
         raceStartRace();
         EXPECT_TRUE(raceCar(kPaceCarSlot)->outOfRace) << folder;
-        EXPECT_EQ(raceRoots().timingHead->lapsToGo, 5) << folder;
+        EXPECT_EQ(raceRoots().timingHead->lapsToGo, 6) << folder << ": the first crossing starts the clock";
         EXPECT_EQ(raceRoots().timingHead->queueAhead, nullptr) << folder;
         setOption(0, OPT_PACE_LAP, 0);
         TearDown();

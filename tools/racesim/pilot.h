@@ -7,3 +7,5 @@
 
 // The inputs for the coming step, from the physics record and the lines.
 DriverInputs pilotInputs();
+// Forgets the fuel noted and any stop under way (a new race).
+void pilotReset();

@@ -58,6 +58,8 @@
 #include "shell/startup.h"
 #include "presentation/replay.h"
 #include "presentation/replayfile.h"
+#include "sim/collide.h"
+#include "sim/damage.h"
 #include "sim/drivers.h"
 #include "sim/flags.h"
 #include "sim/lines.h"
@@ -278,6 +280,22 @@ private:
     DriverInputs* inputs_;
 };
 
+// Each car's laps timed in the session and the best of them, as the tables
+// of the sessions before the race show them (the car records keep the
+// crossings of every session, and a qualifying lap slower than the predicted
+// time is no best lap to them).
+struct SessionLaps {
+    int32_t laps = 0;
+    int32_t best = kNoTime;
+};
+std::array<SessionLaps, kCarSlots> sessionLaps{};
+
+void noteSessionLap(int slot, int32_t ms) {
+    SessionLaps& s = sessionLaps[static_cast<size_t>(std::clamp(slot, 0, kCarSlots - 1))];
+    ++s.laps;
+    s.best = std::min(s.best, ms);
+}
+
 // The computer field with the player's car moved by its physics: its lap
 // times, top speed and the steps a wheel ran off the road are kept.
 class PilotField : public PlayerDrivenParts {
@@ -306,7 +324,9 @@ public:
         wasCaution = caution;
         if (!trace) return;
         const CarRecord* pace = raceRoots().paceCar;
-        if (pace && carInState(pace, kStatePaceCar)) {
+        // Its speeds while it leads a caution (after the finish the field's
+        // traffic may push it).
+        if (pace && caution && carInState(pace, kStatePaceCar)) {
             int32_t& top = carInSubState(pace, kSubPitRoad) ? trace->paceTopPitRoad : trace->paceTopPacing;
             top = std::max(top, pace->speed);
         }
@@ -343,6 +363,7 @@ public:
             trace->formationCrossings.push_back(car.index);
         SessionParts::lineCrossedForward(car, time);
         if (car.lineTime == before || before == kNoCrossing) return;
+        if (car.lineTime > before) noteSessionLap(car.index, car.lineTime - before);
         if (trace && car.lineTime > before) trace->laps.push_back({session, car.index, car.lineTime - before});
         if (&car != raceRoots().player) return;
         const int32_t lapMs = car.lineTime - before;
@@ -352,9 +373,15 @@ public:
 };
 PilotField* pilotField = nullptr;
 
-// The player's car record follows its physics each world tick.
+// The player's car record follows its physics each world tick. A car the
+// pilot can no longer drive (disabled in a race) it retires, as a player
+// leaves a race: standing on the track it would hold up the field.
 void pilotCarUpdate(CarRecord* car) {
     playerCarUpdate(car);
+    if (sessionType() == kSessionRace && !car->finished && dmgIsDisabled(car->damage)) {
+        raceRetirePlayer();
+        return;
+    }
     const PlayerCarPhysics& p = physCar();
     const int32_t speed = car->speed;
     if (pilotField) {
@@ -485,22 +512,34 @@ void report(Kind kind, bool csv, bool heading, std::FILE* out, std::vector<RaceS
                      "laps", "time", "best", "gap", "pits", "status");
     }
     const RaceRoots& roots = raceRoots();
-    const CarRecord* first = race ? roots.leader : roots.timingHead;
-    int pos = 0;
+    // The race in its order; the sessions before it in the timing order, the
+    // warm-up by its own best laps (its session times are qualifying's).
+    std::vector<const CarRecord*> order;
     int guard = 0;
-    for (const CarRecord* car = first; car && guard < kCarSlots; car = race ? car->raceNext : car->timeNext, ++guard) {
-        if (car->index == kPaceCarSlot) continue;
+    for (const CarRecord* car = race ? roots.leader : roots.timingHead; car && guard < kCarSlots;
+         car = race ? car->raceNext : car->timeNext, ++guard)
+        if (car->index != kPaceCarSlot) order.push_back(car);
+    const bool warmup = kind == Kind::Warmup;
+    auto sessionBest = [](const CarRecord* car) { return sessionLaps[static_cast<size_t>(car->index)].best; };
+    if (warmup)
+        std::stable_sort(order.begin(), order.end(),
+                         [&](const CarRecord* a, const CarRecord* b) { return sessionBest(a) < sessionBest(b); });
+    const CarRecord* first = order.empty() ? nullptr : order.front();
+    auto shownTime = [&](const CarRecord* car) { return warmup ? sessionBest(car) : standSessionTime(car); };
+    int pos = 0;
+    for (const CarRecord* car : order) {
         RaceSimRow row;
         row.session = kindName(kind);
         row.pos = ++pos;
         row.car = car->index;
         // The race's laps done; elsewhere the laps timed in the session.
-        row.laps = race ? std::max(standLapsDone(car), 0) : car->cautionLap;
+        const SessionLaps& timed = sessionLaps[static_cast<size_t>(car->index)];
+        row.laps = race ? std::max(standLapsDone(car), 0) : timed.laps;
         // A car with no crossing since a restore has no race time to show.
         const bool crossed = row.laps > 0 && car->lineTime != kNoCrossing;
-        row.timeMs = race ? (crossed ? car->lineTime : 0) : std::max(standSessionTime(car), 0);
+        row.timeMs = race ? (crossed ? car->lineTime : 0) : std::max(shownTime(car), 0);
         if (!race && row.timeMs >= kNoTime) row.timeMs = 0;
-        const int32_t best = standBestLapTime(car);
+        const int32_t best = race ? standBestLapTime(car) : timed.best;
         row.bestMs = best >= kNoTime ? -1 : best;
         row.status = reasonWord(car->reasonOut);
         row.pits = race ? pitStopCount(car->index) : 0;
@@ -513,10 +552,11 @@ void report(Kind kind, bool csv, bool heading, std::FILE* out, std::vector<RaceS
         } else {
             const int32_t lead = first ? (race ? standLapGap(first, car) : 0) : 0;
             const int32_t gapMs = race ? standTimeGap(first, car)
-                                       : (first && car != first ? wrapSub(standSessionTime(car), standSessionTime(first))
-                                                                : kNoTime);
+                                       : (first && car != first && shownTime(car) < kNoTime
+                                              ? wrapSub(shownTime(car), shownTime(first))
+                                              : kNoTime);
             const std::string time = race ? standFormatTime("", crossed ? row.timeMs : -1)
-                                          : standFormatTime("", standSessionTime(car));
+                                          : standFormatTime("", shownTime(car));
             std::fprintf(out, "%-8s %3d %3d %-16s %4d %10s %10s %8s %4d  %s\n", row.session.c_str(),
                          static_cast<int>(row.pos), static_cast<int>(row.car), name.c_str(),
                          static_cast<int>(row.laps), time.c_str(), standFormatTime("", best).c_str(),
@@ -832,6 +872,7 @@ bool runSession(Run& run, const Phase& phase, int lapsChoice) {
     services.sound = &run.sound;
     if (options.pilot) services.keys = &run.pilotKeys;
     raceSetServices(services);
+    sessionLaps = {};
     startSession(phase.kind, raceLaps(options, lapsChoice));
     if (!options.loadFile.empty() && !restoreRace(options, run.err)) {
         raceSetServices(run.game);
@@ -893,8 +934,9 @@ void prepareField(const RaceSimOptions& options, uint32_t seed) {
     SessionField setup;
     setup.cars = options.cars;
     setup.seed = seed;
-    setup.playerSlot = options.pilot ? options.cars : 0;
     sessionPrepareField(setup);
+    if (options.pilot) rosterAssignPlayerSlot();
+    pilotReset();
     weekendReset();
 }
 
@@ -1109,6 +1151,8 @@ void racesimReset() {
     worldReset();
     worldStepReset();
     physReset();
+    pilotReset();
+    collReset();
     trackFreeGeometry();
     sndReset();
     sosReset();

@@ -70,7 +70,8 @@ struct RaceSimTrace {
     int32_t cautionLaps = 0;
     int32_t paceLeadTicks = 0;
     int32_t greensAfterCaution = 0;
-    // The pace car's top speeds pacing and on its pit-road run.
+    // The pace car's top speeds under caution, pacing and on its pit-road
+    // run.
     int32_t paceTopPacing = 0;
     int32_t paceTopPitRoad = 0;
     // A rolling start: the computer cars' slots in the order they crossed

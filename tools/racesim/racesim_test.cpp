@@ -119,12 +119,15 @@ RaceSimOptions race(const std::string& home, uint32_t seed) {
     return o;
 }
 
+// (Practice: a race's clock starts again at the leader's first crossing.)
 TEST_F(RaceSim, NineHundredTicksOnLakeviewAreThirtySecondsOfRaceClock) {
     int rc = 1;
-    const std::string text = capture({home, "LAKEVIEW", 10, 900}, &rc);
+    RaceSimOptions o{home, "LAKEVIEW", 10, 900};
+    o.session = "practice";
+    const std::string text = capture(o, &rc);
     EXPECT_EQ(rc, 0) << text;
     EXPECT_NE(text.find("race clock: 30000 ms\n"), std::string::npos) << text;
-    EXPECT_EQ(resultLines(text).size(), 12u) << text; // clock, heading, ten cars
+    EXPECT_EQ(lines(text).size(), 12u) << text; // clock, heading, ten cars
 }
 
 // A ten-lap race of twenty runs to the flag: the leader on ten laps, every
@@ -368,18 +371,23 @@ TEST_F(RaceSim, AWeekendRacesFromTheQualifyingGrid) {
     for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(fields(rows[i])[0], sessions[(i - 1) / 12]) << rows[i];
 
     ASSERT_EQ(trace.rows.size(), 48u);
+    // Before the race each session's laps and best lap are the laps the car
+    // ran in it; the warm-up's time is its best lap.
     std::vector<int32_t> qualifying;
     for (const RaceSimRow& row : trace.rows) {
-        if (row.session != "qualify") continue;
-        qualifying.push_back(row.car);
+        if (row.session == "race") continue;
+        if (row.session == "qualify") qualifying.push_back(row.car);
         int32_t best = -1;
-        for (const RaceSimLap& lap : trace.laps)
-            if (lap.session == "qualify" && lap.car == row.car && (best < 0 || lap.ms < best)) best = lap.ms;
-        if (row.bestMs >= 0) {
-            EXPECT_EQ(row.bestMs, best) << "car " << row.car;
-            EXPECT_EQ(row.timeMs, row.bestMs) << "car " << row.car;
-        } else if (best >= 0) {
-            EXPECT_GE(best, row.timeMs) << "car " << row.car;
+        int laps = 0;
+        for (const RaceSimLap& lap : trace.laps) {
+            if (lap.session != row.session || lap.car != row.car) continue;
+            ++laps;
+            if (best < 0 || lap.ms < best) best = lap.ms;
+        }
+        EXPECT_EQ(row.laps, laps) << row.session << " car " << row.car;
+        EXPECT_EQ(row.bestMs, best) << row.session << " car " << row.car;
+        if (row.session == "warmup") {
+            EXPECT_EQ(row.timeMs, std::max(best, 0)) << "car " << row.car;
         }
     }
     EXPECT_EQ(trace.grid, qualifying);
@@ -876,3 +884,28 @@ TEST_F(RaceSim, TheFieldGetsPastASlowPlayersCar) {
 }
 
 } // namespace
+
+// The player's car in the game's wiring (racesim starts up as the game
+// does, its pit stops included): in slot 1 as the roster gives it, it stops
+// in its box for fuel and tyres during a 60-lap race of the oval and runs
+// to the flag; after a rolling start it is not disqualified.
+TEST_F(RaceSim, ThePlayersCarStopsInItsBoxAndRunsTheRace) {
+    for (const bool paceLap : {false, true}) {
+        RaceSimOptions o = race(home, 2);
+        o.track = "OVAL";
+        o.laps = 60;
+        o.pilot = true;
+        o.paceLap = paceLap;
+        RaceSimTrace trace;
+        int rc = 1;
+        const std::string text = capture(o, &rc, nullptr, &trace);
+        ASSERT_EQ(rc, 0) << text;
+        resetAll();
+        EXPECT_EQ(trace.playerSlot, 1) << text;
+        const auto row = std::find_if(trace.rows.begin(), trace.rows.end(),
+                                      [](const RaceSimRow& r) { return r.car == 1; });
+        ASSERT_NE(row, trace.rows.end()) << text;
+        EXPECT_GE(row->pits, 1) << text;
+        EXPECT_EQ(row->status, "running") << text;
+    }
+}
