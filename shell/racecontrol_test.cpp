@@ -58,12 +58,15 @@ TEST_F(SampleRace, ARaceFinishedWithoutThePlayerRunsOnWithThePlayerRetired) {
     race.startSession(SessionStart::race);
     race.initSession();
     ASSERT_FALSE(race.playerOut());
-    const int32_t lapsToGo = raceCar(1)->lapsToGo;
-    const int32_t distance = raceCar(1)->distance;
+    // A computer car: the player drives slot 1.
+    const CarRecord* other = raceCar(2);
+    ASSERT_NE(carSessionSetup().playerSlot, 2);
+    const int32_t lapsToGo = other->lapsToGo;
+    const int32_t distance = other->distance;
     race.finishWithoutPlayer();
     EXPECT_TRUE(race.playerOut());
     EXPECT_TRUE(race.playerOutcome().retired);
-    EXPECT_TRUE(raceCar(1)->lapsToGo < lapsToGo || raceCar(1)->distance != distance);
+    EXPECT_TRUE(other->lapsToGo < lapsToGo || other->distance != distance);
     race.unloadTrack();
 }
 
