@@ -288,10 +288,11 @@ namespace {
 // distance `distance`, looking `relative` to the track's direction, through
 // a view of the given angle.
 void drawFrom(const WorldPose& eye, int32_t distance, int32_t relative, BinaryAngle viewAngle) {
-    const DisplayGeometry& g = gfxDisplay();
-    for (int32_t y = 0; y < g.height; ++y)
-        std::memset(g.framePixels + y * g.stride, 0, size_t(g.width));
+    // Only the viewport's rows: the cockpit's dashboard stays below it.
     viewRefreshDrawTarget();
+    const ImageBuffer& target = viewDrawTarget();
+    for (int32_t y = 0; y < target.height; ++y)
+        std::memset(target.pixels + y * target.stride, 0, size_t(target.width));
     viewSetFieldOfView(viewAngle);
     const BinaryAngle yaw = BinaryAngle(eye.heading);
     if (viewPushCamera(0, 0, 0, yaw, BinaryAngle(eye.pitch), BinaryAngle(eye.bank))) {

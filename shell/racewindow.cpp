@@ -1,5 +1,6 @@
 #include "shell/racewindow.h"
 
+#include "presentation/mirrors.h"
 #include "presentation/raceview.h"
 #include "platform/win/clock.h"
 #include "shell/gametrace.h"
@@ -17,7 +18,10 @@ constexpr uint32_t kTraceEveryMs = 1000;
 
 } // namespace
 
-void GameRaceWindow::drawCockpitView(const ViewState&) { raceviewDrawField(kRaceViewCockpit, playerSlot_, 0); }
+void GameRaceWindow::drawCockpitView(const ViewState&) {
+    raceviewDrawField(kRaceViewCockpit, playerSlot_, 0);
+    mirrorDrawField(playerSlot_ - 1, 0); // the field paints slot n with item n - 1
+}
 
 // The chase camera runs with the world steps; the window shows the cockpit
 // in either view until the chase view draws from the frame's own pose.

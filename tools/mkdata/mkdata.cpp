@@ -50,6 +50,7 @@ const Part kParts[] = {
     {"cameras", mkdataCameras},
     {"art", mkdataArt},
     {"2D art", mkdataArt2d},
+    {"cockpit art", mkdataCockpitArt},
     {"sounds", mkdataSounds},
 };
 

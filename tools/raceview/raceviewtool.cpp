@@ -3,6 +3,9 @@
 // cars moving, printing the frame rate.
 #include "tools/raceview/raceviewtool.h"
 
+#include "presentation/carset.h"
+#include "presentation/cockpit.h"
+#include "presentation/mirrors.h"
 #include "presentation/raceview.h"
 
 #include "graphics/display.h"
@@ -151,6 +154,33 @@ int32_t headingAngle(const Args& a) {
     return int32_t(int64_t(a.headingDeg / 360.0 * 4294967296.0));
 }
 
+// The cockpit of a car standing on the grid, drawn as the race frame draws
+// it: the view above the dashboard with the mirrors filled on the way, then
+// the dashboard and its instruments.
+bool drawCockpitFrame(const Args& a) {
+    if (cockpitLoadArt() != 0 || mirrorLoadArt() != 0) {
+        std::fprintf(stderr, "raceview: the cockpit art under ROL could not be loaded\n");
+        cockpitFreeArt();
+        return false;
+    }
+    const int32_t paint = raceviewCars()[size_t(a.car)].paint;
+    cockpitSetBodyColour(carSetPaintColour(paint));
+    dashGather();
+    cockpitCopyGauges();
+    mirrorClear();
+    cockpitSelectUpperViewport();
+    raceviewDrawCockpit(a.car, headingAngle(a));
+    mirrorDrawField(paint, headingAngle(a));
+    cockpitSelectFullScreenViewport();
+    cockpitDrawBitmap();
+    mirrorBlit();
+    cockpitDraw();
+    dashDrawEdgePieces();
+    mirrorFreeArt();
+    cockpitFreeArt();
+    return true;
+}
+
 int writeFrame(const Args& a) {
     displayDesktop() = {640, 480}; // the window shows the frame exactly
     std::string error;
@@ -162,9 +192,9 @@ int writeFrame(const Args& a) {
     eye(a, &distance, &lateral);
     if (a.view != kRaceViewCockpit)
         raceviewDrawView(a.view, std::max(a.car, 0), headingAngle(a));
-    else if (a.car >= 0)
-        raceviewDrawCockpit(a.car, headingAngle(a));
-    else
+    else if (a.car >= 0 && !drawCockpitFrame(a))
+        return 1;
+    else if (a.car < 0)
         raceviewDrawFrame(distance, lateral, headingAngle(a));
     const PresentResult shown = gfxPresentFrame();
     raceviewCloseDisplay();

@@ -1,0 +1,38 @@
+// INSTRUMENTS - the race's instrument service (see instruments.h): each call
+// goes to the module that owns it.
+#include "presentation/instruments.h"
+
+#include "presentation/carset.h"
+#include "presentation/cockpit.h"
+#include "presentation/mirrors.h"
+#include "sim/car.h"
+
+void CockpitInstruments::dashGather() { ::dashGather(); }
+void CockpitInstruments::cockpitCopyGauges() { ::cockpitCopyGauges(); }
+void CockpitInstruments::mirrorClear() { ::mirrorClear(); }
+void CockpitInstruments::mirrorBlit() { ::mirrorBlit(); }
+void CockpitInstruments::cockpitDrawBitmap() { ::cockpitDrawBitmap(); }
+void CockpitInstruments::cockpitInvalidate() { ::cockpitInvalidate(); }
+void CockpitInstruments::cockpitDraw() { ::cockpitDraw(); }
+void CockpitInstruments::dashDrawEdgePieces() { ::dashDrawEdgePieces(); }
+
+int CockpitInstruments::loadArt(RaceArt art) {
+    switch (art) {
+    case kArtCockpit: {
+        // The race view paints the car of slot n with item n - 1 of the set.
+        const CarRecord* player = raceRoots().player;
+        cockpitSetBodyColour(carSetPaintColour(player ? player->index - 1 : 0));
+        return cockpitLoadArt();
+    }
+    case kArtMirrors: return mirrorLoadArt();
+    default: return 0;
+    }
+}
+
+void CockpitInstruments::freeArt(RaceArt art) {
+    switch (art) {
+    case kArtCockpit: cockpitFreeArt(); break;
+    case kArtMirrors: mirrorFreeArt(); break;
+    default: break;
+    }
+}

@@ -1,0 +1,145 @@
+// MSGLINE - the race message line (see msgline.h).
+#include "presentation/msgline.h"
+
+#include "graphics/display.h"
+#include "graphics/font.h"
+#include "sim/car.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct Message {
+    const char* text; // null: written when posted
+    int32_t ticks, threshold;
+};
+constexpr Message kMessages[kMsgCount] = {
+    {"Press ESC", 45, 0},
+    {"Pit Radio Out", 45, 1},
+    {"Waiting for field", 15, 2},
+    {"Pit Closed", 15, 3},
+    {nullptr, 15, 4}, // Stay Behind #__
+    {"Stay Behind Pace Car", 15, 5},
+    {nullptr, 15, 6}, // a toggle text
+    {"Pit Open", 75, 7},
+    {"One Lap Until Green", 75, 8},
+    {"Exceeded 80 mph In Pit", 75, 9},
+    {"Entered Closed Pit", 75, 10},
+    {"Passed Under Yellow", 75, 11},
+    {"BLACK FLAG - You Must Pit", 120, 12},
+    {"No Fuel", 75, 13},
+    {"Blown Tire", 75, 14},
+    {"Damaged Wheel", 75, 15},
+    {"Blown Engine", 75, 16},
+    {"Damaged Engine", 75, 17},
+    {nullptr, 75, 18}, // a failure text
+    {"Race Over", 75, 19},
+    {"You Won!", 75, 20},
+    {nullptr, 120, 21}, // the finishing text
+    {"Towing", 45, 22},
+    {"You Are Disqualified", 120, 23},
+    {"Pit Crew Is Stupid", 45, 0},
+    {"Pit Crew Is Smart", 45, 0},
+    {"Shields At Maximum!", 45, 0},
+};
+constexpr int32_t kStayBehind = 4;
+constexpr uint32_t kReasonWithdrawn = 18;
+constexpr uint8_t kMessageColour = 158, kTextSecondColour = 36;
+
+struct LineState {
+    int32_t shown = -1;
+    int32_t ticks = 0;
+    const char* text = nullptr;
+    const char* toggle = "";
+    const char* failure = "";
+    char stayBehind[16] = "Stay Behind #__";
+    char finished[38] = "";
+};
+LineState s;
+
+const char* textOf(int32_t n) {
+    switch (n) {
+    case kStayBehind: return s.stayBehind;
+    case kMsgToggle: return s.toggle;
+    case kMsgFailure: return s.failure;
+    case kMsgFinished: return s.finished;
+    default: return kMessages[n].text;
+    }
+}
+
+} // namespace
+
+void msgLinePost(int32_t n) {
+    if (n < 0 || n >= kMsgCount) return;
+    if (s.shown >= 0 && n < kMessages[s.shown].threshold) return;
+    s.shown = n;
+    s.ticks = kMessages[n].ticks;
+    s.text = textOf(n);
+}
+
+void msgLineShowToggle(const char* text) {
+    s.toggle = text ? text : "";
+    msgLinePost(kMsgToggle);
+}
+
+void msgLineFailure(const char* text) {
+    s.failure = text ? text : "";
+    msgLinePost(kMsgFailure);
+}
+
+void msgLineStayBehind(const char* carNumber) {
+    if (s.shown > kStayBehind) return;
+    char* blanks = std::strchr(s.stayBehind, '#') + 1;
+    for (int32_t i = 0; i < 2; ++i) blanks[i] = carNumber && carNumber[0] && (i == 0 || carNumber[1]) ? carNumber[i] : '_';
+    msgLinePost(kStayBehind);
+}
+
+void msgLineFinished(int32_t place) {
+    int32_t field = 0;
+    for (int32_t slot = 1; slot < raceCarCount(); ++slot) {
+        const CarRecord* car = raceCar(slot);
+        if (car && car->reasonOut != kReasonWithdrawn) ++field;
+    }
+    std::snprintf(s.finished, sizeof s.finished, "You finished %d%s of %d", int(place), ordinalSuffix(place), int(field));
+    msgLinePost(kMsgFinished);
+}
+
+void msgLineClear() {
+    s.shown = -1;
+    s.ticks = 0;
+    s.text = nullptr;
+}
+
+void msgLineTick() {
+    if (s.shown >= 0 && --s.ticks <= 0) msgLineClear();
+}
+
+void msgLineDraw() {
+    if (s.shown < 0 || !s.text || !fontLoaded()) return;
+    const DisplayGeometry& g = gfxDisplay();
+    fontSetSecondColour(kMessageColour);
+    fontDrawText(s.text, (g.width - fontTextWidth(s.text, 2)) / 2, fontHeight(2) / 2 + g.height / 4, kMessageColour, 2);
+    fontSetSecondColour(kTextSecondColour);
+}
+
+int32_t msgLineShown() { return s.shown; }
+int32_t msgLineTicksLeft() { return s.ticks; }
+const char* msgLineText() { return s.shown >= 0 ? s.text : nullptr; }
+
+const char* ordinalSuffix(int32_t n) {
+    const int32_t v = n < 0 ? -n : n;
+    if (v / 10 % 10 == 1) return "th";
+    switch (v % 10) {
+    case 1: return "st";
+    case 2: return "nd";
+    case 3: return "rd";
+    default: return "th";
+    }
+}
+
+void RaceMessageLine::msgLineShowToggle(const char* text) { ::msgLineShowToggle(text); }
+void RaceMessageLine::msgLinePost(int32_t messageId) { ::msgLinePost(messageId); }
+void RaceMessageLine::msgLineTick() { ::msgLineTick(); }
+void RaceMessageLine::msgLineClear() { ::msgLineClear(); }
+void RaceMessageLine::msgLineDraw() { ::msgLineDraw(); }
