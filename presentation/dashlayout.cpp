@@ -36,6 +36,7 @@ constexpr DashLayout kLow = {
     kTachLow, int32_t(sizeof kTachLow / sizeof kTachLow[0]), 2,
     101, 57, 88,
     35, 272, 2,
+    120, 21, 48, 0, 272, 114, 10, 10,
 };
 
 constexpr DashLayout kHigh = {
@@ -52,6 +53,7 @@ constexpr DashLayout kHigh = {
     kTachHigh, int32_t(sizeof kTachHigh / sizeof kTachHigh[0]), 4,
     264, 117, 234,
     63, 544, 5,
+    240, 43, 96, 0, 544, 288, 21, 20,
 };
 
 } // namespace

@@ -54,6 +54,10 @@ struct DashLayout {
     // Where the cockpit pieces go.
     int32_t bodyworkY, shadeX, shadeY;
     int32_t edgeLeftX, edgeRightX, edgeDy;
+    // The mirrors: each picture's size and the columns of it shown at
+    // (mirrorLeftX or mirrorRightX, mirrorTop); the rows of sky, the row scale.
+    int32_t mirrorWidth, mirrorHeight, mirrorShown, mirrorLeftX, mirrorRightX, mirrorTop;
+    int32_t mirrorSkyRows, mirrorRowScale;
 };
 
 // Item numbers of the instrument list.

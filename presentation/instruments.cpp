@@ -19,9 +19,9 @@ void CockpitInstruments::dashDrawEdgePieces() { ::dashDrawEdgePieces(); }
 int CockpitInstruments::loadArt(RaceArt art) {
     switch (art) {
     case kArtCockpit: {
-        // The race view paints the car of slot n with item n - 1 of the set.
+        // The player's slot n has item n of the car set.
         const CarRecord* player = raceRoots().player;
-        cockpitSetBodyColour(carSetPaintColour(player ? player->index - 1 : 0));
+        cockpitSetBodyColour(carSetPaintColour(player ? player->index : 1));
         return cockpitLoadArt();
     }
     case kArtMirrors: return mirrorLoadArt();

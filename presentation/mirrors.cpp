@@ -11,6 +11,7 @@
 #include "graphics/objload.h"
 #include "graphics/viewport.h"
 #include "presentation/carset.h"
+#include "presentation/dashlayout.h"
 #include "presentation/raceview.h"
 #include "sim/track.h"
 #include "support/err.h"
@@ -31,30 +32,25 @@ constexpr int32_t kBandDistance[kMirrorBands + 1] = {
     180000, 210000, 246000, 294000, 348000, 426000, 534000, 696000, 972000, 1536000};
 constexpr uint32_t kMirrorAxis = 835132529u; // 70 degrees
 constexpr int32_t kDirections = 32;
-constexpr uint8_t kSky = 131, kRoad = 44;
-
-struct MirrorLayout {
-    int32_t width, height, shown, leftX, rightX, top, rowScale, skyRows;
-};
-constexpr MirrorLayout kLow{120, 21, 48, 0, 272, 114, 10, 10};
-constexpr MirrorLayout kHigh{240, 43, 96, 0, 544, 288, 20, 21};
+// The sky and the road behind, in the generated race palette.
+constexpr uint8_t kSky = 104, kRoad = 60;
 
 struct MirrorState {
-    const MirrorLayout* layout = &kLow;
+    const DashLayout* layout = &dashLayout(false);
     std::unique_ptr<SpriteRoll> cars;
     std::array<std::vector<uint8_t>, 2> pixels;
     std::array<ImageBuffer, 2> pictures{};
 };
 MirrorState m;
 
-int32_t firstShown() { return (m.layout->width - m.layout->shown) / 2; }
+int32_t firstShown() { return (m.layout->mirrorWidth - m.layout->mirrorShown) / 2; }
 
 } // namespace
 
 int mirrorLoadArt() {
     mirrorFreeArt();
     const bool high = gfxRaceScreenMode() == RACE_MODE_HIGH;
-    m.layout = high ? &kHigh : &kLow;
+    m.layout = &dashLayout(high);
     if (fileChdir(libHomeDir()) != 0 || !(m.cars = rollLoad(high ? "ROL\\HCARS.ROL" : "ROL\\CARS.ROL")) ||
         m.cars->sprites.size() < size_t(kMirrorBands * kDirections)) {
         m.cars.reset();
@@ -62,8 +58,8 @@ int mirrorLoadArt() {
         return 1;
     }
     for (int32_t k = 0; k < 2; ++k) {
-        m.pixels[size_t(k)].assign(size_t(m.layout->width) * size_t(m.layout->height), kRoad);
-        m.pictures[size_t(k)] = {m.layout->width, m.layout->height, m.layout->width, 0, m.pixels[size_t(k)].data()};
+        m.pixels[size_t(k)].assign(size_t(m.layout->mirrorWidth) * size_t(m.layout->mirrorHeight), kRoad);
+        m.pictures[size_t(k)] = {m.layout->mirrorWidth, m.layout->mirrorHeight, m.layout->mirrorWidth, 0, m.pixels[size_t(k)].data()};
     }
     return 0;
 }
@@ -86,14 +82,14 @@ int32_t mirrorBand(int32_t distance) {
 
 void mirrorClear() {
     if (!m.cars) return;
-    const MirrorLayout& l = *m.layout;
+    const DashLayout& l = *m.layout;
     for (ImageBuffer& p : m.pictures)
-        for (int32_t y = 0; y < l.height; ++y)
-            std::fill_n(p.pixels + y * p.stride + firstShown(), l.shown, y < l.skyRows ? kSky : kRoad);
+        for (int32_t y = 0; y < l.mirrorHeight; ++y)
+            std::fill_n(p.pixels + y * p.stride + firstShown(), l.mirrorShown, y < l.mirrorSkyRows ? kSky : kRoad);
 }
 
 bool mirrorPlace(int32_t mirror, int32_t dx, int32_t dy, uint32_t heading, MirrorPlace& out) {
-    const MirrorLayout& l = *m.layout;
+    const DashLayout& l = *m.layout;
     const uint32_t axis = mirror == 0 ? heading - kMirrorAxis : heading + kMirrorAxis;
     const int64_t c = fxCos(axis), s = fxSin(axis);
     const int64_t depth = (dx * c + dy * s) >> 30;
@@ -101,10 +97,10 @@ bool mirrorPlace(int32_t mirror, int32_t dx, int32_t dy, uint32_t heading, Mirro
     const int64_t across = (dx * s - dy * c) >> 30;
     int64_t divisor = 3000 - depth;
     if (divisor == 0) divisor = 1;
-    const int64_t x = across * (l.width / 15) / divisor + l.width / 2;
+    const int64_t x = across * (l.mirrorWidth / 15) / divisor + l.mirrorWidth / 2;
     const int32_t band = mirrorBand(fxHypot(dx, dy));
-    if (x < 0 || x >= l.width || band >= kMirrorBands) return false;
-    out = {int32_t(x), (l.rowScale - 1) * band / 19 + 1, band};
+    if (x < 0 || x >= l.mirrorWidth || band >= kMirrorBands) return false;
+    out = {int32_t(x), (l.mirrorRowScale - 1) * band / 19 + 1, band};
     return true;
 }
 
@@ -162,16 +158,16 @@ void mirrorDrawField(int32_t eyePaint, int32_t heading) {
 
 void mirrorBlit() {
     if (!m.cars) return;
-    const MirrorLayout& l = *m.layout;
+    const DashLayout& l = *m.layout;
     const ImageBuffer& frame = viewDrawTarget();
     if (!frame.pixels) return;
     for (int32_t k = 0; k < 2; ++k) {
-        const int32_t x0 = k == 0 ? l.leftX : l.rightX;
-        for (int32_t y = 0; y < l.height && l.top + y < frame.height; ++y) {
-            const int32_t n = std::min(l.shown, frame.width - x0);
+        const int32_t x0 = k == 0 ? l.mirrorLeftX : l.mirrorRightX;
+        for (int32_t y = 0; y < l.mirrorHeight && l.mirrorTop + y < frame.height; ++y) {
+            const int32_t n = std::min(l.mirrorShown, frame.width - x0);
             if (n > 0)
-                std::copy_n(m.pictures[size_t(k)].pixels + y * l.width + firstShown(), n,
-                            frame.pixels + (l.top + y) * frame.stride + x0);
+                std::copy_n(m.pictures[size_t(k)].pixels + y * l.mirrorWidth + firstShown(), n,
+                            frame.pixels + (l.mirrorTop + y) * frame.stride + x0);
         }
     }
 }
@@ -180,5 +176,5 @@ const ImageBuffer& mirrorPicture(int32_t mirror) { return m.pictures[size_t(mirr
 
 void mirrorReset() {
     mirrorFreeArt();
-    m.layout = &kLow;
+    m.layout = &dashLayout(false);
 }

@@ -262,8 +262,12 @@ void raceviewUnload() {
 }
 
 bool raceviewOpenDisplay(int32_t backEnd, std::string* error) {
+    return raceviewOpenDisplayIn(RACE_MODE_HIGH, backEnd, error);
+}
+
+bool raceviewOpenDisplayIn(int32_t mode, int32_t backEnd, std::string* error) {
     gfxSetFramePixels(scene.appBuffer.data(), 640);
-    if (gfxInitDisplay(RACE_MODE_HIGH) != 0) {
+    if (gfxInitDisplay(mode) != 0) {
         *error = "The video system could not be initialized.";
         return false;
     }

@@ -21,6 +21,7 @@
 #include "shell/gametrace.h"
 #include "shell/racewindow.h"
 #include "sim/raceservices.h"
+#include "sim/racetick.h"
 #include "sim/records.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
@@ -629,6 +630,11 @@ void torvaWindow::CmGoRace() {
         windowOpen = e == 0;
     }
     if (e == 0) e = LoadTrackPalette();
+    bool artLoaded = false;
+    if (e == 0) {
+        e = loadRaceArt(0) == 0 ? 0 : idsDrivingInfoFailed;
+        artLoaded = e == 0;
+    }
     if (e == 0) {
         sndInit();
         soundOn_ = true;
@@ -636,6 +642,7 @@ void torvaWindow::CmGoRace() {
         errClear();
     }
     if (e != 0) {
+        if (artLoaded) freeRaceArt(0);
         if (windowOpen) CloseRaceWindow();
         RestoreShellPalette();
         if (!started) {
@@ -666,6 +673,7 @@ void torvaWindow::CmGoRace() {
     setEnabled(true);
     raceSetServices(game);
     shutdownSound();
+    freeRaceArt(0);
     CloseRaceWindow();
     RestoreShellPalette();
     if (ran) flow_.SessionLeft();

@@ -162,6 +162,20 @@ void lapBoxSprites(const Res& r, SpriteRoll& roll) {
         }
 }
 
+// The car-coloured housings around the two mirrors, in a canvas whose top
+// row is screen row originY.
+void mirrorHousings(Canvas& c, const Res& r, int32_t originY) {
+    const DashLayout& l = r.l;
+    const int32_t t = r.s * 3;
+    for (const int32_t x0 : {l.mirrorLeftX, l.mirrorRightX}) {
+        const int32_t x1 = x0 + l.mirrorShown - 1, y0 = l.mirrorTop - originY, y1 = y0 + l.mirrorHeight - 1;
+        c.rect(x0, y0, x1, y1, 0); // the glass stays clear
+        c.frame(x0 - t, y0 - t, x1 + t, y1 + t, t, kBodyDark);
+        c.frame(x0 - 1, y0 - 1, x1 + 1, y1 + 1, 1, PAL_METAL);
+        c.rect(x0 - t, y0 - t, x1 + t, y0 - t + r.s - 1, kBodyLight);
+    }
+}
+
 // The car-coloured sides of the cockpit seen over the dashboard's top edge
 // (sprite 1), the top of the steering wheel rim among them.
 PackedSprite bodywork(const Res& r) {
@@ -175,6 +189,7 @@ PackedSprite bodywork(const Res& r) {
         c.set(reach, y, kBodyLight);
         c.set(W - 1 - reach, y, kBodyLight);
     }
+    mirrorHousings(c, r, r.l.bodyworkY);
     return c.sprite();
 }
 
@@ -298,14 +313,18 @@ SpriteRoll cockpitRoll(const Res& r) {
         }
         c.rect(0, 0, side, r.s - 1, kBodyEdge);
         c.rect(l.width - 1 - side, 0, l.width - 1, r.s - 1, kBodyEdge);
+        mirrorHousings(c, r, l.dashTop);
         roll.sprites.push_back(c.sprite());
     }
-    // 42, 43: the mirror housings' inner edges.
+    // 42, 43: the cockpit sides' top edges seen in the mirrors' lower inner
+    // corners, rising toward the car's middle.
     for (int32_t k = 0; k < 2; ++k) {
         Canvas c(r.s * 13, r.s * 8);
-        c.rect(0, 0, c.w - 1, c.h - 1, kBodyDark);
-        c.rect(0, 0, c.w - 1, r.s - 1, kBodyLight);
-        (k ? c.rect(0, 0, r.s - 1, c.h - 1, kBodyEdge) : c.rect(c.w - r.s, 0, c.w - 1, c.h - 1, kBodyEdge));
+        for (int32_t x = 0; x < c.w; ++x) {
+            const int32_t rise = (k ? c.w - 1 - x : x) * c.h / (c.w * 2) + c.h / 4;
+            c.rect(x, c.h - rise, x, c.h - 1, kBodyDark);
+            c.set(x, c.h - rise, kBodyLight);
+        }
         roll.sprites.push_back(c.sprite());
     }
     // 44-53: the boost dial, its needle at settings 0-9 (44 is setting 0).

@@ -64,6 +64,7 @@ void usage(FILE* out) {
         "  --follow N       the car the view follows, numbered as for --car\n"
         "                   (default: --car, else as --car's default)\n"
         "  --cars N         cars in the field, 0-39 (default: 12)\n"
+        "  --low            (--out) draw at the low resolution, 320x200\n"
         "  --seconds S      how long --live runs (default: until the window closes)\n"
         "  --full-screen    --live in the full-screen display\n"
         "  --help           show this text\n",
@@ -74,7 +75,7 @@ struct Args {
     std::string home = ".";
     std::string track = "LAKEVIEW";
     std::string out;
-    bool live = false, fullScreen = false;
+    bool live = false, fullScreen = false, low = false;
     double distanceFt = 0, lateralFt = 0, headingDeg = 0;
     int32_t car = -1, cars = 12;
     std::string viewName = "cockpit";
@@ -94,6 +95,7 @@ int parse(int argc, char** argv, Args& a) {
         cmdText("--out", &a.out),
         cmdFlag("--live", &a.live),
         cmdFlag("--full-screen", &a.fullScreen),
+        cmdFlag("--low", &a.low),
         cmdReal("--distance", &a.distanceFt, -kMaxFeet, kMaxFeet),
         cmdReal("--lateral", &a.lateralFt, -kMaxFeet, kMaxFeet),
         cmdReal("--heading", &a.headingDeg, -360, 360),
@@ -182,9 +184,9 @@ bool drawCockpitFrame(const Args& a) {
 }
 
 int writeFrame(const Args& a) {
-    displayDesktop() = {640, 480}; // the window shows the frame exactly
+    displayDesktop() = {640, 480}; // the window shows the frame exactly (320x200: centred)
     std::string error;
-    if (!raceviewOpenDisplay(DISPLAY_WINDOW, &error)) {
+    if (!raceviewOpenDisplayIn(a.low ? RACE_MODE_LOW : RACE_MODE_HIGH, DISPLAY_WINDOW, &error)) {
         std::fprintf(stderr, "raceview: %s\n", error.c_str());
         return 1;
     }
@@ -207,7 +209,7 @@ int writeFrame(const Args& a) {
         std::fprintf(stderr, "raceview: %s: %s\n", a.out.c_str(), error.c_str());
         return 1;
     }
-    std::printf("%s: 640x480, %s from %.0f ft\n", a.out.c_str(), a.track.c_str(),
+    std::printf("%s: %s, %s from %.0f ft\n", a.out.c_str(), a.low ? "320x200 in 640x480" : "640x480", a.track.c_str(),
                 distance / kUnitsPerFoot);
     return 0;
 }
