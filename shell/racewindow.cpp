@@ -1,5 +1,6 @@
 #include "shell/racewindow.h"
 
+#include "presentation/cockpit.h"
 #include "presentation/mirrors.h"
 #include "presentation/raceview.h"
 #include "platform/win/clock.h"
@@ -40,6 +41,8 @@ void GameRaceWindow::gfxPresentFrame() {
     if (now - lastTrace_ < kTraceEveryMs) return;
     lastTrace_ = now;
     gameTrace("player distance %d travelled %lld", static_cast<int>(distance), static_cast<long long>(travelled_));
+    gameTrace("gauges rpm %d speed %d", static_cast<int>(cockpitDrawGauges().rpm),
+              static_cast<int>(cockpitDrawGauges().speed));
 }
 
 void GameRaceWindowCameras::effectSnapshot() { raceviewTakeFieldSnapshot(); }
