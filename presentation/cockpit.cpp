@@ -7,6 +7,8 @@
 // an invalidation, everything is drawn.
 #include "presentation/cockpit.h"
 
+#include "presentation/flaglight.h"
+
 #include "graphics/display.h"
 #include "graphics/fbprim.h"
 #include "graphics/objload.h"
@@ -98,6 +100,7 @@ int cockpitLoadArt() {
     c.high = gfxRaceScreenMode() == RACE_MODE_HIGH;
     c.buffersDrawn = 0;
     dashSetup(c.high);
+    hudSetFlagLightPosition(c.high);
     cockpitSetFuelWords({0, 0, 0, 0});
     c.buffers = std::clamp(raceServices().display->displayBufferCount(), 1, kMaxBuffers);
     const DashLayout& l = dashCurrentLayout();

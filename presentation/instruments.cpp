@@ -4,6 +4,8 @@
 
 #include "presentation/carset.h"
 #include "presentation/cockpit.h"
+#include "presentation/flaglight.h"
+#include "presentation/lapbox.h"
 #include "presentation/mirrors.h"
 #include "sim/car.h"
 
@@ -15,6 +17,15 @@ void CockpitInstruments::cockpitDrawBitmap() { ::cockpitDrawBitmap(); }
 void CockpitInstruments::cockpitInvalidate() { ::cockpitInvalidate(); }
 void CockpitInstruments::cockpitDraw() { ::cockpitDraw(); }
 void CockpitInstruments::dashDrawEdgePieces() { ::dashDrawEdgePieces(); }
+void CockpitInstruments::hudDrawFlagLightChase() { hudDrawFlagLight(); }
+void CockpitInstruments::hudDrawFlagLightCockpit() { hudDrawFlagLight(); }
+void CockpitInstruments::hudDrawLapInfoChase() { hudDrawLapInfo(); }
+void CockpitInstruments::hudDrawLapInfoCockpit() { hudDrawLapInfo(); }
+
+void CockpitInstruments::hudResetFlagState() {
+    ::hudResetFlagState();
+    hudHideLapInfo();
+}
 
 int CockpitInstruments::loadArt(RaceArt art) {
     switch (art) {
@@ -25,6 +36,7 @@ int CockpitInstruments::loadArt(RaceArt art) {
         return cockpitLoadArt();
     }
     case kArtMirrors: return mirrorLoadArt();
+    case kArtLapInfo: return hudLoadLapInfo();
     default: return 0;
     }
 }
@@ -33,6 +45,7 @@ void CockpitInstruments::freeArt(RaceArt art) {
     switch (art) {
     case kArtCockpit: cockpitFreeArt(); break;
     case kArtMirrors: mirrorFreeArt(); break;
+    case kArtLapInfo: hudFreeLapInfo(); break;
     default: break;
     }
 }

@@ -1,5 +1,5 @@
 // INSTRUMENTS - the race's instrument service: the cockpit, its dashboard
-// and mirrors as the race tick, the frame and the race art steps call them
+// and mirrors, the lap box and the flag light as the race tick, the frame and the race art steps call them
 // (see instruments.cpp). The program's start-up installs it.
 #pragma once
 
@@ -15,6 +15,11 @@ public:
     void cockpitInvalidate() override;
     void cockpitDraw() override;
     void dashDrawEdgePieces() override;
+    void hudDrawFlagLightChase() override;
+    void hudDrawFlagLightCockpit() override;
+    void hudDrawLapInfoChase() override;
+    void hudDrawLapInfoCockpit() override;
+    void hudResetFlagState() override;
     int loadArt(RaceArt art) override;
     void freeArt(RaceArt art) override;
 };

@@ -5,6 +5,8 @@
 
 #include "presentation/carset.h"
 #include "presentation/cockpit.h"
+#include "presentation/flaglight.h"
+#include "presentation/lapbox.h"
 #include "presentation/mirrors.h"
 #include "presentation/raceview.h"
 
@@ -160,7 +162,7 @@ int32_t headingAngle(const Args& a) {
 // it: the view above the dashboard with the mirrors filled on the way, then
 // the dashboard and its instruments.
 bool drawCockpitFrame(const Args& a) {
-    if (cockpitLoadArt() != 0 || mirrorLoadArt() != 0) {
+    if (cockpitLoadArt() != 0 || mirrorLoadArt() != 0 || hudLoadLapInfo() != 0) {
         std::fprintf(stderr, "raceview: the cockpit art under ROL could not be loaded\n");
         cockpitFreeArt();
         return false;
@@ -177,7 +179,10 @@ bool drawCockpitFrame(const Args& a) {
     cockpitDrawBitmap();
     mirrorBlit();
     cockpitDraw();
+    hudDrawFlagLight();
+    hudDrawLapInfo();
     dashDrawEdgePieces();
+    hudFreeLapInfo();
     mirrorFreeArt();
     cockpitFreeArt();
     return true;
