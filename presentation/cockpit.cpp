@@ -96,7 +96,21 @@ void freeArt() {
 } // namespace
 
 int cockpitLoadArt() {
+    const bool high = gfxRaceScreenMode() == RACE_MODE_HIGH;
+    std::unique_ptr<SpriteRoll> roll;
+    std::unique_ptr<PackedSprite> dash;
+    if (fileChdir(libHomeDir()) != 0 || !(roll = rollLoad(high ? "ROL\\HCPIT.ROL" : "ROL\\CPIT.ROL")) ||
+        !(dash = rollLoadSprite(high ? "ROL\\HDASH.STP" : "ROL\\DASH.STP")) || cockpitUseArt(std::move(*roll), *dash) != 0) {
+        freeArt();
+        errFlag = 1;
+        return 1;
+    }
+    return 0;
+}
+
+int cockpitUseArt(SpriteRoll roll, const PackedSprite& dashboard) {
     freeArt();
+    if (roll.sprites.size() < size_t(kCockpitSprites)) return 1;
     c.high = gfxRaceScreenMode() == RACE_MODE_HIGH;
     c.buffersDrawn = 0;
     dashSetup(c.high);
@@ -104,17 +118,10 @@ int cockpitLoadArt() {
     cockpitSetFuelWords({0, 0, 0, 0});
     c.buffers = std::clamp(raceServices().display->displayBufferCount(), 1, kMaxBuffers);
     const DashLayout& l = dashCurrentLayout();
-    std::unique_ptr<PackedSprite> dash;
-    if (fileChdir(libHomeDir()) != 0 || !(c.roll = rollLoad(c.high ? "ROL\\HCPIT.ROL" : "ROL\\CPIT.ROL")) ||
-        c.roll->sprites.size() < size_t(kCockpitSprites) ||
-        !(dash = rollLoadSprite(c.high ? "ROL\\HDASH.STP" : "ROL\\DASH.STP"))) {
-        freeArt();
-        errFlag = 1;
-        return 1;
-    }
+    c.roll = std::make_unique<SpriteRoll>(std::move(roll));
     c.pictureBytes.assign(size_t(l.width) * size_t(l.dashHeight), 0);
     c.picture = {l.width, l.dashHeight, l.width, 0, c.pictureBytes.data()};
-    gfxDrawSpriteClipped(*dash, c.picture, 0, 0, {0, 0, l.width, l.dashHeight});
+    gfxDrawSpriteClipped(dashboard, c.picture, 0, 0, {0, 0, l.width, l.dashHeight});
     gfxSetBackdrop(&c.picture, l.dashTop);
     c.full = viewCurrentViewport();
     c.upper = c.full ? viewPushViewport(0, 0, l.width, l.dashTop) : nullptr;

@@ -27,6 +27,9 @@ int cockpitLoadArt();
 // Saves the options when the dashboard keys changed option 41 or 42 outside
 // a two-player race, then frees the art.
 void cockpitFreeArt();
+// The same with art already read: the roll (at least 203 entries, else 1)
+// and the dashboard picture.
+int cockpitUseArt(SpriteRoll roll, const PackedSprite& dashboard);
 bool cockpitArtLoaded();
 
 // The simulation tick's gathering (the player car's read-outs) and the

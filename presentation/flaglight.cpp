@@ -16,6 +16,7 @@ struct LightState {
     int32_t x = 149;
     int32_t seen = kFlagNone, state = kFlagNone;
     int32_t frame = 0, startTick = 0;
+    int32_t heldFlag = kFlagNone, heldTick = 0;
 };
 LightState l;
 
@@ -50,15 +51,19 @@ void hudResetFlagState() {
 
 void hudSetFlagLightPosition(bool high) { l.x = high ? 293 : 149; }
 
+void hudFlagLightSnapshot() {
+    l.heldFlag = session().shownFlag;
+    l.heldTick = raceWorldStepCounter();
+}
+
 void hudDrawFlagLight() {
-    const int32_t shown = session().shownFlag;
-    if (shown != l.seen) {
-        l.seen = shown;
-        l.state = shown;
+    if (l.heldFlag != l.seen) {
+        l.seen = l.heldFlag;
+        l.state = l.heldFlag;
         l.frame = 0;
-        l.startTick = raceWorldStepCounter();
+        l.startTick = l.heldTick;
     }
-    const int32_t sprite = flagLightStep(l.state, l.frame, raceWorldStepCounter() - l.startTick);
+    const int32_t sprite = flagLightStep(l.state, l.frame, l.heldTick - l.startTick);
     const SpriteRoll* roll = cockpitRoll();
     if (sprite < 0 || !roll) return;
     const DisplayGeometry& g = gfxDisplay();

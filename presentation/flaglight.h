@@ -5,7 +5,7 @@
 // (see flaglight.cpp).
 //
 // State: the flag last seen, the frame and tick counters of its animation.
-// Main thread only.
+// Main thread only; the flag is read in the frame's held section.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,8 @@
 void hudResetFlagState();
 // Picks the light's position for the resolution.
 void hudSetFlagLightPosition(bool high);
+// The flag shown and the simulation tick, in the frame's held section.
+void hudFlagLightSnapshot();
 // Every frame: a new flag restarts the animation; while it runs its frame is
 // drawn and it moves on.
 void hudDrawFlagLight();

@@ -4,13 +4,18 @@
 
 #include "presentation/carset.h"
 #include "presentation/cockpit.h"
+#include "presentation/driverinfo.h"
 #include "presentation/flaglight.h"
 #include "presentation/lapbox.h"
 #include "presentation/mirrors.h"
 #include "sim/car.h"
 
 void CockpitInstruments::dashGather() { ::dashGather(); }
-void CockpitInstruments::cockpitCopyGauges() { ::cockpitCopyGauges(); }
+void CockpitInstruments::cockpitCopyGauges() {
+    ::cockpitCopyGauges();
+    hudLapInfoSnapshot();
+    hudFlagLightSnapshot();
+}
 void CockpitInstruments::mirrorClear() { ::mirrorClear(); }
 void CockpitInstruments::mirrorBlit() { ::mirrorBlit(); }
 void CockpitInstruments::cockpitDrawBitmap() { ::cockpitDrawBitmap(); }
@@ -21,6 +26,7 @@ void CockpitInstruments::hudDrawFlagLightChase() { hudDrawFlagLight(); }
 void CockpitInstruments::hudDrawFlagLightCockpit() { hudDrawFlagLight(); }
 void CockpitInstruments::hudDrawLapInfoChase() { hudDrawLapInfo(); }
 void CockpitInstruments::hudDrawLapInfoCockpit() { hudDrawLapInfo(); }
+void CockpitInstruments::hudDrawDriverInfo() { ::hudDrawDriverInfo(); }
 
 void CockpitInstruments::hudResetFlagState() {
     ::hudResetFlagState();
@@ -37,6 +43,7 @@ int CockpitInstruments::loadArt(RaceArt art) {
     }
     case kArtMirrors: return mirrorLoadArt();
     case kArtLapInfo: return hudLoadLapInfo();
+    case kArtDriverInfo: return hudLoadDriverInfo();
     default: return 0;
     }
 }
@@ -46,6 +53,7 @@ void CockpitInstruments::freeArt(RaceArt art) {
     case kArtCockpit: cockpitFreeArt(); break;
     case kArtMirrors: mirrorFreeArt(); break;
     case kArtLapInfo: hudFreeLapInfo(); break;
+    case kArtDriverInfo: hudFreeDriverInfo(); break;
     default: break;
     }
 }

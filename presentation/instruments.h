@@ -1,5 +1,5 @@
 // INSTRUMENTS - the race's instrument service: the cockpit, its dashboard
-// and mirrors, the lap box and the flag light as the race tick, the frame and the race art steps call them
+// and mirrors, the lap box, the flag light and the chase view's driver information as the race tick, the frame and the race art steps call them
 // (see instruments.cpp). The program's start-up installs it.
 #pragma once
 
@@ -20,6 +20,7 @@ public:
     void hudDrawLapInfoChase() override;
     void hudDrawLapInfoCockpit() override;
     void hudResetFlagState() override;
+    void hudDrawDriverInfo() override;
     int loadArt(RaceArt art) override;
     void freeArt(RaceArt art) override;
 };

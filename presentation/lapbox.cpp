@@ -39,7 +39,9 @@ struct BoxState {
     LapBoxLines lines;
     std::array<LapBoxGlyphs, 3> glyphs{};
     int32_t width = 0, updatedAt = 0, remembered = -1;
-    LapData seen;
+    LapData seen, held;
+    LapBoxFacts facts{};
+    int32_t heldTick = 0;
 };
 BoxState b;
 
@@ -107,12 +109,12 @@ LapData dataOfThePlayer() {
 }
 
 void rebuild() {
-    b.lines = lapBoxLines(factsOfThePlayer(), b.remembered);
-    const int32_t type = sessionType();
+    b.lines = lapBoxLines(b.facts, b.remembered);
+    const int32_t type = b.facts.sessionType;
     for (int32_t i = 0; i < 3; ++i) b.glyphs[size_t(i)] = lapBoxGlyphs(b.lines[size_t(i)], i, type, b.high);
     b.width = lapBoxLayout(b.glyphs, type, b.high);
     b.visible = std::any_of(b.lines.begin(), b.lines.end(), [](const std::string& l) { return !l.empty(); });
-    b.updatedAt = raceWorldStepCounter();
+    b.updatedAt = b.heldTick;
 }
 
 void stamp(int32_t sprite, int32_t x, int32_t y) {
@@ -258,11 +260,17 @@ int hudLoadLapInfo() {
 
 void hudFreeLapInfo() { b = BoxState{}; }
 
+void hudLapInfoSnapshot() {
+    if (!b.loaded) return;
+    b.held = dataOfThePlayer();
+    b.heldTick = raceWorldStepCounter();
+    if (!b.built || !(b.held == b.seen)) b.facts = factsOfThePlayer();
+}
+
 void hudDrawLapInfo() {
     if (!b.loaded) return;
-    const LapData now = dataOfThePlayer();
-    if (!b.built || !(now == b.seen)) {
-        b.seen = now;
+    if (!b.built || !(b.held == b.seen)) {
+        b.seen = b.held;
         b.built = true;
         rebuild();
     }
@@ -273,7 +281,7 @@ void hudDrawLapInfo() {
     drawLine(l, 1);
     border(l, kBorderBottom, l.y + l.bottomY);
     drawLine(l, 2);
-    if (raceWorldStepCounter() - b.updatedAt >= kHideAfterTicks) b.visible = false;
+    if (b.heldTick - b.updatedAt >= kHideAfterTicks) b.visible = false;
 }
 
 void hudHideLapInfo() { b.visible = false; }

@@ -6,7 +6,7 @@
 //
 // State: the three lines and their glyphs, the box width, visibility, the
 // simulation tick of the last update and the lap data it was built from.
-// Main thread only (it reads the car records the frame holds still).
+// Main thread only; the car records are read in the frame's held section.
 #pragma once
 
 #include <array>
@@ -47,7 +47,9 @@ int32_t lapBoxLayout(std::array<LapBoxGlyphs, 3>& lines, int32_t sessionType, bo
 // Picks the layout; the box starts hidden and is built on its first draw.
 int hudLoadLapInfo();
 void hudFreeLapInfo();
-// Every frame of either view.
+// The player's lap data as the frame's held section sees it.
+void hudLapInfoSnapshot();
+// Every frame of either view: rebuilt when that data changed.
 void hudDrawLapInfo();
 // Hidden until the next update (race start).
 void hudHideLapInfo();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "presentation/driverinfo.h"
 #include "presentation/flaglight.h"
 #include "presentation/lapbox.h"
 #include "sim/car.h"
@@ -86,6 +87,26 @@ TEST(FlagLight, GreenEndsAfterNinetyTicksAndStateZeroDrawsNothing) {
     state = kFlagChequered;
     f = 5;
     EXPECT_EQ(flagLightStep(state, f, 0), 171 + 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DriverInfo, GearNamesAndTheRedline) {
+    EXPECT_EQ(driverInfoGearName(1), "1st gear");
+    EXPECT_EQ(driverInfoGearName(2), "2nd gear");
+    EXPECT_EQ(driverInfoGearName(3), "3rd gear");
+    EXPECT_EQ(driverInfoGearName(6), "6th gear");
+    EXPECT_EQ(driverInfoGearName(0), "");
+    EXPECT_EQ(driverInfoGearName(-1), "");
+    uint8_t colour = 0, second = 0;
+    driverInfoRpmColours(13099, colour, second);
+    EXPECT_EQ(colour, 35);
+    EXPECT_EQ(second, 36);
+    driverInfoRpmColours(13100, colour, second);
+    EXPECT_EQ(colour, 62);
+    EXPECT_EQ(second, 72);
 }
 
 } // namespace

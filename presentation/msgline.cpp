@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -57,6 +58,8 @@ struct LineState {
     char finished[38] = "";
 };
 LineState s;
+// Posted and counted down by the simulation task, drawn by the frame.
+std::mutex lock;
 
 const char* textOf(int32_t n) {
     switch (n) {
@@ -68,9 +71,7 @@ const char* textOf(int32_t n) {
     }
 }
 
-} // namespace
-
-void msgLinePost(int32_t n) {
+void post(int32_t n) {
     if (n < 0 || n >= kMsgCount) return;
     if (s.shown >= 0 && n < kMessages[s.shown].threshold) return;
     s.shown = n;
@@ -78,21 +79,37 @@ void msgLinePost(int32_t n) {
     s.text = textOf(n);
 }
 
+void clear() {
+    s.shown = -1;
+    s.ticks = 0;
+    s.text = nullptr;
+}
+
+} // namespace
+
+void msgLinePost(int32_t n) {
+    const std::lock_guard hold(lock);
+    post(n);
+}
+
 void msgLineShowToggle(const char* text) {
+    const std::lock_guard hold(lock);
     s.toggle = text ? text : "";
-    msgLinePost(kMsgToggle);
+    post(kMsgToggle);
 }
 
 void msgLineFailure(const char* text) {
+    const std::lock_guard hold(lock);
     s.failure = text ? text : "";
-    msgLinePost(kMsgFailure);
+    post(kMsgFailure);
 }
 
 void msgLineStayBehind(const char* carNumber) {
+    const std::lock_guard hold(lock);
     if (s.shown > kStayBehind) return;
     char* blanks = std::strchr(s.stayBehind, '#') + 1;
     for (int32_t i = 0; i < 2; ++i) blanks[i] = carNumber && carNumber[0] && (i == 0 || carNumber[1]) ? carNumber[i] : '_';
-    msgLinePost(kStayBehind);
+    post(kStayBehind);
 }
 
 void msgLineFinished(int32_t place) {
@@ -101,31 +118,47 @@ void msgLineFinished(int32_t place) {
         const CarRecord* car = raceCar(slot);
         if (car && car->reasonOut != kReasonWithdrawn) ++field;
     }
+    const std::lock_guard hold(lock);
     std::snprintf(s.finished, sizeof s.finished, "You finished %d%s of %d", int(place), ordinalSuffix(place), int(field));
-    msgLinePost(kMsgFinished);
+    post(kMsgFinished);
 }
 
 void msgLineClear() {
-    s.shown = -1;
-    s.ticks = 0;
-    s.text = nullptr;
+    const std::lock_guard hold(lock);
+    clear();
 }
 
 void msgLineTick() {
-    if (s.shown >= 0 && --s.ticks <= 0) msgLineClear();
+    const std::lock_guard hold(lock);
+    if (s.shown >= 0 && --s.ticks <= 0) clear();
 }
 
 void msgLineDraw() {
-    if (s.shown < 0 || !s.text || !fontLoaded()) return;
+    if (!fontLoaded()) return;
+    char text[kFontMaxText + 1];
+    {
+        const std::lock_guard hold(lock);
+        if (s.shown < 0 || !s.text) return;
+        std::snprintf(text, sizeof text, "%s", s.text);
+    }
     const DisplayGeometry& g = gfxDisplay();
     fontSetSecondColour(kMessageColour);
-    fontDrawText(s.text, (g.width - fontTextWidth(s.text, 2)) / 2, fontHeight(2) / 2 + g.height / 4, kMessageColour, 2);
+    fontDrawText(text, (g.width - fontTextWidth(text, 2)) / 2, fontHeight(2) / 2 + g.height / 4, kMessageColour, 2);
     fontSetSecondColour(kTextSecondColour);
 }
 
-int32_t msgLineShown() { return s.shown; }
-int32_t msgLineTicksLeft() { return s.ticks; }
-const char* msgLineText() { return s.shown >= 0 ? s.text : nullptr; }
+int32_t msgLineShown() {
+    const std::lock_guard hold(lock);
+    return s.shown;
+}
+int32_t msgLineTicksLeft() {
+    const std::lock_guard hold(lock);
+    return s.ticks;
+}
+const char* msgLineText() {
+    const std::lock_guard hold(lock);
+    return s.shown >= 0 ? s.text : nullptr;
+}
 
 const char* ordinalSuffix(int32_t n) {
     const int32_t v = n < 0 ? -n : n;

@@ -287,6 +287,24 @@ TEST_F(RaceView, TheCockpitViewShowsTheDashboardAndTheMirrors) {
                 painted += !underEdge && paint(p.at(ox + x, oy + y));
             }
         EXPECT_GT(painted, 3) << "a car in the mirror";
+        // The lap box of a testing session reads "L" and "B": their glyphs at
+        // the box's left margin on lines 1 and 2.
+        const auto glyphAt = [&](int32_t sprite, int x, int y) {
+            const PackedSprite& glyph = roll.sprites[size_t(sprite)];
+            std::vector<uint8_t> ink(size_t(glyph.width * glyph.height));
+            gfxDrawSprite(glyph, {glyph.width, glyph.height, glyph.width, 0, ink.data()}, 0, 0);
+            int matching = 0, opaque = 0;
+            for (int gy = 0; gy < glyph.height; ++gy)
+                for (int gx = 0; gx < glyph.width; ++gx) {
+                    const uint8_t c = ink[size_t(gy * glyph.width + gx)];
+                    if (c == 0) continue;
+                    ++opaque;
+                    matching += p.at(ox + x + gx, oy + y + gy) == c;
+                }
+            return opaque > 0 && matching == opaque;
+        };
+        EXPECT_TRUE(glyphAt(93, high ? 17 : 14, high ? 8 : 5)) << "L on line 1";
+        EXPECT_TRUE(glyphAt(100, high ? 17 : 14, high ? 30 : 17)) << "B on line 2";
     }
 }
 

@@ -171,6 +171,8 @@ bool drawCockpitFrame(const Args& a) {
     cockpitSetBodyColour(carSetPaintColour(paint));
     dashGather();
     cockpitCopyGauges();
+    hudLapInfoSnapshot();
+    hudFlagLightSnapshot();
     mirrorClear();
     cockpitSelectUpperViewport();
     raceviewDrawCockpit(a.car, headingAngle(a));
