@@ -3,7 +3,10 @@
 # generated home tree under Xvfb, the Go button is clicked, the throttle key
 # (Up, the sample controls) is held for three seconds, and the trace must show
 # the player's car moving; Escape ends the practice session and the weekend
-# moves on to phase 1. Without Xvfb or xdotool the test is skipped (77).
+# moves on to phase 1. With ImageMagick the race window's dashboard is
+# photographed at the standstill and under throttle: the tachometer and the
+# speed digits must change, and the trace's gauges must pass 3000 rpm.
+# Without Xvfb or xdotool the test is skipped (77).
 set -eu
 bin=$1
 data=$2
@@ -73,10 +76,29 @@ await 10 raceWindow || fail "the race window did not appear"
 xdotool windowfocus "$race" 2>/dev/null || true
 await 5 'grep -q "^player distance" "$dir/trace"' || fail "the race shows no frames"
 
+# The tachometer's arc and the big speed digits of the 640x480 dashboard.
+pictures=1
+for tool in import convert compare; do command -v "$tool" >/dev/null 2>&1 || pictures=; done
+shoot() {
+  import -window "$race" "$dir/$1.png" || fail "no picture of the race window"
+  convert "$dir/$1.png" -crop 180x60+190+330 +repage "$dir/$1-tach.png"
+  convert "$dir/$1.png" -crop 70x35+271+403 +repage "$dir/$1-speed.png"
+}
+[ -z "$pictures" ] || shoot still
 xdotool keydown Up
 sleep 3
+[ -z "$pictures" ] || shoot moving
 xdotool keyup Up
 sleep 1.2 # one more line of the trace
+if [ -n "$pictures" ]; then
+  for part in tach speed; do
+    # compare prints the number of differing pixels and exits 1 when they differ.
+    differing=$(compare -metric AE "$dir/still-$part.png" "$dir/moving-$part.png" null: 2>&1 || true)
+    [ "${differing%% *}" != 0 ] || fail "the dashboard's $part did not change under throttle"
+  done
+fi
+rpm=$(grep '^gauges rpm' "$dir/trace" | sed 's/^gauges rpm \([0-9-]*\) .*/\1/' | sort -n | tail -n 1)
+[ "${rpm:-0}" -gt 3000 ] || fail "the gauges' rpm stayed at ${rpm:-none}"
 travelled=$(grep '^player distance' "$dir/trace" | tail -n 1 | sed 's/.* travelled //')
 # Three seconds of throttle from the pit stall: well over 20 feet (6000 units each).
 [ "$travelled" -gt 120000 ] || fail "the player's car did not move (travelled $travelled)"
@@ -85,4 +107,4 @@ await 10 'xdotool keydown Escape; sleep 0.2; xdotool keyup Escape; sleep 0.3; gr
   fail "Escape did not end the session"
 await 5 'grep -q "^phase 1$" "$dir/trace"' || fail "the weekend did not move on to phase 1"
 kill -0 "$game" || fail "the game ended with the session"
-echo "race_e2e: the car went $travelled track units; the weekend is in phase 1"
+echo "race_e2e: the car went $travelled track units, the gauges reached $rpm rpm; the weekend is in phase 1"
