@@ -142,7 +142,6 @@ void cockpitFreeArt() {
     freeArt();
 }
 
-bool cockpitArtLoaded() { return c.roll != nullptr; }
 const SpriteRoll* cockpitRoll() { return c.roll.get(); }
 
 void cockpitSmoothFuel(int32_t speed, int32_t fuelUsed) {
@@ -206,7 +205,6 @@ void dashGather() {
 }
 
 void cockpitCopyGauges() { c.drawn = c.live; }
-const GaugeRecord& cockpitLiveGauges() { return c.live; }
 const GaugeRecord& cockpitDrawGauges() { return c.drawn; }
 
 void cockpitDrawBitmap() {

@@ -30,13 +30,11 @@ void cockpitFreeArt();
 // The same with art already read: the roll (at least 203 entries, else 1)
 // and the dashboard picture.
 int cockpitUseArt(SpriteRoll roll, const PackedSprite& dashboard);
-bool cockpitArtLoaded();
 
 // The simulation tick's gathering (the player car's read-outs) and the
 // dashboard keys; then the frame's copy in the held section.
 void dashGather();
 void cockpitCopyGauges();
-const GaugeRecord& cockpitLiveGauges();
 const GaugeRecord& cockpitDrawGauges();
 
 // Once per display buffer while the static art is not in every buffer: the

@@ -50,7 +50,7 @@ TEST_F(Cockpit, CarColourBands) {
 }
 
 TEST_F(Cockpit, NothingIsDrawnWithoutTheArt) {
-    EXPECT_FALSE(cockpitArtLoaded());
+    EXPECT_EQ(cockpitRoll(), nullptr);
     cockpitDrawBitmap();
     cockpitDraw();
     dashDrawEdgePieces();

@@ -285,5 +285,3 @@ void hudDrawLapInfo() {
 }
 
 void hudHideLapInfo() { b.visible = false; }
-bool hudLapInfoVisible() { return b.visible; }
-const LapBoxLines& hudLapInfoLines() { return b.lines; }

@@ -53,5 +53,3 @@ void hudLapInfoSnapshot();
 void hudDrawLapInfo();
 // Hidden until the next update (race start).
 void hudHideLapInfo();
-bool hudLapInfoVisible();
-const LapBoxLines& hudLapInfoLines();

@@ -72,8 +72,6 @@ void mirrorFreeArt() {
     }
 }
 
-bool mirrorArtLoaded() { return m.cars != nullptr; }
-
 int32_t mirrorBand(int32_t distance) {
     for (int32_t i = 0; i < kMirrorBands; ++i)
         if (distance > kBandDistance[i] && distance <= kBandDistance[i + 1]) return i;
@@ -171,8 +169,6 @@ void mirrorBlit() {
         }
     }
 }
-
-const ImageBuffer& mirrorPicture(int32_t mirror) { return m.pictures[size_t(mirror & 1)]; }
 
 void mirrorReset() {
     mirrorFreeArt();

@@ -17,7 +17,6 @@ constexpr int32_t kMirrorBands = 20;
 // 0, or 1 with the soft error flag and nothing loaded.
 int mirrorLoadArt();
 void mirrorFreeArt();
-bool mirrorArtLoaded();
 
 // The distance band of a car: band i covers distances above entry i of the
 // band table up to entry i + 1; distances outside give 20 (not drawn).
@@ -42,6 +41,5 @@ struct MirrorPlace {
 };
 bool mirrorPlace(int32_t mirror, int32_t dx, int32_t dy, uint32_t heading, MirrorPlace& out);
 
-// The pictures (tests).
-const ImageBuffer& mirrorPicture(int32_t mirror);
+// Nothing loaded (tests).
 void mirrorReset();

@@ -3,7 +3,6 @@
 
 #include "graphics/display.h"
 #include "graphics/font.h"
-#include "sim/car.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,7 +19,7 @@ constexpr Message kMessages[kMsgCount] = {
     {"Pit Radio Out", 45, 1},
     {"Waiting for field", 15, 2},
     {"Pit Closed", 15, 3},
-    {nullptr, 15, 4}, // Stay Behind #__
+    {"Stay Behind #__", 15, 4}, // the car number written over "__" when posted
     {"Stay Behind Pace Car", 15, 5},
     {nullptr, 15, 6}, // a toggle text
     {"Pit Open", 75, 7},
@@ -37,15 +36,13 @@ constexpr Message kMessages[kMsgCount] = {
     {nullptr, 75, 18}, // a failure text
     {"Race Over", 75, 19},
     {"You Won!", 75, 20},
-    {nullptr, 120, 21}, // the finishing text
+    {"", 120, 21}, // the finishing text, "You finished <place> of <field>"
     {"Towing", 45, 22},
     {"You Are Disqualified", 120, 23},
     {"Pit Crew Is Stupid", 45, 0},
     {"Pit Crew Is Smart", 45, 0},
     {"Shields At Maximum!", 45, 0},
 };
-constexpr int32_t kStayBehind = 4;
-constexpr uint32_t kReasonWithdrawn = 18;
 constexpr uint8_t kMessageColour = 158, kTextSecondColour = 36;
 
 struct LineState {
@@ -54,8 +51,6 @@ struct LineState {
     const char* text = nullptr;
     const char* toggle = "";
     const char* failure = "";
-    char stayBehind[16] = "Stay Behind #__";
-    char finished[38] = "";
 };
 LineState s;
 // Posted and counted down by the simulation task, drawn by the frame.
@@ -63,10 +58,8 @@ std::mutex lock;
 
 const char* textOf(int32_t n) {
     switch (n) {
-    case kStayBehind: return s.stayBehind;
     case kMsgToggle: return s.toggle;
     case kMsgFailure: return s.failure;
-    case kMsgFinished: return s.finished;
     default: return kMessages[n].text;
     }
 }
@@ -102,25 +95,6 @@ void msgLineFailure(const char* text) {
     const std::lock_guard hold(lock);
     s.failure = text ? text : "";
     post(kMsgFailure);
-}
-
-void msgLineStayBehind(const char* carNumber) {
-    const std::lock_guard hold(lock);
-    if (s.shown > kStayBehind) return;
-    char* blanks = std::strchr(s.stayBehind, '#') + 1;
-    for (int32_t i = 0; i < 2; ++i) blanks[i] = carNumber && carNumber[0] && (i == 0 || carNumber[1]) ? carNumber[i] : '_';
-    post(kStayBehind);
-}
-
-void msgLineFinished(int32_t place) {
-    int32_t field = 0;
-    for (int32_t slot = 1; slot < raceCarCount(); ++slot) {
-        const CarRecord* car = raceCar(slot);
-        if (car && car->reasonOut != kReasonWithdrawn) ++field;
-    }
-    const std::lock_guard hold(lock);
-    std::snprintf(s.finished, sizeof s.finished, "You finished %d%s of %d", int(place), ordinalSuffix(place), int(field));
-    post(kMsgFinished);
 }
 
 void msgLineClear() {

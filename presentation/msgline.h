@@ -4,8 +4,7 @@
 // shown one when its number reaches the shown one's threshold; the shown one
 // lives for its display time in simulation ticks (see msgline.cpp).
 //
-// State: the shown message (-1 none), its remaining ticks and its text, with
-// the buffers of the texts written when posted. Posted and counted down on
+// State: the shown message (-1 none), its remaining ticks and its text. Posted and counted down on
 // the simulation tick, drawn by the frame; the frame reads the text while
 // the simulation is held.
 #pragma once
@@ -15,19 +14,13 @@
 #include <cstdint>
 
 constexpr int32_t kMsgCount = 27;
-constexpr int32_t kMsgToggle = 6, kMsgFailure = 18, kMsgFinished = 21;
+constexpr int32_t kMsgToggle = 6, kMsgFailure = 18;
 
 void msgLinePost(int32_t message);
 // Message 6 or 18 with a text of the caller's (kept, not copied: the callers
 // pass their constant texts).
 void msgLineShowToggle(const char* text);
 void msgLineFailure(const char* text);
-// "Stay Behind #__" with the car's two-character number, only while the shown
-// message is 4 or lower.
-void msgLineStayBehind(const char* carNumber);
-// "You finished <place> of <field>", the field counting every car of slots
-// 1 up to the car count - 1 not out for reason 18.
-void msgLineFinished(int32_t place);
 void msgLineClear();
 void msgLineTick();
 // Font 2, centred, a quarter down the screen.

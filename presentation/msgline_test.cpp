@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "presentation/msgline.h"
-#include "sim/car.h"
 
 #include <string>
 
@@ -48,33 +47,21 @@ TEST_F(MessageLine, LivesForItsDisplayTimeAndRestartsWhenPostedAgain) {
     EXPECT_EQ(msgLineText(), nullptr);
 }
 
-TEST_F(MessageLine, TogglesFailuresAndStayBehind) {
+TEST_F(MessageLine, TogglesAndFailuresShowTheirTexts) {
     msgLineShowToggle("Autoshift OFF");
     EXPECT_STREQ(msgLineText(), "Autoshift OFF");
     msgLineFailure("Turbo failure");
     EXPECT_EQ(msgLineShown(), kMsgFailure);
     EXPECT_STREQ(msgLineText(), "Turbo failure");
-    msgLineClear();
-    msgLineStayBehind("07");
-    EXPECT_STREQ(msgLineText(), "Stay Behind #07");
-    msgLinePost(5);
-    msgLineStayBehind("12");
-    EXPECT_EQ(msgLineShown(), 5) << "not posted while message 5 or higher shows";
-    msgLineClear();
-    msgLineStayBehind("9");
-    EXPECT_STREQ(msgLineText(), "Stay Behind #9_");
 }
 
-TEST_F(MessageLine, OrdinalSuffixesAndTheFinishingText) {
+TEST_F(MessageLine, OrdinalSuffixes) {
     const struct {
         int32_t place;
         const char* suffix;
     } cases[] = {{1, "st"},  {2, "nd"},  {3, "rd"},  {4, "th"},  {11, "th"}, {12, "th"},  {13, "th"},
                  {21, "st"}, {22, "nd"}, {23, "rd"}, {101, "st"}, {111, "th"}, {112, "th"}, {0, "th"}};
     for (const auto& c : cases) EXPECT_STREQ(ordinalSuffix(c.place), c.suffix) << c.place;
-    msgLineFinished(21);
-    EXPECT_EQ(msgLineShown(), kMsgFinished);
-    EXPECT_EQ(std::string(msgLineText()).rfind("You finished 21st of ", 0), 0u) << msgLineText();
 }
 
 } // namespace
