@@ -8,6 +8,7 @@
 // which two-player logins swap between slots. Main thread only.
 #include "presentation/carset.h"
 
+#include "graphics/dlnode.h"
 #include "presentation/carmodels.h"
 #include "presentation/dmgmodels.h"
 #include "sim/roster.h"
@@ -82,4 +83,16 @@ ObjSlot rosterCarModel(int n) {
     if (!cars || n < 0 || n >= kRosterSlots) return {};
     const int32_t item = rosterCarItem(n);
     return item < 0 ? ObjSlot{} : objGetItem(cars, item);
+}
+
+int32_t carSetPaintColour(int32_t paint) {
+    ObjectRecord* set = carSetObjects();
+    const int32_t count = set ? objItemCount(set) : 0;
+    if (count <= 0) return -1;
+    const ObjSlot slot = objGetItem(set, (paint % count + count) % count);
+    const int32_t node = set->body[size_t(slot.word)];
+    if (node < 0 || size_t(node) + DlTextureNode::kLength > set->body.size() ||
+        (set->body[size_t(node)] & 0x3FFFFFFF) != DL_TEXTURE)
+        return -1;
+    return set->body[size_t(node) + DlTextureNode::kColour];
 }

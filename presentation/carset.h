@@ -5,6 +5,8 @@
 
 #include "graphics/objload.h"
 
+#include <cstdint>
+
 // Loads the car set of the option store: the player's slot, the car models
 // (loadCarModels) and the drivers file. 0, or 1 with errFlag and nothing
 // loaded.
@@ -23,3 +25,6 @@ void carSetBindObjects();
 ObjSlot rosterCarModel(int n);
 // The set's "cars.3do" (null when no set is loaded).
 ObjectRecord* carSetObjects();
+// The default colour of the paint of item `paint` of the set (wrapping at
+// the set's size, as the race view draws them), or -1 without one.
+int32_t carSetPaintColour(int32_t paint);

@@ -263,8 +263,12 @@ void raceviewUnload() {
 }
 
 bool raceviewOpenDisplay(int32_t backEnd, std::string* error) {
+    return raceviewOpenDisplayIn(RACE_MODE_HIGH, backEnd, error);
+}
+
+bool raceviewOpenDisplayIn(int32_t mode, int32_t backEnd, std::string* error) {
     gfxSetFramePixels(scene.appBuffer.data(), 640);
-    if (gfxInitDisplay(RACE_MODE_HIGH) != 0) {
+    if (gfxInitDisplay(mode) != 0) {
         *error = "The video system could not be initialized.";
         return false;
     }
@@ -289,10 +293,11 @@ namespace {
 // distance `distance`, looking `relative` to the track's direction, through
 // a view of the given angle.
 void drawFrom(const WorldPose& eye, int32_t distance, int32_t relative, BinaryAngle viewAngle) {
-    const DisplayGeometry& g = gfxDisplay();
-    for (int32_t y = 0; y < g.height; ++y)
-        std::memset(g.framePixels + y * g.stride, 0, size_t(g.width));
+    // Only the viewport's rows: the cockpit's dashboard stays below it.
     viewRefreshDrawTarget();
+    const ImageBuffer& target = viewDrawTarget();
+    for (int32_t y = 0; y < target.height; ++y)
+        std::memset(target.pixels + y * target.stride, 0, size_t(target.width));
     viewSetFieldOfView(viewAngle);
     const BinaryAngle yaw = BinaryAngle(eye.heading);
     if (viewPushCamera(0, 0, 0, yaw, BinaryAngle(eye.pitch), BinaryAngle(eye.bank))) {

@@ -38,6 +38,8 @@ bool raceviewLoadCarSet(std::string* error);
 // Sets up the 640x480 display with the art palette on the given back end;
 // the first present after this takes the frame buffer.
 bool raceviewOpenDisplay(int32_t backEnd, std::string* error);
+// The same in a race screen mode of display.h (RACE_MODE_LOW: 320x200).
+bool raceviewOpenDisplayIn(int32_t mode, int32_t backEnd, std::string* error);
 void raceviewCloseDisplay();
 
 // Draws the view from track position (distance, lateral) at eye height above

@@ -23,6 +23,7 @@
 #include "shell/racewindow.h"
 #include "shell/replaywin.h"
 #include "sim/raceservices.h"
+#include "sim/racetick.h"
 #include "sim/records.h"
 #include "sim/savegame.h"
 #include "sim/setupfile.h"
@@ -724,6 +725,11 @@ void torvaWindow::CmGoRace() {
         windowOpen = e == 0;
     }
     if (e == 0) e = LoadTrackPalette();
+    bool artLoaded = false;
+    if (e == 0) {
+        e = loadRaceArt(0) == 0 ? 0 : idsDrivingInfoFailed;
+        artLoaded = e == 0;
+    }
     if (e == 0) {
         // Without a sound device the game runs silent; its box is shown once.
         if (!soundFailed_) {
@@ -735,6 +741,7 @@ void torvaWindow::CmGoRace() {
         errClear();
     }
     if (e != 0) {
+        if (artLoaded) freeRaceArt(0);
         if (windowOpen) CloseRaceWindow();
         RestoreShellPalette();
         if (!started) {
@@ -765,6 +772,7 @@ void torvaWindow::CmGoRace() {
     setEnabled(true);
     raceSetServices(game);
     shutdownSound();
+    freeRaceArt(0);
     CloseRaceWindow();
     RestoreShellPalette();
     if (ran) flow_.SessionLeft();

@@ -2,6 +2,8 @@
 
 #include "platform/win/clock.h"
 #include "presentation/chaseview.h"
+#include "presentation/cockpit.h"
+#include "presentation/mirrors.h"
 #include "presentation/raceview.h"
 #include "shell/gametrace.h"
 #include "sim/car.h"
@@ -25,6 +27,7 @@ constexpr uint32_t kTraceEveryMs = 1000;
 void GameRaceWindow::drawCockpitView(const ViewState& pose) {
     raceviewPlaceFieldCar(playerSlot_, pose.distance, pose.lateral, pose.trackHeading);
     raceviewDrawField(kRaceViewCockpit, playerSlot_, 0);
+    mirrorDrawField(playerSlot_ - 1, 0); // the field paints slot n with item n - 1
 }
 
 void GameRaceWindow::drawChaseView(const ViewState& pose) {
@@ -46,6 +49,8 @@ void GameRaceWindow::gfxPresentFrame() {
     if (now - lastTrace_ < kTraceEveryMs) return;
     lastTrace_ = now;
     gameTrace("player distance %d travelled %lld", static_cast<int>(distance), static_cast<long long>(travelled_));
+    gameTrace("gauges rpm %d speed %d", static_cast<int>(cockpitDrawGauges().rpm),
+              static_cast<int>(cockpitDrawGauges().speed));
 }
 
 void GameRaceWindowCameras::effectSnapshot() { raceviewTakeFieldSnapshot(); }

@@ -13,6 +13,9 @@
 #include "input_sound/sndcall.h"
 #include "input_sound/sndcars.h"
 #include "input_sound/sndmgr.h"
+#include "presentation/cockpit.h"
+#include "presentation/instruments.h"
+#include "presentation/msgline.h"
 #include "presentation/replay.h"
 #include "sim/lines.h"
 #include "sim/physics.h"
@@ -30,11 +33,16 @@ GameRaceKeys gameKeys;
 GameRaceSound gameSound;
 GameRaceReplay gameReplay;
 PlayerPitStops playerPitStops;
+CockpitInstruments gameInstruments;
+RaceMessageLine gameMessageLine;
 
-// The player physics' sounds: its effects, and crashes where its car is.
+// The player physics' sounds and messages: its effects, crashes where its
+// car is, and its messages on the message line.
 class PhysicsSounds : public PhysicsParts {
 public:
     void sndPlayEffect(int32_t sample, int32_t volume) override { ::sndPlayEffect(sample, volume); }
+    void msgLinePost(int32_t messageId) override { ::msgLinePost(messageId); }
+    void msgLineFailure(const char* text) override { ::msgLineFailure(text); }
     void sndCrashAtCar(int32_t volume) override {
         const PlayerCarPhysics& car = physCar();
         ::sndPlayCrash(volume, car.distance, car.lateral);
@@ -62,6 +70,8 @@ void GameRaceDisplay::detailAutoAdjust() { ::detailAutoAdjust(); }
 void GameRaceDisplay::detailCountTick() { ::detailCountTick(); }
 void GameRaceDisplay::detailCountFrame() { ::detailCountFrame(); }
 void GameRaceDisplay::detailHandleKeys() { ::detailHandleKeys(raceKeyPressed); }
+void GameRaceDisplay::selectFullScreenViewport() { cockpitSelectFullScreenViewport(); }
+void GameRaceDisplay::selectUpperViewport() { cockpitSelectUpperViewport(); }
 
 bool GameRaceKeys::keyPressed(int32_t scan) { return keyWasPressed(scan) != 0; }
 bool GameRaceKeys::keyHeld(int32_t scan) { return keyIsDown(scan) != 0; }
@@ -121,5 +131,7 @@ void gameStartUp() {
     services.keys = &gameKeys;
     services.sound = &gameSound;
     services.cameras = &gameReplay;
+    services.instruments = &gameInstruments;
+    services.pitBoard = &gameMessageLine;
     raceSetServices(services);
 }

@@ -21,6 +21,9 @@ public:
     void detailCountFrame() override;
     // The number keys, read through the race keys.
     void detailHandleKeys() override;
+    // The cockpit's 3D view above the dashboard.
+    void selectFullScreenViewport() override;
+    void selectUpperViewport() override;
 };
 
 // The race keys through input_sound: the keyboard's pressed-since and held

@@ -8,9 +8,11 @@
 # chase view; a 12 ms tap of Escape ends the practice session and the weekend
 # moves on to phase 1, with the circuit's picture in full colour in the main
 # window; the Replay button then opens the replay window, which plays the
-# session until Done closes it. There is no sound device: the failure box
-# comes at the first Go only. File > Exit ends the game with status 0. Without Xvfb, xdotool or
-# ImageMagick the test is skipped (77).
+# session until Done closes it. The race window's dashboard is photographed at
+# the standstill and under throttle: the tachometer and the speed digits must
+# change, and the trace's gauges must pass 3000 rpm. There is no sound device:
+# the failure box comes at the first Go only. File > Exit ends the game with
+# status 0. Without Xvfb, xdotool or ImageMagick the test is skipped (77).
 set -eu
 bin=$1
 data=$2
@@ -94,12 +96,26 @@ shot() {
 }
 # How far two pictures' shapes are apart: 0 to 65535.
 apart() { compare -metric RMSE "$dir/$1-small.png" "$dir/$2-small.png" null: 2>&1 | sed 's/ .*//; s/\..*//'; }
-shot ahead
-
+# The same picture with the tachometer's arc and the big speed digits of the
+# 640x480 dashboard cut out.
+shoot() {
+  shot "$1"
+  convert "$dir/$1.png" -crop 180x60+190+330 +repage "$dir/$1-tach.png"
+  convert "$dir/$1.png" -crop 70x35+271+403 +repage "$dir/$1-speed.png"
+}
+shoot ahead
 xdotool keydown Up
 sleep 3
+shoot moving
 xdotool keyup Up
 sleep 1.2 # one more line of the trace
+for part in tach speed; do
+  # compare prints the number of differing pixels and exits 1 when they differ.
+  differing=$(compare -metric AE "$dir/ahead-$part.png" "$dir/moving-$part.png" null: 2>&1 || true)
+  [ "${differing%% *}" != 0 ] || fail "the dashboard's $part did not change under throttle"
+done
+rpm=$(grep '^gauges rpm' "$dir/trace" | sed 's/^gauges rpm \([0-9-]*\) .*/\1/' | sort -n | tail -n 1)
+[ "${rpm:-0}" -gt 3000 ] || fail "the gauges' rpm stayed at ${rpm:-none}"
 travelled=$(grep '^player distance' "$dir/trace" | tail -n 1 | sed 's/.* travelled //')
 # Three seconds of throttle from the pit stall: well over 20 feet (6000 units each).
 [ "$travelled" -gt 120000 ] || fail "the player's car did not move (travelled $travelled)"
@@ -168,5 +184,5 @@ status=0
 wait "$game" || status=$?
 game=
 [ "$status" = 0 ] || fail "the game ended with status $status"
-echo "race_e2e: the car went $travelled track units; turned $turned (straight on $ahead), chase $chase;" \
+echo "race_e2e: the car went $travelled track units, the gauges reached $rpm rpm; turned $turned (straight on $ahead), chase $chase;" \
   "$colours colours in the circuit's picture; the replay plays; File > Exit ended the game"

@@ -26,42 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An 8-bit drawing surface; 0 is transparent in sprites.
-struct Canvas {
-    int32_t w, h;
-    std::vector<uint8_t> px;
-    Canvas(int32_t width, int32_t height, uint8_t fill = 0)
-        : w(width), h(height), px(size_t(width) * size_t(height), fill) {}
-    void set(int32_t x, int32_t y, uint8_t c) {
-        if (x >= 0 && y >= 0 && x < w && y < h) px[size_t(y) * size_t(w) + size_t(x)] = c;
-    }
-    void rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t c) { // inclusive
-        for (int32_t y = y0; y <= y1; ++y)
-            for (int32_t x = x0; x <= x1; ++x) set(x, y, c);
-    }
-    void frame(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t t, uint8_t c) {
-        rect(x0, y0, x1, y0 + t - 1, c);
-        rect(x0, y1 - t + 1, x1, y1, c);
-        rect(x0, y0, x0 + t - 1, y1, c);
-        rect(x1 - t + 1, y0, x1, y1, c);
-    }
-    void line(double x0, double y0, double x1, double y1, int32_t t, uint8_t c) {
-        const int32_t n = int32_t(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
-        for (int32_t i = 0; i <= n; ++i) {
-            const double x = x0 + (x1 - x0) * i / n, y = y0 + (y1 - y0) * i / n;
-            rect(int32_t(std::lround(x)) - t / 2, int32_t(std::lround(y)) - t / 2,
-                 int32_t(std::lround(x)) + (t - 1) / 2, int32_t(std::lround(y)) + (t - 1) / 2, c);
-        }
-    }
-    void disc(double cx, double cy, double r, uint8_t c) {
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                if ((x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy) <= r * r)
-                    set(x, y, c);
-    }
-    PackedSprite sprite() const { return artSprite(w, h, px); }
-};
-
 uint32_t hashOf(const std::string& s) {
     uint32_t h = 2166136261u;
     for (unsigned char c : s) h = (h ^ c) * 16777619u;
@@ -159,20 +123,10 @@ Patchmap treePatchmap() {
     return p;
 }
 
-bool writeFile(const fs::path& path, const std::vector<uint8_t>& bytes, std::FILE* err) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (out.flush()) return true;
-    std::fprintf(err, "mkdata: %s: not written\n", path.c_str());
-    return false;
-}
-
 bool writePreviewArt(const fs::path& dir, std::FILE* err) {
     constexpr int32_t w = 160, h = 100;
     const Canvas scene = landscape(w, h, 7);
-    bool ok = writeFile(dir / "gdalloff.pcx", pcx(scene), err);
+    bool ok = artWriteFile(dir / "gdalloff.pcx", pcx(scene), err);
     // Each overlay: a box of art placed by its hot spot when drawn at (0, 0).
     struct Overlay {
         const char* name;
@@ -193,12 +147,26 @@ bool writePreviewArt(const fs::path& dir, std::FILE* err) {
         PackedSprite s = c.sprite();
         s.xOffset = int16_t(-o.x);
         s.yOffset = int16_t(-o.y);
-        ok = ok && writeFile(dir / o.name, stpEncode(s), err);
+        ok = ok && artWriteFile(dir / o.name, stpEncode(s), err);
     }
-    return ok && writeFile(dir / "TREE.PMP", pmpEncode(treePatchmap()), err);
+    return ok && artWriteFile(dir / "TREE.PMP", pmpEncode(treePatchmap()), err);
 }
 
 } // namespace
+
+bool artWriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::FILE* err) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (out.flush()) return true;
+    std::fprintf(err, "mkdata: %s: not written\n", path.c_str());
+    return false;
+}
+
+PackedSprite Canvas::sprite() const {
+    return artSprite(w, h, px);
+}
 
 PackedSprite artSprite(int32_t w, int32_t h, const std::vector<uint8_t>& pixels) {
     PackedSprite s;
@@ -264,14 +232,14 @@ int mkdataArt2d(const MkdataPaths& paths, std::FILE* err) {
     bool ok = true;
     for (int32_t f = 0; f < kFontCount && ok; ++f) {
         const std::string n = std::to_string(f + 1);
-        ok = writeFile(root / "ROL" / ("font" + n + ".rol"), rolEncode(artFontRoll(f, false)), err) &&
-             writeFile(root / "ROL" / ("hfont" + n + ".rol"), rolEncode(artFontRoll(f, true)), err);
+        ok = artWriteFile(root / "ROL" / ("font" + n + ".rol"), rolEncode(artFontRoll(f, false)), err) &&
+             artWriteFile(root / "ROL" / ("hfont" + n + ".rol"), rolEncode(artFontRoll(f, true)), err);
     }
-    ok = ok && writeFile(root / "ROL" / "stamps.rol", rolEncode(artStampRoll(1)), err) &&
-         writeFile(root / "ROL" / "hstamps.rol", rolEncode(artStampRoll(2)), err) &&
-         writeFile(root / "ROL" / "wgstamps.rol", rolEncode(artStampRoll(2)), err) &&
-         writeFile(root / "bg.rol", rolEncode(artBackgroundRoll(false)), err) &&
-         writeFile(root / "hbg.rol", rolEncode(artBackgroundRoll(true)), err) &&
+    ok = ok && artWriteFile(root / "ROL" / "stamps.rol", rolEncode(artStampRoll(1)), err) &&
+         artWriteFile(root / "ROL" / "hstamps.rol", rolEncode(artStampRoll(2)), err) &&
+         artWriteFile(root / "ROL" / "wgstamps.rol", rolEncode(artStampRoll(2)), err) &&
+         artWriteFile(root / "bg.rol", rolEncode(artBackgroundRoll(false)), err) &&
+         artWriteFile(root / "hbg.rol", rolEncode(artBackgroundRoll(true)), err) &&
          writePreviewArt(root / "OBJS", err);
     if (!ok) return 1;
 
@@ -288,8 +256,8 @@ int mkdataArt2d(const MkdataPaths& paths, std::FILE* err) {
         }
         const fs::path dir = root / "TRACKS" / circuit.folder;
         const uint32_t seed = hashOf(circuit.folder);
-        if (!writeFile(dir / "sunny.pcx", pcx(landscape(64, 40, seed)), err) ||
-            !writeFile(dir / "MTSHOTC.PCX", pcx(landscape(200, 120, seed)), err))
+        if (!artWriteFile(dir / "sunny.pcx", pcx(landscape(64, 40, seed)), err) ||
+            !artWriteFile(dir / "MTSHOTC.PCX", pcx(landscape(200, 120, seed)), err))
             return 1;
     }
     return 0;

@@ -54,6 +54,7 @@ const Part kParts[] = {
     {"art", mkdataArt},
     {"2D art", mkdataArt2d},
     {"front-end art", mkdataFrontendArt},
+    {"cockpit art", mkdataCockpitArt},
     {"sounds", mkdataSounds},
     {"link files", mkdataLink},
     {"intro replay", mkdataIntroReplay},

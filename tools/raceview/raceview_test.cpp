@@ -3,6 +3,10 @@
 // presenter on the headless screen.
 #include "presentation/raceview.h"
 
+#include "graphics/spriteblit.h"
+#include "presentation/dashlayout.h"
+#include "tools/raceview/raceviewtool.h"
+
 #include "graphics/dlrender.h"
 #include "graphics/present.h"
 #include "graphics/viewproject_testing.h"
@@ -15,6 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <set>
 
 namespace {
@@ -214,6 +222,90 @@ TEST_F(RaceView, TheCockpitShowsTheCarsDentedNose) {
     EXPECT_EQ(cockpitWith(3u << 12), whole) << "destroyed";
     EXPECT_EQ(cockpitWith(0), whole);
     raceviewCloseDisplay();
+}
+
+// raceview --view cockpit: the lower part of the picture is the dashboard
+// picture wherever no instrument, cockpit piece or mirror lies over it, and
+// the mirrors show a car of the grid, in both resolutions.
+TEST_F(RaceView, TheCockpitViewShowsTheDashboardAndTheMirrors) {
+    for (const bool high : {true, false}) {
+        SCOPED_TRACE(high ? "640x480" : "320x200");
+        const std::string home = host("c").string(), out = host("c.png").string();
+        std::vector<std::string> args = {"raceview", "--home", home, "--cars", "12", "--view", "cockpit",
+                                         "--follow", "11", "--out", out};
+        if (!high) args.push_back("--low");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        ASSERT_EQ(raceviewMain(int(argv.size()), argv.data()), 0);
+        const ScreenPicture& p = displayHeadlessScreen().lastPicture();
+        const int ox = high ? 0 : 160, oy = high ? 0 : 140; // the low frame is centred
+        const DashLayout& l = dashLayout(high);
+        const auto read = [&](const char* name) {
+            std::ifstream in(host("c/ROL").string() + "/" + name, std::ios::binary);
+            return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        const std::vector<uint8_t> dashBytes = read(high ? "HDASH.STP" : "DASH.STP");
+        const std::vector<uint8_t> rollBytes = read(high ? "HCPIT.ROL" : "CPIT.ROL");
+        PackedSprite dash;
+        SpriteRoll roll;
+        ASSERT_TRUE(stpParse(dashBytes.data(), dashBytes.size(), dash));
+        ASSERT_TRUE(rolParse(rollBytes.data(), rollBytes.size(), roll));
+        const int w = l.width, h = l.dashHeight;
+        std::vector<uint8_t> picture(size_t(w * h)), covered(size_t(w * h));
+        gfxDrawSpriteClipped(dash, {w, h, w, 0, picture.data()}, 0, 0, {0, 0, w, h});
+        gfxDrawSpriteClipped(roll.sprites[kSprDashOverlay], {w, h, w, 0, covered.data()}, 0, 0, {0, 0, w, h});
+        const auto cover = [&](int x0, int y0, int x1, int y1) {
+            for (int y = std::max(y0 - l.dashTop, 0); y < std::min(y1 - l.dashTop, h); ++y)
+                for (int x = std::max(x0, 0); x < std::min(x1, w); ++x) covered[size_t(y * w + x)] = 1;
+        };
+        for (const DashItemRect& r : l.items) cover(r.left, r.top, r.right, r.bottom);
+        for (int i = 0; i < l.tachCount; ++i) {
+            const PackedSprite& seg = roll.sprites[size_t(kSprTachometer + i)];
+            cover(l.tach[i].x, l.tach[i].y, l.tach[i].x + seg.width, l.tach[i].y + seg.height);
+        }
+        for (const int x : {l.edgeLeftX, l.edgeRightX})
+            cover(x, l.dashTop + l.edgeDy, x + roll.sprites[kSprEdgeLeft].width,
+                  l.dashTop + l.edgeDy + roll.sprites[kSprEdgeLeft].height);
+        for (const int x : {l.mirrorLeftX, l.mirrorRightX})
+            cover(x, l.mirrorTop, x + l.mirrorShown, l.mirrorTop + l.mirrorHeight);
+        int compared = 0, differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (covered[size_t(y * w + x)]) continue;
+                ++compared;
+                differing += p.at(ox + x, oy + l.dashTop + y) != picture[size_t(y * w + x)];
+            }
+        EXPECT_GT(compared, w * h / 2);
+        EXPECT_EQ(differing, 0);
+        // The car beside on the grid shows in the left mirror: paint among sky and road.
+        int painted = 0;
+        const PackedSprite& edge = roll.sprites[kSprEdgeLeft];
+        const auto paint = [](int c) { return (c >= ART_CAR && c < ART_CAR + 16) || (c >= ART_CAR_MORE && c < ART_CAR_MORE + 24); };
+        for (int y = l.mirrorTop; y < l.mirrorTop + l.mirrorHeight; ++y)
+            for (int x = l.mirrorLeftX; x < l.mirrorLeftX + l.mirrorShown; ++x) {
+                const bool underEdge = x >= l.edgeLeftX && x < l.edgeLeftX + edge.width && y >= l.dashTop + l.edgeDy;
+                painted += !underEdge && paint(p.at(ox + x, oy + y));
+            }
+        EXPECT_GT(painted, 3) << "a car in the mirror";
+        // The lap box of a testing session reads "L" and "B": their glyphs at
+        // the box's left margin on lines 1 and 2.
+        const auto glyphAt = [&](int32_t sprite, int x, int y) {
+            const PackedSprite& glyph = roll.sprites[size_t(sprite)];
+            std::vector<uint8_t> ink(size_t(glyph.width * glyph.height));
+            gfxDrawSprite(glyph, {glyph.width, glyph.height, glyph.width, 0, ink.data()}, 0, 0);
+            int matching = 0, opaque = 0;
+            for (int gy = 0; gy < glyph.height; ++gy)
+                for (int gx = 0; gx < glyph.width; ++gx) {
+                    const uint8_t c = ink[size_t(gy * glyph.width + gx)];
+                    if (c == 0) continue;
+                    ++opaque;
+                    matching += p.at(ox + x + gx, oy + y + gy) == c;
+                }
+            return opaque > 0 && matching == opaque;
+        };
+        EXPECT_TRUE(glyphAt(93, high ? 17 : 14, high ? 8 : 5)) << "L on line 1";
+        EXPECT_TRUE(glyphAt(100, high ? 17 : 14, high ? 30 : 17)) << "B on line 2";
+    }
 }
 
 TEST_F(RaceView, MissingCircuitIsNamed) {

@@ -3,8 +3,13 @@
 // cars moving, printing the frame rate.
 #include "tools/raceview/raceviewtool.h"
 
-#include "presentation/raceview.h"
 #include "presentation/camera.h"
+#include "presentation/carset.h"
+#include "presentation/cockpit.h"
+#include "presentation/flaglight.h"
+#include "presentation/lapbox.h"
+#include "presentation/mirrors.h"
+#include "presentation/raceview.h"
 #include "presentation/replay.h"
 #include "presentation/replayfile.h"
 #include "presentation/replayplay.h"
@@ -80,6 +85,7 @@ void usage(FILE* out) {
         "                   --follow, counted from the leader of that frame (default 0)\n"
         "  --frame K        the frame of --replay to draw, numbered from the start of its\n"
         "                   recording, 15 a second (default: the oldest held)\n"
+        "  --low            (--out) draw at the low resolution, 320x200\n"
         "  --seconds S      how long --live runs (default: until the window closes)\n"
         "  --full-screen    --live in the full-screen display\n"
         "  --help           show this text\n",
@@ -90,7 +96,7 @@ struct Args {
     std::string home = ".";
     std::string track = "LAKEVIEW";
     std::string out;
-    bool live = false, fullScreen = false;
+    bool live = false, fullScreen = false, low = false;
     double distanceFt = 0, lateralFt = 0, headingDeg = 0;
     int32_t car = -1, cars = 12;
     std::string viewName; // cockpit, or tv1 with --replay
@@ -112,6 +118,7 @@ int parse(int argc, char** argv, Args& a) {
         cmdText("--out", &a.out),
         cmdFlag("--live", &a.live),
         cmdFlag("--full-screen", &a.fullScreen),
+        cmdFlag("--low", &a.low),
         cmdReal("--distance", &a.distanceFt, -kMaxFeet, kMaxFeet),
         cmdReal("--lateral", &a.lateralFt, -kMaxFeet, kMaxFeet),
         cmdReal("--heading", &a.headingDeg, -360, 360),
@@ -170,10 +177,10 @@ int parse(int argc, char** argv, Args& a) {
 }
 
 // The headless display a picture is drawn into.
-bool openPictureDisplay() {
-    displayDesktop() = {640, 480}; // the window shows the frame exactly
+bool openPictureDisplay(bool low) {
+    displayDesktop() = {640, 480}; // the window shows the frame exactly (320x200: centred)
     std::string error;
-    if (raceviewOpenDisplay(DISPLAY_WINDOW, &error)) return true;
+    if (raceviewOpenDisplayIn(low ? RACE_MODE_LOW : RACE_MODE_HIGH, DISPLAY_WINDOW, &error)) return true;
     std::fprintf(stderr, "raceview: %s\n", error.c_str());
     return false;
 }
@@ -212,18 +219,50 @@ int32_t headingAngle(const Args& a) {
     return int32_t(int64_t(a.headingDeg / 360.0 * 4294967296.0));
 }
 
+// The cockpit of a car standing on the grid, drawn as the race frame draws
+// it: the view above the dashboard with the mirrors filled on the way, then
+// the dashboard and its instruments.
+bool drawCockpitFrame(const Args& a) {
+    if (cockpitLoadArt() != 0 || mirrorLoadArt() != 0 || hudLoadLapInfo() != 0) {
+        std::fprintf(stderr, "raceview: the cockpit art under ROL could not be loaded\n");
+        cockpitFreeArt();
+        return false;
+    }
+    const int32_t paint = raceviewCars()[size_t(a.car)].paint;
+    cockpitSetBodyColour(carSetPaintColour(paint));
+    dashGather();
+    cockpitCopyGauges();
+    hudLapInfoSnapshot();
+    hudFlagLightSnapshot();
+    mirrorClear();
+    cockpitSelectUpperViewport();
+    raceviewDrawCockpit(a.car, headingAngle(a));
+    mirrorDrawField(paint, headingAngle(a));
+    cockpitSelectFullScreenViewport();
+    cockpitDrawBitmap();
+    mirrorBlit();
+    cockpitDraw();
+    hudDrawFlagLight();
+    hudDrawLapInfo();
+    dashDrawEdgePieces();
+    hudFreeLapInfo();
+    mirrorFreeArt();
+    cockpitFreeArt();
+    return true;
+}
+
 int writeFrame(const Args& a) {
-    if (!openPictureDisplay()) return 1;
+    if (!openPictureDisplay(a.low)) return 1;
     int32_t distance, lateral;
     eye(a, &distance, &lateral);
     if (a.view != kRaceViewCockpit)
         raceviewDrawView(a.view, std::max(a.car, 0), headingAngle(a));
-    else if (a.car >= 0)
-        raceviewDrawCockpit(a.car, headingAngle(a));
-    else
+    else if (a.car >= 0 && !drawCockpitFrame(a))
+        return 1;
+    else if (a.car < 0)
         raceviewDrawFrame(distance, lateral, headingAngle(a));
     if (!savePicture(a)) return 1;
-    std::printf("%s: 640x480, %s from %.0f ft\n", a.out.c_str(), a.track.c_str(),
+    std::printf("%s: %s, %s from %.0f ft\n", a.out.c_str(), a.low ? "320x200 in 640x480" : "640x480", a.track.c_str(),
                 distance / kUnitsPerFoot);
     return 0;
 }
@@ -301,7 +340,7 @@ int drawReplayFrame(const Args& a) {
     replaySetFollowedCar(slot);
     replayBuildFullFrame();
     replayPublishFrame();
-    if (!openPictureDisplay()) return 1;
+    if (!openPictureDisplay(false)) return 1;
     replayDrawScene();
     if (!savePicture(a)) return 1;
     std::printf("%s: 640x480, %s replay frame %d of %d-%d, %s on car %d\n", a.out.c_str(), a.track.c_str(),
