@@ -88,7 +88,7 @@ SheetPage sheetGameInfoPage(const SheetBlock& b) {
 
     bool anyLine = false, playerShown = false;
     if (phase == 7 || phase == 8) {
-        const int n = std::clamp(sheetI32(b.data() + kCarCount) - 1, 0, kLines);
+        const int n = static_cast<int>(std::clamp<int64_t>(int64_t{sheetI32(b.data() + kCarCount)} - 1, 0, kLines));
         for (int i = 0; i < n; ++i) {
             const StandingsRow row = standingsRow(b, i);
             if (!namesCar(row.car)) continue;

@@ -101,6 +101,7 @@ public:
 
     HRESULT AddPages(LPFNADDPROPSHEETPAGE add, LPARAM data) override {
         if (!add) return E_INVALIDARG;
+        if (!selected_) return S_OK; // no file was taken: no pages
         for (SheetPage& page : sheetPagesForFile(path_)) addPage(std::move(page), add, data);
         return S_OK;
     }
@@ -117,6 +118,7 @@ public:
             std::string path(DragQueryFileA(drop, 0, nullptr, 0), '\0');
             DragQueryFileA(drop, 0, path.data(), static_cast<uint32_t>(path.size() + 1));
             path_ = std::move(path);
+            selected_ = true;
             result = S_OK;
         }
         ReleaseStgMedium(&medium);
@@ -139,6 +141,7 @@ private:
     Init init_{*this};
     ULONG refs_ = 1;
     std::string path_;
+    bool selected_ = false;
 };
 
 // --- The class factory ---

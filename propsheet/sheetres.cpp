@@ -4,8 +4,6 @@
 #include "propsheet/sheetres.h"
 
 #include <algorithm>
-#include <array>
-#include <string>
 #include <vector>
 
 namespace {
@@ -92,25 +90,25 @@ Controls garageSettings() {
         c.push_back(value(1035 + 2 * i, 70, 91 + 10 * i, 40));
         c.push_back(value(1036 + 2 * i, 118, 91 + 10 * i, 44));
     }
-    c.push_back(group("Gears", 7, 135, 104, 40));
+    c.push_back(group("Gears", 7, 135, 92, 48));
     for (int i = 0; i < 6; ++i) {
         static constexpr const char* kGears[6] = {"1st", "2nd", "3rd", "4th", "5th", "6th"};
         const int col = i / 3, row = i % 3;
-        c.push_back(label(kGears[i], 13 + 50 * col, 146 + 9 * row, 14));
-        c.push_back(value(1043 + i, 29 + 50 * col, 145 + 9 * row, 30));
+        c.push_back(label(kGears[i], 13 + 44 * col, 147 + 11 * row, 14));
+        c.push_back(value(1043 + i, 27 + 44 * col, 146 + 11 * row, 24));
     }
-    c.push_back(group("Chassis", 116, 135, 104, 40));
+    c.push_back(group("Chassis", 103, 135, 117, 48));
     static constexpr const char* kChassis[5] = {"Front wing", "Rear wing", "Steer lock", "Stagger", "Fuel"};
     static constexpr int kChassisIds[5] = {1049, 1050, 1051, 1052, 1053};
     for (int i = 0; i < 5; ++i) {
         const int col = i / 3, row = i % 3;
-        c.push_back(label(kChassis[i], 121 + 50 * col, 146 + 9 * row, 24));
-        c.push_back(value(kChassisIds[i], 146 + 50 * col, 145 + 9 * row, 22));
+        c.push_back(label(kChassis[i], 107 + 61 * col, 147 + 11 * row, 37 - 9 * col));
+        c.push_back(value(kChassisIds[i], 144 + 52 * col, 146 + 11 * row, 22));
     }
-    c.push_back(label("Comment:", 7, 181, 40));
-    c.push_back(value(1054, 48, 180, 172));
-    c.push_back(label("Track:", 7, 193, 40));
-    c.push_back(value(1088, 48, 192, 172));
+    c.push_back(label("Comment:", 7, 189, 37));
+    c.push_back(value(1054, 45, 188, 175));
+    c.push_back(label("Track:", 7, 201, 37));
+    c.push_back(value(1088, 45, 200, 175));
     return c;
 }
 

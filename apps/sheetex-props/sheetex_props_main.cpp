@@ -7,6 +7,7 @@
 #include "apps/sheetex-props/sheetwindow.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QTimer>
 
 #include <cstdio>
@@ -93,6 +94,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     QApplication app(argc, argv);
+    QApplication::setStyle("Windows");
+    QFont font("DejaVu Sans");
+    font.setPixelSize(11);
+    QApplication::setFont(font);
     SheetWindow window(QString::fromStdString(std::filesystem::path(options.file).filename().string()),
                        host.pages());
     window.show();

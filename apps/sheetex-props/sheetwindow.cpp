@@ -9,7 +9,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -71,7 +70,6 @@ QWidget* makePage(HPROPSHEETPAGE handle) {
 }  // namespace
 
 SheetWindow::SheetWindow(const QString& fileName, const std::vector<HPROPSHEETPAGE>& pages) {
-    if (QStyle* windows = QStyleFactory::create("Windows")) setStyle(windows);
     setWindowTitle(fileName + " Properties");
     QPalette gray = palette();
     gray.setColor(QPalette::Window, QColor(192, 192, 192));

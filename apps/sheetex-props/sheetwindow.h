@@ -1,6 +1,7 @@
 // The Properties sheet: one tab per page, each page's controls placed from
 // its dialog template (in dialog units) and filled by its dialog procedure;
-// OK, Cancel and Apply below, as a shell's sheet has them.
+// OK, Cancel and Apply below, as a shell's sheet has them. The program
+// sets the style and font before making it.
 #pragma once
 
 #include "platform/com/propsheetpage.h"
