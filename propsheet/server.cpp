@@ -74,11 +74,30 @@ void addPage(SheetPage page, LPFNADDPROPSHEETPAGE addPage, LPARAM data) {
     if (!addPage(handle, data)) DestroyPropertySheetPage(handle);
 }
 
+// An object of the server: one reference when made, freed at 0, counted
+// in the object count while it lives.
+template <typename Interface>
+class ServerObject : public Interface {
+public:
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        const ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+protected:
+    ServerObject() { ++objectCount; }
+    virtual ~ServerObject() { --objectCount; }
+
+private:
+    ULONG refs_ = 1;
+};
+
 // --- The extension ---
 
-class Extension final : public IShellPropSheetExt {
+class Extension final : public ServerObject<IShellPropSheetExt> {
 public:
-    Extension() { ++objectCount; }
 
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out) return E_INVALIDARG;
@@ -91,12 +110,6 @@ public:
             return E_NOINTERFACE;
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
     }
 
     HRESULT AddPages(LPFNADDPROPSHEETPAGE add, LPARAM data) override {
@@ -126,8 +139,6 @@ public:
     }
 
 private:
-    ~Extension() { --objectCount; }
-
     // The second interface of the same object.
     struct Init final : IShellExtInit {
         explicit Init(Extension& owner) : owner(owner) {}
@@ -139,17 +150,14 @@ private:
     };
 
     Init init_{*this};
-    ULONG refs_ = 1;
     std::string path_;
     bool selected_ = false;
 };
 
 // --- The class factory ---
 
-class Factory final : public IClassFactory {
+class Factory final : public ServerObject<IClassFactory> {
 public:
-    Factory() { ++objectCount; }
-
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out) return E_INVALIDARG;
         *out = nullptr;
@@ -157,12 +165,6 @@ public:
         *out = static_cast<IClassFactory*>(this);
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
     }
 
     HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** out) override {
@@ -176,10 +178,6 @@ public:
         return result;
     }
     HRESULT LockServer(bool) override { return E_NOTIMPL; }
-
-private:
-    ~Factory() { --objectCount; }
-    ULONG refs_ = 1;
 };
 
 }  // namespace
