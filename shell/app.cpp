@@ -10,8 +10,11 @@
 #include "sim/records.h"
 #include "sim/tracklist.h"
 #include "support/file.h"
+#include "support/cmdline.h"
 #include "support/lib.h"
+#include "support/outfile.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -20,6 +23,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
 namespace {
 
@@ -132,8 +136,16 @@ void torvaApp::InitMainWindow() {
     if (!screenshot_.empty()) {
         QTimer::singleShot(0, [this] {
             if (!window_->TracksFound()) return; // the fatal box has ended the run
-            const bool ok = uiGrabToPng(window_, QString::fromStdString(screenshot_));
-            if (!ok) std::fprintf(stderr, "torva: %s: cannot write the picture\n", screenshot_.c_str());
+            // Encoded in memory and saved whole: a full disc or a killed
+            // run leaves the old picture as it was.
+            QByteArray png;
+            QBuffer buffer(&png);
+            std::string why = "the picture could not be encoded";
+            const bool ok = buffer.open(QIODevice::WriteOnly) && uiGrab(window_).save(&buffer, "PNG") &&
+                            outFileSave(screenshot_, std::span(reinterpret_cast<const uint8_t*>(png.constData()),
+                                                               size_t(png.size())),
+                                        &why);
+            if (!ok) std::fprintf(stderr, "torva: %s: %s\n", cmdPrintable(screenshot_).c_str(), why.c_str());
             Quit(ok ? 0 : 1);
         });
     }

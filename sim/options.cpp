@@ -87,6 +87,13 @@ constexpr Range kRanges[] = {
     {OPT_DASH_PAGE, OPT_DASH_PAGE, 0, 2},
     {OPT_SOUND_BACK_END, OPT_DISPLAY_BACK_END, 0, 2},
     {OPT_SCREEN_MODE, OPT_SCREEN_MODE, 0, 2},
+    // The realism settings a saved game restores, bounded a little beyond
+    // the dialog's spin controls: the physics and the weather compute with
+    // them.
+    {OPT_OPPONENT_STRENGTH, OPT_OPPONENT_STRENGTH, 0, 1000},
+    {OPT_RACE_LENGTH, OPT_RACE_LENGTH, 1, 100},
+    {OPT_TEMPERATURE, OPT_TEMPERATURE, -1000, 2000},
+    {OPT_WIND_SPEED, OPT_WIND_SPEED, 0, 2000},
 };
 // The replay budget is kilobytes x 1024 in an int32.
 constexpr int32_t kMaxReplayKb = INT32_MAX / 1024;
@@ -107,12 +114,25 @@ int32_t inRange(int32_t id, int32_t value) {
     return value;
 }
 
+bool printable(const char* text) {
+    for (; *text; ++text)
+        if (static_cast<unsigned char>(*text) < 0x20 || static_cast<unsigned char>(*text) > 0x7E) return false;
+    return true;
+}
+
 // A block read from the file, made safe to use.
 void sanitize(OptionsBlock& b) {
     for (int32_t id = 1; id < OPT_COUNT; ++id) b.values[id] = inRange(id, b.values[id]);
     b.values[0] = b.values[46] = 0;
     b.carSetName[OPT_NAME_SIZE - 1] = 0;
     b.carSetPath[OPT_PATH_SIZE - 1] = 0;
+    // A car-set folder of bytes no folder name has (a damaged file) is the
+    // default one.
+    if (!printable(b.carSetName) || !printable(b.carSetPath) || (!b.carSetName[0] && !b.carSetPath[0])) {
+        const OptionsBlock d = defaults();
+        std::memcpy(b.carSetName, d.carSetName, sizeof b.carSetName);
+        std::memcpy(b.carSetPath, d.carSetPath, sizeof b.carSetPath);
+    }
     // A rank is a place in the detail control's ten-entry order.
     for (int32_t& rank : b.detailRank) rank = std::clamp(rank, 0, OPT_DETAIL_ITEMS - 1);
     if (b.replayMemoryKb < 0) b.replayMemoryKb = 0;

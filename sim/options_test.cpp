@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -156,6 +157,9 @@ TEST_F(Options, ValuesFromTheFileAreBroughtIntoRange) {
         {OPT_CARS_BEHIND, -1, 0},     {OPT_SOUND_BACK_END, 3, 2}, {OPT_DISPLAY_BACK_END, 1, 1},
         {OPT_DISPLAY_BACK_END, 3, 2}, {OPT_MOUSE_GAIN, 5, 1},     {OPT_TEMPERATURE, -400, -400},
         {OPT_VOLUME_FIRST, 101, 100}, {OPT_VOLUME_LAST, -1, 0},   {OPT_MASTER_VOLUME, 1000, 100},
+        {OPT_TEMPERATURE, INT32_MAX, 2000}, {OPT_TEMPERATURE, INT32_MIN, -1000},
+        {OPT_WIND_SPEED, -1, 0},      {OPT_WIND_SPEED, INT32_MAX, 2000},
+        {OPT_OPPONENT_STRENGTH, INT32_MIN, 0}, {OPT_RACE_LENGTH, 0, 1}, {OPT_RACE_LENGTH, 1000, 100},
     };
     for (const Row& r : rows) {
         putI32(file, opt(r.id), r.stored);
@@ -176,6 +180,14 @@ TEST_F(Options, ValuesFromTheFileAreBroughtIntoRange) {
     EXPECT_STREQ(getOptionText(0, OPT_CAR_SET), "NNNNNNNN");
     EXPECT_EQ(optReplayMemoryKb(), INT32_MAX / 1024);
     EXPECT_GT(memAvail(0), 0);
+
+    // A file of 0xFF bytes: every value in its range, the car set the default
+    // one rather than a folder of unprintable bytes.
+    put("c/gameopts.cfg", std::string(OPT_FILE_SIZE, '\xFF'));
+    ASSERT_EQ(optLoadFile(), 0);
+    EXPECT_STREQ(getOptionText(0, OPT_CAR_SET), "CARS95");
+    EXPECT_EQ(getOption(0, OPT_CAR_COUNT), 1);
+    EXPECT_EQ(getOption(0, OPT_TEMPERATURE), -1);
 }
 
 TEST_F(Options, SetOptionKeepsRangesAndSwitchesBackEnds) {

@@ -13,6 +13,7 @@
 
 #include "sim/physics.h"
 #include "sim/ringorder.h"
+#include "sim/session.h"
 #include "sim/track.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
@@ -121,7 +122,9 @@ void encodeRaceState(uint8_t* bytes) {
     im.head[kHeadCautions] = v.cautions;
     im.head[kHeadPaceHalfLaps] = v.paceHalfLaps;
     im.head[kHeadLeadChanges] = v.leadChanges;
-    im.head[kHeadRaceLaps] = v.raceLaps;
+    // A race keeps its own length, which a tool may have set apart from the
+    // race-length option; other sessions keep the option's.
+    im.head[kHeadRaceLaps] = s.sessionType == kSessionRace ? session().raceLaps : v.raceLaps;
     im.physFlags = raceRoots().player ? raceRoots().player->physFlags : 0;
     std::memcpy(im.physWord, v.physWord, sizeof im.physWord);
     std::memcpy(im.physWheel, v.physWheel, sizeof im.physWheel);
@@ -145,6 +148,7 @@ bool decodeRaceState(const uint8_t* bytes, int count, StagedRaceState* st) {
     walkRaceState(in, im);
     if (im.head[kHeadCarCount] != count) return false;
     if (im.head[kHeadSessionType] < 0 || im.head[kHeadSessionType] > kSessionRace) return false;
+    if (im.head[kHeadRaceLaps] < 0 || im.head[kHeadRaceLaps] > kRaceMaxLaps) return false;
     RaceStateWords& v = st->words;
     v.finishUp = im.head[kHeadFinishUp];
     v.playerEndStage = im.head[kHeadPlayerEndStage];
@@ -169,6 +173,9 @@ bool decodeRaceState(const uint8_t* bytes, int count, StagedRaceState* st) {
         if (!carSavedBlockDecode(carBlock(bytes, i), linkLimit, &car)) return false;
         if (i >= count) continue;
         if (car.distance < 0 || (lap > 0 && car.distance >= lap)) return false;
+        // Laps to go count down from the race's length (and on, negated, in
+        // practice): never beyond the longest race either way.
+        if (car.lapsToGo < -kRaceMaxLaps || car.lapsToGo > 2 * kRaceMaxLaps) return false;
         if (i > kPaceCarSlot && raceRole(i) == kRoleComputer && car.pitInterval <= 0) return false;
     }
     return true;
@@ -220,6 +227,7 @@ int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateByt
     s.sessionType = staged->image.head[kHeadSessionType];
     raceSetClock(staged->image.head[kHeadRaceClock]);
     words = staged->words;
+    if (s.sessionType == kSessionRace) session().raceLaps = words.raceLaps;
     raceSetOrders(staged->image.order, staged->image.map);
     for (int i = 0; i < kCarSlots; ++i) applySavedBlock(raceCar(i), staged->cars[i]);
 
@@ -230,6 +238,13 @@ int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateByt
         raceResetViewCopies();
     }
     return errFlag;
+}
+
+RaceShape raceStateShape(const uint8_t bytes[kRaceStateBytes]) {
+    RaceStateImage im{};
+    Reader in(bytes);
+    walkRaceState(in, im);
+    return {im.head[kHeadCarCount], im.head[kHeadRaceLaps]};
 }
 
 void raceStateReset() { words = RaceStateWords{}; }

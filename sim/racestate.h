@@ -21,6 +21,8 @@ struct RaceStateWords {
     int32_t physWheel[4];
 };
 RaceStateWords& raceStateWords();
+// The longest race a saved race may hold; raceLaps is that race's length.
+inline constexpr int32_t kRaceMaxLaps = 1000000;
 
 // The layout of module 11: its fields in file order, each of
 // kRaceStateFieldBytes bytes, little-endian words. The reader, the writer and
@@ -63,6 +65,14 @@ static_assert(kRaceStateBytes == 3625);
 // every count, slot number and value before any state changes and returns
 // errFlag (1 when the bytes are refused); checking stops after the checks.
 int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateBytes]);
+
+// The field size (the pace car counted) and race length of module 11's
+// bytes, read without checking the rest.
+struct RaceShape {
+    int32_t carCount;
+    int32_t raceLaps;
+};
+RaceShape raceStateShape(const uint8_t bytes[kRaceStateBytes]);
 
 // Back to the start-up state (tests).
 void raceStateReset();

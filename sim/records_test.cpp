@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 
 #include "sim/car.h"
 #include "sim/track.h"
@@ -120,14 +122,27 @@ TEST_F(RecordsFileTest, MissingFileRaisesTheFlagAndWritingCreatesIt) {
     EXPECT_EQ(trackRecords().lapTime, 61000);
 }
 
-// A save that cannot be completed is reported and keeps the old file.
+// A save that cannot be completed (a full disc: no byte can be written) is
+// reported and keeps the old file; a user's file of the temporary's name
+// stays as it was.
 TEST_F(RecordsFileTest, FailedSaveKeepsTheOldRecords) {
     put("c/TRACKS/OVAL/records.txt", "FASTN Old\r\nFASTT 1\r\n");
-    std::filesystem::create_directories(host("c/TRACKS/OVAL/records.txt.tmp/blocker"));
+    put("c/TRACKS/OVAL/records.txt.tmp", "mine");
     trackPlayerLap(61000, 1, "Me");
-    EXPECT_EQ(trackWriteRecords(), 1);
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = was;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    const int32_t written = trackWriteRecords();
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(written, 1);
     EXPECT_EQ(errFlag, 1);
     EXPECT_EQ(get("c/TRACKS/OVAL/records.txt"), "FASTN Old\r\nFASTT 1\r\n");
+    EXPECT_EQ(get("c/TRACKS/OVAL/records.txt.tmp"), "mine");
+    EXPECT_FALSE(std::filesystem::exists(host("c/TRACKS/OVAL/records.txt.tmp1")));
 }
 
 } // namespace

@@ -581,15 +581,31 @@ int rosterOpenDrivers(int* handle) {
     return openIn(kDrivers, handle);
 }
 
+namespace {
+const char* driversFileRead = ""; // the file the last load read, or ""
+} // namespace
+
+const char* rosterDriversFile() {
+    return driversFileRead;
+}
+
 int rosterLoadDrivers() {
     int handle = -1;
+    driversFileRead = "";
     if (rosterOpenDrivers2(&handle) != 0) return 1;
+    if (handle != -1) driversFileRead = kDrivers2;
     if (handle == -1 && rosterOpenDrivers(&handle) != 0) return 1;
     if (handle == -1) {
         errFlag = 1;
         return 1;
     }
+    if (!*driversFileRead) driversFileRead = kDrivers;
     readDriversFile(handle);
+    // An empty or binary file names no driver: no field can be made of it.
+    if (rosterEntryCount() == 0) {
+        errFlag = 1;
+        return 1;
+    }
     bindSession();
     return 0;
 }

@@ -118,8 +118,11 @@ int rosterOpenDrivers2(int* handle);
 int rosterOpenDrivers(int* handle);
 
 // Reads DRIVERS2.TXT of the car set, else DRIVERS.TXT, and gives the
-// session's cars their drivers' ability ranges: 0, or 1 with errFlag.
+// session's cars their drivers' ability ranges: 0, or 1 with errFlag (also
+// for a file that names no driver: empty, or not a drivers file at all).
 int rosterLoadDrivers();
+// The name of the file the last rosterLoadDrivers read, "" when none opened.
+const char* rosterDriversFile();
 // Writes the roster as drivers2.txt of the car set (the old file stays when
 // the write fails): 0, or 1 with errFlag.
 int writeDriversFile();

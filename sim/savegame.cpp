@@ -1,8 +1,8 @@
 // SAVEGAME - the saved-game container of a single race (".rac") or a
 // season (".cmp").
 //
-// A file is a 16-byte header (four zero bytes, the version, two zero words)
-// and then each module's output in table order, with no lengths between
+// A file is a 16-byte header (four zero bytes, the version, two zero words;
+// a restore refuses any other) and then each module's output in table order, with no lengths between
 // them: a handler knows its own size. The program that saves or restores
 // names the file and hands over its table of handlers (the shell's, or a
 // tool's); handlers of the folders below run through it without knowing of
@@ -23,6 +23,7 @@
 // Module state: the file name, the table and the flag. One thread.
 #include "sim/savegame.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,11 @@ int32_t saveRestoreGame() {
     uint8_t header[kSaveHeaderBytes];
     if (fileRead(h, header, kSaveHeaderBytes) != kSaveHeaderBytes) errFlag = 1;
     const int32_t version = packGetI32(header + 4);
+    // Every byte but the version's is written as 0: anything else is no
+    // saved game of ours.
+    uint8_t expected[kSaveHeaderBytes];
+    headerBytes(expected, version);
+    if (std::memcmp(header, expected, kSaveHeaderBytes) != 0) errFlag = 1;
     sg.restoring = true;
     if (!errFlag) runHandlers(kSaveCheck, version);
     if (!errFlag && sg.table.size() > 1) {

@@ -138,6 +138,19 @@ TEST_F(SaveGame, AShortHeaderRunsNoHandler) {
     }
 }
 
+TEST_F(SaveGame, AHeaderWithAnyZeroByteSetRunsNoHandler) {
+    const std::string file = saved();
+    for (size_t at : {size_t{0}, size_t{3}, size_t{8}, size_t{11}, size_t{12}, size_t{15}}) {
+        std::string flipped = file;
+        flipped[at] = '\x01';
+        fakes.calls.clear();
+        put("c/race.rac", flipped);
+        EXPECT_EQ(saveRestoreGame(), 1) << at;
+        EXPECT_TRUE(fakes.calls.empty()) << at;
+        EXPECT_EQ(lastBox(), "Error during game restore.");
+    }
+}
+
 TEST_F(SaveGame, ACutFileIsRefusedWholeAtAnyLength) {
     const std::string file = saved();
     for (size_t n = kSaveHeaderBytes; n < file.size(); ++n) {

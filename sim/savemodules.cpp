@@ -13,6 +13,7 @@
 #include "sim/weather.h"
 #include "sim/weekend.h"
 #include "sim/worldstep.h"
+#include "support/file.h"
 
 namespace {
 
@@ -32,6 +33,22 @@ constexpr std::array<SaveModule, kSaveModuleCount> kRaceModules = {
     saveBytesModule<kFlagBytes, flagSaveState>,
 };
 
+// Where module 11 starts: the header and the modules before it that write
+// bytes in this table.
+constexpr int32_t kRaceStateAt = kSaveHeaderBytes + int32_t{kSessionBlockBytes + kWeekendBytes} + kSetupRecordBytes +
+                                 int32_t{kWeatherRecordBytes + kRaceClockBytes + kPitStopBytes};
+
 }  // namespace
 
 std::span<const SaveModule, kSaveModuleCount> raceSaveModules() { return kRaceModules; }
+
+bool raceSavedShape(const char* name, RaceShape* shape) {
+    const FileHandle h = fileOpen(name);
+    if (h == -1) return false;
+    uint8_t bytes[kRaceStateBytes];
+    const bool read = fileSeek(h, kRaceStateAt, 0) == kRaceStateAt &&
+                      fileRead(h, bytes, int32_t{kRaceStateBytes}) == int32_t{kRaceStateBytes};
+    fileClose(h);
+    if (read) *shape = raceStateShape(bytes);
+    return read;
+}

@@ -10,3 +10,8 @@
 // an empty entry for each of the race display's modules 5-9 (the window
 // layer puts its own in), then pit stop, race and flags where they exist.
 std::span<const SaveModule, kSaveModuleCount> raceSaveModules();
+
+// The field size and race length of a file saved with these handlers: false
+// when the file is missing or too short to hold them.
+struct RaceShape;
+bool raceSavedShape(const char* name, RaceShape* shape);

@@ -501,14 +501,18 @@ void raceReformField() {
     s.qualifyingBegun = 1;
     st.shownFlag = kFlagNone;
     formationReset();
-    // The race order from the saved running order; cars out leave the track.
+    // The race order from the saved running order, the cars out behind the
+    // cars running (they cannot gain a place again); cars out leave the track.
     CarRecord* order[kCarSlots] = {};
     int n = 0;
-    for (int32_t slot : raceRunningOrder()) {
-        if (slot <= kPaceCarSlot || slot >= fieldCount() || n >= kCarSlots) continue;
-        CarRecord* car = raceCar(slot);
-        if (std::find(order, order + n, car) != order + n) continue;
-        order[n++] = car;
+    for (const bool running : {true, false}) {
+        for (int32_t slot : raceRunningOrder()) {
+            if (slot <= kPaceCarSlot || slot >= fieldCount() || n >= kCarSlots) continue;
+            CarRecord* car = raceCar(slot);
+            if ((car->reasonOut == kReasonRunning) != running || std::find(order, order + n, car) != order + n)
+                continue;
+            order[n++] = car;
+        }
     }
     for (int k = 0; k < n; ++k) {
         order[k]->racePrev = k > 0 ? order[k - 1] : nullptr;
@@ -524,26 +528,31 @@ void raceReformField() {
     int32_t wraps = 0;
     for (int k = 0; k < n; ++k) {
         CarRecord* car = order[k];
-        car->lapsToGo = wrapAdd(car->lapsToGo, st.paceLap + wraps - (leaderAt < car->distance ? 1 : 0));
         const bool computer = raceRole(car->index) == kRoleComputer && car != roots.player;
         if (car->reasonOut != kReasonRunning) {
+            // A car out keeps its laps and the time of its last crossing.
             if (computer) setCarState(car, kStateIdle, kSubParked);
             raceRemoveCar(car->index);
-        } else {
-            placeOnGridColumn(car, 0, distance, car->lapsToGo);
-            if (computer) {
-                ++st.carsOnTrack;
-                setCarState(car, kStateComputer, kSubGrid);
-                setupComputerDriver(car);
-                car->lineMode = kLinePace;
-                car->lineOffset = offset;
-            }
-            if (st.paceLap) formationJoinColumn(car, 0);
-            distance = wrapSub(distance, kGridRowStep);
-            if (distance < 0) {
-                distance = wrapAdd(distance, lap);
-                wraps = wrapAdd(wraps, 1);
-            }
+            zeroMotion(car);
+            continue;
+        }
+        car->lapsToGo = wrapAdd(car->lapsToGo, st.paceLap + wraps - (leaderAt < car->distance ? 1 : 0));
+        placeOnGridColumn(car, 0, distance, car->lapsToGo);
+        // Placed behind the line, the car's run to it is no lap of the race:
+        // the crossing only arms it, so the lap it was on is run again.
+        if (trackDistDiff(car->distance, 0) > 0) car->armed = 0;
+        if (computer) {
+            ++st.carsOnTrack;
+            setCarState(car, kStateComputer, kSubGrid);
+            setupComputerDriver(car);
+            car->lineMode = kLinePace;
+            car->lineOffset = offset;
+        }
+        if (st.paceLap) formationJoinColumn(car, 0);
+        distance = wrapSub(distance, kGridRowStep);
+        if (distance < 0) {
+            distance = wrapAdd(distance, lap);
+            wraps = wrapAdd(wraps, 1);
         }
         zeroMotion(car);
         car->lineTime = car->prevLineTime = kNoCrossing;

@@ -22,6 +22,7 @@
 #include "sim/tracklist.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -61,6 +62,7 @@ struct ListModule {
     TrackFieldRule rule;
     char line[kTrackLineBytes];
     std::string scanProblem; // why the last scan refused the catalogue
+    uint64_t keysRead = 0;   // bit k: the information text held keyword k with a value
 };
 
 ListModule s;
@@ -68,6 +70,12 @@ ListModule s;
 bool isBlank(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
+
+// Bounds of values the race computes with, far beyond any circuit's: laps
+// or minutes, a percentage, a lateral offset (1000 feet).
+constexpr int32_t kMaxInfoCount = 100000;
+constexpr int32_t kMaxInfoPercent = 1000;
+constexpr int32_t kMaxInfoLateral = 6000000;
 
 int32_t clampTo(int32_t v, int32_t lo, int32_t hi) {
     return std::max(lo, std::min(hi, v));
@@ -113,7 +121,15 @@ void storeAll(int id, const int32_t* v, int read) {
     case kKeyPit2:
         if (all(11)) {
             const int area = id == kKeyPit ? 0 : 1;
-            std::copy(v, v + 11, t.pit[area].value);
+            int32_t* value = t.pit[area].value;
+            std::copy(v, v + 11, value);
+            // Offsets across the road, distances on the lap, a count of boxes.
+            for (const int k : {PitAreaValue::kWall, PitAreaValue::kLaneLateral, PitAreaValue::kLaneEdge})
+                value[k] = clampTo(value[k], -kMaxInfoLateral, kMaxInfoLateral);
+            for (const int k : {PitAreaValue::kRoadEntry, PitAreaValue::kLaneStart, PitAreaValue::kLaneEnd,
+                                PitAreaValue::kFirstBox, PitAreaValue::kLastBox, PitAreaValue::kRoadExit})
+                value[k] = clampTo(value[k], 0, INT32_MAX / 2);
+            value[PitAreaValue::kBoxCount] = clampTo(value[PitAreaValue::kBoxCount], 0, kMaxInfoCount);
             if (area == 1) t.hasSecondPit = 1;
         }
         break;
@@ -170,14 +186,18 @@ void storeRead(int id, const int32_t* v, int read) {
         }
         break;
     case kKeyLaps:
-        take(t.raceLaps, 2);
+        for (int i = 0; i < 2 && i < read; ++i) t.raceLaps[i] = clampTo(v[i], 0, kMaxInfoCount);
         break;
     case kKeyPacea:
         take(t.pace, 5);
+        // The grid front is a distance on the lap, the column offsets lie
+        // across the road.
+        t.pace[1] = clampTo(t.pace[1], 0, INT32_MAX / 2);
+        for (int i = 2; i < 5; ++i) t.pace[i] = clampTo(t.pace[i], -kMaxInfoLateral, kMaxInfoLateral);
         break;
     case kKeyQual:
         if (read > 0) t.qualifyKind = v[0];
-        if (read > 1) t.qualifyAmount = v[1];
+        if (read > 1) t.qualifyAmount = clampTo(v[1], 0, kMaxInfoCount);
         break;
     case kKeyBlimp:
         take(t.blimp, 2);
@@ -203,7 +223,7 @@ void storeRead(int id, const int32_t* v, int read) {
         if (read > 4) t.windShared = v[4];
         break;
     case kKeyRels:
-        take(&t.relativeStrength, 1);
+        if (read > 0) t.relativeStrength = clampTo(v[0], 0, kMaxInfoPercent);
         break;
     case kKeySctns:
         take(t.sectionCounts, 3);
@@ -282,6 +302,7 @@ void trackInfoLine(const char* line) {
     const char* rest = valueText(line);
     if (*rest == '\0') return;
     const int id = trackKeywordOf(line);
+    if (id < kKeyNone) s.keysRead |= uint64_t{1} << id;
     switch (id) {
     case kKeyFname:
         copyText(s.info.fullName, sizeof s.info.fullName, rest);
@@ -305,8 +326,19 @@ void trackInfoLine(const char* line) {
 
 void trackReadInfoText(const uint8_t* data, size_t size) {
     trackInfoDefaults();
+    s.keysRead = 0;
     TrackTextCursor cursor{data, data + size};
     while (trackReadLineFrom(&cursor) > 0) trackInfoLine(trackLineText());
+}
+
+std::string trackInfoMissingKey() {
+    for (const int id : {kKeyTname, kKeyPacea, kKeyPit}) {
+        if (s.keysRead & uint64_t{1} << id) continue;
+        std::string key = kTrackKeywords[id];
+        key.erase(key.find_last_not_of(' ') + 1);
+        return key;
+    }
+    return {};
 }
 
 int trackFieldSize() {

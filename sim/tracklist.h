@@ -174,6 +174,11 @@ void trackInfoLine(const char* line);
 int trackReadInfo(const char* path);
 // Reads a whole information text from memory, as trackReadInfo reads a file.
 void trackReadInfoText(const uint8_t* data, size_t size);
+// The first of the keywords a race cannot do without (TNAME, PACEA, PIT)
+// that the last information text read lacked, or empty. An empty or cut
+// file reads without error, the defaults standing in; a program that runs
+// a race refuses it by this.
+std::string trackInfoMissingKey();
 // The TNAME text of an information file; empty with errFlag raised when the
 // file does not open, empty when it has no TNAME line.
 std::string trackReadName(const char* path);

@@ -128,6 +128,40 @@ TEST_F(TrackInfoTest, DefaultsComeBackForEachFileAndSomeValuesCarryOver) {
     }
 }
 
+// Values the race computes with are bounded as they are read, so no sum or
+// product of them can overflow; what a race cannot do without is named.
+TEST_F(TrackInfoTest, ExtremeValuesAreBoundedAndMissingKeysNamed) {
+    read("TNAME X\r\nQUAL  1 2147483647\r\nRELS  -2147483648\r\nLAPS  2147483647 -5\r\n"
+         "PACEA 2 2147483647 -2147483648 2147483647 0\r\n"
+         "PIT   2147483647 -2147483648 2147483647 -1 5 6 -2147483648 2147483647 9 2147483647 11\r\n");
+    const TrackInfoValues& t = trackInfo();
+    const struct {
+        int32_t value, bounded;
+    } rows[] = {
+        {t.qualifyAmount, 100000},          {t.relativeStrength, 0},          {t.raceLaps[0], 100000},
+        {t.raceLaps[1], 0},                 {t.pace[1], INT32_MAX / 2},       {t.pace[2], -6000000},
+        {t.pace[3], 6000000},               {t.pit[0].value[0], 6000000},     {t.pit[0].value[1], 0},
+        {t.pit[0].value[2], INT32_MAX / 2}, {t.pit[0].value[3], 0},           {t.pit[0].value[6], -6000000},
+        {t.pit[0].value[7], 100000},        {t.pit[0].value[9], 6000000},     {t.pit[0].value[10], 11},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(rows[i].value, rows[i].bounded) << "row " << i;
+    EXPECT_EQ(trackInfoMissingKey(), "");
+
+    const struct {
+        const char* text;
+        const char* missing;
+    } files[] = {
+        {"", "TNAME"},
+        {"TNAME X\r\nPIT   1 2 3 4 5 6 7 8 9 10 11\r\n", "PACEA"},
+        {"TNAME X\r\nPACEA 2 1 2 3 4\r\nPIT   1 2 3\r\n", ""},
+        {"TNAME X\r\nPACEA 2 1 2 3 4\r\nPI", "PIT"},
+    };
+    for (const auto& f : files) {
+        read(f.text);
+        EXPECT_EQ(trackInfoMissingKey(), f.missing) << f.text;
+    }
+}
+
 TEST_F(TrackInfoTest, UnixLineEndsAndABlankLineStopTheReading) {
     read("RELS  70\nBLAP  1234\n\nGFLAG 5\n");
     EXPECT_EQ(trackInfo().relativeStrength, 70);

@@ -422,6 +422,10 @@ TEST_F(World, RaceStateWithABadValueIsRefusedAndChangesNothing) {
         {"a distance at the lap length", carAt(1, 1), kLap},
         {"a negative distance", carAt(3, 1), -1},
         {"a session type beyond the race", headAt(kHeadSessionType), 6},
+        {"laps to go at the end of 32 bits", carAt(1, 5), INT32_MIN},
+        {"laps to go beyond the longest race", carAt(2, 5), 2 * kRaceMaxLaps + 1},
+        {"a negative race length", headAt(kHeadRaceLaps), -1},
+        {"a race length beyond the longest race", headAt(kHeadRaceLaps), kRaceMaxLaps + 1},
     };
     for (const Row& row : rows) {
         std::vector<uint8_t> bad = good;

@@ -93,6 +93,11 @@ int32_t bgOsCreate(const char* name) {
     return inForeground<osCreate>(name);
 }
 
+int32_t bgOsCreateNew(const char* name) {
+    BG_ASSERT();
+    return inForeground<osCreateNew>(name);
+}
+
 int32_t bgOsDelete(const char* name) {
     BG_ASSERT();
     return inForeground<osDelete>(name);

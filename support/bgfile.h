@@ -18,6 +18,7 @@ int32_t bgLibSize(int32_t handle);
 int32_t bgOsWrite(int32_t handle, const void* buffer, int32_t count);
 int32_t bgOsCut(int32_t handle);
 int32_t bgOsCreate(const char* name);
+int32_t bgOsCreateNew(const char* name);
 int32_t bgOsDelete(const char* name);
 int32_t bgOsRename(const char* from, const char* to);
 int32_t bgOsGetCwd(char* buffer);

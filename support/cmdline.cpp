@@ -4,12 +4,15 @@
 // kind, where the value goes, the range of a number); cmdParse walks argv
 // once against it. What a user gets wrong is named in one line on err: an
 // option that is not in the table is unknown, a word where none is taken is
-// stray, an option without its value needs one, and a number must be the
-// whole word, finite and in range ("--car 1.5", "nan", "1e12" are refused
-// with the option named). Values are taken as given, so "--lateral -20"
-// works. Nothing here keeps state.
+// stray, an option without its value or with an empty one ("--out ''")
+// needs one, a number must be the whole word, finite and in range ("--car
+// 1.5", "nan", "1e12" are refused with the option named), and an option
+// that does nothing without another ("--sound" without "--sound-out") is
+// refused naming both. Values are taken as given, so "--lateral -20" works.
+// Nothing here keeps state.
 #include "support/cmdline.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -40,6 +43,10 @@ bool realNumber(const char* text, double low, double high, double* out) {
 
 // Sets the option from its value; false after the message.
 bool take(const char* program, const CmdOption& o, const char* value, std::FILE* err) {
+    if ((o.kind == CmdOption::Text || o.kind == CmdOption::List) && !*value) {
+        std::fprintf(err, "%s: %s needs a value, not an empty word (see --help)\n", program, o.name);
+        return false;
+    }
     switch (o.kind) {
     case CmdOption::Flag:
         *static_cast<bool*>(o.target) = true;
@@ -82,12 +89,18 @@ CmdOption cmdReal(const char* name, double* target, double low, double high) {
     return {name, CmdOption::Real, target, low, high};
 }
 
+CmdOption cmdNeeds(CmdOption option, const char* other) {
+    option.needs = other;
+    return option;
+}
+
 CmdResult cmdParse(const char* program, int argc, const char* const* argv,
                    std::span<const CmdOption> options, std::vector<std::string>* words,
                    std::FILE* err) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) return CmdResult::Help;
     }
+    std::vector<const char*> given;
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];
         const CmdOption* option = nullptr;
@@ -117,6 +130,16 @@ CmdResult cmdParse(const char* program, int argc, const char* const* argv,
             value = argv[++i];
         }
         if (!take(program, *option, value, err)) return CmdResult::Bad;
+        given.push_back(option->name);
+    }
+    const auto wasGiven = [&given](const char* name) {
+        return std::any_of(given.begin(), given.end(), [name](const char* g) { return std::strcmp(g, name) == 0; });
+    };
+    for (const CmdOption& o : options) {
+        if (o.needs && wasGiven(o.name) && !wasGiven(o.needs)) {
+            std::fprintf(err, "%s: %s has no effect without %s (see --help)\n", program, o.name, o.needs);
+            return CmdResult::Bad;
+        }
     }
     return CmdResult::Go;
 }

@@ -9,20 +9,25 @@
 #include <vector>
 
 // One option of a program's table. A flag stands alone; every other kind
-// takes the next word as its value. Numbers are the whole word, finite and
-// within [low, high]; a list collects the values of every use.
+// takes the next word as its value, never an empty one. Numbers are the whole
+// word, finite and within [low, high]; a list collects the values of every
+// use. An option with needs has no effect without that option and is refused
+// when it comes alone.
 struct CmdOption {
     enum Kind : uint8_t { Flag, Text, List, Whole, Real };
     const char* name; // "--cars"
     Kind kind;
     void* target; // bool, std::string, std::vector<std::string>, int32_t or double
     double low = 0, high = 0;
+    const char* needs = nullptr; // "--sound-out"
 };
 CmdOption cmdFlag(const char* name, bool* target);
 CmdOption cmdText(const char* name, std::string* target);
 CmdOption cmdList(const char* name, std::vector<std::string>* target);
 CmdOption cmdWhole(const char* name, int32_t* target, int32_t low, int32_t high);
 CmdOption cmdReal(const char* name, double* target, double low, double high);
+// The option, refused unless other is given too.
+CmdOption cmdNeeds(CmdOption option, const char* other);
 
 enum class CmdResult { Go, Help, Bad };
 

@@ -20,6 +20,7 @@ struct Program {
     std::vector<std::string> drives;
     int32_t cars = 12;
     double heading = 0;
+    std::string palette;
 
     Parsed parse(std::vector<const char*> args, std::vector<std::string>* words = nullptr) {
         args.insert(args.begin(), "prog");
@@ -29,6 +30,7 @@ struct Program {
             cmdList("--drive", &drives),
             cmdWhole("--cars", &cars, 0, 39),
             cmdReal("--heading", &heading, -360, 360),
+            cmdNeeds(cmdText("--palette", &palette), "--out"),
         };
         std::FILE* err = std::tmpfile();
         const CmdResult result = cmdParse("prog", int(args.size()), args.data(), options, words, err);
@@ -63,6 +65,10 @@ TEST(CmdParse, BadWordsAreRefusedWithTheOptionOrWordNamed) {
         {{"extra"}, "prog: stray word \"extra\" (see --help)\n"},
         {{"--out"}, "prog: --out needs a value (see --help)\n"},
         {{"--out", "a.png", "\x1b[2J"}, "stray word \"\\x1B[2J\""},
+        {{"--out", ""}, "prog: --out needs a value, not an empty word (see --help)\n"},
+        {{"--drive", "D=a", "--drive", ""}, "--drive needs a value, not an empty word"},
+        {{"--palette", "p.pcx"}, "prog: --palette has no effect without --out (see --help)\n"},
+        {{"--palette", "p.pcx", "--live"}, "--palette has no effect without --out"},
     };
     for (const auto& row : rows) {
         Program p;
@@ -77,7 +83,7 @@ TEST(CmdParse, GoodWordsSetTheirTargets) {
     Program p;
     std::vector<std::string> words;
     const Parsed parsed = p.parse({"--live", "--out", "-", "--cars", "0", "--heading", "-12.5",
-                                   "--drive", "D=a", "FILE", "--drive", "E=b"},
+                                   "--drive", "D=a", "FILE", "--drive", "E=b", "--palette", "p.pcx"},
                                   &words);
     ASSERT_EQ(parsed.result, CmdResult::Go) << parsed.message;
     EXPECT_TRUE(p.live);
@@ -86,6 +92,7 @@ TEST(CmdParse, GoodWordsSetTheirTargets) {
     EXPECT_EQ(p.heading, -12.5);
     EXPECT_EQ(p.drives, (std::vector<std::string>{"D=a", "E=b"}));
     EXPECT_EQ(words, std::vector<std::string>{"FILE"});
+    EXPECT_EQ(p.palette, "p.pcx") << "a companion given with the option it needs";
     EXPECT_EQ(parsed.message, "");
 }
 

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -49,6 +50,8 @@ struct Cache {
 
 Cache cache;
 std::set<FileHandle> failedWrites;
+// The temporary name of each save begun and not yet ended.
+std::map<FileHandle, std::string> saveTemps;
 
 // The lower calls: direct from the foreground, through BGFILE while the
 // background task runs.
@@ -71,17 +74,18 @@ struct LowerCalls {
     const char* (*findNextFile)();
     const char* (*findFirstDir)(const char* pattern);
     const char* (*findNextDir)();
+    int32_t (*osCreateNew)(const char* name);
 };
 
 constexpr LowerCalls kDirect{
     libOpen,    libRead,         libSeek,        libClose,       libSize,      osWrite,      osCut,
     osCreate,   osDelete,        osRename,       osGetCwd,       osChdir,      osGetDrive,
-    osSetDrive, osFindFirstFile, osFindNextFile, osFindFirstDir, osFindNextDir};
+    osSetDrive, osFindFirstFile, osFindNextFile, osFindFirstDir, osFindNextDir, osCreateNew};
 constexpr LowerCalls kBackground{
     bgLibOpen,        bgLibRead,      bgLibSeek,    bgLibClose,        bgLibSize,
     bgOsWrite,        bgOsCut,        bgOsCreate,     bgOsDelete,   bgOsRename,        bgOsGetCwd,
     bgOsChdir,        bgOsGetDrive,   bgOsSetDrive, bgOsFindFirstFile, bgOsFindNextFile,
-    bgOsFindFirstDir, bgOsFindNextDir};
+    bgOsFindFirstDir, bgOsFindNextDir, bgOsCreateNew};
 
 const LowerCalls& lower() {
     return fgActive() ? kDirect : kBackground;
@@ -310,12 +314,19 @@ int32_t fileSize(FileHandle handle) {
     return size;
 }
 
-FileHandle fileCreate(const char* name) {
+namespace {
+// A file made on the home drive by create (the lower layer's create call).
+FileHandle created(const char* name, int32_t (*LowerCalls::*create)(const char*)) {
     flush();
-    FileHandle h = onHomeDrive([name] { return lower().osCreate(name); });
+    FileHandle h = onHomeDrive([name, create] { return (lower().*create)(name); });
     if (h >= 0) failedWrites.erase(h);
     timerTickService();
     return h;
+}
+} // namespace
+
+FileHandle fileCreate(const char* name) {
+    return created(name, &LowerCalls::osCreate);
 }
 
 int32_t fileDelete(const char* name) {
@@ -331,19 +342,35 @@ int32_t fileRename(const char* from, const char* to) {
     return result;
 }
 
-namespace {
-std::string saveTempName(const char* name) {
-    return std::string(name) + ".tmp";
+FileHandle fileCreateNew(const char* name) {
+    return created(name, &LowerCalls::osCreateNew);
 }
-} // namespace
+
+FileHandle fileCreateFresh(const char* base, std::string* name) {
+    for (int k = 0; k < fileFreshNames; ++k) {
+        const std::string candidate = k == 0 ? std::string(base) : base + std::to_string(k);
+        const FileHandle h = fileCreateNew(candidate.c_str());
+        if (h >= 0) {
+            *name = candidate;
+            return h;
+        }
+    }
+    return -1;
+}
 
 FileHandle fileSaveBegin(const char* name) {
-    return fileCreate(saveTempName(name).c_str());
+    std::string temp;
+    const FileHandle h = fileCreateFresh((std::string(name) + ".tmp").c_str(), &temp);
+    if (h >= 0) saveTemps[h] = temp;
+    return h;
 }
 
 int32_t fileSaveEnd(FileHandle handle, const char* name, bool ok) {
-    const std::string temp = saveTempName(name);
     if (handle < 0) return 1;
+    const auto found = saveTemps.find(handle);
+    if (found == saveTemps.end()) return 1;
+    const std::string temp = found->second;
+    saveTemps.erase(found);
     ok = fileClose(handle) == 0 && ok;
     if (ok && fileRename(temp.c_str(), name) == 0) return 0;
     fileDelete(temp.c_str());
@@ -420,4 +447,5 @@ void fileCacheRestore(const FileCacheState& in) {
 void fileReset() {
     makeIdle();
     failedWrites.clear();
+    saveTemps.clear();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // A system handle (0 or more), -1 for failure or none, -2 for the open
 // member of the current DAT archive.
@@ -23,11 +24,18 @@ int32_t fileCut(FileHandle handle);
 int32_t fileSize(FileHandle handle);
 FileHandle fileCreate(const char* name);
 int32_t fileDelete(const char* name);
+// Creates a file that is not there yet: -1 when a file of the name exists
+// in any case. fileCreateFresh tries base, then base1, base2, ...
+// and gives the name it made; scratch and temporary files are made this way
+// so that they never replace a file of the user's.
+FileHandle fileCreateNew(const char* name);
+constexpr int fileFreshNames = 100;
+FileHandle fileCreateFresh(const char* base, std::string* name);
 // Renames a file of the home tree over another (0, or -1).
 int32_t fileRename(const char* from, const char* to);
 
-// Saving a file whole: fileSaveBegin creates "<name>.tmp" in the current
-// folder of the home tree; fileSaveEnd closes it and, when every write went
+// Saving a file whole: fileSaveBegin creates a fresh "<name>.tmp" (or
+// "<name>.tmp1", ...) in the current folder of the home tree; fileSaveEnd closes it and, when every write went
 // well (ok), renames it over name, else deletes it. A failed save thus leaves
 // the old file as it was. 0 on success, 1 on failure.
 FileHandle fileSaveBegin(const char* name);

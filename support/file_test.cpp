@@ -158,6 +158,33 @@ TEST_F(FileCache, AFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(get("c/GAMEOPTS.CFG"), "new options");
 }
 
+// Scratch and temporary files never take the place of a file that is there:
+// a user's files of the names (in any case) keep their bytes.
+TEST_F(FileCache, FreshFilesAndSavesLeaveEveryExistingFileAsItWas) {
+    put("c/RACESIM.CMP", "user's season");
+    put("c/N.RAC.TMP", "user's temporary");
+    put("c/N.RAC", "old save");
+    EXPECT_EQ(fileCreateNew("racesim.cmp"), -1);
+    std::string name;
+    const FileHandle scratch = fileCreateFresh("racesim.cmp", &name);
+    ASSERT_GE(scratch, 0);
+    EXPECT_EQ(name, "racesim.cmp1");
+    const FileHandle second = fileCreateFresh("racesim.cmp", &name);
+    EXPECT_EQ(name, "racesim.cmp2") << "a run at the same time gets a name of its own";
+    fileClose(scratch);
+    fileClose(second);
+
+    const FileHandle h = fileSaveBegin("n.rac");
+    ASSERT_GE(h, 0);
+    fileWrite(h, "new save", 8);
+    EXPECT_EQ(fileSaveEnd(h, "n.rac", true), 0);
+    EXPECT_EQ(get("c/N.RAC"), "new save");
+    EXPECT_EQ(get("c/N.RAC.TMP"), "user's temporary");
+    EXPECT_EQ(get("c/RACESIM.CMP"), "user's season");
+    EXPECT_FALSE(std::filesystem::exists(host("c/n.rac.tmp1")));
+    EXPECT_EQ(fileSaveEnd(h, "n.rac", true), 1) << "a save is ended once";
+}
+
 TEST_F(FileCache, ACutEndsTheFileWhereTheCachedWritesLeaveIt) {
     FileHandle h = fileCreate("save.rac");
     ASSERT_GE(h, 0);

@@ -29,6 +29,7 @@
 #include <cctype>
 #include <cerrno>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,6 +89,11 @@ std::string firstWord(const std::string& line) {
 std::string withoutDrive(const std::string& path) {
     size_t colon = path.find(':');
     return colon == std::string::npos ? path : path.substr(colon + 1);
+}
+
+std::string trimmedSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
 }
 
 bool sameText(const std::string& a, const std::string& b) {
@@ -166,6 +172,19 @@ int32_t libReadConfig() {
         } else if (path.size() >= 2 && path[1] == ':') {
             p.dataDiscDriveText = path.substr(0, 2);
             p.dataDiscDrive = path[0] - 'A';
+            // A disc that is not there may come later; a file, or the home
+            // tree itself, is never one.
+            std::string disc, home;
+            struct stat st;
+            if (fsResolve(path, false, disc) && ::stat(disc.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+                refused(where + ": not a folder");
+                errReport("Bad cdrom path", "LIB", __LINE__, 1);
+                p.dataDisc = p.dataDiscTreePresent = false;
+            } else if (!disc.empty() && fsResolve(p.homeDir, false, home) && trimmedSlash(disc) == trimmedSlash(home)) {
+                refused(where + ": the home tree itself, not a data disc");
+                errReport("Bad cdrom path", "LIB", __LINE__, 1);
+                p.dataDisc = p.dataDiscTreePresent = false;
+            }
         } else {
             refused(where + ": the path must start with its drive (D:\\...)");
             errReport("Bad cdrom path, must include drive", "LIB", __LINE__, 1);

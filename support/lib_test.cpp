@@ -61,6 +61,9 @@ TEST_F(Lib, ConfigFileNamesTheDataDisc) {
         {"D:\\NODIR\n", 0, true, false, "a path missing on the disc leaves the tree absent"},
         {"NODIR\n", 1, false, false, "a path that is no folder fails and configures no disc"},
         {"\\DATA\n", 1, true, true, "a path without a drive fails, though its folder exists"},
+        {"D:\\DATA\\X.TXT\n", 1, false, false, "a file is no data disc"},
+        {"C:\\\n", 1, false, false, "nor is the home tree itself"},
+        {"c:\\\r\n", 1, false, false, "in any case"},
     };
     for (const Row& row : rows) {
         resetModules();

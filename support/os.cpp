@@ -75,6 +75,10 @@ int32_t osCreate(const char* path) {
     return fsCreate(path);
 }
 
+int32_t osCreateNew(const char* path) {
+    return fsCreateNew(path);
+}
+
 int32_t osDelete(const char* path) {
     return fsDelete(path) == 0 ? 0 : -1;
 }

@@ -8,6 +8,8 @@ constexpr int32_t osMaxDir = 1027; // longest directory text, without the NUL
 
 int32_t osOpen(const char* path);
 int32_t osCreate(const char* path);
+// Creates a file that is not there yet; -1 when one of the name exists.
+int32_t osCreateNew(const char* path);
 int32_t osDelete(const char* path);
 // 0, or -1 when the file cannot be renamed; an existing target is replaced.
 int32_t osRename(const char* from, const char* to);

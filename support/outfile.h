@@ -14,6 +14,10 @@ struct OutFile {
     int error = 0; // errno of the first failed write
 };
 
+// True when target is a regular file or not there yet; false, with the
+// reason, for a folder, a FIFO or a device. Nothing is opened, so nothing
+// can block: a program looks before it does the work whose output goes there.
+bool outFileTargetOk(const std::string& target, std::string* why);
 // Creates the temporary file beside target. False, with the reason, when it
 // cannot be made or target is something other than a regular file.
 bool outFileBegin(OutFile& file, const std::string& target, std::string* why);

@@ -11,6 +11,8 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -106,3 +108,26 @@ TEST_F(OutFileTest, AFailedWriteOrAnAbandonedFileLeavesTheOldTarget) {
 }
 
 } // namespace
+
+// A run ended by a signal midway leaves the old target and no temporary file
+// beside it, for each of the signals that end a program.
+TEST_F(OutFileTest, ARunEndedBySignalLeavesTheOldTargetAlone) {
+    put("OUT.WAV", "old");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            OutFile file;
+            std::string why;
+            if (!outFileBegin(file, (dir / "OUT.WAV").string(), &why)) ::_exit(3);
+            outFileWrite(file, "half", 4);
+            std::raise(signal);
+            ::_exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        EXPECT_EQ(get("OUT.WAV"), "old") << signal;
+        EXPECT_EQ(names(), std::vector<std::string>{"OUT.WAV"}) << signal;
+    }
+}

@@ -4,12 +4,13 @@
 # it ended by itself (no signal, no sanitizer report, no assertion, no hang)
 # and that every file of the work folder is as it was before.
 #
-#   row STATUS TEXT [fsize] [full] [nodisplay] -- PROGRAM ARGS...
+#   row STATUS TEXT [fsize] [full] [nodisplay] [quick] -- PROGRAM ARGS...
 #
 # TEXT must appear in what the program writes on stderr (empty: anything). fsize runs it under
 # a file-size limit of one block (a full disc; the limit's signal ignored, so
 # writes fail as they would on a full disc), full sends its standard output
-# to /dev/full, nodisplay takes the display away. work is the row's folder
+# to /dev/full, nodisplay takes the display away, quick gives it 5 s instead
+# of 30 (a refusal that must come before any work). work is the row's folder
 # (made by the sourcing script), bin the folder of the programs; makehome DIR writes
 # the sample home tree.
 set -u
@@ -34,12 +35,13 @@ snapshot() {
 row() {
     want=$1 text=$2
     shift 2
-    fsize= full= nodisplay=
+    fsize= full= nodisplay= limit=30
     while [ "$1" != "--" ]; do
         case $1 in
         fsize) fsize=1 ;;
         full) full=1 ;;
         nodisplay) nodisplay=1 ;;
+        quick) limit=5 ;;
         esac
         shift
     done
@@ -51,11 +53,11 @@ row() {
         if [ -n "$fsize" ]; then trap '' XFSZ; ulimit -f 1; fi
         if [ -n "$nodisplay" ]; then unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; fi
         if [ -n "$full" ]; then exec >/dev/full; else exec >/dev/null; fi
-        exec timeout -k 5 30 "$@"
+        exec timeout -k 5 "$limit" "$@"
     ) 2>"$work.err" </dev/null || status=$?
     problem=
     if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-        problem="did not end within 30 s"
+        problem="did not end within $limit s"
     elif [ "$status" -gt 128 ]; then
         problem="ended by signal $((status - 128))"
     elif grep -qE 'Sanitizer|Assertion|runtime error' "$work.err"; then

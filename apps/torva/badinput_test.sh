@@ -5,7 +5,9 @@
 tv=$bin/torva
 w=$work
 makehome "$w/home"
-for kind in fifo short cfgfifo cfgdir cfgbad; do cp -r "$w/home" "$w/$kind"; done
+for kind in fifo short cfgfifo cfgdir cfgbad cfgfile cfghome; do cp -r "$w/home" "$w/$kind"; done
+printf 'C:\\MAIN.DAT\r\n' >"$w/cfgfile/LIB.CFG"
+printf 'C:\\\r\n' >"$w/cfghome/LIB.CFG"
 rm "$w/fifo/MAIN.DAT" && mkfifo "$w/fifo/MAIN.DAT"
 head -c 10 "$w/home/MAIN.DAT" >"$w/short/MAIN.DAT"
 mkfifo "$w/cfgfifo/LIB.CFG"
@@ -26,8 +28,21 @@ row 1 'C:\MAIN.DAT: damaged archive' -- "$tv" --home "$w/short"
 row 1 'LIB.CFG: not a regular file' -- "$tv" --home "$w/cfgfifo"
 row 1 'LIB.CFG: Is a directory' -- "$tv" --home "$w/cfgdir"
 row 1 'LIB.CFG line 1: DATA: no such folder' -- "$tv" --home "$w/cfgbad"
+row 1 'LIB.CFG line 1: C:\MAIN.DAT: not a folder' -- "$tv" --home "$w/cfgfile"
+row 1 'LIB.CFG line 1: C:\: the home tree itself, not a data disc' -- "$tv" --home "$w/cfghome"
 row 1 'standard output: No space left on device' full -- "$tv" --home "$w/home"
 row 2 'unknown option --frob' -- "$tv" --home "$w/home" --frob
 row 2 '--home needs a value' -- "$tv" --home
 row 2 '--drive wants X=DIR, not "D"' -- "$tv" --home "$w/home" --drive D
+# Outputs: refused before the game starts when no regular file is there, a
+# picture saved whole or not at all.
+row 1 "--screenshot $w/pipe: not a regular file" quick -- "$tv" --home "$w/home" --screenshot "$w/pipe"
+row 1 "--screenshot $w/folder.rac: Is a directory" quick -- "$tv" --home "$w/home" --screenshot "$w/folder.rac"
+row 1 "--trace $w/pipe: not a regular file" quick -- "$tv" --home "$w/home" --trace "$w/pipe"
+row 1 '--trace /dev/full: not a regular file' quick -- "$tv" --home "$w/home" --trace /dev/full
+row 2 '--screenshot needs a value, not an empty word' -- "$tv" --home "$w/home" --screenshot ''
+row 2 '--trace needs a value, not an empty word' -- "$tv" --home "$w/home" --trace ''
+printf 'an old picture' >"$w/shot.png"
+: >"$w/home/my.log" # the game's log, which every start opens
+row 1 "$w/shot.png: File too large" fsize -- env QT_QPA_PLATFORM=offscreen "$tv" --home "$w/home" --screenshot "$w/shot.png"
 finish

@@ -30,6 +30,7 @@
 #include "sim/options.h"
 #include "shell/startup.h"
 #include "support/cmdline.h"
+#include "support/outfile.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/lib.h"
@@ -215,8 +216,13 @@ int main(int argc, char** argv) {
         raceScreen = displayMakeQtScreen();
         displaySetScreen(raceScreen.get());
     }
-    if (!options.trace.empty() && !gameTraceOpen(options.trace)) {
-        std::fprintf(stderr, "torva: --trace %s: %s\n", cmdPrintable(options.trace).c_str(), std::strerror(errno));
+    std::string outWhy;
+    if (!options.screenshot.empty() && !outFileTargetOk(options.screenshot, &outWhy)) {
+        std::fprintf(stderr, "torva: --screenshot %s: %s\n", cmdPrintable(options.screenshot).c_str(), outWhy.c_str());
+        return 1;
+    }
+    if (!options.trace.empty() && !gameTraceOpen(options.trace, &outWhy)) {
+        std::fprintf(stderr, "torva: --trace %s: %s\n", cmdPrintable(options.trace).c_str(), outWhy.c_str());
         return 1;
     }
 
@@ -259,6 +265,9 @@ int main(int argc, char** argv) {
     const int status = app.Run();
     winReleaseInstance(instance);
     displaySetScreen(nullptr);
-    gameTraceClose();
+    if (!gameTraceClose(&outWhy)) {
+        std::fprintf(stderr, "torva: --trace %s: %s\n", cmdPrintable(options.trace).c_str(), outWhy.c_str());
+        return 1;
+    }
     return status == 0 ? 0 : 1;
 }

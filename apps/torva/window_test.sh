@@ -1,11 +1,11 @@
 #!/bin/sh
 # torva on a generated home tree: --screenshot writes the main window's
 # 640x480 picture once it is shown and ends with status 0; an unwritable
-# picture file ends it with status 1; --scale 2 doubles the picture; a
-# missing file on the command line shows "not found." and the game starts. A second
-# copy on the same home tree hands its file to the running one and ends at
-# once (a saved race it names is opened there); a copy on another home tree
-# runs.
+# picture file ends it with status 1 and the reason; --scale 2 doubles the
+# picture; a missing file on the command line shows "not found." and the game
+# starts. A second copy on the same home tree hands its file to the running
+# one and ends at once (a saved race it names is opened there); a copy on
+# another home tree runs.
 set -eu
 bin=$1
 circuits=$2
@@ -26,7 +26,7 @@ test "$(od -An -tx1 -j16 -N8 "$dir/big.png" | tr -d ' \n')" = 00000500000003c0
 status=0
 "$bin/torva" --home "$dir/home" --screenshot "$dir/none/main.png" >/dev/null 2>"$dir/err" || status=$?
 test "$status" = 1
-grep -q 'cannot write the picture' "$dir/err"
+grep -q "$dir/none/main.png: No such file or directory" "$dir/err"
 # A file on the command line that is not there: its box, and the game goes on.
 "$bin/torva" --home "$dir/home" "$dir/missing.rac" --screenshot "$dir/missing.png" >/dev/null 2>"$dir/err"
 grep -q "$dir/missing.rac not found." "$dir/err"

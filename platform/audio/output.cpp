@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -17,10 +18,15 @@ namespace {
 
 std::unique_ptr<AudioCaptureConfig> gCapture;
 std::vector<AudioOutput*> gCaptureOutputs;
+int gCaptureError = 0; // errno of the first capture file not opened or written whole
+
+void fail() {
+    if (gCaptureError == 0) gCaptureError = errno ? errno : EIO;
+}
 
 void writeHeader(std::FILE* f, int channels, uint32_t dataBytes) {
     const auto h = wavHeader(channels, kAudioRate, dataBytes);
-    std::fwrite(h.data(), 1, h.size(), f);
+    if (std::fwrite(h.data(), 1, h.size(), f) != h.size()) fail();
 }
 
 } // namespace
@@ -33,6 +39,11 @@ struct AudioOutput::Capture {
 
 void audioSetCapture(const AudioCaptureConfig* config) {
     gCapture = config ? std::make_unique<AudioCaptureConfig>(*config) : nullptr;
+    gCaptureError = 0;
+}
+
+int audioCaptureError() {
+    return gCaptureError;
 }
 
 const AudioCaptureConfig* audioCapture() {
@@ -51,7 +62,10 @@ std::unique_ptr<AudioOutput> AudioOutput::open(int channels, AudioRenderFn rende
     if (gCapture) {
         if (channels == 2 && !gCapture->stereo) return nullptr;
         std::FILE* f = std::fopen(gCapture->wavPath.c_str(), "wb");
-        if (!f) return nullptr;
+        if (!f) {
+            fail();
+            return nullptr;
+        }
         writeHeader(f, out->channels_, 0);
         out->capture_ = std::make_unique<Capture>();
         out->capture_->file = f;
@@ -85,9 +99,9 @@ std::unique_ptr<AudioOutput> AudioOutput::open(int channels, AudioRenderFn rende
 AudioOutput::~AudioOutput() {
     if (capture_) {
         std::erase(gCaptureOutputs, this);
-        std::fseek(capture_->file, 0, SEEK_SET);
+        if (std::fseek(capture_->file, 0, SEEK_SET) != 0) fail();
         writeHeader(capture_->file, channels_, capture_->dataBytes);
-        std::fclose(capture_->file);
+        if (std::fclose(capture_->file) != 0) fail();
         return;
     }
     SDL_CloseAudioDevice(sdlDevice_); // waits for the callback to return
@@ -104,7 +118,7 @@ void AudioOutput::pump(uint32_t frames) {
     const uint32_t bytes = frames * static_cast<uint32_t>(channels_);
     capture_->scratch.assign(bytes, 128);
     if (started_) render_(capture_->scratch.data(), bytes);
-    std::fwrite(capture_->scratch.data(), 1, bytes, capture_->file);
+    if (std::fwrite(capture_->scratch.data(), 1, bytes, capture_->file) != bytes) fail();
     capture_->dataBytes += bytes;
 }
 

@@ -30,6 +30,9 @@ void audioSetCapture(const AudioCaptureConfig* config);
 const AudioCaptureConfig* audioCapture();
 // Renders `frames` frames of every open capture output into its file.
 void audioCapturePump(uint32_t frames);
+// 0, or the errno of the first capture file that could not be opened or
+// written whole (a full disc) since capture mode was last set.
+int audioCaptureError();
 
 class AudioOutput {
   public:

@@ -292,6 +292,15 @@ int fsCreate(const std::string& dosPath) {
     return ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
+int fsCreateNew(const std::string& dosPath) {
+    std::string host;
+    if (!fsResolve(dosPath, true, host)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
 int fsDelete(const std::string& dosPath) {
     std::string host;
     if (!resolveFile(dosPath, host)) return -1;

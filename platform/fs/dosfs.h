@@ -47,6 +47,9 @@ bool fsResolve(const std::string& dosPath, bool mayCreate, std::string& hostPath
 // regular files are opened, created over, deleted or renamed.
 int fsOpen(const std::string& dosPath, bool readOnly);
 int fsCreate(const std::string& dosPath);
+// Creates a file that does not exist yet (EEXIST when a file of the name,
+// in any case, is there): a scratch or temporary file never replaces one.
+int fsCreateNew(const std::string& dosPath);
 int fsDelete(const std::string& dosPath);
 // Renames a file, replacing an existing file of the new name (found ignoring
 // case) in one step: a save writes a temporary file and renames it over the

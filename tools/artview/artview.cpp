@@ -12,6 +12,7 @@
 #include "graphics/spriteblit.h"
 #include "graphics/viewport.h"
 #include "support/err.h"
+#include "support/file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -113,6 +114,13 @@ bool fail(std::string* error, const std::string& why) {
 
 } // namespace
 
+bool artviewHas(const std::string& name) {
+    const FileHandle h = fileOpen(name.c_str());
+    if (h == -1) return false;
+    fileClose(h);
+    return true;
+}
+
 bool artviewDraw(const std::string& name, const std::string& paletteName, ArtView& out,
                  std::string* error) {
     out = ArtView{};
@@ -120,9 +128,14 @@ bool artviewDraw(const std::string& name, const std::string& paletteName, ArtVie
     const std::string lname = lower(name);
     uint8_t palette[768];
     for (int i = 0; i < 768; ++i) palette[i] = uint8_t(i / 3 / 4);
-    ImageBuffer size{};
-    pcxLoad(paletteName.c_str(), size, palette);
-    errClear();
+    if (!paletteName.empty()) {
+        if (!artviewHas(paletteName)) return fail(error, "palette " + paletteName + ": no such file in the home tree");
+        ImageBuffer size{};
+        const bool loaded = pcxLoad(paletteName.c_str(), size, palette) == 0 && errFlag == 0;
+        errClear();
+        if (!loaded) return fail(error, "palette " + paletteName + ": not a picture the PCX reader takes");
+    }
+    if (!artviewHas(name)) return fail(error, name + ": no such file in the home tree");
 
     if (endsWith(lname, ".pcx")) {
         std::vector<uint8_t> pixels;

@@ -17,7 +17,10 @@ struct ArtView {
 };
 
 // Draws the file `name` of the home tree the file layers are set on, in the
-// palette of the PCX file `paletteName` (a PCX picture uses its own); kind
-// by extension: .pcx, .stp, .pmp, .rol. false with the reason.
+// palette of the PCX file `paletteName` (a grey ramp when empty; a PCX
+// picture uses its own); kind by extension: .pcx, .stp, .pmp, .rol. false
+// with the reason: a missing file, or one its reader refuses, is named.
+// The home tree or its archive holds the file.
+bool artviewHas(const std::string& name);
 bool artviewDraw(const std::string& name, const std::string& paletteName, ArtView& out,
                  std::string* error);

@@ -32,7 +32,7 @@ void usage(std::FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string home = ".", out, palette = "TRACKS\\LAKEVIEW\\sunny.pcx";
+    std::string home = ".", out, palette;
     std::vector<std::string> names;
     const CmdOption options[] = {
         cmdText("--home", &home),
@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
                      libProblem().empty() ? "" : ": ", cmdPrintable(libProblem()).c_str());
         return 1;
     }
+    // Without --palette the art is shown in the circuit's when it is there.
+    constexpr const char* kDefaultPalette = "TRACKS\\LAKEVIEW\\sunny.pcx";
+    if (palette.empty() && artviewHas(kDefaultPalette)) palette = kDefaultPalette;
     ArtView view;
     std::string error;
     if (!artviewDraw(names[0], palette, view, &error)) {

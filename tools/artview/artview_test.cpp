@@ -100,6 +100,21 @@ TEST_F(ArtviewOnGeneratedData, SpritesRollsAndPatchmapsAreDrawn) {
     EXPECT_FALSE(artviewDraw("ROL/nothing.rol", "", v, &error));
     EXPECT_FALSE(artviewDraw("gameopts.cfg", "", v, &error));
     EXPECT_NE(error.find("gameopts.cfg"), std::string::npos);
+    // A missing file or palette is named as missing, not as a bad picture.
+    const struct {
+        const char* name;
+        const char* palette;
+        const char* error;
+    } rows[] = {
+        {"ROL/nothing.rol", "", "ROL/nothing.rol: no such file in the home tree"},
+        {"none.pcx", "", "none.pcx: no such file in the home tree"},
+        {"TRACKS/LAKEVIEW/MTSHOTC.PCX", "none.pcx", "palette none.pcx: no such file in the home tree"},
+        {"TRACKS/LAKEVIEW/MTSHOTC.PCX", "gameopts.cfg", "palette gameopts.cfg: not a picture the PCX reader takes"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_FALSE(artviewDraw(row.name, row.palette, v, &error));
+        EXPECT_EQ(error, row.error);
+    }
 }
 
 TEST_F(ArtviewOnGeneratedData, ATreePatchmapIsMirroredInTheLastPanel) {

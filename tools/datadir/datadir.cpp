@@ -27,7 +27,7 @@ bool dataFolderOpen(const std::string& dir, std::string* name, std::string* wher
     *where = home.string();
     if (!fsMapUserFolder(kHomeDrive, home.string(), why)) return false;
     fsSetCurrentDrive(kHomeDrive);
-    if (libInit() != 0) {
+    if (libInit() != 0 || libSyncDir() != 0) {
         *why = "cannot set up the home folder: " + libProblem();
         return false;
     }

@@ -26,4 +26,16 @@ row 2 "unknown option --frob" -- "$mk" --circuits "$circuits" --out "$w/new" --f
 row 2 'stray word "again"' -- "$mk" --circuits "$circuits" --out "$w/new" again
 row 2 "--out needs a value" -- "$mk" --circuits "$circuits" --out
 row 2 "--out DIR and --circuits DIR are needed" -- "$mk" --out "$w/new" --force
+# A run killed midway leaves its staging folder; the next run removes it (and
+# one of a process long gone), never a folder of another name.
+mkdir "$w/.made-999999999-abcdef" "$w/.made-mine"
+"$mk" --circuits "$circuits" --out "$w/made" --force &
+sleep 0.2
+kill -KILL $! && wait $! 2>/dev/null
+"$mk" --circuits "$circuits" --out "$w/made" --force
+left=$(cd "$w" && ls -A | grep '^\.made-' | tr '\n' ' ')
+if [ "$left" != ".made-mine " ]; then
+    echo "FAILED: staging folders left behind: $left" >&2
+    failures=$((failures + 1))
+fi
 finish

@@ -13,7 +13,9 @@
 // new one stands. A marker file in the tree lists what mkdata made, with
 // each file's size and checksum; a target that holds anything else - a file
 // it did not make, or one changed since - is refused unless forced, so a
-// rerun never replaces a user's folder or edits.
+// rerun never replaces a user's folder or edits. The new folder's name
+// carries the run's process id; a run that was killed leaves it behind, and
+// the next run beside the same target removes it once that process is gone.
 #include "tools/mkdata/mkdata.h"
 
 #include "support/outfile.h"
@@ -27,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <csignal>
 #include <map>
 #include <sys/stat.h>
 #include <system_error>
@@ -149,6 +152,28 @@ fs::path newFolderBeside(const fs::path& parent, const std::string& base) {
     return name;
 }
 
+// The staging folder of a run for target base: ".<base>-<pid>-XXXXXX".
+fs::path newStagingFolder(const fs::path& parent, const std::string& base) {
+    return newFolderBeside(parent, base + "-" + std::to_string(::getpid()));
+}
+
+// Removes the staging folders for base that runs no longer running left
+// beside it (killed before they could remove theirs).
+void removeStaleStaging(const fs::path& parent, const std::string& base) {
+    const std::string prefix = "." + base + "-";
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(parent, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0 || !entry.is_directory(ec)) continue;
+        const std::string rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || rest.size() != dash + 7) continue;
+        if (rest.find_first_not_of("0123456789") != dash) continue;
+        const long pid = std::strtol(rest.c_str(), nullptr, 10);
+        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+    }
+}
+
 // Writes the parts and the marker into the empty folder dir.
 int writeTree(const fs::path& dir, const std::string& circuits, std::FILE* err) {
     const MkdataPaths paths{dir.string(), circuits};
@@ -206,7 +231,8 @@ int mkdataRun(const MkdataPaths& paths, std::FILE* err, bool force) {
     if (exists && !force && !onlyWhatWasMade(target, &why)) return refuse(err, outDir, why);
 
     fs::create_directories(target.parent_path(), ec);
-    const fs::path fresh = newFolderBeside(target.parent_path(), target.filename().string());
+    removeStaleStaging(target.parent_path(), target.filename().string());
+    const fs::path fresh = newStagingFolder(target.parent_path(), target.filename().string());
     if (fresh.empty()) {
         return refuse(err, target.parent_path().string(),
                       std::string("cannot make a folder there: ") + std::strerror(errno));

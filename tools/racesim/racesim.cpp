@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <span>
 
@@ -103,7 +104,7 @@ constexpr int32_t kDefaultTicks = 900;
 constexpr int32_t kWeekendPracticeTicks = 30 * 60 * 6;
 constexpr int32_t kRaceTickLimit = 30 * 60 * 60 * 4; // four hours of racing
 constexpr int32_t kMaxLaps = 10000;
-constexpr int32_t kOpenLaps = 1000000; // a race that ends by the ticks alone
+constexpr int32_t kOpenLaps = kRaceMaxLaps; // a race that ends by the ticks alone
 
 // A circuit folder name: 1-8 letters, digits or underscores.
 bool validTrackName(const std::string& name) {
@@ -141,7 +142,10 @@ public:
         : ticks_(ticks), toIssue_(ticks), kind_(kind), laps_(laps), progress_(progress), heard_(heard),
           crashTick_(crashTick) {}
     void gfxPresentFrame() override {
-        if (sessionDone(kind_)) toIssue_ = 0;
+        if (sessionDone(kind_) && toIssue_ > 0) {
+            toIssue_ = 0;
+            endedEarly_ = true;
+        }
         if (toIssue_ > 0) {
             const int32_t n = std::min<int32_t>(2, toIssue_);
             pacerAdvance(n);
@@ -164,6 +168,9 @@ public:
         showProgress();
     }
 
+    // The session came to its end before the ticks asked for.
+    bool endedEarly() const { return endedEarly_; }
+
 private:
     void showProgress() {
         if (!progress_->active()) return;
@@ -184,6 +191,7 @@ private:
     int32_t crashTick_;
     int32_t issued_ = 1; // the session's first tick runs at once
     int64_t pumped_ = 0;
+    bool endedEarly_ = false;
 };
 
 // The race heard from the player's car, driven by the pilot: its engine and
@@ -219,21 +227,42 @@ private:
     int32_t gearRow_ = -3;
 };
 
-// Opens the sound on the capture device for --sound-out; false after
-// reporting on err.
-bool startSound(const RaceSimOptions& options, AudioCaptureConfig* capture, std::FILE* err) {
-    capture->wavPath = options.soundOut;
+// Opens the sound on the capture device for --sound-out, its WAV file
+// written beside the target and put in its place when whole (endSound);
+// false after reporting on err.
+bool startSound(const RaceSimOptions& options, AudioCaptureConfig* capture, OutFile* wav, std::FILE* err) {
+    std::string why;
+    if (!outFileBegin(*wav, options.soundOut, &why)) {
+        std::fprintf(err, "racesim: %s: %s\n", cmdPrintable(options.soundOut).c_str(), why.c_str());
+        return false;
+    }
+    capture->wavPath = wav->temp;
     audioSetCapture(capture);
     setOption(0, OPT_SOUND_BACK_END, options.directSound ? 0 : 1);
     sndInit();
     if (!sndIsReady()) {
         std::fprintf(err, "racesim: the sound could not be started for %s\n", cmdPrintable(options.soundOut).c_str());
         audioSetCapture(nullptr);
+        outFileEnd(*wav, false, &why);
         return false;
     }
     if (sndLoadEffects() != 0) std::fprintf(err, "racesim: the sound effects are missing; crashes are not heard\n");
     errClear();
     return true;
+}
+
+// Closes the sound and puts the WAV file in place when the run went well and
+// every byte was written; false after reporting on err.
+bool endSound(const RaceSimOptions& options, OutFile* wav, bool ok, std::FILE* err) {
+    sndFreeEffects();
+    sndShutdown();
+    errno = audioCaptureError();
+    if (errno) outFileFailed(*wav);
+    audioSetCapture(nullptr);
+    std::string why;
+    if (outFileEnd(*wav, ok, &why) || !ok) return ok;
+    std::fprintf(err, "racesim: %s: %s\n", cmdPrintable(options.soundOut).c_str(), why.c_str());
+    return false;
 }
 
 // The player's controls: the pilot's inputs for the coming step.
@@ -354,7 +383,7 @@ bool startHome(const RaceSimOptions& options, std::FILE* err) {
         return false;
     }
     fsSetCurrentDrive(kDriveC);
-    if (libInit() != 0) {
+    if (libInit() != 0 || libSyncDir() != 0) {
         std::fprintf(err, "racesim: %s: the home tree cannot be used%s%s\n", options.home.c_str(),
                      libProblem().empty() ? "" : ": ", cmdPrintable(libProblem()).c_str());
         return false;
@@ -375,6 +404,11 @@ bool loadCircuit(const RaceSimOptions& options, const std::string& track, std::F
                      track.c_str());
         return false;
     }
+    if (const std::string key = trackInfoMissingKey(); !key.empty()) {
+        std::fprintf(err, "racesim: %s/TRACKS/%s/%s.txt: no %s line (empty or cut short)\n", options.home.c_str(),
+                     track.c_str(), track.c_str(), key.c_str());
+        return false;
+    }
     errClear();
     if (LoadTrack(track.c_str()) != 0) {
         std::fprintf(err, "racesim: %s/TRACKS/%s/%s cannot be read\n", options.home.c_str(), track.c_str(),
@@ -382,8 +416,12 @@ bool loadCircuit(const RaceSimOptions& options, const std::string& track, std::F
         return false;
     }
     if (rosterLoadDrivers() != 0) {
-        std::fprintf(err, "racesim: %s/CARS/%s has no drivers file\n", options.home.c_str(),
-                     getOptionText(0, OPT_CAR_SET));
+        if (*rosterDriversFile())
+            std::fprintf(err, "racesim: %s/CARS/%s/%s: no drivers in it\n", options.home.c_str(),
+                         getOptionText(0, OPT_CAR_SET), rosterDriversFile());
+        else
+            std::fprintf(err, "racesim: %s/CARS/%s has no drivers file\n", options.home.c_str(),
+                         getOptionText(0, OPT_CAR_SET));
         UnloadTrack();
         return false;
     }
@@ -444,7 +482,9 @@ void report(Kind kind, bool csv, bool heading, std::FILE* out, std::vector<RaceS
         row.car = car->index;
         // The race's laps done; elsewhere the laps timed in the session.
         row.laps = race ? std::max(standLapsDone(car), 0) : car->cautionLap;
-        row.timeMs = race ? (row.laps > 0 ? car->lineTime : 0) : std::max(standSessionTime(car), 0);
+        // A car with no crossing since a restore has no race time to show.
+        const bool crossed = row.laps > 0 && car->lineTime != kNoCrossing;
+        row.timeMs = race ? (crossed ? car->lineTime : 0) : std::max(standSessionTime(car), 0);
         if (!race && row.timeMs >= kNoTime) row.timeMs = 0;
         const int32_t best = standBestLapTime(car);
         row.bestMs = best >= kNoTime ? -1 : best;
@@ -461,7 +501,7 @@ void report(Kind kind, bool csv, bool heading, std::FILE* out, std::vector<RaceS
             const int32_t gapMs = race ? standTimeGap(first, car)
                                        : (first && car != first ? wrapSub(standSessionTime(car), standSessionTime(first))
                                                                 : kNoTime);
-            const std::string time = race ? standFormatTime("", row.laps > 0 ? row.timeMs : -1)
+            const std::string time = race ? standFormatTime("", crossed ? row.timeMs : -1)
                                           : standFormatTime("", standSessionTime(car));
             std::fprintf(out, "%-8s %3d %3d %-16s %4d %10s %10s %8s %4d  %s\n", row.session.c_str(),
                          static_cast<int>(row.pos), static_cast<int>(row.car), name.c_str(),
@@ -492,7 +532,7 @@ std::vector<int32_t> gridOrder() {
 void racesimUsage(std::FILE* out) {
     std::fputs("usage: racesim --home DIR --track NAME [--cars N] [--ticks T] [--laps N] [--seed S] [--csv]\n"
                "               [--out FILE] [--player auto] [--session practice|qualify|race] [--weekend]\n"
-               "               [--sound-out FILE.wav [--sound mixer|dsound]] [--crash-at T]\n"
+               "               [--sound-out FILE.wav [--sound mixer|dsound] [--crash-at T]]\n"
                "               [--damage 0|1|2] [--yellow on|off] [--pace-lap]\n"
                "               [--save-at TICK FILE | --load FILE] [--replay-out FILE.rpy]\n"
                "       racesim --home DIR --season N [--cars N] [--laps N] [--seed S] [--csv] [--out FILE]\n"
@@ -520,12 +560,14 @@ void racesimUsage(std::FILE* out) {
                "  --save-at T F  save the race on tick T to the file F of the home tree and go on\n"
                "                 from the saved race, as --load would\n"
                "  --load F       restore the race saved in the file F of the home tree and run it\n"
-               "                 to its end (give the --track, --cars and --laps it was saved with)\n"
+               "                 to its end (give the --track it was saved on; its field size and\n"
+               "                 race length are the file's, and --cars or --laps must match them)\n"
                "  --season N     a championship of the first N races of the home tree's calendar\n"
                "                 (1-40): each race on its circuit and race length (or --laps),\n"
                "                 seeded S, S+1, ..., followed by the standings after it (with --csv\n"
                "                 as rows \"standings,race,pos,car,driver,points,wins,top5,top10,poles\");\n"
-               "                 the season file is kept as RACESIM.CMP in the home tree meanwhile\n"
+               "                 the season file is kept as RACESIM.CMP (or RACESIM.CMP1, ...: a name\n"
+               "                 no file has) in the home tree meanwhile\n"
                "  --replay-out F save the replay of the last session to the replay file F.rpy\n"
                "                 (whole or not at all)\n"
                "  --help         show this text\n",
@@ -548,8 +590,8 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdFlag("--weekend", &options->weekend),
         cmdWhole("--season", &options->season, 1, kSeasonRaceMax),
         cmdText("--sound-out", &options->soundOut),
-        cmdText("--sound", &backEnd),
-        cmdWhole("--crash-at", &options->crashTick, 0, kMaxTicks),
+        cmdNeeds(cmdText("--sound", &backEnd), "--sound-out"),
+        cmdNeeds(cmdWhole("--crash-at", &options->crashTick, 0, kMaxTicks), "--sound-out"),
         cmdWhole("--damage", &options->damage, 0, 2),
         cmdWhole("--save-at", &options->saveAt, 0, kMaxTicks),
         cmdText("--load", &options->loadFile),
@@ -558,7 +600,11 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdText("--replay-out", &options->replayOut),
     };
     std::vector<std::string> words;
+    const int32_t defaultCars = options->cars;
+    options->cars = 0; // below the option's range: given or not
     const CmdResult parsed = cmdParse("racesim", argc, argv, table, &words, err);
+    options->carsGiven = options->cars != 0;
+    if (!options->carsGiven) options->cars = defaultCars;
     *help = parsed == CmdResult::Help;
     if (parsed != CmdResult::Go) return *help;
     // --save-at's second word, the file.
@@ -569,6 +615,11 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
     }
     if (options->saveAt >= 0 && options->saveFile.empty()) {
         std::fprintf(err, "racesim: --save-at takes a tick and a file\n");
+        return false;
+    }
+    if (options->saveAt >= 0 && options->ticks >= 0 && options->saveAt >= options->ticks) {
+        std::fprintf(err, "racesim: --save-at %d is not before the end of --ticks %d\n",
+                     static_cast<int>(options->saveAt), static_cast<int>(options->ticks));
         return false;
     }
     const bool saved = options->saveAt >= 0 || !options->loadFile.empty();
@@ -711,6 +762,29 @@ bool restoreRace(const RaceSimOptions& options, std::FILE* err) {
     return false;
 }
 
+// The field size and race length of the race --load restores: the file's,
+// or refused naming the option given with another. A file that does not hold
+// them is left to the restore to name.
+bool takeSavedShape(RaceSimOptions* options, std::FILE* err) {
+    RaceShape shape{};
+    if (!raceSavedShape(homeFileName(options->loadFile).c_str(), &shape)) return true;
+    const int32_t cars = shape.carCount - 1;
+    const std::string file = cmdPrintable(options->loadFile);
+    if (options->carsGiven && cars != options->cars) {
+        std::fprintf(err, "racesim: --cars %d: %s holds a race of %d cars\n", static_cast<int>(options->cars),
+                     file.c_str(), static_cast<int>(cars));
+        return false;
+    }
+    if (options->laps > 0 && shape.raceLaps != options->laps) {
+        std::fprintf(err, "racesim: --laps %d: %s holds a race of %d laps\n", static_cast<int>(options->laps),
+                     file.c_str(), static_cast<int>(shape.raceLaps));
+        return false;
+    }
+    if (cars >= 1 && cars < kCarSlots) options->cars = cars;
+    if (shape.raceLaps >= 1 && shape.raceLaps <= kMaxLaps) options->laps = shape.raceLaps;
+    return true;
+}
+
 // What every session of a run shares: the field's parts, the services, the
 // outputs and whether the results' heading is still to come.
 struct Run {
@@ -768,6 +842,11 @@ bool runSession(Run& run, const Phase& phase, int lapsChoice) {
     raceSetServices(run.game);
     if (failed) {
         std::fprintf(run.err, "racesim: the session could not be started\n");
+        return false;
+    }
+    if (saving && frames.endedEarly()) {
+        std::fprintf(run.err, "racesim: --save-at %d: the race ended before that tick; nothing was saved\n",
+                     static_cast<int>(options.saveAt));
         return false;
     }
     if (saving) return saveRace(options, run.err);
@@ -834,7 +913,9 @@ void reportStandings(int race, int races, bool csv, bool heading, std::FILE* out
 }
 
 // The scratch season file in the home folder: the season area behind the
-// place of the saved game's first module, which racesim does not write.
+// place of the saved game's first module, which racesim does not write. It
+// is made under a name no file has (RACESIM.CMP, else RACESIM.CMP1, ...), so
+// a user's season file and a season run at the same time keep theirs.
 constexpr const char* kSeasonScratch = "RACESIM.CMP";
 
 // The championship: the first races of the calendar in turn, each on its
@@ -856,7 +937,8 @@ bool runSeason(Run& run, std::FILE* err) {
     // loads no car objects, so the car set bounds nothing.
     setOption(0, OPT_CAR_COUNT, options.cars);
     rosterSetCarSetCount(kCarSlots);
-    const FileHandle file = fileChdir(libHomeDir()) == 0 ? fileCreate(kSeasonScratch) : -1;
+    std::string scratch;
+    const FileHandle file = fileChdir(libHomeDir()) == 0 ? fileCreateFresh(kSeasonScratch, &scratch) : -1;
     if (file < 0) {
         std::fprintf(err, "racesim: %s/%s: the season file cannot be made\n", options.home.c_str(), kSeasonScratch);
         return false;
@@ -883,12 +965,12 @@ bool runSeason(Run& run, std::FILE* err) {
         if (run.csvOut) reportStandings(k + 1, options.season, true, k == 0, run.csvOut);
     }
     fileClose(file);
-    if (fileChdir(libHomeDir()) != 0 || fileDelete(kSeasonScratch) != 0)
+    if (fileChdir(libHomeDir()) != 0 || fileDelete(scratch.c_str()) != 0)
         std::fprintf(err, "racesim: %s/%s: the season file could not be removed\n", options.home.c_str(),
-                     kSeasonScratch);
+                     scratch.c_str());
     if (fileFailed)
         std::fprintf(err, "racesim: %s/%s: the season file could not be written or read\n", options.home.c_str(),
-                     kSeasonScratch);
+                     scratch.c_str());
     errClear();
     return ok && !fileFailed;
 }
@@ -903,14 +985,17 @@ bool saveReplay(const std::string& name, const std::vector<uint8_t>& replay, std
 
 // A run of the sessions; with --save-at the race stops on its tick and is
 // saved, and nothing is reported.
-int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, RaceSimPlayer* player,
+int runSessions(const RaceSimOptions& given, std::FILE* out, std::FILE* err, RaceSimPlayer* player,
                 RaceSimTrace* trace) {
-    if (!startHome(options, err)) return 1;
+    if (!startHome(given, err)) return 1;
+    RaceSimOptions options = given;
+    if (!options.loadFile.empty() && !takeSavedShape(&options, err)) return 1;
     if (options.season == 0 && !loadCircuit(options, options.track, err)) return 1;
 
     AudioCaptureConfig capture;
+    OutFile wav;
     const bool heard = !options.soundOut.empty();
-    if (heard && !startSound(options, &capture, err)) return 1;
+    if (heard && !startSound(options, &capture, &wav, err)) return 1;
     if (replayCreateBuffer(0) != 0) errClear();
     ProgressLine progress(err);
     // The CSV that --out saves, the same as --csv prints.
@@ -961,11 +1046,7 @@ int runSessions(const RaceSimOptions& options, std::FILE* out, std::FILE* err, R
         options.replayOut.empty() ? std::vector<uint8_t>() : replayEncodeFile(replayOldestFrame(), nullptr);
     replayFreeBuffer();
     sndSetEarCar(nullptr);
-    if (heard) {
-        sndFreeEffects();
-        sndShutdown();
-        audioSetCapture(nullptr);
-    }
+    if (heard) ok = endSound(options, &wav, ok, err);
     if (csvOut) std::fclose(csvOut);
     const std::string csv = csvText ? std::string(csvText, csvSize) : std::string();
     std::free(csvText);

@@ -12,7 +12,7 @@ struct RaceSimOptions {
     std::string track;
     int32_t cars = 10;
     int32_t ticks = -1; // -1: 900, or the race limit with --laps
-    int32_t laps = 0;   // 0: run for the ticks alone
+    int32_t laps = 0;   // 0: run for the ticks alone (with --load: the file's race length)
     int32_t seed = 1;
     bool csv = false;
     std::string out{};  // --out FILE: the CSV saved there as well
@@ -33,6 +33,7 @@ struct RaceSimOptions {
     std::string loadFile{};       // --load FILE: the race restored from it
     int32_t season = 0;           // --season N: the first N races of the calendar
     std::string replayOut{};      // --replay-out FILE.rpy: the last session's replay saved there
+    bool carsGiven = false;       // --cars on the command line (--load takes the file's otherwise)
 };
 
 // One row of a session's results, as printed.

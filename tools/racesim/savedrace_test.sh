@@ -24,8 +24,9 @@ for race in "OVAL 12" "LAKEVIEW 6"; do
     done
 done
 
-# OVAL, seed 7 is the last file saved; it restores, and it is refused damaged.
+# OVAL, seed 7 restores, and it is refused damaged.
 oval="--home $work/home --track OVAL --cars 33 --laps 12 --seed 7 --csv"
+"$bin/racesim" $oval --save-at 9000 race.rac >/dev/null 2>&1 || fail "OVAL seed 7: --save-at"
 cp "$work/home/race.rac" "$work/good.rac"
 size=$(wc -c <"$work/good.rac")
 printf 'x' >>"$work/home/race.rac"
@@ -54,6 +55,33 @@ status=$?
 grep -q "Error during game save." "$work/err" || fail "a save on a full disc: no box: $(cat "$work/err")"
 cmp -s "$work/before.rac" "$work/home/race.rac" || fail "a failed save changed the file"
 "$bin/racesim" $oval --load race.rac >/dev/null 2>&1 || fail "the file kept by a failed save does not load"
+
+# A 2-lap race saved early and restored runs the race it saved: the winner's
+# time within a lap of the unbroken race's (and not a tenth quicker: the lap
+# under way is run again, never skipped), no row with more laps than the
+# race or without a time. The file holds its field and length.
+two="--home $work/home --track OVAL --laps 2 --seed 1 --csv"
+"$bin/racesim" $two >"$work/whole.csv" 2>&1
+"$bin/racesim" $two --save-at 150 two.rac >"$work/restored.csv" 2>&1 || fail "2 laps: --save-at 150"
+"$bin/racesim" --home "$work/home" --track OVAL --load two.rac --csv >"$work/loaded.csv" 2>&1 || fail "2 laps: --load alone"
+cmp -s "$work/restored.csv" "$work/loaded.csv" || fail "2 laps: --load without --cars and --laps runs another race"
+awk -F, -v whole="$(awk -F, '$1 == "race" && $2 == 1 { print $6, $7 }' "$work/whole.csv")" '
+    BEGIN { split(whole, w, " ") }
+    $1 != "race" { next }
+    $5 > 2 { print "row " $2 ": " $5 " laps in a race of 2"; bad = 1 }
+    $5 > 0 && $6 <= 0 { print "row " $2 ": laps without a race time"; bad = 1 }
+    $2 == 1 && ($6 - w[1] > w[2] || $6 < 0.9 * w[1]) { print "winner " $6 " ms, unbroken " w[1] " ms, lap " w[2]; bad = 1 }
+    END { exit bad }' "$work/restored.csv" || fail "2 laps restored: impossible results"
+
+# A car out before the save is classified behind every car running and
+# shows no race time it does not have (the file keeps no crossing times).
+"$bin/racesim" --home "$work/home" --track LAKEVIEW --cars 20 --laps 6 --seed 4 --damage 2 --csv \
+    --save-at 9000 out.rac >"$work/restored.csv" 2>&1 || fail "a car out: --save-at"
+awk -F, '$1 != "race" { next }
+    $9 != "running" { out = 1 }
+    $9 == "running" && out { print "row " $2 ": running behind a car out"; bad = 1 }
+    $6 < 0 { print "row " $2 ": race time " $6; bad = 1 }
+    END { exit bad || !out }' "$work/restored.csv" || fail "a car out of a restored race: wrong classification"
 
 [ $failures -eq 0 ] && echo "saved races: all passed"
 exit $((failures > 0))

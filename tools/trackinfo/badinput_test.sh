@@ -12,6 +12,9 @@ cp -r "$w/home" "$w/lines" && head -c 50 "$w/home/TRACKS/OVAL/pit.lp" >"$w/lines
 cp -r "$w/home" "$w/name" &&
     sed "s/^FNAME .*/FNAME Mill$(printf '\033')[2Jbrook\r/" "$w/home/TRACKS/OVAL/OVAL.txt" \
         >"$w/name/TRACKS/OVAL/OVAL.txt"
+cp -r "$w/home" "$w/dat" && : >"$w/dat/MAIN.DAT"
+cp -r "$w/home" "$w/cut" && head -c 200 "$w/home/TRACKS/OVAL/OVAL.txt" >"$w/cut/TRACKS/OVAL/OVAL.txt"
+cp -r "$w/home" "$w/nopit" && grep -v '^PIT ' "$w/home/TRACKS/OVAL/OVAL.txt" >"$w/nopit/TRACKS/OVAL/OVAL.txt"
 
 #   status message          how    command
 row 1 'TRACKS\BAD: needs BAD.txt' -- "$ti" "$w/bad/TRACKS/OVAL"
@@ -20,6 +23,9 @@ row 1 'LIB.CFG line 3: DATA: no such folder on a mapped drive' -- "$ti" "$w/cfg/
 row 0 'LINES: pit.lp: 46 bytes of points' -- "$ti" "$w/lines/TRACKS/OVAL"
 row 1 "$w/home/TRACKS/NOSUCH: no such folder" -- "$ti" "$w/home/TRACKS/NOSUCH"
 row 1 'standard output: No space left on device' full -- "$ti" "$w/home/TRACKS/OVAL"
+row 1 'C:\MAIN.DAT: damaged archive' -- "$ti" "$w/dat/TRACKS/OVAL"
+row 1 "$w/cut/TRACKS/OVAL/OVAL.txt: no PACEA line (empty or cut short)" -- "$ti" "$w/cut/TRACKS/OVAL"
+row 1 "$w/nopit/TRACKS/OVAL/OVAL.txt: no PIT line (empty or cut short)" -- "$ti" "$w/nopit/TRACKS/OVAL"
 row 2 'unknown option --frob' -- "$ti" --frob
 row 2 'stray word "more"' -- "$ti" "$w/home/TRACKS/OVAL" more
 # Names from a circuit's files are printed with their control bytes escaped.

@@ -92,6 +92,8 @@ int run(const std::string& given) {
     if (trackEnterCurrentDir() != 0) return failure(given, "cannot enter the circuit's folder");
     if (trackReadInfo((folder + ".txt").c_str()) != 0)
         return failure(given + "/" + folder + ".txt", "the information file could not be read");
+    if (const std::string key = trackInfoMissingKey(); !key.empty())
+        return failure(given + "/" + folder + ".txt", ("no " + key + " line (empty or cut short)").c_str());
     if (trackReadRecords() != 0) std::printf("no records file\n");
     errClear();
     if (trackLoadGeometry((folder + ".trk").c_str()) != 0)
