@@ -79,8 +79,15 @@ TEST(ControlsRecordBytes, OutOfRangeValuesAndWrongSizesAreRefused) {
         }
         b.resize(c.size);
         ControlsRecord out = ctrlDefaultRecord();
-        bool ok = ctrlRecordFromBytes(reinterpret_cast<const uint8_t*>(b.data()), b.size(), out);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(b.data());
+        bool ok = ctrlRecordFromBytes(bytes, b.size(), out);
         EXPECT_EQ(ok, c.accepted) << c.why;
+        EXPECT_EQ(ctrlRecordProblem(bytes, b.size()),
+                  ok ? ""
+                  : c.size != 124
+                      ? "it is not 124 bytes long"
+                      : "a control names a kind, key, joystick, axis or button out of range")
+            << c.why;
         if (!ok) {
             EXPECT_TRUE(sameRecord(out, ctrlDefaultRecord())) << "untouched: " << c.why;
         }
