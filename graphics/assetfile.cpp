@@ -139,7 +139,7 @@ bool assetReadFile(const char* name, std::vector<uint8_t>& out, std::string* why
         return false;
     }
     const int32_t size = fileSize(h);
-    const char* problem = size <= 0                   ? "empty"
+    const char* problem = size <= 0                  ? "empty"
                           : size > kAssetMaxFileSize ? "larger than 64 MiB"
                                                      : nullptr;
     if (!problem) {

@@ -408,9 +408,9 @@ ObjectRecord* loadObject(const std::string& base) {
     std::vector<MipTexture*> textures;
     for (const std::string& n : file.textures) {
         bool added;
-        MipTexture* t = findOrLoad(textureCache, n, ".MIP", mipParse,
-                                  "a damaged texture: its size, levels or pixels do not fit the file",
-                                  &added);
+        MipTexture* t =
+            findOrLoad(textureCache, n, ".MIP", mipParse,
+                       "a damaged texture: its size, levels or pixels do not fit the file", &added);
         if (!t) return fail();
         r.texturesAdded += added;
         textures.push_back(t);

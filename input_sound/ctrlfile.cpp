@@ -87,7 +87,8 @@ bool ctrlRecordFromBytes(const uint8_t* bytes, size_t size, ControlsRecord& out)
 
 std::string ctrlRecordProblem(const uint8_t* bytes, size_t size) {
     ControlsRecord r;
-    if (size != size_t(kControlsFileSize)) return "it is not 124 bytes long";
+    if (size < size_t(kControlsFileSize)) return "it is shorter than 124 bytes";
+    if (size > size_t(kControlsFileSize)) return "it is longer than 124 bytes";
     if (!ctrlRecordFromBytes(bytes, size, r))
         return "a control names a kind, key, joystick, axis or button out of range";
     return {};

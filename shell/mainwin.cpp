@@ -433,9 +433,9 @@ void torvaWindow::SelectTrack(int n) {
 }
 
 void torvaWindow::ApplyControlsFile(const std::string& path) {
-    // One byte more than a record, so a longer file is told from a whole one.
+    // Bytes past the 124th are not read, as the game's own file.
     std::ifstream in(path, std::ios::binary);
-    uint8_t bytes[kControlsFileSize + 1];
+    uint8_t bytes[kControlsFileSize];
     in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
     const size_t size = size_t(in.gcount());
     ControlsRecord record{};
@@ -467,8 +467,9 @@ void torvaWindow::ApplySetupFile(const std::string& path) {
     errClear();
     if (read != kSetupRead) {
         // The reader's own message, and the file as the user named it.
-        const std::string text = std::string(setupReadMessage(read)) + "\n" + path +
-                                 (read == kSetupBadSize ? ": not a setup of 128, 256 or 307 bytes" : "");
+        const std::string text =
+            std::string(setupReadMessage(read)) + "\n" + path +
+            (read == kSetupBadSize ? ": not a setup of 128, 256 or 307 bytes" : "");
         errorBox(text.c_str());
         return;
     }

@@ -198,7 +198,8 @@ TEST_F(MainWindowTree, ACommandLineControlsFileIsTakenWholeOrNotAtAll) {
     EXPECT_EQ(errFlag, 1);
     ASSERT_EQ(winMessageBoxLog().size(), boxes + 1);
     EXPECT_EQ(winMessageBoxLog().back().text,
-              host("short.cf1").string() + " is not a control settings file: it is not 124 bytes long.");
+              host("short.cf1").string() +
+                  " is not a control settings file: it is shorter than 124 bytes.");
     ControlsRecord now{};
     ctrlCopyRecordOut(now);
     EXPECT_EQ(std::memcmp(&now, &before, sizeof now), 0);

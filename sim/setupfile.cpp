@@ -201,7 +201,8 @@ int setupLoadFile(const char* name) {
 }
 
 const char* setupReadMessage(int result) {
-    return result == kSetupNoFile ? "Unable to open settings file." : "Unable to read settings file.";
+    return result == kSetupNoFile ? "Unable to open settings file."
+                                  : "Unable to read settings file.";
 }
 
 // The file is written beside the old one and renamed over it, so a failed

@@ -49,11 +49,9 @@ row 2 '--trace needs a value, not an empty word' -- "$tv" --home "$w/home" --tra
 game="env QT_QPA_PLATFORM=offscreen $tv --home $w/home --screenshot $w.shot.png"
 head -c 50 "$w/home/ctrlswin.cfg" >"$w/short.cf1"
 head -c 124 /dev/zero | tr '\0' '\377' >"$w/range.cf1"
-cat "$w/home/ctrlswin.cfg" "$w/home/ctrlswin.cfg" >"$w/long.cf1"
 head -c 300 "$w/home/TRACKS/OVAL/default.st1" >"$w/short.stg"
 head -c 307 /dev/zero | tr '\0' '\377' >"$w/garbage.stg"
-row 0 "$w/short.cf1 is not a control settings file: it is not 124 bytes long." -- $game "$w/short.cf1"
-row 0 "$w/long.cf1 is not a control settings file: it is not 124 bytes long." -- $game "$w/long.cf1"
+row 0 "$w/short.cf1 is not a control settings file: it is shorter than 124 bytes." -- $game "$w/short.cf1"
 row 0 "$w/range.cf1 is not a control settings file: a control names a kind, key, joystick, axis or button out of range." -- $game "$w/range.cf1"
 row 0 "$w/short.stg: not a setup of 128, 256 or 307 bytes" -- $game "$w/short.stg"
 # A setup of the right size is taken with each value held to its range; its
