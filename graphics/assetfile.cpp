@@ -131,24 +131,28 @@ bool isPowerOfTwo(int32_t v) {
 
 } // namespace
 
-bool assetReadFile(const char* name, std::vector<uint8_t>& out) {
+bool assetReadFile(const char* name, std::vector<uint8_t>& out, std::string* why) {
     const FileHandle h = fileOpen(name);
     if (h == -1) {
+        if (why) *why = "could not be opened";
         errFlag = 1;
         return false;
     }
     const int32_t size = fileSize(h);
-    bool ok = size > 0 && size <= kAssetMaxFileSize;
-    if (ok) {
+    const char* problem = size <= 0                  ? "empty"
+                          : size > kAssetMaxFileSize ? "larger than 64 MiB"
+                                                     : nullptr;
+    if (!problem) {
         out.resize(static_cast<size_t>(size));
-        ok = fileRead(h, out.data(), size) == size;
+        if (fileRead(h, out.data(), size) != size) problem = "could not be read whole";
     }
     fileClose(h);
-    if (!ok) {
+    if (problem) {
+        if (why) *why = problem;
         out.clear();
         errFlag = 1;
     }
-    return ok;
+    return !problem;
 }
 
 bool assetNameIsSafe(const std::string& name) {

@@ -19,8 +19,9 @@
 constexpr int32_t kAssetMaxFileSize = 64 << 20;
 
 // Reads the whole named file through the file layer. false (and the soft
-// error flag) when it is missing, empty, too large or reads short.
-bool assetReadFile(const char* name, std::vector<uint8_t>& out);
+// error flag) when it is missing, empty, too large or reads short; *why then
+// says which ("could not be opened", "empty", ...) when given.
+bool assetReadFile(const char* name, std::vector<uint8_t>& out, std::string* why = nullptr);
 
 // Names of textures, patchmaps and sub-objects: 1 to 8 characters, none of
 // them a control character, '\', '/' or ':', and no "..": a name from a

@@ -18,6 +18,10 @@
 // frame are refused as well. A failed load frees everything it added and
 // leaves the caches as they were.
 //
+// The first file a failed load stumbled on is named with its reason in
+// objLoadProblem, so a damaged texture is reported as itself and not as the
+// object that uses it.
+//
 // Main thread only; loads run the tick service through the file layer.
 #include "graphics/objload.h"
 
@@ -53,6 +57,13 @@ std::vector<Cached<MipTexture>> textureCache;
 std::vector<Cached<Patchmap>> patchmapCache;
 std::vector<std::unique_ptr<ObjectRecord>> objectCache;
 std::vector<Name> loading;
+std::string problem;
+
+// Names the first file at fault of the load under way; later, outer
+// failures keep it.
+void refuse(const std::string& file, const std::string& why) {
+    if (problem.empty()) problem = file + ": " + why;
+}
 
 template <class T> T* findCached(std::vector<Cached<T>>& cache, const Name& name) {
     for (auto it = cache.rbegin(); it != cache.rend(); ++it)
@@ -64,14 +75,20 @@ template <class T> T* findCached(std::vector<Cached<T>>& cache, const Name& name
 // *added tells which. Null on failure.
 template <class T>
 T* findOrLoad(std::vector<Cached<T>>& cache, const std::string& name, const char* extension,
-              bool (*parse)(const uint8_t*, size_t, T&), bool* added) {
+              bool (*parse)(const uint8_t*, size_t, T&), const char* damaged, bool* added) {
     *added = false;
     if (T* hit = findCached(cache, toName(name))) return hit;
     std::vector<uint8_t> bytes;
     auto item = std::make_unique<T>();
-    if (!assetReadFile((name + extension).c_str(), bytes) ||
-        !parse(bytes.data(), bytes.size(), *item))
+    std::string file = name + extension, why;
+    if (!assetReadFile(file.c_str(), bytes, &why)) {
+        refuse(file, why);
         return nullptr;
+    }
+    if (!parse(bytes.data(), bytes.size(), *item)) {
+        refuse(file, damaged);
+        return nullptr;
+    }
     cache.push_back({toName(name), std::move(item)});
     *added = true;
     return cache.back().item.get();
@@ -365,8 +382,16 @@ class Binder {
 ObjectRecord* loadObject(const std::string& base) {
     std::vector<uint8_t> bytes;
     ObjectFile file;
-    if (!assetReadFile((base + ".3DO").c_str(), bytes)) return nullptr;
-    if (!objParseFile(bytes.data(), bytes.size(), file)) return nullptr;
+    const std::string fileName = base + ".3DO";
+    std::string why;
+    if (!assetReadFile(fileName.c_str(), bytes, &why)) {
+        refuse(fileName, why);
+        return nullptr;
+    }
+    if (!objParseFile(bytes.data(), bytes.size(), file)) {
+        refuse(fileName, "a damaged object: its header, names or body do not fit the file");
+        return nullptr;
+    }
     bytes = {};
 
     auto record = std::make_unique<ObjectRecord>();
@@ -383,7 +408,9 @@ ObjectRecord* loadObject(const std::string& base) {
     std::vector<MipTexture*> textures;
     for (const std::string& n : file.textures) {
         bool added;
-        MipTexture* t = findOrLoad(textureCache, n, ".MIP", mipParse, &added);
+        MipTexture* t =
+            findOrLoad(textureCache, n, ".MIP", mipParse,
+                       "a damaged texture: its size, levels or pixels do not fit the file", &added);
         if (!t) return fail();
         r.texturesAdded += added;
         textures.push_back(t);
@@ -391,7 +418,8 @@ ObjectRecord* loadObject(const std::string& base) {
     std::vector<Patchmap*> patchmaps;
     for (const std::string& n : file.patchmaps) {
         bool added;
-        Patchmap* p = findOrLoad(patchmapCache, n, ".PMP", pmpParse, &added);
+        Patchmap* p = findOrLoad(patchmapCache, n, ".PMP", pmpParse,
+                                 "a damaged patchmap: its data does not fit the file", &added);
         if (!p) return fail();
         r.patchmapsAdded += added;
         patchmaps.push_back(p);
@@ -406,7 +434,10 @@ ObjectRecord* loadObject(const std::string& base) {
         r.subObjectsAdded += objectCache.size() > before;
         subObjects.push_back(sub);
     }
-    if (!objBind(file, textures, patchmaps, subObjects, r)) return fail();
+    if (!objBind(file, textures, patchmaps, subObjects, r)) {
+        refuse(fileName, "a damaged object: its display list does not bind");
+        return fail();
+    }
     objectCache.push_back(std::move(record));
     return objectCache.back().get();
 }
@@ -454,7 +485,9 @@ ObjectRecord* objLoad(const char* fileName) {
     std::string base(fileName);
     base = base.substr(0, base.find('.'));
     if (base.size() > size_t(kAssetNameSize)) base.resize(kAssetNameSize);
+    if (loading.empty()) problem.clear();
     if (!assetNameIsSafe(base)) {
+        refuse(base, "not a name of the data folders");
         errFlag = 1;
         return nullptr;
     }
@@ -462,7 +495,8 @@ ObjectRecord* objLoad(const char* fileName) {
     for (auto it = objectCache.rbegin(); it != objectCache.rend(); ++it)
         if (std::memcmp((*it)->name, name.data(), name.size()) == 0) return it->get();
     if (std::find(loading.begin(), loading.end(), name) != loading.end()) {
-        errFlag = 1; // the object names itself, perhaps through its sub-objects
+        refuse(base + ".3DO", "names itself as its own sub-object");
+        errFlag = 1;
         return nullptr;
     }
     loading.push_back(name);
@@ -479,6 +513,10 @@ void objFree(ObjectRecord* record) {
     popObjects(owned->subObjectsAdded);
     popPatchmaps(owned->patchmapsAdded);
     popTextures(owned->texturesAdded);
+}
+
+const std::string& objLoadProblem() {
+    return problem;
 }
 
 int32_t objItemCount(const ObjectRecord* record) {

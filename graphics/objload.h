@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct ObjectRecord;
@@ -65,6 +66,9 @@ DlNode objResolve(ObjectRecord* object, int32_t reference);
 // or returns the cached object of that name. Null with the soft error flag
 // raised on any failure, after freeing everything this load added.
 ObjectRecord* objLoad(const char* fileName);
+// After a failed objLoad: the first file at fault and why, "ASPHALT.MIP: a
+// damaged texture: ..." or "SKY.3DO: could not be opened"; empty after one that loaded.
+const std::string& objLoadProblem();
 // Frees the object when it is the most recently loaded one, with what its
 // load added (sub-objects, patchmaps, textures, last first); else nothing.
 void objFree(ObjectRecord* record);

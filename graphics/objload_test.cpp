@@ -381,6 +381,41 @@ TEST_F(ObjLoad, DamagedObjectsFailCleanlyAndLeaveTheCachesAsTheyWere) {
     EXPECT_EQ(objLoad("..\\KEEP"), nullptr) << "a path is not a name";
 }
 
+TEST_F(ObjLoad, AFailedLoadNamesTheFileAtFaultAndWhy) {
+    writeTexture("T");
+    write("CUT.MIP", {20, 0, 0, 0, 0, 0, 0, 0, 2, 0});
+    write("EMPTY.MIP", {});
+    write("CUT.PMP", {3, 4, 0, 0, 99, 0, 0, 0});
+    writeObject("CUTSUB", object({"CUT"}, {}, {}));
+    std::vector<uint8_t> cut = objEncodeFile(object({"T"}, {}, {}));
+    cut.resize(cut.size() - 4);
+    write("CUTOBJ.3DO", cut);
+    const struct {
+        ObjectFile file;
+        const char* problem;
+    } cases[] = {
+        {object({"T", "CUT"}, {}, {}),
+         "CUT.MIP: a damaged texture: its size, levels or pixels do not fit the file"},
+        {object({"EMPTY"}, {}, {}), "EMPTY.MIP: empty"},
+        {object({"NOSUCH"}, {}, {}), "NOSUCH.MIP: could not be opened"},
+        {object({}, {"CUT"}, {}), "CUT.PMP: a damaged patchmap: its data does not fit the file"},
+        // The sub-object's own texture is at fault, not the sub-object.
+        {object({"T"}, {}, {"CUTSUB"}),
+         "CUT.MIP: a damaged texture: its size, levels or pixels do not fit the file"},
+        {object({}, {}, {"CUTOBJ"}),
+         "CUTOBJ.3DO: a damaged object: its header, names or body do not fit the file"},
+        {object({}, {}, {"USES"}), "USES.3DO: names itself as its own sub-object"},
+    };
+    for (const auto& c : cases) {
+        writeObject("USES", c.file);
+        EXPECT_EQ(objLoad("USES"), nullptr) << c.problem;
+        EXPECT_EQ(objLoadProblem(), c.problem);
+    }
+    writeObject("USES", object({"T"}, {}, {}));
+    EXPECT_NE(objLoad("USES"), nullptr);
+    EXPECT_EQ(objLoadProblem(), "");
+}
+
 TEST_F(ObjLoad, DeepChainsBindWithoutRecursionAndTooDeepOrTooLongWalksAreRefused) {
     DlBuilder b;
     const int32_t v0 = b.vertex(0, 0, 0);

@@ -85,6 +85,15 @@ bool ctrlRecordFromBytes(const uint8_t* bytes, size_t size, ControlsRecord& out)
     return true;
 }
 
+std::string ctrlRecordProblem(const uint8_t* bytes, size_t size) {
+    ControlsRecord r;
+    if (size < size_t(kControlsFileSize)) return "it is shorter than 124 bytes";
+    if (size > size_t(kControlsFileSize)) return "it is longer than 124 bytes";
+    if (!ctrlRecordFromBytes(bytes, size, r))
+        return "a control names a kind, key, joystick, axis or button out of range";
+    return {};
+}
+
 bool ctrlRecordValid(const ControlsRecord& record) {
     for (int c = 0; c < kControlCount; ++c)
         if (!validBinding(record.bindings[c], c == kSteering)) return false;

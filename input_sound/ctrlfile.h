@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr int32_t kControlsFileSize = 124;
 
@@ -19,6 +20,10 @@ void ctrlRecordToBytes(const ControlsRecord& record, uint8_t out[kControlsFileSi
 // (kinds 0..9, scan codes 0..127, joysticks 0..15, axis or button 1..6);
 // false for anything else, with out untouched.
 bool ctrlRecordFromBytes(const uint8_t* bytes, size_t size, ControlsRecord& out);
+// Why ctrlRecordFromBytes refuses the bytes ("it is shorter than 124 bytes",
+// ...);
+// empty when it takes them.
+std::string ctrlRecordProblem(const uint8_t* bytes, size_t size);
 bool ctrlRecordValid(const ControlsRecord& record);
 
 // 0 on success. A missing, short or damaged file raises errFlag, puts the

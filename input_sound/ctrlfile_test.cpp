@@ -79,8 +79,17 @@ TEST(ControlsRecordBytes, OutOfRangeValuesAndWrongSizesAreRefused) {
         }
         b.resize(c.size);
         ControlsRecord out = ctrlDefaultRecord();
-        bool ok = ctrlRecordFromBytes(reinterpret_cast<const uint8_t*>(b.data()), b.size(), out);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(b.data());
+        bool ok = ctrlRecordFromBytes(bytes, b.size(), out);
         EXPECT_EQ(ok, c.accepted) << c.why;
+        std::string problem;
+        if (c.size < 124)
+            problem = "it is shorter than 124 bytes";
+        else if (c.size > 124)
+            problem = "it is longer than 124 bytes";
+        else if (!ok)
+            problem = "a control names a kind, key, joystick, axis or button out of range";
+        EXPECT_EQ(ctrlRecordProblem(bytes, b.size()), problem) << c.why;
         if (!ok) {
             EXPECT_TRUE(sameRecord(out, ctrlDefaultRecord())) << "untouched: " << c.why;
         }

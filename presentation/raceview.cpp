@@ -122,6 +122,8 @@ void drawCarsInWindow(int32_t from, int32_t to, int32_t, int32_t) {
 
 
 // An object of the folder (a home-tree path) by its name without ".3DO".
+// A failure names the file at fault: the object, or the texture, patchmap
+// or sub-object of it that did not load.
 ObjectRecord* load(const std::string& folder, const char* name, std::string* error,
                    const char* what) {
     errClear();
@@ -130,6 +132,7 @@ ObjectRecord* load(const std::string& folder, const char* name, std::string* err
         std::string file = name;
         for (char& c : file) c = char(std::toupper(static_cast<unsigned char>(c)));
         *error = std::string("the ") + what + " " + folder + "\\" + file + ".3DO could not be loaded";
+        if (!objLoadProblem().empty()) *error += ": " + folder + "\\" + objLoadProblem();
     }
     return object;
 }
@@ -235,6 +238,8 @@ class ViewTrackParts : public TrackLoadParts {
         if (dot != std::string::npos) base.resize(dot);
         errClear();
         slot = objLoad(base.c_str());
+        // The circuit's box says which step failed; this one which file.
+        if (!slot && !objLoadProblem().empty()) errorBox(objLoadProblem().c_str());
         return slot ? 0 : 1;
     }
 };

@@ -434,12 +434,20 @@ void torvaWindow::SelectTrack(int n) {
 }
 
 void torvaWindow::ApplyControlsFile(const std::string& path) {
+    // Bytes past the 124th are not read, as the game's own file.
     std::ifstream in(path, std::ios::binary);
     uint8_t bytes[kControlsFileSize];
+    in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    const size_t size = size_t(in.gcount());
     ControlsRecord record{};
-    if (!in.read(reinterpret_cast<char*>(bytes), kControlsFileSize) ||
-        !ctrlRecordFromBytes(bytes, kControlsFileSize, record)) {
+    if (!ctrlRecordFromBytes(bytes, size, record)) {
         errFlag = 1;
+        WinMessageBox box;
+        box.text = path + " is not a control settings file: " +
+                   (in.is_open() ? ctrlRecordProblem(bytes, size) : "it could not be opened") + ".";
+        box.caption = "Command Line";
+        box.icon = WinIcon::warning;
+        winMessageBox(box);
         return;
     }
     ctrlCopyRecordIn(record);
@@ -455,10 +463,17 @@ void torvaWindow::ApplyControlsFile(const std::string& path) {
 
 void torvaWindow::ApplySetupFile(const std::string& path) {
     const std::string game = GamePathOf(path);
-    const bool loaded = !game.empty() && setupLoadFile(game.c_str()) == 0;
+    const int read = game.empty() ? kSetupNoFile : setupReadFile(game.c_str());
     fileChdir(libHomeDir());
     errClear();
-    if (!loaded) return;
+    if (read != kSetupRead) {
+        // The reader's own message, and the file as the user named it.
+        const std::string text =
+            std::string(setupReadMessage(read)) + "\n" + path +
+            (read == kSetupBadSize ? ": not a setup of 128, 256 or 307 bytes" : "");
+        errorBox(text.c_str());
+        return;
+    }
     const SetupRecord kept = setupRecordCurrent();
     const auto same = [](const std::string& a, const std::string& b) {
         return a.size() == b.size() &&

@@ -135,8 +135,9 @@ class torvaWindow : public TWindow, private WeekendView {
     // set-up once the circuits are known; set before Create.
     void SetCommandLineSavedGame(const std::string& path) { commandLineSavedGame_ = path; }
     // Takes its 124 bytes as the current controls and saves them as the
-    // game's own; a file that does not open or is short only raises the soft
-    // error flag.
+    // game's own; a file that does not open, is shorter than 124 bytes or
+    // holds a control out of range raises the soft error flag and gets a box
+    // naming it, and the controls stay as they were.
     void ApplyControlsFile(const std::string& path);
     // The garage setup named on the command line (a host path), applied by
     // the set-up; set before Create.

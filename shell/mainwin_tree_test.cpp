@@ -193,8 +193,13 @@ TEST_F(MainWindowTree, ACommandLineControlsFileIsTakenWholeOrNotAtAll) {
     torvaWindow window("ZOLT Zaruzu", steps);
     window.Create();
     errClear();
+    const size_t boxes = winMessageBoxLog().size();
     window.ApplyControlsFile(host("short.cf1").string());
     EXPECT_EQ(errFlag, 1);
+    ASSERT_EQ(winMessageBoxLog().size(), boxes + 1);
+    EXPECT_EQ(winMessageBoxLog().back().text,
+              host("short.cf1").string() +
+                  " is not a control settings file: it is shorter than 124 bytes.");
     ControlsRecord now{};
     ctrlCopyRecordOut(now);
     EXPECT_EQ(std::memcmp(&now, &before, sizeof now), 0);
@@ -204,7 +209,7 @@ TEST_F(MainWindowTree, ACommandLineControlsFileIsTakenWholeOrNotAtAll) {
     ctrlCopyRecordOut(now);
     EXPECT_EQ(std::memcmp(&now, &wanted, sizeof now), 0);
     EXPECT_EQ(get("c/ctrlswin.cfg"), whole);
-    EXPECT_TRUE(winMessageBoxLog().empty());
+    EXPECT_EQ(winMessageBoxLog().size(), boxes + 1);
     window.Destroy();
     ctrlCopyRecordIn(ctrlDefaultRecord());
 }

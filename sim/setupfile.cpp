@@ -194,12 +194,15 @@ int setupLoadFile(const char* name) {
         errorBox("Unable to get to settings directory.");
         return 1;
     }
-    switch (setupReadFile(name)) {
-    case kSetupRead: return 0;
-    case kSetupNoFile: errorBox("Unable to open settings file."); break;
-    default: errorBox("Unable to read settings file.");
-    }
+    const int result = setupReadFile(name);
+    if (result == kSetupRead) return 0;
+    errorBox(setupReadMessage(result));
     return 1;
+}
+
+const char* setupReadMessage(int result) {
+    return result == kSetupNoFile ? "Unable to open settings file."
+                                  : "Unable to read settings file.";
 }
 
 // The file is written beside the old one and renamed over it, so a failed

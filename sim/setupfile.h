@@ -70,6 +70,9 @@ int32_t setupSaveModule(int mode, int32_t version, uint8_t bytes[kSetupRecordByt
 // applies it, showing nothing.
 enum SetupReadResult : int { kSetupRead = 0, kSetupNoFile = 1, kSetupBadSize = 2 };
 int setupReadFile(const char* name);
+// The message of a failed setupReadFile: "Unable to open settings file." or
+// "Unable to read settings file.".
+const char* setupReadMessage(int result);
 // A setup file of the current circuit's folder: loaded into the current
 // record and applied only when it reads whole; saved from the car. Each
 // failure shows its message and returns 1; 0 on success.

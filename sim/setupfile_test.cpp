@@ -114,6 +114,37 @@ TEST_F(SetupFile, TextsEndWithinTheirFields) {
     EXPECT_STREQ(setupGetComment(), "");
 }
 
+TEST_F(SetupFile, AWholeFileOfExtremeValuesPutsEachValueAtTheEdgeOfItsRange) {
+    for (const uint8_t fill : {uint8_t(0x80), uint8_t(0x7F), uint8_t(0xFF)}) {
+        std::string bytes(kSetupRecordBytes, char(fill));
+        if (fill == 0x80)
+            for (size_t i = 0; i < kSetupValuesBytes; i += 4)
+                bytes.replace(i, 3, 3, '\0'); // INT32_MIN
+        put("c/TRACKS/OVAL/noise.stg", bytes);
+        ASSERT_EQ(setupLoadFile("noise.stg"), 0) << int(fill);
+        const CarSetup& s = setupCurrent();
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_TRUE(s.compound[c] >= 0 && s.compound[c] <= 3) << int(fill);
+            EXPECT_TRUE(s.pressure[c] >= 23 && s.pressure[c] <= 45) << int(fill);
+            EXPECT_TRUE(s.camber[c] >= setupCamberMin() && s.camber[c] <= setupCamberMax());
+            EXPECT_TRUE(s.shock[c] >= 0 && s.shock[c] <= 100) << int(fill);
+        }
+        EXPECT_TRUE(s.fuel >= 100 && s.fuel <= 4000) << int(fill);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_TRUE(s.wing[k] >= 300 && s.wing[k] <= 1800) << int(fill);
+            EXPECT_TRUE(s.antiRoll[k] >= 1 && s.antiRoll[k] <= 8) << int(fill);
+        }
+        for (int g = 0; g < 6; ++g)
+            EXPECT_TRUE(s.gearRatio[g] >= setupGearRatioMin() &&
+                        s.gearRatio[g] <= setupGearRatioMax());
+        EXPECT_TRUE(s.stagger >= -1000 && s.stagger <= 1000) << int(fill);
+        EXPECT_TRUE(s.brakeBias >= 1 && s.brakeBias <= 8) << int(fill);
+        EXPECT_TRUE(s.steerLock >= setupSteerLockMin() && s.steerLock <= setupSteerLockMax());
+        EXPECT_TRUE(s.crossWeight >= -150 && s.crossWeight <= 150) << int(fill);
+        EXPECT_EQ(std::strlen(setupGetTrackName()), kSetupTrackNameMax) << int(fill);
+    }
+}
+
 TEST_F(SetupFile, SavedSetupLoadsBackAndIgnoresTheFixedWeights) {
     setupSetFuel(3000);
     setupSetWing(0, 1200);

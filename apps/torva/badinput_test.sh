@@ -42,7 +42,29 @@ row 1 "--trace $w/pipe: not a regular file" quick -- "$tv" --home "$w/home" --tr
 row 1 '--trace /dev/full: not a regular file' quick -- "$tv" --home "$w/home" --trace /dev/full
 row 2 '--screenshot needs a value, not an empty word' -- "$tv" --home "$w/home" --screenshot ''
 row 2 '--trace needs a value, not an empty word' -- "$tv" --home "$w/home" --trace ''
-printf 'an old picture' >"$w/shot.png"
+# Files named on the command line that the game cannot take: a box naming
+# each, the game starts all the same and the controls, the setup and every
+# file stay as they were. The picture goes beside the work folder.
 : >"$w/home/my.log" # the game's log, which every start opens
+game="env QT_QPA_PLATFORM=offscreen $tv --home $w/home --screenshot $w.shot.png"
+head -c 50 "$w/home/ctrlswin.cfg" >"$w/short.cf1"
+head -c 124 /dev/zero | tr '\0' '\377' >"$w/range.cf1"
+head -c 300 "$w/home/TRACKS/OVAL/default.st1" >"$w/short.stg"
+head -c 307 /dev/zero | tr '\0' '\377' >"$w/garbage.stg"
+row 0 "$w/short.cf1 is not a control settings file: it is shorter than 124 bytes." -- $game "$w/short.cf1"
+row 0 "$w/range.cf1 is not a control settings file: a control names a kind, key, joystick, axis or button out of range." -- $game "$w/range.cf1"
+row 0 "$w/short.stg: not a setup of 128, 256 or 307 bytes" -- $game "$w/short.stg"
+# A setup of the right size is taken with each value held to its range; its
+# circuit name is none the game has.
+row 0 "Track for garage settings file $w/garbage.stg is unknown." -- $game "$w/garbage.stg"
+# A damaged texture of the circuit the setup selects (by the folder it lies
+# in) is named as itself.
+cp -r "$w/home" "$w/texture"
+head -c 30 "$w/home/TRACKS/OVAL/ASPHALT.MIP" >"$w/texture/TRACKS/OVAL/ASPHALT.MIP"
+head -c 256 "$w/home/TRACKS/OVAL/default.st1" >"$w/texture/TRACKS/OVAL/mine.stg"
+row 0 'ASPHALT.MIP: a damaged texture: its size, levels or pixels do not fit the file' -- \
+    env QT_QPA_PLATFORM=offscreen "$tv" --home "$w/texture" --screenshot "$w.shot.png" "$w/texture/TRACKS/OVAL/mine.stg"
+rm -f "$w.shot.png"
+printf 'an old picture' >"$w/shot.png"
 row 1 "$w/shot.png: File too large" fsize -- env QT_QPA_PLATFORM=offscreen "$tv" --home "$w/home" --screenshot "$w/shot.png"
 finish

@@ -14,6 +14,8 @@ cp -r "$w/home" "$w/cfg" && mkfifo "$w/cfg/LIB.CFG"
 cp -r "$w/home" "$w/sky" && rm "$w/sky/TRACKS/LAKEVIEW/SKY.3DO" && mkfifo "$w/sky/TRACKS/LAKEVIEW/SKY.3DO"
 cp -r "$w/home" "$w/cams" && head -c 3 /dev/urandom >"$w/cams/TRACKS/LAKEVIEW/LAKEVIEW.scr"
 cp -r "$w/home" "$w/opts" && head -c 7 /dev/urandom >"$w/opts/gameopts.cfg"
+cp -r "$w/home" "$w/mip" && head -c 30 "$w/home/TRACKS/LAKEVIEW/ASPHALT.MIP" >"$w/mip/TRACKS/LAKEVIEW/ASPHALT.MIP"
+cp -r "$w/home" "$w/skymip" && : >"$w/skymip/TRACKS/LAKEVIEW/SKY.MIP"
 mkdir "$w/folder.png"
 mkfifo "$w/pipe"
 run="$rv --home $w/home"
@@ -41,6 +43,9 @@ row 1 'standard output: No space left on device' full -- $run --out "$w/start.pn
 row 1 "home tree $w/pipe: not a folder" -- "$rv" --home "$w/pipe" --out "$w/start.png"
 row 1 'LIB.CFG: not a regular file' -- "$rv" --home "$w/cfg" --out "$w/start.png"
 row 1 'SKY.3DO' -- "$rv" --home "$w/sky" --out "$w/start.png"
+# A texture at fault is named as itself, with the object that uses it.
+row 1 'the circuit object TRACKS\LAKEVIEW\LAKEVIEW.3DO could not be loaded: TRACKS\LAKEVIEW\ASPHALT.MIP: a damaged texture: its size, levels or pixels do not fit the file' -- "$rv" --home "$w/mip" --out "$w/start.png"
+row 1 'the sky TRACKS\LAKEVIEW\SKY.3DO could not be loaded: TRACKS\LAKEVIEW\SKY.MIP: empty' -- "$rv" --home "$w/skymip" --out "$w/start.png"
 row 1 '--live needs a display' nodisplay -- $run --live --seconds 1
 head -c 40 /dev/urandom >"$w/noise.rpy"
 row 2 '--frame goes with --replay' -- $run --out "$w/start.png" --frame 3
