@@ -1,5 +1,6 @@
 #include "shell/racewindow.h"
 
+#include "graphics/palette.h"
 #include "platform/win/clock.h"
 #include "presentation/chaseview.h"
 #include "presentation/raceview.h"
@@ -37,6 +38,11 @@ void GameRaceWindow::gfxPresentFrame() {
     GameRaceDisplay::gfxPresentFrame();
     // Keys, the race window's paint and the main window stay alive.
     QApplication::processEvents();
+    // The first frame, shown on black, fades in.
+    if (!fadedIn_) {
+        fadedIn_ = true;
+        palFadeInRace();
+    }
     const int32_t distance = raceviewFieldDistance(playerSlot_);
     if (distance >= 0) {
         if (lastDistance_ >= 0) travelled_ += std::abs(int64_t{trackDistDiff(lastDistance_, distance)});
