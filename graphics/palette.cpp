@@ -1,7 +1,10 @@
 // Race palette and screen fades.
 //
-// Fades run on a periodic clock of 14 ms while the caller waits on a counting
-// semaphore. Each tick takes one step; at the last it releases the waiter and
+// The fades show their steps on the fade device's palette or, without one, in
+// the race window's colours through the presenter. On the device they run on
+// a periodic clock of 14 ms while the caller waits on a counting semaphore;
+// in the race window the calling thread (the window's own) takes the steps
+// every 14 ms itself. Each tick takes one step; at the last it releases the waiter and
 // from then on does nothing, so a tick that comes after the release (the
 // clock is stopped only once the waiter woke) cannot take the steps below 0
 // or overwrite the final palette. The wait is bounded: should the clock not
@@ -33,6 +36,7 @@ struct Fade {
     DdSurface* primary = nullptr;
     DdPalette* palette = nullptr;
     DdColour entries[256]{};
+    DdColour raceShown[256]{}; // the race palette as the race window showed it
     DdColour current[256]{};
     DdColour target[256]{};
     double factor[kFadeSteps]{};
@@ -47,8 +51,32 @@ Fade fade;
 std::counting_semaphore<42> fadeDone(0);
 
 void show(const DdColour* entries) {
-    if (fade.palette) fade.palette->setEntries(0, 256, entries);
+    if (fade.palette) {
+        fade.palette->setEntries(0, 256, entries);
+    } else {
+        uint32_t rgb[256];
+        for (int i = 0; i < 256; ++i)
+            rgb[i] =
+                uint32_t{entries[i].red} << 16 | uint32_t{entries[i].green} << 8 | entries[i].blue;
+        gfxShowRaceColours(rgb);
+    }
     if (fade.observer) fade.observer(entries);
+}
+
+// The colours the race window shows now.
+void readRaceWindow(DdColour* out) {
+    const uint32_t* rgb = gfxRaceColours();
+    for (int i = 0; i < 256; ++i)
+        out[i] = {static_cast<uint8_t>(rgb[i] >> 16), static_cast<uint8_t>(rgb[i] >> 8),
+                  static_cast<uint8_t>(rgb[i]), 0};
+}
+
+// The entries the screen shows now.
+void readShown(DdColour* out) {
+    if (fade.palette)
+        fade.palette->getEntries(0, 256, out);
+    else
+        readRaceWindow(out);
 }
 
 // One tick of the running fade; true once the fade has ended.
@@ -88,6 +116,13 @@ void runFade(const DdColour* end) {
     if (fade.manual) {
         while (!fadeTick()) {
         }
+        fadeDone.acquire();
+    } else if (!fade.palette) {
+        auto next = std::chrono::steady_clock::now();
+        do {
+            next += std::chrono::milliseconds(kFadeTickMs);
+            std::this_thread::sleep_until(next);
+        } while (!fadeTick());
         fadeDone.acquire();
     } else {
         std::atomic<bool> stop{false};
@@ -159,17 +194,24 @@ void palSetEntries(int32_t first, int32_t n, const uint8_t* colours6) {
         rgb6[3 * i + 2] = fade.entries[i].blue >> 2;
     }
     gfxSetRacePalette(rgb6);
+    readRaceWindow(fade.raceShown);
 }
 
 const DdColour* palRaceEntries() {
     return fade.entries;
 }
 
-int32_t palLoadTrackPalette(uint8_t* palette) {
+int32_t palLoadTrackPalette(uint8_t* palette, const uint32_t* windowColours) {
     if (trackEnterCurrentDir() != 0) return 1017;
     ImageBuffer size{};
     errClear();
     if (pcxLoad("sunny.pcx", size, palette) != 0) return 1016;
+    for (int32_t i = 0; i < kWindowColourCount; ++i) {
+        uint8_t* c = palette + 3 * (kWindowColourFirst + i);
+        c[0] = static_cast<uint8_t>((windowColours[i] >> 16 & 0xFF) / 4);
+        c[1] = static_cast<uint8_t>((windowColours[i] >> 8 & 0xFF) / 4);
+        c[2] = static_cast<uint8_t>((windowColours[i] & 0xFF) / 4);
+    }
     palSetEntries(0, 256, palette);
     return 0;
 }
@@ -219,19 +261,23 @@ DdPalette* palFadePalette() {
 }
 
 int32_t palFadeOut() {
-    if (!fade.enabled) return 0;
-    if (!fade.palette) return 1;
-    fade.palette->getEntries(0, 256, fade.current);
-    fade.fadingIn = false;
     const DdColour black[256]{};
+    if (!fade.enabled) {
+        show(black);
+        return 0;
+    }
+    readShown(fade.current);
+    fade.fadingIn = false;
     runFade(black);
     return 0;
 }
 
 int32_t palFadeIn(const DdColour* target) {
-    if (!fade.enabled) return 0;
-    if (!fade.palette) return 1;
-    fade.palette->getEntries(0, 256, fade.current);
+    if (!fade.enabled) {
+        show(target);
+        return 0;
+    }
+    readShown(fade.current);
     std::memcpy(fade.target, target, sizeof fade.target);
     if (!allBlack(fade.current)) {
         std::memcpy(fade.current, target, sizeof fade.current);
@@ -241,6 +287,15 @@ int32_t palFadeIn(const DdColour* target) {
     fade.fadingIn = true;
     runFade(fade.target);
     return 0;
+}
+
+int32_t palFadeInRace() {
+    return palFadeIn(fade.raceShown);
+}
+
+void palSetBlack() {
+    const DdColour black[256]{};
+    show(black);
 }
 
 void palSetManualFadeClock(bool manual, void (*observer)(const DdColour*)) {
@@ -255,6 +310,7 @@ void palReset() {
     fade.observer = nullptr;
     fade.steps = 0;
     std::memset(fade.entries, 0, sizeof fade.entries);
+    std::memset(fade.raceShown, 0, sizeof fade.raceShown);
     while (fadeDone.try_acquire()) {
     }
 }

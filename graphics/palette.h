@@ -19,12 +19,17 @@ void palSetEntries(int32_t first, int32_t n, const uint8_t* colours6);
 const DdColour* palRaceEntries();
 
 // Reads the palette of the current circuit's "sunny.pcx" into palette (768
-// bytes, 6-bit) and makes the race palette of it. 0, 1017 when the circuit's
-// folder cannot be entered, 1016 when the palette cannot be read.
-int32_t palLoadTrackPalette(uint8_t* palette);
+// bytes, 6-bit), writes the window's colours (41 colours 0x00RRGGBB, the main
+// window palette's entries 10-50) over entries 10-50 and makes the race
+// palette of it. 0, 1017 when the circuit's folder cannot be entered, 1016
+// when the palette cannot be read.
+int32_t palLoadTrackPalette(uint8_t* palette, const uint32_t* windowColours);
+constexpr int32_t kWindowColourFirst = 10;
+constexpr int32_t kWindowColourCount = 41;
 
 // The screen fade device: its own full-screen device and primary surface with
-// a palette of the system colours. Nothing happens while fades are off.
+// a palette of the system colours. While fades are off a fade sets its end
+// colours at once.
 void palSetDirectDrawFades(bool on);
 // 0 when made (or fades are off), 1 in the window back end or on failure.
 int32_t palInitDirectDraw();
@@ -35,15 +40,22 @@ DdPalette* palFadePalette();
 constexpr int32_t kFadeSteps = 64;
 constexpr int32_t kFadeTickMs = 14;
 
-// 63 steps of x 0.96 on every component, then black. 0 when done, 1 without
-// a palette.
+// The fades step the fade device's palette, or without it (the window back
+// end, or full screen before the device is made) the race window's colours.
+// 63 steps of x 0.96 on every component, then black; 0.
 int32_t palFadeOut();
-// From an all-black palette, 64 steps up to target; 0. Otherwise the target
-// is set at once and 1 returned (also without a palette).
+// From an all-black screen, 64 steps up to target; 0. Otherwise the target
+// is set at once and 1 returned.
 int32_t palFadeIn(const DdColour* target);
+// All 256 colours of the screen black; the race entries stay for palFadeIn.
+void palSetBlack();
+// palFadeIn to the race palette as the last palSetEntries showed it.
+int32_t palFadeInRace();
 
-// The fade's clock: a 14 ms periodic thread, or (tests) ticks run at once on
-// the calling thread, each shown set of entries handed to the observer.
+// The fade's clock: 14 ms steps, on a periodic thread for the fade device's
+// palette and on the calling thread for the race window's colours (whose
+// window belongs to it); or (tests) ticks run at once on the calling thread.
+// Each shown set of entries is handed to the observer.
 void palSetManualFadeClock(bool manual, void (*observer)(const DdColour* entries));
 
 // Releases the device and forgets every setting (tests).

@@ -1,17 +1,22 @@
 #include "graphics/palette.h"
 
+#include "graphics/display.h"
 #include "graphics/present.h"
+#include "platform/display/dib.h"
+#include "platform/display/screen.h"
 #include "platform/win/palflags.h"
+#include "support/hometree_testing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 std::vector<DdColour> shown;
 void record(const DdColour* entries) {
-    shown.push_back(entries[5]);
+    shown.push_back(entries[100]);
 }
 
 class Fades : public ::testing::Test {
@@ -75,16 +80,106 @@ TEST_F(Fades, TheTimedClockEndsOnTheEndPalette) {
     EXPECT_LE(shown.size(), 64u) << "no tick after the end changes the palette";
 }
 
-TEST(Palette, FadesOffOrTheWindowBackEndDoNothing) {
+TEST(Palette, TheWindowBackEndMakesNoFadeDevice) {
     palReset();
-    EXPECT_EQ(palInitDirectDraw(), 0);
-    EXPECT_EQ(palFadeOut(), 0);
+    EXPECT_EQ(palInitDirectDraw(), 0) << "fades off";
     palSetDirectDrawFades(true);
     gfxSetDisplayMode(DISPLAY_WINDOW);
     EXPECT_EQ(palInitDirectDraw(), 1);
-    EXPECT_EQ(palFadeOut(), 1) << "no palette";
+    EXPECT_EQ(palFadePalette(), nullptr);
     gfxSetDisplayMode(DISPLAY_FULL_SCREEN);
     palReset();
+}
+
+namespace {
+
+// The race window of the window back end on the headless screen, showing
+// a frame of every colour in the race palette of `game`.
+class WindowFades : public HomeTree {
+  protected:
+    void SetUp() override {
+        HomeTree::SetUp();
+        palReset();
+        gfxResetPresent();
+        gfxResetDisplay();
+        dibReset();
+        displaySetScreen(nullptr);
+        shown.clear();
+        frame.assign(640 * 480, 0);
+        for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i % 256);
+        gfxSetFramePixels(frame.data(), 640);
+        ASSERT_EQ(gfxInitDisplay(RACE_MODE_HIGH), 0);
+        gfxSetDisplayMode(DISPLAY_WINDOW);
+        ASSERT_EQ(gfxOpenRaceDisplay(), 1);
+        gfxShowRaceWindow();
+        for (int i = 0; i < 768; ++i) game[i] = uint8_t(i * 7 % 64);
+        palSetEntries(0, 256, game);
+        raceColours = screen().lastPicture().colours;
+        palSetDirectDrawFades(true);
+        palSetManualFadeClock(true, record);
+    }
+    void TearDown() override {
+        palReset();
+        gfxResetPresent();
+        gfxResetDisplay();
+        dibReset();
+        HomeTree::TearDown();
+    }
+    static const HeadlessScreen& screen() { return displayHeadlessScreen(); }
+    static bool black(const ScreenColours& c) {
+        return std::all_of(c.begin(), c.end(), [](uint32_t rgb) { return rgb == 0; });
+    }
+
+    std::vector<uint8_t> frame;
+    uint8_t game[768];
+    ScreenColours raceColours{};
+};
+
+} // namespace
+
+TEST_F(WindowFades, TheRaceWindowFadesInFromBlackToItsPaletteAndOutToBlack) {
+    ASSERT_FALSE(black(raceColours));
+    palSetBlack();
+    EXPECT_TRUE(black(screen().lastPicture().colours)) << "black, the static colours too";
+    ASSERT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+    EXPECT_TRUE(black(screen().lastPicture().colours)) << "the first frame is shown on black";
+    shown.clear();
+
+    EXPECT_EQ(palFadeInRace(), 0);
+    ASSERT_EQ(shown.size(), 64u);
+    double first = 1.0;
+    for (int i = 2; i < kFadeSteps; ++i) first *= 0.96;
+    const uint8_t red100 = uint8_t(raceColours[100] >> 16);
+    EXPECT_EQ(shown[0].red, uint8_t(red100 * first)) << "the first step is 0.96^62 of the colour";
+    EXPECT_EQ(shown[62].red, red100);
+    EXPECT_EQ(screen().lastPicture().colours, raceColours)
+        << "the fade lands on the race palette as shown";
+    ASSERT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+    EXPECT_EQ(screen().lastPicture().colours, raceColours) << "and later frames keep it";
+
+    shown.clear();
+    EXPECT_EQ(palFadeOut(), 0);
+    ASSERT_EQ(shown.size(), 64u);
+    EXPECT_EQ(shown[0].red, uint8_t(red100 * 0.96)) << "from the race palette down";
+    EXPECT_TRUE(black(screen().lastPicture().colours));
+}
+
+TEST_F(WindowFades, WithFadesOffTheEndColoursComeAtOnceAndAShownPaletteIsNotFaded) {
+    palSetDirectDrawFades(false);
+    palSetBlack();
+    shown.clear();
+    EXPECT_EQ(palFadeInRace(), 0);
+    EXPECT_EQ(shown.size(), 1u) << "no steps";
+    EXPECT_EQ(screen().lastPicture().colours, raceColours);
+    EXPECT_EQ(palFadeOut(), 0);
+    EXPECT_TRUE(black(screen().lastPicture().colours));
+
+    palSetDirectDrawFades(true);
+    palSetEntries(0, 256, game);
+    shown.clear();
+    EXPECT_EQ(palFadeInRace(), 1) << "not black: set at once";
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(screen().lastPicture().colours, raceColours);
 }
 
 TEST(Palette, RaceEntriesKeepTheStaticColours) {

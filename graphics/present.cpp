@@ -471,14 +471,20 @@ void gfxSetStaticArtLost(void (*handler)()) {
 }
 
 void gfxSetRacePalette(const uint8_t* rgb6) {
-    DdColour entries[256];
+    uint32_t rgb[256];
     for (int i = 0; i < 256; ++i) {
         // 6-bit components to 8 bits, with the top bits repeated below.
-        const auto widen = [](uint8_t c) { return uint8_t((c & 63) << 2 | (c & 63) >> 4); };
-        const uint8_t r = widen(rgb6[3 * i]), g = widen(rgb6[3 * i + 1]),
-                      b = widen(rgb6[3 * i + 2]);
-        entries[i] = {r, g, b, 0};
-        state.colours[i] = uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+        const auto widen = [](uint8_t c) { return uint32_t((c & 63) << 2 | (c & 63) >> 4); };
+        rgb[i] = widen(rgb6[3 * i]) << 16 | widen(rgb6[3 * i + 1]) << 8 | widen(rgb6[3 * i + 2]);
+    }
+    gfxShowRaceColours(rgb);
+}
+
+void gfxShowRaceColours(const uint32_t* rgb) {
+    DdColour entries[256];
+    for (int i = 0; i < 256; ++i) {
+        state.colours[i] = rgb[i] & 0xFFFFFFu;
+        entries[i] = {uint8_t(rgb[i] >> 16), uint8_t(rgb[i] >> 8), uint8_t(rgb[i]), 0};
     }
     state.haveColours = true;
     if (state.palette) state.palette->setEntries(0, 256, entries);
@@ -486,6 +492,10 @@ void gfxSetRacePalette(const uint8_t* rgb6) {
         state.window->setColours(state.colours);
         state.window->update();
     }
+}
+
+const uint32_t* gfxRaceColours() {
+    return state.colours.data();
 }
 
 void gfxResetPresent() {

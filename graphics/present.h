@@ -60,6 +60,10 @@ void gfxSetStaticArtLost(void (*handler)());
 
 // The race palette as 768 bytes of 6-bit red, green and blue, shown at once.
 void gfxSetRacePalette(const uint8_t* rgb6);
+// The same as 256 colours 0x00RRGGBB (the fades' steps), and the colours
+// shown now.
+void gfxShowRaceColours(const uint32_t* rgb);
+const uint32_t* gfxRaceColours();
 
 // Closes what is open and forgets every setting (tests).
 void gfxResetPresent();

@@ -1,7 +1,7 @@
 // The game's bitmaps, drawn here: a shared colour table (the 20 static colours
-// at 0-9 and 246-255, the game's own colours from 10 up), the background of the
-// main window and its five buttons in three states, lettered with a small
-// block font.
+// at 0-9 and 246-255, the game's own colours from 10 up; the disabled buttons'
+// steel greyed), the background of the main window and its five buttons in
+// three states, lettered with a small block font.
 #include "resources/bitmaps.h"
 
 #include "resources/glyphs.h"
@@ -154,9 +154,12 @@ constexpr ButtonFace kFaces[5] = {
     {{"REPLAY", nullptr}},   {{"STANDINGS", nullptr}},
 };
 
-// state: 0 up, 1 pressed, 2 disabled.
+// state: 0 up, 1 pressed, 2 disabled. A disabled button has a colour table
+// of its own: its steel is a neutral grey.
 ResBitmap drawButton(int face, int state) {
     ResBitmap b = blank(kButtonWidth, kButtonHeight);
+    if (state == 2)
+        for (int i = 0; i < 8; ++i) b.colours[cSteel + i] = mix(70, 70, 70, 170, 170, 170, i, 7);
     Canvas c(b);
     const int w = kButtonWidth, h = kButtonHeight;
     for (int y = 0; y < h; ++y) {

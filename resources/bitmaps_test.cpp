@@ -47,6 +47,9 @@ TEST(Bitmaps, EachButtonsThreeStatesDiffer) {
         if (face) {
             EXPECT_NE(resBitmap(up)->pixels, resBitmap(idbFirstButton)->pixels) << face;
         }
+        EXPECT_EQ(resBitmap(up)->colours, resBitmap(up + 1)->colours) << face;
+        EXPECT_NE(resBitmap(up)->colours, resBitmap(up + 2)->colours)
+            << "the disabled one is greyed " << face;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/app.h"
 
+#include "graphics/palette.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/grab.h"
 #include "platform/win/msgbox.h"
@@ -55,6 +56,8 @@ class GameCloseSteps : public CloseSteps {
 torvaApp::torvaApp(EnvironmentSteps& steps)
     : TApplication(QString::fromLatin1(resStringLookup(idsGameTitle))), steps_(steps),
       closeSteps_(std::make_unique<GameCloseSteps>(*this)) {
+    // The race fades in and out.
+    palSetDirectDrawFades(true);
     // File Exit closes the main window through the close sequence.
     Commands().Bind(CM_EXIT, [this] { CloseMainWindow(); });
 }

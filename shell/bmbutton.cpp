@@ -26,17 +26,23 @@ BMButton::BMButton(TWindow* parent, int id, const QString& text, int x, int y, i
 }
 
 BMButton::~BMButton() {
-    if (palette_ && palette_->IsRealized()) palette_->Unrealize();
+    for (auto& palette : palettes_)
+        if (palette && palette->IsRealized()) palette->Unrealize();
 }
 
 void BMButton::SetupBitmaps(int upId, int downId, int disabledId) {
-    pictures_[0] = dibFromResource(upId);
-    pictures_[1] = downId ? dibFromResource(downId) : nullptr;
-    pictures_[2] = disabledId ? dibFromResource(disabledId) : nullptr;
-    if (pictures_[0]) {
+    for (auto& palette : palettes_)
+        if (palette && palette->IsRealized()) palette->Unrealize();
+    realized_ = -1;
+    const int ids[3] = {upId, downId, disabledId};
+    for (int i = 0; i < 3; ++i) {
+        pictures_[i] = i == 0 || ids[i] ? dibFromResource(ids[i]) : nullptr;
+        palettes_[i].reset();
+        if (!pictures_[i]) continue;
         QList<QRgb> colours;
-        for (int i = 0; i < pictures_[0]->NumColors(); ++i) colours.push_back(pictures_[0]->GetColor(i));
-        palette_ = std::make_unique<TPalette>(colours);
+        for (int c = 0; c < pictures_[i]->NumColors(); ++c)
+            colours.push_back(pictures_[i]->GetColor(c));
+        palettes_[i] = std::make_unique<TPalette>(colours);
     }
     update();
 }
@@ -48,11 +54,18 @@ int BMButton::ShownPicture() const {
 }
 
 void BMButton::Paint(QPainter& painter, bool, const QRect&) {
-    const TDib* dib = pictures_[ShownPicture()].get();
+    const int shown = ShownPicture();
+    const TDib* dib = pictures_[shown].get();
     if (!dib) return;
-    if (palette_ && !palette_->IsRealized()) palette_->Realize(this, true);
+    // The shown picture's palette, realised in the background; the one of
+    // the picture shown before gives its entries up.
+    TPalette* palette = palettes_[shown].get();
+    if (realized_ != shown && realized_ >= 0 && palettes_[realized_]->IsRealized())
+        palettes_[realized_]->Unrealize();
+    realized_ = shown;
+    if (!palette->IsRealized()) palette->Realize(this, true);
     const int h = std::min(dib->Height(), GetClientRect().height());
-    dib->Draw(painter, QPoint(0, 0), palette_.get(), QRect(0, 0, dib->Width(), h));
+    dib->Draw(painter, QPoint(0, 0), palette, QRect(0, 0, dib->Width(), h));
 }
 
 void BMButton::EvLButtonDown(Qt::KeyboardModifiers, QPoint) {

@@ -1,7 +1,7 @@
 // BMButton: the owner-drawn push button with three pictures (up, pressed,
 // disabled) of the main window. It tracks the mouse with capture and sends
 // its command to the parent when released over it; leaving it while pressed
-// cancels the press.
+// cancels the press. Each picture is drawn with a palette of its own colours.
 #pragma once
 
 #include "platform/ui/palette.h"
@@ -34,7 +34,8 @@ class BMButton : public TWindow {
     bool default_;
     bool pressed_ = false;
     std::unique_ptr<TDib> pictures_[3];
-    std::unique_ptr<TPalette> palette_;
+    std::unique_ptr<TPalette> palettes_[3];
+    int realized_ = -1; // the picture whose palette is realised, -1 for none
 };
 
 // A resource bitmap as a picture, or null when there is none.

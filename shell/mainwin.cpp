@@ -2,6 +2,7 @@
 
 #include "graphics/display.h"
 #include "graphics/font.h"
+#include "graphics/palette.h"
 #include "graphics/pcx.h"
 #include "graphics/present.h"
 #include "graphics/remap.h"
@@ -687,8 +688,16 @@ int32_t torvaWindow::PrepareRaceWindow() {
 
 int32_t torvaWindow::LoadTrackPalette() {
     uint8_t palette[kPaletteBytes];
-    if (!readTrackPalette(palette)) return idsTrackPaletteFailed;
-    gfxSetRacePalette(palette);
+    uint32_t windowColours[kWindowColourCount];
+    for (int32_t i = 0; i < kWindowColourCount; ++i)
+        windowColours[i] = appPalette_->GetEntry(i).rgb() & 0xFFFFFFu;
+    errClear();
+    const bool loaded = palLoadTrackPalette(palette, windowColours) == 0;
+    fileChdir(libHomeDir());
+    errClear();
+    if (!loaded) return idsTrackPaletteFailed;
+    // The race window opens black and fades in on its first frame.
+    palSetBlack();
     // Colours 25-245 onto the grey ramp 13-24, and their shades at 82 %.
     palBuildGreyRemap(remapGreyTable, palette, 25, 221, 13, 12);
     palBuildShadeRemap(remapShadeTable, palette, 25, 221, 82);
@@ -787,6 +796,7 @@ void torvaWindow::CmGoRace() {
     setEnabled(true);
     raceSetServices(game);
     shutdownSound();
+    palFadeOut();
     freeRaceArt(0);
     CloseRaceWindow();
     RestoreShellPalette();

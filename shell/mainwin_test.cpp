@@ -4,6 +4,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/strings.h"
+#include "resources/bitmaps.h"
 #include "resources/strings.h"
 #include "shell/app.h"
 #include "shell/bmbutton.h"
@@ -189,6 +190,27 @@ TEST_F(ButtonTest, ADisabledButtonShowsItsDisabledPictureAndFallsBackWithoutOne)
     button->EvLButtonDown({}, {5, 5});
     EXPECT_EQ(button->ShownPicture(), 0); // no pressed picture: the up one
     button->EvLButtonUp({}, {5, 5});
+}
+
+// The disabled picture's steel is grey in its own colour table: drawn with
+// the up picture's palette it would come out in the nearest steel blue.
+TEST_F(ButtonTest, EachPictureIsDrawnInItsOwnColours) {
+    for (const int state : {0, 1, 2}) {
+        button->EnableWindow(state != 2);
+        if (state == 1) button->EvLButtonDown({}, {5, 5});
+        const ResBitmap* b = resBitmap(250 + state);
+        ASSERT_NE(b, nullptr);
+        const QImage shot = button->grab().toImage();
+        int wrong = 0;
+        for (int y = 0; y < b->height; ++y)
+            for (int x = 0; x < b->width; ++x)
+                if ((shot.pixel(x, y) & 0xFFFFFFu) !=
+                    b->colours[b->pixels[size_t(y * b->width + x)]])
+                    ++wrong;
+        EXPECT_EQ(wrong, 0) << "picture " << state;
+        if (state == 1) button->EvLButtonUp({}, {200, 5});
+    }
+    button->EnableWindow(true);
 }
 
 } // namespace

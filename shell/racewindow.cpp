@@ -1,5 +1,7 @@
 #include "shell/racewindow.h"
 
+#include "graphics/palette.h"
+#include "graphics/present.h"
 #include "platform/win/clock.h"
 #include "presentation/chaseview.h"
 #include "presentation/cockpit.h"
@@ -37,10 +39,16 @@ void GameRaceWindow::drawChaseView(const ViewState& pose) {
 }
 
 void GameRaceWindow::gfxPresentFrame() {
-    GameRaceDisplay::gfxPresentFrame();
+    // (Full screen, the first present only takes the surface's lock.)
+    const bool shown = ::gfxPresentFrame() == PRESENT_SHOWN;
     // Keys, the race window's paint and the main window stay alive.
     QApplication::processEvents();
     const int32_t distance = raceviewFieldDistance(playerSlot_);
+    // The first frame shown with the field drawn, on black, fades in.
+    if (!fadedIn_ && shown && distance >= 0) {
+        fadedIn_ = true;
+        palFadeInRace();
+    }
     if (distance >= 0) {
         if (lastDistance_ >= 0) travelled_ += std::abs(int64_t{trackDistDiff(lastDistance_, distance)});
         lastDistance_ = distance;

@@ -19,9 +19,11 @@ class PictureWindow : public TWindow {
         resize(width, height);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
+    // Painted at once: pictures shown while the main thread waits (the
+    // palette fades' steps) reach the screen too.
     void setPicture(QImage picture) {
         picture_ = std::move(picture);
-        update();
+        repaint();
     }
     void setText(QPoint at, QString text) {
         textAt_ = at;

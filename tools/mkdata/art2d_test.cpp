@@ -97,17 +97,25 @@ TEST_F(Art2dOnGeneratedData, EveryCircuitCarriesTheRacePaletteAndAPicture) {
         EXPECT_TRUE(rollLoadSprite(name)) << name;
 }
 
-TEST_F(Art2dOnGeneratedData, TheTrackPaletteBecomesTheRacePalette) {
+TEST_F(Art2dOnGeneratedData, TheTrackPaletteBecomesTheRacePaletteWithTheWindowsColours) {
     trackListReset();
     uint8_t palette[768];
-    EXPECT_EQ(palLoadTrackPalette(palette), 1017) << "no circuit chosen";
+    uint32_t window[kWindowColourCount];
+    for (int32_t i = 0; i < kWindowColourCount; ++i)
+        window[i] = uint32_t(i) << 16 | uint32_t(2 * i) << 8 | uint32_t(4 * i + 3);
+    EXPECT_EQ(palLoadTrackPalette(palette, window), 1017) << "no circuit chosen";
     ASSERT_GT(trackScanDirs(), 0);
     trackSetCurrent(trackFindDir("LAKEVIEW"));
-    ASSERT_EQ(palLoadTrackPalette(palette), 0);
+    ASSERT_EQ(palLoadTrackPalette(palette, window), 0);
     const RacePalette& race = mkdataRacePalette();
     const DdColour* entries = palRaceEntries();
     EXPECT_EQ(entries[100].red, race[300] * 4);
     EXPECT_EQ(entries[100].flags, PC_RESERVED);
     EXPECT_EQ(entries[5].flags, 0) << "static colours keep their system values";
+    // Entries 10-50 are the window's, divided by 4 into the block.
+    EXPECT_EQ(palette[3 * 10 + 2], 0);
+    EXPECT_EQ(palette[3 * 50 + 2], 40);
+    EXPECT_EQ(entries[50].green, 80);
+    EXPECT_EQ(palette[3 * 51], race[3 * 51]) << "the track colours stay the picture's";
     trackListReset();
 }

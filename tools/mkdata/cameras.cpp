@@ -1,6 +1,7 @@
-// Each circuit's camera files: eight television cameras spaced round the lap
-// beside the road, two fixed views, and two cut lists of television cameras
-// that each cover the whole lap.
+// Each circuit's camera files: sixteen television cameras spaced round the
+// lap beside the road, two fixed views, and two cut lists of television
+// cameras that each cover the whole lap (TV 1 with every other camera, TV 2
+// with the ones between).
 // Positions come from the circuit's own geometry file as the game reads it.
 #include "tools/mkdata/mkdata.h"
 
@@ -41,19 +42,26 @@ void makeCameras(TrackCameraSet* set, TrackCutLists* cuts) {
     // the view never narrows to a sliver on a long stretch.
     const int32_t wide = std::max(kFarWidth, step / 12);
     const auto middleOf = [&](int i) { return step * (i % kTvCameras) + step / 2; };
-    cuts->assign(2, {});
-    for (int i = 0; i < kTvCameras; ++i) {
-        const int32_t middle = middleOf(i);
-        // The last camera's span runs on to the line, over the lap's remainder.
-        const int32_t end = i == kTvCameras - 1 ? lap - 1 : step * (i + 1);
+    const auto place = [&](int32_t at, int32_t start, int32_t end) {
         WorldPose p{};
-        trackToWorldAbove(&p, middle, kOutside, kCameraHeight);
-        set->tv.push_back({middle, p.x, p.y, p.z, step * i, wide, kNearWidth, end, wide});
-        // TV 1: each camera over its own stretch; TV 2: from one camera's
-        // middle to the next, watched by the camera the car comes toward
-        // (the last span crosses the line).
+        trackToWorldAbove(&p, at, kOutside, kCameraHeight);
+        set->tv.push_back({at, p.x, p.y, p.z, start, wide, kNearWidth, end, wide});
+    };
+    cuts->assign(2, {});
+    // TV 1: cameras 0-7, each in the middle of its own eighth of the lap (the
+    // last one's runs on to the line, over the lap's remainder).
+    for (int i = 0; i < kTvCameras; ++i) {
+        const int32_t end = i == kTvCameras - 1 ? lap - 1 : step * (i + 1);
+        place(middleOf(i), step * i, end);
         (*cuts)[0].push_back({kCutTrackCamera, i, step * i, end});
-        (*cuts)[1].push_back({kCutTrackCamera, (i + 1) % kTvCameras, middle, middleOf(i + 1)});
+    }
+    // TV 2: cameras 8-15 between them, each from one TV 1 camera's middle to
+    // the next (the first one's span crosses the line, where it stands), so
+    // the car on the grid is seen by another camera than on TV 1.
+    for (int i = 0; i < kTvCameras; ++i) {
+        const int32_t start = middleOf(i + kTvCameras - 1), end = middleOf(i);
+        place(step * i, start, end);
+        (*cuts)[1].push_back({kCutTrackCamera, kTvCameras + i, start, end});
     }
     for (int i = 0; i < 2; ++i) {
         const int32_t at = lap / 4 + i * (lap / 2);

@@ -28,7 +28,7 @@ TEST_F(GeneratedHome, BothCircuitsLoadThroughTheTrackLoader) {
         EXPECT_NE(parts.circuitObject(), nullptr);
         EXPECT_GT(trackLapLength(), 0);
         EXPECT_NE(lineTable(kLineRace), nullptr);
-        ASSERT_EQ(camTrackCameras().tv.size(), 8u);
+        ASSERT_EQ(camTrackCameras().tv.size(), 16u);
         ASSERT_EQ(camTrackScr().size(), 2u);
         for (const auto& list : camTrackScr())
             for (const CameraCut& cut : list) {

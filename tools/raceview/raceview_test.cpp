@@ -137,6 +137,13 @@ TEST_F(RaceView, ChaseAndTelevisionViewsHaveTheFollowedCarInThePicture) {
                 EXPECT_NEAR(sx, 320, 16) << "centred";
                 EXPECT_GE(sy, 240) << "not above the middle";
             }
+            if (view == kRaceViewTv2) {
+                // On the grid TV 2 shows the car from another camera than TV 1.
+                WorldPose tv1{};
+                BinaryAngle tv1Angle = 0;
+                raceviewViewCamera(kRaceViewTv1, car, &tv1, &tv1Angle);
+                EXPECT_TRUE(tv1.x != eye.x || tv1.y != eye.y) << "the same camera";
+            }
             errClear();
             raceviewDrawView(view, car, 0);
             EXPECT_EQ(errFlag, 0);
