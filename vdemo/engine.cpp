@@ -86,7 +86,7 @@ bool setMode(int32_t mode) {
         c.screenBits = p.bits;
         c.screenPitch = p.width * p.bits / 8;
         c.colourKey = p.bits == 16 ? 0 : 0xFF;
-        if (e.family == Family::Verite) vlibSetDisplay(0x80008, p.width, p.height, p.bits);
+        if (e.family == Family::Verite) vlibSetDisplay(0x80008, p.width, p.height);
         else pcSetVideoMode(static_cast<uint8_t>(mode));
         return true;
     }
@@ -98,6 +98,10 @@ bool setMode(int32_t mode) {
 
 EngineContext& engineContext() {
     return e.context;
+}
+
+bool engineVeriteMode() {
+    return e.context.currentMode >= 128 && e.context.currentMode <= 131;
 }
 
 int32_t StartEngine(int32_t mode, int32_t timerHook, int32_t keyboardMode, int32_t minimumPhysical) {

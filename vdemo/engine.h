@@ -49,6 +49,8 @@ struct LastError {
 };
 
 EngineContext& engineContext();
+// Whether the current mode is one of the Verite board's (128 to 131).
+bool engineVeriteMode();
 
 // mode: 128-131 the Verite modes (131: 1024 x 768, 16 bits), 19 the VGA's
 // 320 x 200 x 8, 0 or less keeps the current mode. One of the codes above.
