@@ -120,12 +120,17 @@ void vlibSetScreenHook(void (*hook)()) {
 }
 
 std::vector<uint32_t> vlibScreen() {
-    std::vector<uint32_t> out;
-    out.reserve(board.buffers[board.front].size());
-    for (uint16_t p : board.buffers[board.front]) {
+    // Each 5-6-5 value through the output palette once, then the pixels by table.
+    std::vector<uint32_t> colours(65536);
+    for (uint32_t p = 0; p < 65536; ++p) {
         const uint32_t r = (p >> 11) * 255 / 31, g = (p >> 5 & 63) * 255 / 63, b = (p & 31) * 255 / 31;
-        out.push_back((board.palette[r] & 0xFF0000) | (board.palette[g] & 0xFF00) | (board.palette[b] & 0xFF));
+        colours[p] = (board.palette[r] & 0xFF0000) | (board.palette[g] & 0xFF00) | (board.palette[b] & 0xFF);
     }
+    const std::vector<uint16_t>& front = board.buffers[board.front];
+    std::vector<uint32_t> out(front.size());
+    const uint16_t* in = front.data();
+    uint32_t* to = out.data();
+    for (size_t i = 0, n = front.size(); i < n; ++i) to[i] = colours[in[i]];
     return out;
 }
 
