@@ -4,6 +4,7 @@
 #include "platform/dos/dpmi.h"
 #include "platform/dos/pc.h"
 #include "platform/vlib/vlib.h"
+#include "vdemo/bytes.h"
 #include "vdemo/pchw.h"
 
 #include <array>
@@ -59,10 +60,6 @@ uint32_t readHeader(void* block) {
 
 int32_t clampBytes(uint64_t bytes) {
     return bytes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(bytes);
-}
-
-uint32_t get32(const uint8_t* at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
 
 struct ModeParameters {
@@ -209,10 +206,10 @@ int32_t DosFree(uint32_t address) {
 int32_t MemoryInit() {
     uint8_t info[48];
     dpmiFreeInfo(info);
-    const uint64_t physical = uint64_t(get32(info + 20)) * 4096;
+    const uint64_t physical = uint64_t(uint32_t(leGet32(info + 20))) * 4096;
     e.physicalFree = clampBytes(physical);
     if (dpmiVersionFlags() & 4) {
-        const uint64_t linear = uint64_t(get32(info + 12)) * 4096;
+        const uint64_t linear = uint64_t(uint32_t(leGet32(info + 12))) * 4096;
         e.virtualFree = linear > physical ? clampBytes(linear - physical) : 0;
     } else {
         e.virtualFree = 0;

@@ -1,6 +1,7 @@
 // The MAS archive (see mas.h).
 #include "vdemo/mas.h"
 
+#include "vdemo/bytes.h"
 #include "vdemo/engine.h"
 
 #include <cctype>
@@ -16,15 +17,6 @@ struct Table {
 };
 
 Table table;
-
-int32_t get32(const uint8_t* at) {
-    return static_cast<int32_t>(uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 |
-                                uint32_t(at[3]) << 24);
-}
-
-void put32(std::vector<uint8_t>& out, int32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(uint32_t(value) >> (8 * i)));
-}
 
 int32_t refuse(MasArchive* record, const char* path, const char* why) {
     SetLastError(3, "Bad MAS file %s: %s\n", path, why);
@@ -51,8 +43,8 @@ int32_t OpenMasArchive(const char* path, MasArchive** out) {
     }
     uint8_t head[kMasHeaderBytes];
     if (std::fread(head, 1, sizeof head, record->file) != sizeof head) return refuse(record, path, "no header");
-    const int32_t count = get32(head);
-    record->reserved = get32(head + 4);
+    const int32_t count = leGet32(head);
+    record->reserved = leGet32(head + 4);
     if (std::fseek(record->file, 0, SEEK_END) != 0) return refuse(record, path, "cannot seek");
     const long fileSize = std::ftell(record->file);
     if (count < 0 || fileSize < kMasHeaderBytes || count > (fileSize - kMasHeaderBytes) / kMasEntryBytes)
@@ -74,8 +66,8 @@ int32_t OpenMasArchive(const char* path, MasArchive** out) {
         if (std::fread(raw, 1, sizeof raw, record->file) != sizeof raw) return refuse(record, path, "short directory");
         MasEntry& entry = record->directory[i];
         std::memcpy(entry.name, raw, kMasNameBytes);
-        entry.offset = get32(raw + 16);
-        entry.size = get32(raw + 20);
+        entry.offset = leGet32(raw + 16);
+        entry.size = leGet32(raw + 20);
         if (!std::memchr(entry.name, 0, kMasNameBytes)) return refuse(record, path, "a name without its end");
         if (entry.offset < 0 || entry.size < 0 ||
             int64_t(record->dataStart) + entry.offset + entry.size > int64_t(fileSize))
@@ -134,16 +126,16 @@ MasArchive* masTableAt(int32_t slot) {
 
 std::vector<uint8_t> masEncode(const std::vector<MasMember>& members) {
     std::vector<uint8_t> out;
-    put32(out, static_cast<int32_t>(members.size()));
-    put32(out, 0);
+    lePut32(out, static_cast<int32_t>(members.size()));
+    lePut32(out, 0);
     int32_t offset = 0;
     for (const MasMember& member : members) {
         if (member.name.empty() || member.name.size() >= size_t(kMasNameBytes)) return {};
         char name[kMasNameBytes] = {};
         std::memcpy(name, member.name.data(), member.name.size());
         out.insert(out.end(), name, name + kMasNameBytes);
-        put32(out, offset);
-        put32(out, static_cast<int32_t>(member.bytes.size()));
+        lePut32(out, offset);
+        lePut32(out, static_cast<int32_t>(member.bytes.size()));
         out.insert(out.end(), 8, 0);
         offset += static_cast<int32_t>(member.bytes.size());
     }

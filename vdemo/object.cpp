@@ -1,6 +1,7 @@
 // Object images (see object.h).
 #include "vdemo/object.h"
 
+#include "vdemo/bytes.h"
 #include "vdemo/engine.h"
 
 #include <cstring>
@@ -29,6 +30,12 @@ constexpr ArrayShape kArrays[] = {
     {kObjPolyTexture, Count::Polygons, 4},     {kObjTextureNames, Count::TextureNames, 12},
 };
 
+// The element count of an array of this kind, from the counts in the order
+// of Count.
+int64_t countOf(Count kind, const std::array<int64_t, 6>& counts) {
+    return counts[static_cast<size_t>(kind)];
+}
+
 const ArrayShape& shapeOf(ObjArray array) {
     for (const ArrayShape& shape : kArrays)
         if (shape.array == array) return shape;
@@ -36,13 +43,11 @@ const ArrayShape& shapeOf(ObjArray array) {
 }
 
 int32_t get32(const uint8_t* image, int64_t at) {
-    int32_t value;
-    std::memcpy(&value, image + at, 4);
-    return value;
+    return leGet32(image + at);
 }
 
 void set32(uint8_t* image, int64_t at, int32_t value) {
-    std::memcpy(image + at, &value, 4);
+    leSet32(image + at, value);
 }
 
 // The corner total of a sound image's polygons.
@@ -86,13 +91,7 @@ const char* objCheckImage(const uint8_t* image, int32_t size) {
         if (c > size) return "more corners than the image holds";
     }
     for (const ArrayShape& shape : kArrays) {
-        const int64_t count = shape.count == Count::Vertices    ? n
-                              : shape.count == Count::Adjacency ? adjacency
-                              : shape.count == Count::Corners   ? c
-                              : shape.count == Count::Normals   ? m
-                              : shape.count == Count::Polygons  ? p
-                                                                : k;
-        if (!inside(shape.array, count)) return "an array outside the image";
+        if (!inside(shape.array, countOf(shape.count, {n, adjacency, c, m, p, k}))) return "an array outside the image";
     }
     const auto word = [&](ObjArray array, int64_t i) { return get32(image, get32(image, array) + 4 * i); };
     for (int64_t i = 0; i < c; ++i)
@@ -241,13 +240,7 @@ std::vector<uint8_t> objEncode(const ObjDescription& object) {
         image.resize(image.size() + size_t(count * shapeOf(array).elementBytes));
     };
     for (const ArrayShape& shape : kArrays) {
-        const int64_t count = shape.count == Count::Vertices    ? n
-                              : shape.count == Count::Adjacency ? adjacency
-                              : shape.count == Count::Corners   ? c
-                              : shape.count == Count::Normals   ? m
-                              : shape.count == Count::Polygons  ? p
-                                                                : k;
-        place(shape.array, count);
+        place(shape.array, countOf(shape.count, {n, adjacency, c, m, p, k}));
     }
     set32(image.data(), kObjVertexCount, n);
     set32(image.data(), kObjAdjacencyLength, adjacency);

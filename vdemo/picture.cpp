@@ -1,6 +1,7 @@
 // Pictures (see picture.h).
 #include "vdemo/picture.h"
 
+#include "vdemo/bytes.h"
 #include "vdemo/engine.h"
 
 #include <cmath>
@@ -9,15 +10,6 @@
 #include <string>
 
 namespace {
-
-int32_t get32(const uint8_t* at) {
-    return static_cast<int32_t>(uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 |
-                                uint32_t(at[3]) << 24);
-}
-
-void put32(std::vector<uint8_t>& out, int32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(uint32_t(value) >> (8 * i)));
-}
 
 uint16_t rgb565(const uint8_t* entry) {
     return static_cast<uint16_t>((entry[0] & 0x3E) << 10 | entry[1] << 5 | entry[2] >> 1);
@@ -59,8 +51,8 @@ int32_t decode(const uint8_t* bytes, int32_t size, bool wideName, const char* na
         SetLastError(3, "Error loading bit map %s\n", name);
         return -1;
     }
-    const int32_t width = get32(bytes), height = get32(bytes + 4);
-    const bool compressed = get32(bytes + 8) != 0, hasPalette = get32(bytes + 12) != 0;
+    const int32_t width = leGet32(bytes), height = leGet32(bytes + 4);
+    const bool compressed = leGet32(bytes + 8) != 0, hasPalette = leGet32(bytes + 12) != 0;
     const int32_t bytesPer = wideName ? 3 : 1;
     if (width < 1 || height < 1 || width > kPictureMaxSide || height > kPictureMaxSide || compressed) {
         SetLastError(3, "Error decompressing and loading bit map %s\n", name);
@@ -190,10 +182,10 @@ void FreeBitmapPixels(Bitmap* bitmap) {
 std::vector<uint8_t> pictureEncode(int32_t width, int32_t height, const std::vector<uint8_t>& pixels,
                                    const std::vector<uint8_t>& palette) {
     std::vector<uint8_t> out;
-    put32(out, width);
-    put32(out, height);
-    put32(out, 0);
-    put32(out, palette.empty() ? 0 : 1);
+    lePut32(out, width);
+    lePut32(out, height);
+    lePut32(out, 0);
+    lePut32(out, palette.empty() ? 0 : 1);
     out.insert(out.end(), pixels.begin(), pixels.end());
     out.insert(out.end(), palette.begin(), palette.end());
     return out;
