@@ -11,12 +11,17 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = [] {
+    // One scratch file for the run, removed at its end.
+    struct Scratch {
         std::string name = "/tmp/fuzz-mas-XXXXXX";
-        const int fd = mkstemp(name.data());
-        if (fd >= 0) close(fd);
-        return name;
-    }();
+        Scratch() {
+            const int fd = mkstemp(name.data());
+            if (fd >= 0) close(fd);
+        }
+        ~Scratch() { unlink(name.c_str()); }
+    };
+    static const Scratch scratch;
+    const std::string& path = scratch.name;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);

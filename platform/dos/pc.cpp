@@ -107,9 +107,9 @@ void runTo(uint64_t target) {
 // Brings the machine up to the present.
 void sync() {
     if (m.config.clock == PcClock::Host) {
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - m.powerOn).count();
-        runTo(static_cast<uint64_t>(ns) * kPcTimerHz / 1000000000u);
+        runTo(static_cast<uint64_t>(us) * kPcTimerHz / 1000000u);
     } else {
         runTo(m.now);
     }
