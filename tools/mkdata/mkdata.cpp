@@ -21,6 +21,7 @@
 #include "support/outfile.h"
 #include "tools/mkdata/art.h"
 #include "tools/mkdata/art2d.h"
+#include "tools/mkdata/omvik.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -58,6 +59,7 @@ const Part kParts[] = {
     {"sounds", mkdataSounds},
     {"link files", mkdataLink},
     {"intro replay", mkdataIntroReplay},
+    {"logo demo archive", mkdataOmvik},
 };
 
 constexpr char kMarker[] = ".mkdata-made";

@@ -1,0 +1,60 @@
+// The 2D side of the display (see display.h).
+#include "vdemo/display.h"
+
+#include "vdemo/engine.h"
+#include "vdemo/palette.h"
+
+#include <vector>
+
+namespace {
+
+// The board's output ramp: every component at its own level.
+const uint8_t* ramp() {
+    static const auto table = [] {
+        std::vector<uint8_t> t(768);
+        for (int i = 0; i < 768; ++i) t[size_t(i)] = static_cast<uint8_t>(i / 3);
+        return t;
+    }();
+    return table.data();
+}
+
+const uint8_t* black() {
+    static const std::vector<uint8_t> table(768, 0);
+    return table.data();
+}
+
+} // namespace
+
+void BlitBitmap(const Bitmap* source, int32_t sx, int32_t sy, VlibBuffer buffer, int32_t dx, int32_t dy, int32_t w,
+                int32_t h, int32_t, int32_t) {
+    if (!source || !source->pixels || source->bits != 16) return;
+    if (sx < 0) w += sx, dx -= sx, sx = 0;
+    if (sy < 0) h += sy, dy -= sy, sy = 0;
+    if (dx < 0) w += dx, sx -= dx, dx = 0;
+    if (dy < 0) h += dy, sy -= dy, dy = 0;
+    const int32_t width = vlibWidth(), height = vlibHeight();
+    if (w > source->width - sx) w = source->width - sx;
+    if (w > width - dx) w = width - dx;
+    if (h > source->height - sy) h = source->height - sy;
+    if (h > height - dy) h = height - dy;
+    if (w <= 0 || h <= 0) return;
+    std::vector<uint16_t> rows(size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* p = source->pixels + size_t(sy + y) * size_t(source->stride) + size_t(sx + x) * 2;
+            rows[size_t(y) * size_t(w) + size_t(x)] = static_cast<uint16_t>(p[0] | p[1] << 8);
+        }
+    vlibCopyRect(buffer, dx, dy, w, h, rows.data(), w);
+}
+
+void FadeIn() {
+    FadePalette(black(), ramp(), 32, false);
+}
+
+void FadeOut() {
+    FadePalette(ramp(), black(), 32, false);
+}
+
+void LetteringBlend(int32_t request, uint32_t value) {
+    vlibSetBlend(request == 1 ? value : 0xFFFFFF);
+}

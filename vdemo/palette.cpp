@@ -1,0 +1,78 @@
+// Palettes (see palette.h).
+#include "vdemo/palette.h"
+
+#include "platform/vlib/vlib.h"
+#include "vdemo/engine.h"
+#include "vdemo/pchw.h"
+
+#include <cstring>
+
+namespace {
+
+void blend(const uint8_t* a, const uint8_t* b, float w, uint8_t* out) {
+    for (int i = 0; i < 768; ++i)
+        out[i] = static_cast<uint8_t>((static_cast<int32_t>(w * a[i]) & 0xFF) + (1.0f - w) * b[i]);
+}
+
+} // namespace
+
+int32_t PaletteFromMas(uint8_t** table, const char* name, uint8_t** palette, int32_t flags, MasArchive* archive) {
+    *table = nullptr;
+    if (palette) *palette = nullptr;
+    char upper[kMasNameBytes];
+    const MasEntry* entry = masUpperName(name, upper) ? MasFind(archive, upper) : nullptr;
+    if (!entry) {
+        SetLastError(3, "File %s not found in MAS file\n", name);
+        return 254;
+    }
+    auto* shades = static_cast<uint8_t*>(EngineAlloc(kShadeTableBytes));
+    if (!shades) {
+        SetLastError(3, "Unable to allocate for palette TLB.\n");
+        return 255;
+    }
+    auto* colours = static_cast<uint8_t*>(EngineAlloc(768));
+    if (!colours) {
+        EngineFree(shades);
+        SetLastError(3, "Unable to allocate for palette.\n");
+        return 255;
+    }
+    if (!masRead(archive, entry, 0, colours, 768) || !masRead(archive, entry, 768, shades, kShadeTableBytes)) {
+        EngineFree(shades);
+        EngineFree(colours);
+        SetLastError(3, "Error loading palette %s\n", upper);
+        return 255;
+    }
+    if (flags & 2) LoadPalette(0, 256, colours, true);
+    *table = shades;
+    if ((flags & 1) && palette) *palette = colours;
+    else EngineFree(colours);
+    return 0;
+}
+
+void LoadPalette(int32_t first, int32_t count, const uint8_t* table, bool wait) {
+    if (first < 0 || count <= 0 || first + count > 256) return;
+    if (engineVeriteMode()) {
+        uint32_t entries[256];
+        for (int32_t i = 0; i < count; ++i)
+            entries[i] = uint32_t(table[3 * i]) << 16 | uint32_t(table[3 * i + 1]) << 8 | table[3 * i + 2];
+        vlibSetPalette(first, count, entries);
+        return;
+    }
+    if (wait) VgaWaitRetrace();
+    VgaSetDac(first, count, table);
+}
+
+void BlendPalette(const uint8_t* a, const uint8_t* b, int32_t k, int32_t n) {
+    uint8_t out[768];
+    blend(a, b, n ? float(k) / float(n) : 0.0f, out);
+    LoadPalette(0, 256, out, true);
+}
+
+void FadePalette(const uint8_t* from, const uint8_t* to, int32_t steps, bool wait) {
+    uint8_t out[768];
+    for (int32_t j = steps; j >= 1; --j) {
+        blend(from, to, float(j) / float(steps), out);
+        LoadPalette(0, 256, out, wait);
+    }
+    LoadPalette(0, 256, to, wait);
+}

@@ -1,0 +1,61 @@
+// The scene: everything the engine draws - its views, its free instances
+// with their objects, the texture maps its polygons use, its palette and the
+// per-frame work buffers. Created empty, filled by the program, prepared
+// once (texture names resolved to textures loaded from the open archives,
+// then from loose files in the data folders; the work buffers sized from
+// the polygon, corner and object totals), and freed whole at the end.
+//
+// A scene holds at most 256 distinct texture names; preparation refuses
+// more with -1. Animated textures and omni lights (which the demo does not
+// use) are not built yet. Everything comes from EngineAlloc, so the
+// allocated total is back where it was once FreeScene returns.
+#pragma once
+
+#include "vdemo/instance.h"
+#include "vdemo/picture.h"
+
+#include <cstdint>
+#include <string>
+
+inline constexpr int32_t kSceneMaxTextureNames = 256;
+inline constexpr int32_t kClipVertices = 64;
+// Bytes of one element of the work buffers.
+inline constexpr int32_t kProjVertexBytes = 32;
+inline constexpr int32_t kSortEntryBytes = 16;
+
+struct View;
+
+struct Scene {
+    uint8_t sceneFlags; // 0x40 sum the totals over the pieces, 0x80 take their maxima
+    View* views;
+    Instance* freeInstances;
+    int32_t textureCount;
+    TextureMap* textures;
+    // The totals preparation found and the work buffers' sizes from them.
+    int32_t objectTotal, polygonTotal, cornerTotal;
+    int32_t objectBuffer, polygonBuffer, cornerBuffer;
+    int32_t sortedCount;
+    void* objectSort;
+    void* polySort;
+    void* clipListA;
+    void* clipListB;
+    int32_t projCount;
+    int32_t* projIndex; // projIndex and projFirst in one block
+    int32_t* projFirst;
+    void* projVertices;
+    uint8_t* palette;
+};
+
+// 0, or -1 with "Could not allocate for scene\n".
+int32_t CreateScene(Scene** out);
+// The object's new instance, last of the free instances; null when short of memory.
+Instance* SceneAddInstance(Scene* scene, ObjectPiece* object);
+// 0 or -1 (the last error says why).
+int32_t PrepareScene(Scene* scene, uint8_t* palette);
+// Frees the scene with its views, instances, objects, textures and buffers. 0.
+int32_t FreeScene(Scene* scene);
+// Attribute bit 8 (outline) of every polygon of every instance of the scene.
+void SetOutlineFlag(Scene* scene, int32_t on);
+
+// The three folders loose textures are looked for in ("" = the current folder).
+void sceneSetDataFolders(const std::string& first, const std::string& second, const std::string& third);
