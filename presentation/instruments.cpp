@@ -8,6 +8,7 @@
 #include "presentation/flaglight.h"
 #include "presentation/lapbox.h"
 #include "presentation/mirrors.h"
+#include "presentation/pitboard.h"
 #include "sim/car.h"
 
 void CockpitInstruments::dashGather() { ::dashGather(); }
@@ -44,6 +45,7 @@ int CockpitInstruments::loadArt(RaceArt art) {
     case kArtMirrors: return mirrorLoadArt();
     case kArtLapInfo: return hudLoadLapInfo();
     case kArtDriverInfo: return hudLoadDriverInfo();
+    case kArtPitBoard: return initPitBoard();
     default: return 0;
     }
 }
