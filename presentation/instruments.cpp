@@ -9,6 +9,7 @@
 #include "presentation/lapbox.h"
 #include "presentation/mirrors.h"
 #include "presentation/pitboard.h"
+#include "presentation/pitboarddraw.h"
 #include "sim/car.h"
 
 void CockpitInstruments::dashGather() { ::dashGather(); }
@@ -45,7 +46,7 @@ int CockpitInstruments::loadArt(RaceArt art) {
     case kArtMirrors: return mirrorLoadArt();
     case kArtLapInfo: return hudLoadLapInfo();
     case kArtDriverInfo: return hudLoadDriverInfo();
-    case kArtPitBoard: return initPitBoard();
+    case kArtPitBoard: return initPitBoard() != 0 || pitBoardLoadArt() != 0;
     default: return 0;
     }
 }
@@ -56,6 +57,7 @@ void CockpitInstruments::freeArt(RaceArt art) {
     case kArtMirrors: mirrorFreeArt(); break;
     case kArtLapInfo: hudFreeLapInfo(); break;
     case kArtDriverInfo: hudFreeDriverInfo(); break;
+    case kArtPitBoard: pitBoardFreeArt(); break;
     default: break;
     }
 }

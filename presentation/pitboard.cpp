@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "presentation/cockpit.h"
+#include "presentation/pitboarddraw.h"
 #include "sim/damage.h"
 #include "sim/pits.h"
 #include "sim/raceservices.h"
@@ -43,6 +44,7 @@ PitBoardPages& pages() { return pitBoardPages(); }
 
 void gatherLap(const CarRecord* player, BoardLapPage& g) {
     g = BoardLapPage{nullptr, nullptr, kNoTime, kNoTime, 0, 0, 0, 0, 0};
+    if (!player) return;
     const int type = sessionType();
     g.own = standLastLapTime(player);
     g.best = type == kSessionTimedQual || type == kSessionNetQual ? standSessionTime(player) : standBestLapTime(player);
@@ -291,3 +293,4 @@ void GamePitBoard::handlePitBoardKeys() { ::handlePitBoardKeys(); }
 void GamePitBoard::pitBoardGather() { ::pitBoardGather(); }
 void GamePitBoard::pitBoardSnapshot() { ::pitBoardSnapshot(); }
 void GamePitBoard::pitBoardResetInstructions() { ::pitBoardResetInstructions(); }
+void GamePitBoard::pitBoardDraw() { ::pitBoardDraw(); }

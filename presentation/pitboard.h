@@ -115,4 +115,5 @@ public:
     void pitBoardGather() override;
     void pitBoardSnapshot() override;
     void pitBoardResetInstructions() override;
+    void pitBoardDraw() override;
 };
