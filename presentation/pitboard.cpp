@@ -130,7 +130,7 @@ void gatherPage(int32_t page, const CarRecord* player) {
             g.tyres.compound[w] = in.compound[w];
         }
         break;
-    case 7: g.wings = {setupGetWing(0), in.frontWing, setupGetWing(1), in.rearWing}; break;
+    case 7: g.wings = {setupGetWing(0), in.frontWing, setupGetWing(1), in.rearWing, pages().wing}; break;
     case 8: g.stagger = {setupGetStagger(), in.stagger}; break;
     case 9: {
         BoardStatusPage& s = g.status;

@@ -58,9 +58,11 @@ struct BoardTyrePage {
     int32_t wheel;
     int32_t condition[4], change[4], pressure[4], compound[4];
 };
-// Page 7: each wing now and its instruction (hundredths of a degree).
+// Page 7: each wing now and its instruction (hundredths of a degree), and
+// the wing the keys adjust.
 struct BoardWingPage {
     int32_t front, frontTo, rear, rearTo;
+    int32_t selected;
 };
 // Page 8: the stagger now and its instruction (thousandths of an inch).
 struct BoardStaggerPage {

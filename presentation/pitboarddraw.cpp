@@ -306,7 +306,7 @@ std::string degrees(const char* f, int32_t angle) { return format(f, angle / 100
 
 void drawWings(const BoardWingPage& p) {
     const BoardLayout& l = layout();
-    const int32_t wing = pitBoardPages().wing;
+    const int32_t wing = p.selected;
     const auto row = [&](int k) { return l.wingY + k * l.wingPitch; };
     const std::string adjust = "Adjust To: ";
     text("Front wing: " + degrees("%d.%02d %s", p.front), l.wingX, row(0), kText);
