@@ -169,6 +169,8 @@ int32_t fuelLapsLeft(int32_t fuel) {
     return int32_t(std::clamp<int64_t>(laps, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+int32_t fuelMileage() { return c.ratio; }
+
 int32_t cockpitLapTimeShown(int32_t running, int32_t last) {
     return running > kShownRunningAfterMs || last < 0 ? running : last;
 }

@@ -62,6 +62,8 @@ const SpriteRoll* cockpitRoll();
 
 // Laps of fuel left with the smoothed consumption; 0 for a zero lap length.
 int32_t fuelLapsLeft(int32_t fuel);
+// The smoothed distance-per-fuel ratio the laps left are counted with.
+int32_t fuelMileage();
 // The fuel smoothing's saved words: S, s, F, f.
 std::array<int32_t, 4> cockpitFuelWords();
 void cockpitSetFuelWords(const std::array<int32_t, 4>& words);

@@ -8,6 +8,8 @@
 #include "presentation/flaglight.h"
 #include "presentation/lapbox.h"
 #include "presentation/mirrors.h"
+#include "presentation/pitboard.h"
+#include "presentation/pitboarddraw.h"
 #include "sim/car.h"
 
 void CockpitInstruments::dashGather() { ::dashGather(); }
@@ -44,6 +46,7 @@ int CockpitInstruments::loadArt(RaceArt art) {
     case kArtMirrors: return mirrorLoadArt();
     case kArtLapInfo: return hudLoadLapInfo();
     case kArtDriverInfo: return hudLoadDriverInfo();
+    case kArtPitBoard: return initPitBoard() != 0 || pitBoardLoadArt() != 0;
     default: return 0;
     }
 }
@@ -54,6 +57,7 @@ void CockpitInstruments::freeArt(RaceArt art) {
     case kArtMirrors: mirrorFreeArt(); break;
     case kArtLapInfo: hudFreeLapInfo(); break;
     case kArtDriverInfo: hudFreeDriverInfo(); break;
+    case kArtPitBoard: pitBoardFreeArt(); break;
     default: break;
     }
 }

@@ -16,6 +16,7 @@
 #include "presentation/cockpit.h"
 #include "presentation/instruments.h"
 #include "presentation/msgline.h"
+#include "presentation/pitboard.h"
 #include "presentation/replay.h"
 #include "sim/lines.h"
 #include "sim/physics.h"
@@ -34,7 +35,7 @@ GameRaceSound gameSound;
 GameRaceReplay gameReplay;
 PlayerPitStops playerPitStops;
 CockpitInstruments gameInstruments;
-RaceMessageLine gameMessageLine;
+GamePitBoard gamePitBoard;
 
 // The player physics' sounds and messages: its effects, crashes where its
 // car is, and its messages on the message line.
@@ -132,6 +133,6 @@ void gameStartUp() {
     services.sound = &gameSound;
     services.cameras = &gameReplay;
     services.instruments = &gameInstruments;
-    services.pitBoard = &gameMessageLine;
+    services.pitBoard = &gamePitBoard;
     raceSetServices(services);
 }

@@ -650,6 +650,31 @@ int32_t pitSaveState(int mode, int32_t version, uint8_t bytes[kPitStopBytes]) {
     return errFlag;
 }
 
+namespace {
+PitBoardPages boardPages{0, -1, 0, 0};
+} // namespace
+
+PitBoardPages& pitBoardPages() { return boardPages; }
+
+int32_t pitBoardSaveState(int mode, int32_t version, uint8_t bytes[kPitBoardBytes]) {
+    if (version != kSaveVersion) return errFlag;
+    if (mode == kSaveWrite) {
+        PackPut io(bytes);
+        for (int32_t v : {boardPages.requested, boardPages.scroll, boardPages.wheel, boardPages.wing}) io.word(v);
+        return errFlag;
+    }
+    PitBoardPages read{};
+    PackGet io(bytes);
+    for (int32_t* v : {&read.requested, &read.scroll, &read.wheel, &read.wing}) io.word(*v);
+    if (read.requested < 0 || read.requested > 9 || read.scroll < -1 || read.scroll > 39 || read.wheel < 0 ||
+        read.wheel > 3 || read.wing < 0 || read.wing > 1) {
+        errFlag = 1;
+        return errFlag;
+    }
+    if (mode == kSaveRestore) boardPages = read;
+    return errFlag;
+}
+
 void pitReset() {
     ps = PitState{};
 }

@@ -164,5 +164,23 @@ public:
 constexpr size_t kPitStopBytes = 28;
 int32_t pitSaveState(int mode, int32_t version, uint8_t bytes[kPitStopBytes]);
 
+// The pit board's page state, saved as module 9: the page its F-keys asked
+// for (0 none), the first standings row shown (-1 placed by the board), the
+// wheel (0-3) and the wing (0 front, 1 rear) its keys adjust. Written by the
+// race keys on the physics task; the frame reads it while the steps are held.
+struct PitBoardPages {
+    int32_t requested;
+    int32_t scroll;
+    int32_t wheel;
+    int32_t wing;
+};
+PitBoardPages& pitBoardPages();
+// Saved-game module 9, version 100: the four words in that order, 16 bytes.
+// Restoring refuses a page outside 0-9, a scroll outside -1..39, a wheel
+// outside 0-3 or a wing other than 0 and 1, and then changes nothing.
+// Returns errFlag.
+constexpr size_t kPitBoardBytes = 16;
+int32_t pitBoardSaveState(int mode, int32_t version, uint8_t bytes[kPitBoardBytes]);
+
 // Back to the start-up state (sessions, tests).
 void pitReset();

@@ -11,6 +11,7 @@
 #include "sim/damage.h"
 #include "sim/lines.h"
 #include "sim/raceservices.h"
+#include "sim/savegame.h"
 #include "sim/session.h"
 #include "sim/setup.h"
 #include "sim/tracklist.h"
@@ -505,6 +506,47 @@ TEST_F(Pits, ARestoreRefusesValuesOutsideTheirRanges) {
         EXPECT_EQ(pitInstructions().fuel, r.accepted ? 1000 : 77) << r.what << ": nothing changes when refused";
     }
     errClear();
+}
+
+// Module 9: the pit board's page state round trips, and a word out of its
+// range refuses the module and keeps what was there.
+TEST_F(Pits, ThePitBoardsPagesRoundTripAndDamagedBytesAreRefused) {
+    pitBoardPages() = {7, 12, 3, 1};
+    uint8_t bytes[kPitBoardBytes];
+    ASSERT_EQ(pitBoardSaveState(kSaveWrite, 100, bytes), 0);
+    const uint8_t want[kPitBoardBytes] = {7, 0, 0, 0, 12, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(bytes, want, kPitBoardBytes), 0);
+    pitBoardPages() = {0, -1, 0, 0};
+    EXPECT_EQ(pitBoardSaveState(kSaveCheck, 100, bytes), 0);
+    EXPECT_EQ(pitBoardPages().requested, 0) << "a check changes nothing";
+    ASSERT_EQ(pitBoardSaveState(kSaveRestore, 100, bytes), 0);
+    EXPECT_EQ(pitBoardPages().requested, 7);
+    EXPECT_EQ(pitBoardPages().scroll, 12);
+    EXPECT_EQ(pitBoardPages().wheel, 3);
+    EXPECT_EQ(pitBoardPages().wing, 1);
+
+    const struct {
+        const char* what;
+        int offset;
+        uint8_t value;
+        bool accepted;
+    } rows[] = {
+        {"page 9", 0, 9, true},          {"page 10", 0, 10, false},     {"page -1", 3, 0xFF, false},
+        {"scroll 39", 4, 39, true},      {"scroll 40", 4, 40, false},   {"scroll -1", 7, 0xFF, true},
+        {"wheel 4", 8, 4, false},        {"wing 2", 12, 2, false},      {"a high byte", 1, 1, false},
+    };
+    for (const auto& r : rows) {
+        pitBoardPages() = {1, 0, 0, 0};
+        pitBoardSaveState(kSaveWrite, 100, bytes);
+        if (r.offset == 7) std::memset(bytes + 4, 0xFF, 4);
+        else bytes[r.offset] = r.value;
+        pitBoardPages() = {5, 0, 2, 0};
+        errClear();
+        EXPECT_EQ(pitBoardSaveState(kSaveRestore, 100, bytes), r.accepted ? 0 : 1) << r.what;
+        EXPECT_EQ(pitBoardPages().wheel, r.accepted ? 0 : 2) << r.what << ": nothing changes when refused";
+    }
+    errClear();
+    pitBoardPages() = {0, -1, 0, 0};
 }
 
 } // namespace

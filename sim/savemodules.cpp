@@ -27,7 +27,7 @@ constexpr std::array<SaveModule, kSaveModuleCount> kRaceModules = {
     nullptr, // cockpit
     nullptr, // lap-info readout
     nullptr, // flag light
-    nullptr, // pit board
+    saveBytesModule<kPitBoardBytes, pitBoardSaveState>,
     saveBytesModule<kPitStopBytes, pitSaveState>,
     saveBytesModule<kRaceStateBytes, raceSaveRaceState>,
     saveBytesModule<kFlagBytes, flagSaveState>,
@@ -36,7 +36,8 @@ constexpr std::array<SaveModule, kSaveModuleCount> kRaceModules = {
 // Where module 11 starts: the header and the modules before it that write
 // bytes in this table.
 constexpr int32_t kRaceStateAt = kSaveHeaderBytes + int32_t{kSessionBlockBytes + kWeekendBytes} + kSetupRecordBytes +
-                                 int32_t{kWeatherRecordBytes + kRaceClockBytes + kPitStopBytes};
+                                 int32_t{kWeatherRecordBytes + kRaceClockBytes + kPitStopBytes} +
+                                 int32_t{kPitBoardBytes};
 
 }  // namespace
 

@@ -27,11 +27,12 @@ constexpr size_t kWeekendAt = kBlockAt + kSessionBlockBytes;
 constexpr size_t kSetupAt = kWeekendAt + kWeekendBytes;
 constexpr size_t kWeatherAt = kSetupAt + kSetupRecordBytes;
 constexpr size_t kClockAt = kWeatherAt + kWeatherRecordBytes;
-constexpr size_t kPitAt = kClockAt + kRaceClockBytes;
+constexpr size_t kBoardAt = kClockAt + kRaceClockBytes;
+constexpr size_t kPitAt = kBoardAt + kPitBoardBytes;
 constexpr size_t kRaceAt = kPitAt + kPitStopBytes;
 constexpr size_t kFlagsAt = kRaceAt + kRaceStateBytes;
 constexpr size_t kRaceFileBytes = kFlagsAt + kFlagBytes;
-static_assert(kWeekendAt == 11943 && kRaceFileBytes == 16123);
+static_assert(kWeekendAt == 11943 && kRaceFileBytes == 16139);
 
 class RaceSave : public HomeTree {
   protected:
@@ -111,6 +112,7 @@ TEST_F(RaceSave, AFileRefusedByAnyModuleRestoresNothing) {
         {"another field size in the session block", kBlockAt + kBlockCarCount, 3},
         {"a negative wind speed", kWeatherAt + 16, -10},
         {"a step countdown of 4", kClockAt + 8, 4},
+        {"a pit-board page of 10", kBoardAt, 10},
         {"a compound of 4 at the stop", kPitAt + 8, 4},
         {"another car count in the race", kRaceAt + 4, 3},
         {"a penalty word with a bit that is no penalty", kFlagsAt + 8, 0x40000000},

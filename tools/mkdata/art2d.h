@@ -80,6 +80,11 @@ SpriteRoll artMirrorCarRoll(bool high);
 // HCPIT.ROL, HDASH.STP, HCARS.ROL. 0, or 1 after reporting on err.
 int mkdataCockpitArt(const MkdataPaths& paths, std::FILE* err);
 
+// The pit board's roll of either resolution: sprite 0 the change mark.
+SpriteRoll artPitBoardRoll(bool high);
+// Writes it as ROL/PITBRD.ROL and HPITBRD.ROL. 0, or 1 after reporting on err.
+int mkdataPitBoardArt(const MkdataPaths& paths, std::FILE* err);
+
 // Writes ROL/ (fonts, stamps), bg.rol and hbg.rol, every circuit's
 // "sunny.pcx" and "MTSHOTC.PCX", and OBJS/ (the preview picture, its
 // overlay sprites and a patchmap). 0, or 1 after reporting on err.

@@ -56,6 +56,7 @@ const Part kParts[] = {
     {"2D art", mkdataArt2d},
     {"front-end art", mkdataFrontendArt},
     {"cockpit art", mkdataCockpitArt},
+    {"pit board art", mkdataPitBoardArt},
     {"sounds", mkdataSounds},
     {"link files", mkdataLink},
     {"intro replay", mkdataIntroReplay},

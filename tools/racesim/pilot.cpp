@@ -27,6 +27,7 @@
 #include "sim/pacecar.h"
 #include "sim/physics.h"
 #include "sim/pits.h"
+#include "sim/raceservices.h"
 #include "sim/setup.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
@@ -135,20 +136,9 @@ int64_t stoppingSpeed(int64_t to) {
     return to < 0 ? INT64_MAX : static_cast<int64_t>(std::sqrt(double(2 * kPlannedBrake * to)));
 }
 
-// The pit board's instructions for the stop: a full tank and four new
+// The stop's instructions set on the pit board: a full tank and four new
 // tyres of the setup's compounds and pressures, the wings and stagger kept.
-void askForService() {
-    PitInstructions& in = pitInstructions();
-    in.fuel = kPitFullTank;
-    for (int c = 0; c < 4; ++c) {
-        in.pressure[c] = static_cast<uint8_t>(setupGetPressure(c));
-        in.compound[c] = static_cast<uint8_t>(setupGetCompound(c));
-        in.change[c] = 1;
-    }
-    in.frontWing = setupGetWing(0);
-    in.rearWing = setupGetWing(1);
-    in.stagger = setupGetStagger();
-}
+void askForService() { raceServices().pitBoard->pitBoardResetInstructions(); }
 
 // At each crossing: the lap's fuel, and whether to come in for more.
 void noteFuel(const PlayerCarPhysics& p, const CarRecord& car) {

@@ -16,6 +16,7 @@ cp -r "$w/home" "$w/cams" && head -c 3 /dev/urandom >"$w/cams/TRACKS/LAKEVIEW/LA
 cp -r "$w/home" "$w/opts" && head -c 7 /dev/urandom >"$w/opts/gameopts.cfg"
 cp -r "$w/home" "$w/mip" && head -c 30 "$w/home/TRACKS/LAKEVIEW/ASPHALT.MIP" >"$w/mip/TRACKS/LAKEVIEW/ASPHALT.MIP"
 cp -r "$w/home" "$w/skymip" && : >"$w/skymip/TRACKS/LAKEVIEW/SKY.MIP"
+cp -r "$w/home" "$w/mark" && rm "$w/mark/ROL/PITBRD.ROL" "$w/mark/ROL/HPITBRD.ROL"
 mkdir "$w/folder.png"
 mkfifo "$w/pipe"
 run="$rv --home $w/home"
@@ -31,6 +32,8 @@ row 2 '--view takes cockpit, chase, tv1 or tv2, not tv3' -- $run --out "$w/start
 row 2 '--follow takes a whole number from 0 to 38, not "-2"' -- $run --out "$w/start.png" --follow -2
 row 2 'there is no car 12 in a field of 12' -- $run --out "$w/start.png" --view chase --follow 12
 row 1 'LAKEVIEW.scr could not be read' -- "$rv" --home "$w/cams" --out "$w/start.png" --view tv1
+row 2 '--pit-board takes a whole number from 1 to 9, not "10"' -- $run --out "$w/start.png" --pit-board 10
+row 1 "the pit board's art under ROL could not be loaded" -- "$rv" --home "$w/mark" --out "$w/start.png" --pit-board 3
 row 2 'unknown option --frob' -- $run --out "$w/start.png" --frob
 row 2 'stray word "LAKEVIEW"' -- $run --out "$w/start.png" LAKEVIEW
 row 2 '--out needs a value' -- $run --out

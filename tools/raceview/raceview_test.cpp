@@ -5,6 +5,8 @@
 
 #include "graphics/spriteblit.h"
 #include "presentation/dashlayout.h"
+#include "presentation/pitboarddraw.h"
+#include "graphics/remap.h"
 #include "tools/raceview/raceviewtool.h"
 
 #include "graphics/dlrender.h"
@@ -312,6 +314,52 @@ TEST_F(RaceView, TheCockpitViewShowsTheDashboardAndTheMirrors) {
         };
         EXPECT_TRUE(glyphAt(93, high ? 17 : 14, high ? 8 : 5)) << "L on line 1";
         EXPECT_TRUE(glyphAt(100, high ? 17 : 14, high ? 30 : 17)) << "B on line 2";
+    }
+}
+
+// The pit board over the cockpit: the same frame with and without page 3
+// differs only inside the board's box, where every pixel is the view's
+// darkened through the board table, the page's text, or the view as it
+// was in the row between the body and the title band.
+TEST_F(RaceView, ThePitBoardsPageDrawsOverTheViewInItsBoxAlone) {
+    for (const bool high : {true, false}) {
+        SCOPED_TRACE(high ? "640x480" : "320x200");
+        const std::string home = host("c").string(), out = host("p.png").string();
+        const auto draw = [&](bool board) {
+            std::vector<std::string> args = {"raceview", "--home", home, "--track", "LAKEVIEW", "--cars", "12",
+                                             "--view", "cockpit", "--out", out};
+            if (board) args.insert(args.end(), {"--pit-board", "3"});
+            if (!high) args.push_back("--low");
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            EXPECT_EQ(raceviewMain(int(argv.size()), argv.data()), 0);
+            return displayHeadlessScreen().lastPicture();
+        };
+        const ScreenPicture plain = draw(false);
+        const ScreenPicture board = draw(true);
+        const GfxRect r = pitBoardRect();
+        const int ox = high ? 0 : 160, oy = high ? 0 : 140;
+        int outside = 0, darkened = 0, ink = 0, other = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const uint8_t was = plain.at(x, y), now = board.at(x, y);
+                const bool in = x >= ox + r.left && x < ox + r.right && y >= oy + r.top && y < oy + r.bottom;
+                if (!in) {
+                    outside += was != now;
+                } else if (now == remapGreyTable[was]) {
+                    ++darkened;
+                } else if (now == was) {
+                    // the row between the body and the title band
+                } else if (now == 35 || now == 36 || now == 158) {
+                    ++ink;
+                } else {
+                    ++other;
+                }
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(other, 0);
+        EXPECT_GT(ink, (r.right - r.left) * (r.bottom - r.top) / 50) << "the page's labels and values";
+        EXPECT_GT(darkened, (r.right - r.left) * (r.bottom - r.top) / 2);
     }
 }
 

@@ -9,6 +9,8 @@
 #include "presentation/flaglight.h"
 #include "presentation/lapbox.h"
 #include "presentation/mirrors.h"
+#include "presentation/pitboard.h"
+#include "presentation/pitboarddraw.h"
 #include "presentation/raceview.h"
 #include "presentation/replay.h"
 #include "presentation/replayfile.h"
@@ -16,7 +18,9 @@
 #include "presentation/replayscene.h"
 
 #include "graphics/display.h"
+#include "graphics/font.h"
 #include "graphics/present.h"
+#include "graphics/remap.h"
 #include "platform/display/screen.h"
 #include "platform/fs/dosfs.h"
 #include "platform/ui/app.h"
@@ -86,6 +90,7 @@ void usage(FILE* out) {
         "  --frame K        the frame of --replay to draw, numbered from the start of its\n"
         "                   recording, 15 a second (default: the oldest held)\n"
         "  --low            (--out) draw at the low resolution, 320x200\n"
+        "  --pit-board N    (--out) draw page N of the pit board (1-9, F1-F9) over the view\n"
         "  --seconds S      how long --live runs (default: until the window closes)\n"
         "  --full-screen    --live in the full-screen display\n"
         "  --help           show this text\n",
@@ -105,6 +110,7 @@ struct Args {
     double seconds = 0;
     std::string replay;
     int32_t frame = -1;
+    int32_t pitBoard = 0;
 };
 
 // Positions in feet stay well inside the track units' 32 bits.
@@ -129,6 +135,7 @@ int parse(int argc, char** argv, Args& a) {
         cmdWhole("--cars", &a.cars, 0, 39),
         cmdText("--replay", &a.replay),
         cmdWhole("--frame", &a.frame, 0, INT32_MAX),
+        cmdWhole("--pit-board", &a.pitBoard, 1, 9),
     };
     switch (cmdParse("raceview", argc, argv, options, nullptr, stderr)) {
     case CmdResult::Help:
@@ -251,6 +258,27 @@ bool drawCockpitFrame(const Args& a) {
     return true;
 }
 
+// A pit board page over the frame, as the race frame draws it once the page
+// is opened: its values gathered from the car as set up, then drawn.
+bool drawPitBoard(int32_t page) {
+    if (fontLoadAll() != 0 || initPitBoard() != 0 || pitBoardLoadArt() != 0) {
+        std::fprintf(stderr, "raceview: the fonts or the pit board's art under ROL could not be loaded\n");
+        fontFreeAll();
+        return false;
+    }
+    // The board's colour table from the circuit's palette, as the game builds
+    // it when a race starts.
+    palBuildGreyRemap(remapGreyTable, raceviewPalette(), 25, 221, 13, 12);
+    pitBoardResetInstructions();
+    pitBoardOpenPage(page);
+    pitBoardGather();
+    pitBoardSnapshot();
+    pitBoardDraw();
+    pitBoardFreeArt();
+    fontFreeAll();
+    return true;
+}
+
 int writeFrame(const Args& a) {
     if (!openPictureDisplay(a.low)) return 1;
     int32_t distance, lateral;
@@ -261,6 +289,7 @@ int writeFrame(const Args& a) {
         return 1;
     else if (a.car < 0)
         raceviewDrawFrame(distance, lateral, headingAngle(a));
+    if (a.pitBoard && !drawPitBoard(a.pitBoard)) return 1;
     if (!savePicture(a)) return 1;
     std::printf("%s: %s, %s from %.0f ft\n", a.out.c_str(), a.low ? "320x200 in 640x480" : "640x480", a.track.c_str(),
                 distance / kUnitsPerFoot);
