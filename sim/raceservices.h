@@ -170,6 +170,10 @@ public:
     virtual void pitStopDraw() {}
     virtual void msgLineShowToggle(const char* text) { (void)text; }
     virtual void msgLinePost(int32_t messageId) { (void)messageId; }
+    // Message 4 with the car number of the car in that slot.
+    virtual void msgLineStayBehind(int32_t slot) { (void)slot; }
+    // Message 21: the player's finishing place.
+    virtual void msgLineFinished(int32_t place) { (void)place; }
     virtual void msgLineTick() {}
     virtual void msgLineClear() {}
     virtual void msgLineDraw() {}
