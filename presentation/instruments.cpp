@@ -10,6 +10,19 @@
 #include "presentation/mirrors.h"
 #include "sim/car.h"
 
+namespace {
+
+// Between sessions: the state a restore gave (pending until the art loads)
+// or the one the art held when it was freed.
+RaceDisplaySave kept{};
+bool restorePending = false;
+
+RaceDisplaySave liveState() {
+    return {hudDriverInfoEnabled(), cockpitFuelWords(), hudLapInfoWords(), hudFlagLightWords()};
+}
+
+} // namespace
+
 void CockpitInstruments::dashGather() { ::dashGather(); }
 void CockpitInstruments::cockpitCopyGauges() {
     ::cockpitCopyGauges();
@@ -33,22 +46,42 @@ void CockpitInstruments::hudResetFlagState() {
     hudHideLapInfo();
 }
 
+RaceDisplaySave CockpitInstruments::displaySave(const RaceDisplaySave&) {
+    return cockpitRoll() ? liveState() : kept;
+}
+
+void CockpitInstruments::displayRestore(const RaceDisplaySave& state) {
+    kept = state;
+    cockpitRestoreFuelWords(state.fuel);
+    restorePending = !cockpitRoll();
+    if (restorePending) return;
+    hudSetFlagLightWords(state.flagLight);
+    hudSetLapInfoWords(state.lapInfo);
+}
+
 int CockpitInstruments::loadArt(RaceArt art) {
     switch (art) {
     case kArtCockpit: {
         // The player's slot n has item n of the car set.
         const CarRecord* player = raceRoots().player;
         cockpitSetBodyColour(carSetPaintColour(player ? player->index : 1));
-        return cockpitLoadArt();
+        const int failed = cockpitLoadArt();
+        if (!failed && restorePending) hudSetFlagLightWords(kept.flagLight);
+        return failed;
     }
     case kArtMirrors: return mirrorLoadArt();
-    case kArtLapInfo: return hudLoadLapInfo();
-    case kArtDriverInfo: return hudLoadDriverInfo();
+    case kArtLapInfo: {
+        const int failed = hudLoadLapInfo();
+        if (!failed && restorePending) hudSetLapInfoWords(kept.lapInfo);
+        return failed;
+    }
+    case kArtDriverInfo: restorePending = false; return hudLoadDriverInfo();
     default: return 0;
     }
 }
 
 void CockpitInstruments::freeArt(RaceArt art) {
+    if (art == kArtDriverInfo && cockpitRoll()) kept = liveState(); // freed first of the display's art
     switch (art) {
     case kArtCockpit: cockpitFreeArt(); break;
     case kArtMirrors: mirrorFreeArt(); break;

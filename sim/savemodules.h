@@ -7,8 +7,8 @@
 #include "sim/savegame.h"
 
 // The 13 entries: the session block, weekend, setup, weather, race clock,
-// an empty entry for each of the race display's modules 5-9 (the window
-// layer puts its own in), then pit stop, race and flags where they exist.
+// the race display's modules 5-8 (through the instruments service), an
+// empty entry for the pit board (9), then pit stop, race and flags.
 std::span<const SaveModule, kSaveModuleCount> raceSaveModules();
 
 // The field size and race length of a file saved with these handlers: false
