@@ -117,6 +117,8 @@ constexpr int32_t kRaceStateAt = kSaveHeaderBytes + int32_t{kSessionBlockBytes +
                                  int32_t{kWeatherRecordBytes + kRaceClockBytes + kPitStopBytes} +
                                  int32_t{kDriverOverlayBytes + kCockpitBytes + kLapInfoBytes + kFlagLightBytes};
 
+constexpr int32_t kRaceFileBytes = kRaceStateAt + int32_t{kRaceStateBytes + kFlagBytes};
+
 }  // namespace
 
 std::span<const SaveModule, kSaveModuleCount> raceSaveModules() { return kRaceModules; }
@@ -125,7 +127,9 @@ bool raceSavedShape(const char* name, RaceShape* shape) {
     const FileHandle h = fileOpen(name);
     if (h == -1) return false;
     uint8_t bytes[kRaceStateBytes];
-    const bool read = fileSeek(h, kRaceStateAt, 0) == kRaceStateAt &&
+    // A file of another length (one written before the display's modules
+    // were kept) holds module 11 elsewhere, if at all.
+    const bool read = fileSeek(h, 0, 2) == kRaceFileBytes && fileSeek(h, kRaceStateAt, 0) == kRaceStateAt &&
                       fileRead(h, bytes, int32_t{kRaceStateBytes}) == int32_t{kRaceStateBytes};
     fileClose(h);
     if (read) *shape = raceStateShape(bytes);

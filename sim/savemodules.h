@@ -12,6 +12,6 @@
 std::span<const SaveModule, kSaveModuleCount> raceSaveModules();
 
 // The field size and race length of a file saved with these handlers: false
-// when the file is missing or too short to hold them.
+// when the file is missing or not of a race file's length.
 struct RaceShape;
 bool raceSavedShape(const char* name, RaceShape* shape);

@@ -199,3 +199,16 @@ TEST_F(RaceSave, TheRaceDisplaysStateRoundTripsThroughItsModules) {
     raceResetServices();
     EXPECT_EQ(save(), file) << "the default service keeps what the file held";
 }
+
+// The shape is read from a race file's length only: a file written before
+// the display's modules were kept has module 11 elsewhere.
+TEST_F(RaceSave, TheSavedShapeIsReadFromARaceFileOnly) {
+    const std::string file = save();
+    RaceShape shape{};
+    ASSERT_TRUE(raceSavedShape("race.rac", &shape));
+    EXPECT_EQ(shape.carCount, raceCarCount());
+    put("c/old.rac", file.substr(0, kOverlayAt) + file.substr(kPitAt));
+    EXPECT_FALSE(raceSavedShape("old.rac", &shape));
+    saveSetFileName("old.rac");
+    EXPECT_EQ(saveRestoreGame(), 1) << "and the restore refuses it";
+}
