@@ -15,7 +15,7 @@ namespace {
 // Between sessions: the state a restore gave (pending until the art loads)
 // or the one the art held when it was freed.
 RaceDisplaySave kept{};
-bool restorePending = false;
+bool flagLightPending = false, lapInfoPending = false;
 
 RaceDisplaySave liveState() {
     return {hudDriverInfoEnabled(), cockpitFuelWords(), hudLapInfoWords(), hudFlagLightWords()};
@@ -53,8 +53,8 @@ RaceDisplaySave CockpitInstruments::displaySave(const RaceDisplaySave&) {
 void CockpitInstruments::displayRestore(const RaceDisplaySave& state) {
     kept = state;
     cockpitRestoreFuelWords(state.fuel);
-    restorePending = !cockpitRoll();
-    if (restorePending) return;
+    flagLightPending = lapInfoPending = !cockpitRoll();
+    if (flagLightPending) return;
     hudSetFlagLightWords(state.flagLight);
     hudSetLapInfoWords(state.lapInfo);
 }
@@ -66,16 +66,18 @@ int CockpitInstruments::loadArt(RaceArt art) {
         const CarRecord* player = raceRoots().player;
         cockpitSetBodyColour(carSetPaintColour(player ? player->index : 1));
         const int failed = cockpitLoadArt();
-        if (!failed && restorePending) hudSetFlagLightWords(kept.flagLight);
+        if (!failed && flagLightPending) hudSetFlagLightWords(kept.flagLight);
+        flagLightPending = false;
         return failed;
     }
     case kArtMirrors: return mirrorLoadArt();
     case kArtLapInfo: {
         const int failed = hudLoadLapInfo();
-        if (!failed && restorePending) hudSetLapInfoWords(kept.lapInfo);
+        if (!failed && lapInfoPending) hudSetLapInfoWords(kept.lapInfo);
+        lapInfoPending = false;
         return failed;
     }
-    case kArtDriverInfo: restorePending = false; return hudLoadDriverInfo();
+    case kArtDriverInfo: return hudLoadDriverInfo();
     default: return 0;
     }
 }
