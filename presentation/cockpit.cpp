@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -52,6 +53,7 @@ struct CockpitState {
     std::array<uint8_t, 8> colours{48, 49, 50, 0, 1, 2, 3, 4};
     Viewport* full = nullptr;
     Viewport* upper = nullptr;
+    std::optional<std::array<int32_t, 4>> restoredFuel; // taken by the next art load
 };
 CockpitState c;
 
@@ -115,7 +117,8 @@ int cockpitUseArt(SpriteRoll roll, const PackedSprite& dashboard) {
     c.buffersDrawn = 0;
     dashSetup(c.high);
     hudSetFlagLightPosition(c.high);
-    cockpitSetFuelWords({0, 0, 0, 0});
+    cockpitSetFuelWords(c.restoredFuel.value_or(std::array<int32_t, 4>{}));
+    c.restoredFuel.reset();
     c.buffers = std::clamp(raceServices().display->displayBufferCount(), 1, kMaxBuffers);
     const DashLayout& l = dashCurrentLayout();
     c.roll = std::make_unique<SpriteRoll>(std::move(roll));
@@ -160,6 +163,12 @@ void cockpitSetFuelWords(const std::array<int32_t, 4>& w) {
     c.fuelSum = w[2];
     c.fuelAvg = w[3];
     c.ratio = int32_t(int64_t{kRatioFloor} * c.speedSum / std::max(c.fuelSum, kRatioFloor));
+}
+
+void cockpitRestoreFuelWords(const std::array<int32_t, 4>& words) {
+    cockpitSetFuelWords(words);
+    if (c.roll) c.restoredFuel.reset();
+    else c.restoredFuel = words;
 }
 
 int32_t fuelLapsLeft(int32_t fuel) {

@@ -21,7 +21,7 @@
 #include <cstdint>
 
 // Loads the art of the race screen mode, sets up the instrument items and
-// clears the fuel smoothing. 0, or 1 with the soft error flag and nothing
+// clears the fuel smoothing (or takes a restored game's). 0, or 1 with the soft error flag and nothing
 // loaded.
 int cockpitLoadArt();
 // Saves the options when the dashboard keys changed option 41 or 42 outside
@@ -67,6 +67,10 @@ int32_t fuelMileage();
 // The fuel smoothing's saved words: S, s, F, f.
 std::array<int32_t, 4> cockpitFuelWords();
 void cockpitSetFuelWords(const std::array<int32_t, 4>& words);
+// The words of a restored game: set now and, when the art is not loaded
+// (a game is restored before its session), kept over the next art load
+// instead of the cleared smoothing.
+void cockpitRestoreFuelWords(const std::array<int32_t, 4>& words);
 // One tick of the smoothing with the speed word and the fuel of the
 // engine's last interval.
 void cockpitSmoothFuel(int32_t speed, int32_t fuelUsed);

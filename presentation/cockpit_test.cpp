@@ -24,6 +24,27 @@ TEST_F(Cockpit, FuelSmoothingAveragesOver512Ticks) {
     EXPECT_EQ(cockpitFuelWords()[1], -1);
 }
 
+// A game is restored before its session loads the art: the restored
+// smoothing outlives that load, and only that one.
+TEST_F(Cockpit, ARestoredSmoothingSurvivesTheNextArtLoad) {
+    const auto art = [] {
+        SpriteRoll roll;
+        roll.sprites.resize(size_t(kCockpitSprites));
+        return roll;
+    };
+    const PackedSprite dashboard{};
+    const std::array<int32_t, 4> restored{5120, 10, 1030, 2};
+    cockpitRestoreFuelWords(restored);
+    ASSERT_EQ(cockpitUseArt(art(), dashboard), 0);
+    EXPECT_EQ(cockpitFuelWords(), restored);
+    ASSERT_EQ(cockpitUseArt(art(), dashboard), 0);
+    EXPECT_EQ(cockpitFuelWords(), (std::array<int32_t, 4>{})) << "a later session starts afresh";
+    cockpitRestoreFuelWords(restored);
+    EXPECT_EQ(cockpitFuelWords(), restored) << "with the art loaded it applies at once";
+    ASSERT_EQ(cockpitUseArt(art(), dashboard), 0);
+    EXPECT_EQ(cockpitFuelWords(), (std::array<int32_t, 4>{}));
+}
+
 TEST_F(Cockpit, LapsOfFuelUseTheRatioWithItsFloor) {
     EXPECT_EQ(fuelLapsLeft(1000), 0) << "no circuit: a zero lap length gives 0 laps";
     cockpitSetFuelWords({1000, 0, 100, 0}); // F below 776: R = 776 x 1000 / 776

@@ -43,6 +43,8 @@ int hudLoadDriverInfo() {
 
 void hudFreeDriverInfo() { d = InfoState{}; }
 
+bool hudDriverInfoEnabled() { return d.enabled; }
+
 std::string driverInfoGearName(int32_t gear) {
     if (gear < 1 || gear > 6) return "";
     return std::to_string(gear) + ordinalSuffix(gear) + " gear";

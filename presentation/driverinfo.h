@@ -11,6 +11,8 @@
 int hudLoadDriverInfo();
 void hudFreeDriverInfo();
 void hudDrawDriverInfo();
+// The enabled mark (saved games).
+bool hudDriverInfoEnabled();
 
 // "1st gear" .. "6th gear"; empty for other gears (neutral, reverse).
 std::string driverInfoGearName(int32_t gear);

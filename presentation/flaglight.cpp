@@ -8,6 +8,8 @@
 #include "sim/racetick.h"
 #include "sim/session.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int32_t kSteadyAfterTicks = 71, kEndAfterTicks = 90;
@@ -68,4 +70,17 @@ void hudDrawFlagLight() {
     if (sprite < 0 || !roll) return;
     const DisplayGeometry& g = gfxDisplay();
     gfxDrawSpriteClipped(roll->sprites[size_t(sprite)], viewDrawTarget(), l.x, 0, {0, 0, g.width, g.height});
+}
+
+std::array<int32_t, 5> hudFlagLightWords() {
+    const bool animating = l.state != kFlagNone;
+    return {std::max(l.heldTick - l.startTick, 0), 0, l.frame, animating, !animating && l.seen != kFlagNone};
+}
+
+void hudSetFlagLightWords(const std::array<int32_t, 5>& w) {
+    hudFlagLightSnapshot();
+    l.seen = l.heldFlag;
+    l.state = w[3] ? l.heldFlag : kFlagNone;
+    l.frame = w[2];
+    l.startTick = l.heldTick - w[0];
 }

@@ -8,6 +8,7 @@
 // Main thread only; the flag is read in the frame's held section.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // The light idle, no flag seen (race start).
@@ -19,6 +20,13 @@ void hudFlagLightSnapshot();
 // Every frame: a new flag restarts the animation; while it runs its frame is
 // drawn and it moves on.
 void hudDrawFlagLight();
+
+// The light's words in saved games: ticks since the animation started, a
+// buffer count (not kept: 0), the frame counter, animating, finished.
+// Setting them takes the flag shown as seen and lets a restored animation
+// run on (a steady loop blinks up to its next 16-frame boundary first).
+std::array<int32_t, 5> hudFlagLightWords();
+void hudSetFlagLightWords(const std::array<int32_t, 5>& words);
 
 // The animation's step of one frame: the sprite to draw (-1 none) for the
 // state, its frame counter f and the simulation ticks t since it started;

@@ -12,6 +12,19 @@
 #include "presentation/pitboarddraw.h"
 #include "sim/car.h"
 
+namespace {
+
+// Between sessions: the state a restore gave (pending until the art loads)
+// or the one the art held when it was freed.
+RaceDisplaySave kept{};
+bool flagLightPending = false, lapInfoPending = false;
+
+RaceDisplaySave liveState() {
+    return {hudDriverInfoEnabled(), cockpitFuelWords(), hudLapInfoWords(), hudFlagLightWords()};
+}
+
+} // namespace
+
 void CockpitInstruments::dashGather() { ::dashGather(); }
 void CockpitInstruments::cockpitCopyGauges() {
     ::cockpitCopyGauges();
@@ -35,16 +48,37 @@ void CockpitInstruments::hudResetFlagState() {
     hudHideLapInfo();
 }
 
+RaceDisplaySave CockpitInstruments::displaySave(const RaceDisplaySave&) {
+    return cockpitRoll() ? liveState() : kept;
+}
+
+void CockpitInstruments::displayRestore(const RaceDisplaySave& state) {
+    kept = state;
+    cockpitRestoreFuelWords(state.fuel);
+    flagLightPending = lapInfoPending = !cockpitRoll();
+    if (flagLightPending) return;
+    hudSetFlagLightWords(state.flagLight);
+    hudSetLapInfoWords(state.lapInfo);
+}
+
 int CockpitInstruments::loadArt(RaceArt art) {
     switch (art) {
     case kArtCockpit: {
         // The player's slot n has item n of the car set.
         const CarRecord* player = raceRoots().player;
         cockpitSetBodyColour(carSetPaintColour(player ? player->index : 1));
-        return cockpitLoadArt();
+        const int failed = cockpitLoadArt();
+        if (!failed && flagLightPending) hudSetFlagLightWords(kept.flagLight);
+        flagLightPending = false;
+        return failed;
     }
     case kArtMirrors: return mirrorLoadArt();
-    case kArtLapInfo: return hudLoadLapInfo();
+    case kArtLapInfo: {
+        const int failed = hudLoadLapInfo();
+        if (!failed && lapInfoPending) hudSetLapInfoWords(kept.lapInfo);
+        lapInfoPending = false;
+        return failed;
+    }
     case kArtDriverInfo: return hudLoadDriverInfo();
     case kArtPitBoard: return initPitBoard() != 0 || pitBoardLoadArt() != 0;
     default: return 0;
@@ -52,6 +86,7 @@ int CockpitInstruments::loadArt(RaceArt art) {
 }
 
 void CockpitInstruments::freeArt(RaceArt art) {
+    if (art == kArtDriverInfo && cockpitRoll()) kept = liveState(); // freed first of the display's art
     switch (art) {
     case kArtCockpit: cockpitFreeArt(); break;
     case kArtMirrors: mirrorFreeArt(); break;

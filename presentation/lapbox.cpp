@@ -285,3 +285,18 @@ void hudDrawLapInfo() {
 }
 
 void hudHideLapInfo() { b.visible = false; }
+
+std::array<int32_t, 6> hudLapInfoWords() {
+    const int32_t visible = b.visible;
+    return {visible, visible, std::max(b.heldTick - b.updatedAt, 0), visible, 0, 0};
+}
+
+void hudSetLapInfoWords(const std::array<int32_t, 6>& w) {
+    if (!b.loaded) return;
+    hudLapInfoSnapshot();
+    b.seen = b.held;
+    b.built = true;
+    rebuild();
+    b.visible = w[0] != 0;
+    b.updatedAt = b.heldTick - w[2];
+}

@@ -53,3 +53,10 @@ void hudLapInfoSnapshot();
 void hudDrawLapInfo();
 // Hidden until the next update (race start).
 void hudHideLapInfo();
+
+// The box's words in saved games: visible, visible drawn, ticks since the
+// update, visible before, two buffer counts (not kept: 0). Setting them
+// builds the lines from the player's data as it stands and keeps the
+// visibility and age restored.
+std::array<int32_t, 6> hudLapInfoWords();
+void hudSetLapInfoWords(const std::array<int32_t, 6>& words);

@@ -2,6 +2,7 @@
 
 #include "presentation/driverinfo.h"
 #include "presentation/flaglight.h"
+#include "presentation/instruments.h"
 #include "presentation/lapbox.h"
 #include "sim/car.h"
 #include "sim/session.h"
@@ -107,6 +108,24 @@ TEST(DriverInfo, GearNamesAndTheRedline) {
     driverInfoRpmColours(13100, colour, second);
     EXPECT_EQ(colour, 62);
     EXPECT_EQ(second, 72);
+}
+
+// A game is restored before its session loads the race art: the lap box
+// loads afresh and then takes the restored visibility and age; between
+// sessions the restored state is what a save writes.
+TEST(LapBox, ARestoredBoxIsAppliedWhenItsArtLoads) {
+    CockpitInstruments display;
+    const RaceDisplaySave state{1, {0, 0, 0, 0}, {1, 1, 50, 1, 0, 0}, {80, 0, 20, 1, 0}};
+    display.displayRestore(state);
+    const RaceDisplaySave saved = display.displaySave(RaceDisplaySave{});
+    EXPECT_EQ(saved.lapInfo, state.lapInfo);
+    EXPECT_EQ(saved.flagLight, state.flagLight);
+    ASSERT_EQ(display.loadArt(kArtLapInfo), 0);
+    EXPECT_EQ(hudLapInfoWords(), state.lapInfo) << "shown, 50 ticks after its update";
+    display.freeArt(kArtLapInfo);
+    ASSERT_EQ(display.loadArt(kArtLapInfo), 0);
+    EXPECT_EQ(hudLapInfoWords()[0], 0) << "a later session starts with the box hidden";
+    display.freeArt(kArtLapInfo);
 }
 
 } // namespace

@@ -3,8 +3,13 @@
 
 #include "graphics/display.h"
 #include "graphics/font.h"
+#include "sim/car.h"
+#include "sim/roster.h"
+#include "sim/stand.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <cstring>
 #include <mutex>
 
@@ -51,6 +56,8 @@ struct LineState {
     const char* text = nullptr;
     const char* toggle = "";
     const char* failure = "";
+    char stayBehind[24] = "Stay Behind #__";
+    char finished[38] = ""; // the place and field fit 37 characters
 };
 LineState s;
 // Posted and counted down by the simulation task, drawn by the frame.
@@ -60,6 +67,8 @@ const char* textOf(int32_t n) {
     switch (n) {
     case kMsgToggle: return s.toggle;
     case kMsgFailure: return s.failure;
+    case kMsgStayBehindCar: return s.stayBehind;
+    case kMsgFinished: return s.finished;
     default: return kMessages[n].text;
     }
 }
@@ -95,6 +104,23 @@ void msgLineFailure(const char* text) {
     const std::lock_guard hold(lock);
     s.failure = text ? text : "";
     post(kMsgFailure);
+}
+
+void msgLineStayBehind(int32_t slot) {
+    const std::string number = slot >= 0 && slot < kCarSlots ? standCarNumberText(rosterCarNumber(slot)) : "";
+    const std::lock_guard hold(lock);
+    if (s.shown > kMsgStayBehindCar) return;
+    std::snprintf(s.stayBehind, sizeof s.stayBehind, "Stay Behind #%.2s", number.c_str());
+    post(kMsgStayBehindCar);
+}
+
+void msgLineFinished(int32_t place) {
+    const int32_t cars = std::clamp(carSessionSetup().carCount, 1, int32_t{kCarSlots});
+    int32_t field = 0;
+    for (int32_t slot = 1; slot < cars; ++slot) field += raceCar(slot)->reasonOut != kReasonDns;
+    const std::lock_guard hold(lock);
+    std::snprintf(s.finished, sizeof s.finished, "You finished %d%s of %d", int(place), ordinalSuffix(place), int(field));
+    post(kMsgFinished);
 }
 
 void msgLineClear() {
@@ -147,6 +173,8 @@ const char* ordinalSuffix(int32_t n) {
 
 void RaceMessageLine::msgLineShowToggle(const char* text) { ::msgLineShowToggle(text); }
 void RaceMessageLine::msgLinePost(int32_t messageId) { ::msgLinePost(messageId); }
+void RaceMessageLine::msgLineStayBehind(int32_t slot) { ::msgLineStayBehind(slot); }
+void RaceMessageLine::msgLineFinished(int32_t place) { ::msgLineFinished(place); }
 void RaceMessageLine::msgLineTick() { ::msgLineTick(); }
 void RaceMessageLine::msgLineClear() { ::msgLineClear(); }
 void RaceMessageLine::msgLineDraw() { ::msgLineDraw(); }

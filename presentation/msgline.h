@@ -14,13 +14,19 @@
 #include <cstdint>
 
 constexpr int32_t kMsgCount = 27;
-constexpr int32_t kMsgToggle = 6, kMsgFailure = 18;
+constexpr int32_t kMsgToggle = 6, kMsgFailure = 18, kMsgFinished = 21;
 
 void msgLinePost(int32_t message);
 // Message 6 or 18 with a text of the caller's (kept, not copied: the callers
 // pass their constant texts).
 void msgLineShowToggle(const char* text);
 void msgLineFailure(const char* text);
+// "Stay Behind #" with the car number of the car in that slot (message 4),
+// only while no message above 4 is shown.
+void msgLineStayBehind(int32_t slot);
+// "You finished <place> of <field>" (message 21), the field being the cars
+// that started.
+void msgLineFinished(int32_t place);
 void msgLineClear();
 void msgLineTick();
 // Font 2, centred, a quarter down the screen.
@@ -39,6 +45,8 @@ class RaceMessageLine : public RacePitBoard {
 public:
     void msgLineShowToggle(const char* text) override;
     void msgLinePost(int32_t messageId) override;
+    void msgLineStayBehind(int32_t slot) override;
+    void msgLineFinished(int32_t place) override;
     void msgLineTick() override;
     void msgLineClear() override;
     void msgLineDraw() override;

@@ -384,7 +384,7 @@ void flagCheckPenalties(CarRecord* car) {
         post(car, kMsgStayBehindPace);
     } else {
         flagAddPenalty(car, kPenaltyPassCarPending);
-        post(car, kMsgStayBehindCar);
+        if (car == raceRoots().player) raceServices().pitBoard->msgLineStayBehind(passed->index);
     }
 }
 

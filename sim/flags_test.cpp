@@ -26,7 +26,9 @@ namespace {
 class Messages : public RacePitBoard {
   public:
     std::vector<int32_t> posted;
+    std::vector<int32_t> stayBehind; // the slots of the cars to stay behind
     void msgLinePost(int32_t id) override { posted.push_back(id); }
+    void msgLineStayBehind(int32_t slot) override { stayBehind.push_back(slot); }
     bool saw(int32_t id) const {
         for (int32_t p : posted)
             if (p == id) return true;
@@ -277,7 +279,8 @@ TEST_F(Flags, APassUnderYellowIsToldConfirmedAndDisqualifiesAtTheFinish) {
     player->distance = 4300000;
     flagPlayerUpdate(player);
     EXPECT_TRUE(flagHasPenalty(player, kPenaltyPassCarPending));
-    EXPECT_TRUE(messages.saw(kMsgStayBehindCar));
+    ASSERT_FALSE(messages.stayBehind.empty());
+    EXPECT_EQ(messages.stayBehind.back(), ahead->index) << "the car passed";
     EXPECT_FALSE(paceQueueAllPassedBack(player));
     ahead->reasonOut = kReasonEngine;
     EXPECT_TRUE(paceQueueAllPassedBack(player)) << "a car out of the race need not be let by";

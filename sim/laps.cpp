@@ -36,6 +36,16 @@ bool isComputer(const CarRecord* car) {
     return raceRole(car->index) == kRoleComputer && car != raceRoots().player && car->index != kPaceCarSlot;
 }
 
+// The place of a car taking the flag now: behind every car that already has.
+int32_t finishingPlace(const CarRecord* car) {
+    int32_t place = 1;
+    for (int slot = 1; slot < carSessionSetup().carCount && slot < kCarSlots; ++slot) {
+        const CarRecord* other = raceCar(slot);
+        place += other != car && other->finished;
+    }
+    return place;
+}
+
 void noteCrossing(CarRecord* car, int32_t time) {
     car->cautionLap = wrapAdd(car->cautionLap, 1);
     car->prevLineTime = car->lineTime;
@@ -187,6 +197,7 @@ void raceLap(CarRecord* car, int32_t time) {
             if (car->lapsToGo < 1 || leader->finished) {
                 s.shownFlag = kFlagChequered;
                 if (car == leader) raceServices().pitBoard->msgLinePost(kMsgYouWon);
+                else raceServices().pitBoard->msgLineFinished(finishingPlace(car));
                 s.raceEndStage = kRaceEndChequered;
             }
             // After the flags of the race's end: a disqualified car sees the

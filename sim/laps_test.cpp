@@ -153,10 +153,13 @@ TEST_F(Laps, TheRaceTimesFromTheFirstGreenLapAndFinishesBehindTheLeader) {
 class Messages : public RacePitBoard {
   public:
     std::vector<int32_t> posted;
+    std::vector<int32_t> finished; // the places of msgLineFinished
     void msgLinePost(int32_t id) override { posted.push_back(id); }
+    void msgLineFinished(int32_t place) override { finished.push_back(place); }
 };
 
-// The player's flags at the end of a race, and "You Won!" for the winner only.
+// The player's flags at the end of a race, "You Won!" for the winner and the
+// place for any other.
 TEST_F(Laps, ThePlayerSeesWhiteThenChequeredAndTheWinnerIsTold) {
     Messages messages;
     RaceServices services = raceServices();
@@ -166,6 +169,7 @@ TEST_F(Laps, ThePlayerSeesWhiteThenChequeredAndTheWinnerIsTold) {
     session().raceLaps = 2;
     for (CarRecord* player : {a, b}) {
         messages.posted.clear();
+        messages.finished.clear();
         session().raceEndStage = kRaceEndRunning;
         raceRoots().player = player;
         raceRoots().leader = a;
@@ -183,6 +187,7 @@ TEST_F(Laps, ThePlayerSeesWhiteThenChequeredAndTheWinnerIsTold) {
         EXPECT_EQ(session().raceEndStage, kRaceEndChequered);
         EXPECT_EQ(session().shownFlag, kFlagChequered);
         EXPECT_EQ(messages.posted, player == a ? std::vector<int32_t>{20} : std::vector<int32_t>{});
+        EXPECT_EQ(messages.finished, player == a ? std::vector<int32_t>{} : std::vector<int32_t>{2});
     }
     raceResetServices();
 }

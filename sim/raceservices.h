@@ -8,6 +8,7 @@
 // come from the physics task, the frame's from the main thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 struct CarSnapshot;
@@ -170,10 +171,24 @@ public:
     virtual void pitStopDraw() {}
     virtual void msgLineShowToggle(const char* text) { (void)text; }
     virtual void msgLinePost(int32_t messageId) { (void)messageId; }
+    // Message 4 with the car number of the car in that slot.
+    virtual void msgLineStayBehind(int32_t slot) { (void)slot; }
+    // Message 21: the player's finishing place.
+    virtual void msgLineFinished(int32_t place) { (void)place; }
     virtual void msgLineTick() {}
     virtual void msgLineClear() {}
     virtual void msgLineDraw() {}
     virtual void drawPauseText(const char* text) { (void)text; }
+};
+
+// What saved games keep of the race display (modules 5-8): the driver
+// information's mark (its three texts are kept empty), the cockpit's fuel
+// smoothing, the lap information box and the flag light.
+struct RaceDisplaySave {
+    int32_t driverInfoEnabled;
+    std::array<int32_t, 4> fuel;      // speed sum, speed average, fuel sum, fuel average
+    std::array<int32_t, 6> lapInfo;   // visible, visible drawn, ticks since update, visible before, 2 buffer counts
+    std::array<int32_t, 5> flagLight; // ticks, buffer count, frame, animating, finished
 };
 
 // The cockpit instruments, mirrors and digital dashboard, the chase view's
@@ -181,6 +196,11 @@ public:
 class RaceInstruments {
 public:
     virtual ~RaceInstruments() = default;
+    // The display's state for a saved game; the default gives back what the
+    // last restore held, so a program without the display keeps it.
+    virtual RaceDisplaySave displaySave(const RaceDisplaySave& held) { return held; }
+    // A checked state from a saved game, applied now and when the race art loads.
+    virtual void displayRestore(const RaceDisplaySave& state) { (void)state; }
     virtual void dashGather() {}
     virtual void cockpitCopyGauges() {}
     virtual void driverInfoSnapshot() {}

@@ -7,12 +7,11 @@
 #include "sim/savegame.h"
 
 // The 13 entries: the session block, weekend, setup, weather, race clock,
-// an empty entry for each of the race display's modules 5-8 (the window
-// layer puts its own in), the pit board's pages, then pit stop, race and
-// flags where they exist.
+// the race display's modules 5-8 (through the instruments service), the
+// pit board's pages (9), then pit stop, race and flags.
 std::span<const SaveModule, kSaveModuleCount> raceSaveModules();
 
 // The field size and race length of a file saved with these handlers: false
-// when the file is missing or too short to hold them.
+// when the file is missing or not of a race file's length.
 struct RaceShape;
 bool raceSavedShape(const char* name, RaceShape* shape);

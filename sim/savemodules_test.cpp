@@ -4,12 +4,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/win/msgbox.h"
 #include "sim/options.h"
 #include "sim/plainfield_testing.h"
 #include "sim/flags.h"
 #include "sim/pits.h"
+#include "sim/raceservices.h"
 #include "sim/racestate.h"
 #include "sim/sessionblock.h"
 #include "sim/setupfile.h"
@@ -20,19 +22,38 @@
 
 namespace {
 
-// Where each module starts in a race file: the header, then modules 0-4 and
-// 11 back to back (the others are not kept yet).
+// Where each module starts in a race file: the header, then modules 0-8
+// and 10-12 back to back (the pit board's 9 is not kept yet).
 constexpr size_t kBlockAt = kSaveHeaderBytes;
 constexpr size_t kWeekendAt = kBlockAt + kSessionBlockBytes;
 constexpr size_t kSetupAt = kWeekendAt + kWeekendBytes;
 constexpr size_t kWeatherAt = kSetupAt + kSetupRecordBytes;
 constexpr size_t kClockAt = kWeatherAt + kWeatherRecordBytes;
-constexpr size_t kBoardAt = kClockAt + kRaceClockBytes;
+constexpr size_t kOverlayAt = kClockAt + kRaceClockBytes;
+constexpr size_t kCockpitAt = kOverlayAt + 52;
+constexpr size_t kLapInfoAt = kCockpitAt + 16;
+constexpr size_t kFlagLightAt = kLapInfoAt + 24;
+constexpr size_t kBoardAt = kFlagLightAt + 20;
 constexpr size_t kPitAt = kBoardAt + kPitBoardBytes;
 constexpr size_t kRaceAt = kPitAt + kPitStopBytes;
 constexpr size_t kFlagsAt = kRaceAt + kRaceStateBytes;
 constexpr size_t kRaceFileBytes = kFlagsAt + kFlagBytes;
-static_assert(kWeekendAt == 11943 && kRaceFileBytes == 16139);
+static_assert(kWeekendAt == 11943 && kRaceFileBytes == 16251);
+
+// The race display as the instruments service: its state to save, and the
+// states it was given back.
+class Display : public RaceInstruments {
+  public:
+    RaceDisplaySave state{1, {5120, 10, 1030, 2}, {1, 1, 37, 1, 2, 1}, {12, 2, 40, 1, 0}};
+    std::vector<RaceDisplaySave> restored;
+    RaceDisplaySave displaySave(const RaceDisplaySave&) override { return state; }
+    void displayRestore(const RaceDisplaySave& s) override { restored.push_back(s); }
+};
+
+bool operator==(const RaceDisplaySave& a, const RaceDisplaySave& b) {
+    return a.driverInfoEnabled == b.driverInfoEnabled && a.fuel == b.fuel && a.lapInfo == b.lapInfo &&
+           a.flagLight == b.flagLight;
+}
 
 class RaceSave : public HomeTree {
   protected:
@@ -114,6 +135,13 @@ TEST_F(RaceSave, AFileRefusedByAnyModuleRestoresNothing) {
         {"a step countdown of 4", kClockAt + 8, 4},
         {"a pit-board page of 10", kBoardAt, 10},
         {"a compound of 4 at the stop", kPitAt + 8, 4},
+        {"a text in the driver overlay", kOverlayAt + 20, 'A'},
+        {"a driver information mark of 2", kOverlayAt + 48, 2},
+        {"a speed average not of its sum", kCockpitAt + 4, 7},
+        {"a negative fuel sum", kCockpitAt + 8, -512},
+        {"a lap box ticking back", kLapInfoAt + 8, -1},
+        {"a lap box drawn into four buffers", kLapInfoAt + 16, 4},
+        {"a flag light animating twice", kFlagLightAt + 12, 2},
         {"another car count in the race", kRaceAt + 4, 3},
         {"a penalty word with a bit that is no penalty", kFlagsAt + 8, 0x40000000},
     };
@@ -148,4 +176,41 @@ TEST_F(RaceSave, RestoredValuesStayInTheirBounds) {
     EXPECT_EQ(saveRestoreGame(), 0);
     EXPECT_LE(getOption(0, OPT_CAR_COUNT), 40);
     EXPECT_EQ(std::string(setupGetComment()), std::string(kSetupCommentMax, 'c'));
+}
+
+// The race display's modules: its state is written at its place, a restore
+// hands the file's state back, and a program without the display (the
+// default service) writes back what it restored.
+TEST_F(RaceSave, TheRaceDisplaysStateRoundTripsThroughItsModules) {
+    Display display;
+    RaceServices services = raceServices();
+    services.instruments = &display;
+    raceSetServices(services);
+    const std::string file = save();
+    EXPECT_EQ(word(file, kOverlayAt + 48), 1);
+    EXPECT_EQ(file.substr(kOverlayAt, 48), std::string(48, '\0')) << "the overlay's texts are kept empty";
+    EXPECT_EQ(word(file, kCockpitAt), 5120) << "the speed sum first";
+    EXPECT_EQ(word(file, kCockpitAt + 12), 2) << "the fuel average last";
+    EXPECT_EQ(word(file, kLapInfoAt + 8), 37);
+    EXPECT_EQ(word(file, kFlagLightAt + 8), 40);
+
+    ASSERT_EQ(saveRestoreGame(), 0);
+    ASSERT_EQ(display.restored.size(), 4u) << "once a module";
+    EXPECT_TRUE(display.restored.back() == display.state);
+
+    raceResetServices();
+    EXPECT_EQ(save(), file) << "the default service keeps what the file held";
+}
+
+// The shape is read from a race file's length only: a file written before
+// the display's modules were kept has module 11 elsewhere.
+TEST_F(RaceSave, TheSavedShapeIsReadFromARaceFileOnly) {
+    const std::string file = save();
+    RaceShape shape{};
+    ASSERT_TRUE(raceSavedShape("race.rac", &shape));
+    EXPECT_EQ(shape.carCount, raceCarCount());
+    put("c/old.rac", file.substr(0, kOverlayAt) + file.substr(kPitAt));
+    EXPECT_FALSE(raceSavedShape("old.rac", &shape));
+    saveSetFileName("old.rac");
+    EXPECT_EQ(saveRestoreGame(), 1) << "and the restore refuses it";
 }
