@@ -24,7 +24,6 @@
 #include <array>
 
 #include "sim/damage.h"
-#include "sim/lanes.h"
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/pacecar.h"
@@ -197,7 +196,6 @@ void flagShowYellow() {
     RaceRoots& roots = raceRoots();
     session().shownFlag = kFlagYellow;
     fs.caution = true;
-    cautionFadeStart();
     paceKeepOut();
     for (int i = 0; i < raceCarCount(); ++i) {
         CarRecord* car = raceCar(i);

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 
-#include "sim/drivers.h"
 #include "sim/flags.h"
 #include "sim/lanes.h"
 #include "sim/pacecar.h"
@@ -250,7 +249,7 @@ void raceLineCrossing(CarRecord* car, int32_t time) {
     default:
         break;
     }
-    if (isComputer(car)) driverLineCrossed(car);
+    if (isComputer(car)) fuelLoadFactor(car);
 }
 
 void raceLineCrossingFollower(CarRecord* car) {
