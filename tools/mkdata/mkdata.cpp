@@ -55,6 +55,7 @@ const Part kParts[] = {
     {"2D art", mkdataArt2d},
     {"front-end art", mkdataFrontendArt},
     {"cockpit art", mkdataCockpitArt},
+    {"scene art", mkdataSceneArt},
     {"sounds", mkdataSounds},
     {"link files", mkdataLink},
     {"intro replay", mkdataIntroReplay},
