@@ -204,7 +204,7 @@ class torvaWindow : public TWindow, private WeekendView {
     void refreshTrackInfo() override;
     void showError(int32_t stringId) override;
     // The end-of-race scenes are not built yet: the race simply ends.
-    void playEndOfRaceScene(int32_t) override {}
+    void playEndOfRaceScene(int32_t kind) override;
 
     // The replay window of the recording held.
     void CmReplay();
