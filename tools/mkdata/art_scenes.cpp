@@ -5,7 +5,7 @@
 //   tow5hi.stp, tow5lo.stp (+r)  the tow truck
 //   reg3.pcx, reg3lo.pcx         victory lane: the grandstand and the podium
 //   reg2.stp, reg2lo.stp (+r)    its banner and boards
-//   reg1.str, reg1lo.str (+r)    "VICTORY" ("WINNER" on road courses)
+//   reg1.str, reg1lo.str (+r)    "VICTORY" (outlined on road courses)
 //   reg1a.str, reg1alo.str       "LANE"
 //   champ3.pcx, chmp3lo.pcx      the champion's stage under spotlights
 //   champ5.stp, chmp5lo.stp      the trophy
@@ -46,7 +46,7 @@ constexpr Glyph kGlyphs[] = {
     {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
     {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}}, {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
     {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
-    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x1B, 0x11}}, {'Y', {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}},
+    {'Y', {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}},
 };
 
 const Glyph* glyphOf(char c) {
@@ -152,7 +152,7 @@ Canvas victoryPicture(int32_t w, int32_t h) {
 Canvas victoryBanner(int32_t w, int32_t h, bool road) {
     Canvas c(w, h);
     const int32_t band = h / 5;
-    c.rect(0, 0, w - 1, band, road ? ART_BOARD + 2 : ART_BOARD);
+    c.rect(0, 0, w - 1, band, road ? ART_ASPHALT + 1 : ART_ASPHALT + 3); // dark behind any paint
     c.frame(0, 0, w - 1, band, std::max(1, h / 100), ART_WHITE);
     // Sponsor boards along the foot of the picture.
     const int32_t bh = h / 16;
@@ -233,7 +233,7 @@ bool writeLayout(const fs::path& dir, bool high, std::FILE* err) {
              write(tow.sprite, stp(towTruck(w, h, road))) &&
              write(victory.background, pcx(victoryPicture(w, h))) &&
              write(victory.sprite, stp(victoryBanner(w, h, road))) &&
-             write(victory.lettering, words(road ? "WINNER" : "VICTORY", h / 40, cell, false)) &&
+             write(victory.lettering, words("VICTORY", h / 40, cell, road)) &&
              write(victory.letteringAccent, words("LANE", h / 40 + 9 * cell, cell * 2 / 3, false)) &&
              write(champion.background, pcx(championPicture(w, h))) &&
              write(champion.sprite, stp(trophy(w, h))) &&
