@@ -19,10 +19,10 @@
 
 #include "graphics/pcx.h"
 #include "presentation/endscene.h"
+#include "resources/glyphs.h"
 #include "tools/mkdata/art.h"
 #include "tools/mkdata/palette.h"
 
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -33,43 +33,21 @@ namespace fs = std::filesystem;
 constexpr uint8_t kLetter = 33, kLetterEdge = 30; // recoloured by the game
 constexpr uint8_t kLetterShadow = ART_BLACK;
 
-// 5 x 7 capitals, one row a byte, bit 4 the leftmost column.
-struct Glyph {
-    char c;
-    std::array<uint8_t, 7> rows;
-};
-constexpr Glyph kGlyphs[] = {
-    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
-    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
-    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
-    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'N', {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11}},
-    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
-    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}}, {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
-    {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
-    {'Y', {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}},
-};
-
-const Glyph* glyphOf(char c) {
-    for (const Glyph& g : kGlyphs)
-        if (g.c == c) return &g;
-    return nullptr;
-}
-
 // Words in block capitals of cell x cell pixels, centred on cx with their
 // top at y; outlined draws only each cell's edge (the road courses' form).
 void lettering(Canvas& c, const char* word, int32_t cx, int32_t y, int32_t cell, bool outlined) {
     const int32_t n = int32_t(std::strlen(word));
-    const int32_t width = n * 6 * cell - cell;
+    const int32_t width = n * (kGlyphWidth + 1) * cell - cell;
     const int32_t shadow = std::max(1, cell / 3);
     for (int32_t pass = 0; pass < 2; ++pass) {
         const int32_t d = pass == 0 ? shadow : 0;
         int32_t x = cx - width / 2;
-        for (int32_t i = 0; i < n; ++i, x += 6 * cell) {
-            const Glyph* g = glyphOf(word[i]);
-            if (!g) continue;
-            for (int32_t row = 0; row < 7; ++row)
-                for (int32_t col = 0; col < 5; ++col) {
-                    if (!(g->rows[size_t(row)] & (0x10 >> col))) continue;
+        for (int32_t i = 0; i < n; ++i, x += (kGlyphWidth + 1) * cell) {
+            const uint8_t* rows = resGlyphRows(word[i]);
+            if (!rows) continue;
+            for (int32_t row = 0; row < kGlyphHeight; ++row)
+                for (int32_t col = 0; col < kGlyphWidth; ++col) {
+                    if (!(rows[row] & (0x10 >> col))) continue;
                     const int32_t x0 = x + col * cell + d, y0 = y + row * cell + d;
                     if (pass == 0) {
                         c.rect(x0, y0, x0 + cell - 1, y0 + cell - 1, kLetterShadow);
