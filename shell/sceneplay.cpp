@@ -22,9 +22,11 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
