@@ -14,6 +14,7 @@
 #include "input_sound/sndmgr.h"
 #include "platform/win/process.h"
 #include "presentation/carmodels.h"
+#include "presentation/cockpit.h"
 #include "presentation/endscene.h"
 #include "sim/car.h"
 #include "sim/roster.h"
@@ -67,6 +68,8 @@ void gamePlayEndScene(int32_t kind, int32_t playerSlot) {
     const bool high = gfxRaceScreenMode() == RACE_MODE_HIGH;
     const int32_t trackType = trackInfo().trackType;
     if (const char* sound = endSceneSound(kind)) sndPlaySceneSound(sound);
+    // The scenes fill the screen, not the cockpit's view above the dashboard.
+    cockpitSelectFullScreenViewport();
     for (const EndSceneStep& step : steps) {
         if (step.figureHidden) carHideCockpitFigure();
         presentPages([&] { return endSceneDraw(step, car, high, trackType); });
