@@ -65,7 +65,8 @@ struct Manager {
     Loaded engine, skid;
     std::array<SoundSample, kSndCarSlots> carLoops;
     std::array<Loaded, kEffects> effects;
-    Loaded greeting;
+    Loaded greeting, scene;
+    int32_t sceneHandle = -1;
     bool effectsLoaded = false, greetingLoaded = false;
     int32_t engineHandle = 0, skidHandle = 0;
     std::array<int32_t, kSndCarSlots> carHandles{};
@@ -320,6 +321,7 @@ void sndInit() {
 void sndShutdown() {
     if (!m.ready) return;
     if (m.raceOn) raceSoundsOff();
+    sndStopSceneSound();
     freeLoaded(&m.engine);
     freeLoaded(&m.skid);
     m.calls->uninitDriver(m.driverHandle, 1, 1);
@@ -366,6 +368,24 @@ void sndFreeGreeting() {
     if (!m.ready) return;
     freeLoaded(&m.greeting);
     m.greetingLoaded = false;
+}
+
+void sndPlaySceneSound(const char* name) {
+    sndStopSceneSound();
+    const bool loaded = m.ready && loadRaw(name, &m.scene);
+    fileChdir(libHomeDir());
+    errClear();
+    if (!loaded) return;
+    m.scene.sample.id = kSndSceneId;
+    const int32_t effects = std::clamp(getOption(0, OPT_VOLUME_FIRST + int(kGroupSounds)), 0, 100);
+    m.sceneHandle = startEffect(m.scene, fxMulDiv(effects, 127, 100) * 256, 0x7FFF);
+}
+
+void sndStopSceneSound() {
+    if (m.scene.data.empty()) return;
+    if (m.ready && m.sceneHandle >= 0) m.calls->stopSample(m.driverHandle, m.sceneHandle);
+    m.sceneHandle = -1;
+    freeLoaded(&m.scene);
 }
 
 void sndApplyVolumes() {

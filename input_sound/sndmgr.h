@@ -19,6 +19,7 @@ inline constexpr int32_t kSndWrenchOffId = 8197;
 inline constexpr int32_t kSndAirHissId = 8198;
 inline constexpr int32_t kSndWhatId = 8199;
 inline constexpr int32_t kSndGreetingId = 8200;
+inline constexpr int32_t kSndSceneId = 8201;
 inline constexpr int kSndCarSlots = 7;
 inline constexpr int kSndLogEntries = 9;
 inline constexpr int32_t kSndEnginePitchRef = 5357; // the engine loop at its recorded rate
@@ -71,6 +72,12 @@ int32_t sndLoadEffects(); // 0 or errFlag
 void sndFreeEffects();
 int32_t sndLoadGreeting();
 void sndFreeGreeting();
+// The end-of-race scene's sound, a file of the SOUND folder, played once
+// at the effects volume (option 30, 0-100 as 0-127, x 256) until stopped;
+// without a device or the file nothing plays and the soft error flag is
+// clear. Stopping frees it.
+void sndPlaySceneSound(const char* name);
+void sndStopSceneSound();
 void sndApplyVolumes();
 int32_t sndGroupVolume(SoundGroup group);
 void sndStartRaceSounds();

@@ -266,6 +266,34 @@ TEST_F(SoundManager, TheGreetingPlaysWithoutARaceAndACrashDoesNot) {
     EXPECT_EQ(named("start")[0].value, fxMulDiv(120, 100, 400) * 256);
 }
 
+// The scene's sound plays once at the effects volume, race or not, and is
+// stopped and freed; a missing file or no device plays nothing and leaves
+// no error behind.
+TEST_F(SoundManager, TheScenesSoundPlaysAtTheEffectsVolumeUntilStopped) {
+    put("c/SOUND/win.raw", std::string(90, '\x50'));
+    sndPlaySceneSound("win.raw");
+    EXPECT_TRUE(calls.empty()) << "no device yet";
+    EXPECT_EQ(errFlag, 0);
+    ready();
+    setOption(0, OPT_VOLUME_FIRST + int(kGroupSounds), 50);
+    calls.clear();
+    sndPlaySceneSound("win.raw");
+    auto starts = named("start");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].sample, kSndSceneId);
+    EXPECT_EQ(starts[0].value, fxMulDiv(50, 127, 100) * 256);
+    sndStopSceneSound();
+    sndStopSceneSound();
+    EXPECT_EQ(named("stop").size(), 1u);
+
+    calls.clear();
+    sndPlaySceneSound("champ.raw");
+    EXPECT_TRUE(named("start").empty());
+    EXPECT_EQ(errFlag, 0);
+    sndStopSceneSound();
+    EXPECT_TRUE(named("stop").empty());
+}
+
 TEST_F(SoundManager, MissingFilesLeaveTheManagerNotReady) {
     std::filesystem::remove(host("c/SOUND/skidloop.raw"));
     sndInit();

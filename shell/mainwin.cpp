@@ -23,6 +23,7 @@
 #include "shell/gametrace.h"
 #include "shell/racewindow.h"
 #include "shell/replaywin.h"
+#include "shell/sceneplay.h"
 #include "sim/raceservices.h"
 #include "sim/racetick.h"
 #include "sim/records.h"
@@ -708,6 +709,29 @@ void torvaWindow::CloseRaceWindow() {
     raceviewCloseDisplay();
     // The main window's display mode again.
     if (env_.displayReady) gfxInitDisplay(RACE_MODE_HIGH);
+}
+
+// After a race the scene shows in the race window; a race run on without
+// the player (Next Session) opens one for it.
+void torvaWindow::playEndOfRaceScene(int32_t kind) {
+    const bool open = racing_;
+    if (!open) {
+        const int32_t e = PrepareRaceWindow();
+        if (e != 0 || LoadTrackPalette() != 0) {
+            if (e == 0) CloseRaceWindow();
+            RestoreShellPalette();
+            return;
+        }
+    }
+    gameTrace("end-of-race scene %d", static_cast<int>(kind));
+    QApplication::setOverrideCursor(Qt::BlankCursor);
+    gamePlayEndScene(kind, race_.PlayerSlot());
+    QApplication::restoreOverrideCursor();
+    gameTrace("end-of-race scene over");
+    if (!open) {
+        CloseRaceWindow();
+        RestoreShellPalette();
+    }
 }
 
 void torvaWindow::RestoreShellPalette() {

@@ -204,8 +204,8 @@ class torvaWindow : public TWindow, private WeekendView {
     void freeEnvironment() override { env_.FreeEnvironment(); }
     void refreshTrackInfo() override;
     void showError(int32_t stringId) override;
-    // The end-of-race scenes are not built yet: the race simply ends.
-    void playEndOfRaceScene(int32_t) override {}
+    // The scenes of a race's end, in the race window (shell/sceneplay).
+    void playEndOfRaceScene(int32_t kind) override;
 
     // The replay window of the recording held.
     void CmReplay();

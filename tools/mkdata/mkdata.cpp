@@ -57,6 +57,7 @@ const Part kParts[] = {
     {"front-end art", mkdataFrontendArt},
     {"cockpit art", mkdataCockpitArt},
     {"pit board art", mkdataPitBoardArt},
+    {"scene art", mkdataSceneArt},
     {"sounds", mkdataSounds},
     {"link files", mkdataLink},
     {"intro replay", mkdataIntroReplay},

@@ -1,5 +1,6 @@
 // mkdata sounds - the SOUND folder: the engine and skid loops, four crashes,
-// the pit-stop wrench and air hiss, all synthesised here, and two voice clips
+// the pit-stop wrench and air hiss, all synthesised here, and four voice clips
+// (the greeting, "what", and the end-of-race scenes' victory and champion)
 // spoken by espeak-ng from our own words (a plain synthesised stand-in when
 // espeak-ng is missing). Every sound is headerless unsigned 8-bit mono at
 // 11025 samples per second.
@@ -245,6 +246,10 @@ int mkdataSounds(const MkdataPaths& paths, std::FILE* err) {
     if (what.empty()) what = plainVoice(1);
     Wave greeting = speak("Welcome to the track. Drivers, start your engines!", folder);
     if (greeting.empty()) greeting = plainVoice(7);
+    Wave win = speak("Victory! You have won the race!", folder);
+    if (win.empty()) win = plainVoice(6);
+    Wave champ = speak("Champion! You are the champion of the season!", folder);
+    if (champ.empty()) champ = plainVoice(8);
     const struct {
         const char* name;
         Wave wave;
@@ -260,6 +265,8 @@ int mkdataSounds(const MkdataPaths& paths, std::FILE* err) {
         {"airhiss.raw", airHiss()},
         {"what.raw", what},
         {"greeting.raw", greeting},
+        {"win.raw", win},
+        {"champ.raw", champ},
     };
     for (const auto& s : sounds)
         if (!save(folder, s.name, s.wave, err)) return 1;

@@ -1,0 +1,117 @@
+#!/bin/sh
+# The end-of-race scene end to end in a real X server: torva starts on a copy
+# of the generated home tree under Xvfb, Next Session moves the weekend on to
+# the race, Go starts it and Escape leaves it, and Next Session runs it on to
+# its end without the player. The player retired, so the tow truck's scene
+# must be shown in the race window (a picture of many colours, the trace
+# saying so) and stay there until a key ends it; then the window goes and the
+# weekend is at its end; File > Exit, with No to the save offer, ends the
+# game with status 0. SCENE_SHOT=FILE.png keeps the scene's picture. Without Xvfb, xdotool or ImageMagick the test is
+# skipped (77).
+set -eu
+bin=$1
+data=$2
+for tool in Xvfb xdotool import convert; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed (scripts/setup installs xvfb, xdotool and imagemagick)"
+    exit 77
+  fi
+done
+
+dir=$(mktemp -d)
+xvfb=
+game=
+stop() {
+  if [ -n "$game" ]; then kill "$game" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  rm -rf "$dir"
+}
+trap stop EXIT
+fail() {
+  echo "scene_e2e: $*" >&2
+  echo "--- trace" >&2; cat "$dir/trace" >&2 2>/dev/null || true
+  echo "--- stderr" >&2; tail -20 "$dir/err" >&2 2>/dev/null || true
+  exit 1
+}
+# Polls a condition (a shell command) every 0.1 s for at most $1 seconds.
+await() {
+  limit=$(($1 * 10))
+  shift
+  n=0
+  while ! eval "$1"; do
+    n=$((n + 1))
+    [ $n -lt $limit ] || return 1
+    sleep 0.1
+  done
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
+xvfb=$!
+await 10 '[ -s "$dir/display" ]' || fail "Xvfb did not start"
+DISPLAY=:$(cat "$dir/display")
+QT_QPA_PLATFORM=xcb
+SDL_AUDIODRIVER=none
+TORVA_RUNTIME_DIR=$dir/run
+export DISPLAY QT_QPA_PLATFORM SDL_AUDIODRIVER TORVA_RUNTIME_DIR
+
+cp -r "$data" "$dir/home"
+"$bin/torva" --home "$dir/home" --trace "$dir/trace" >"$dir/out" 2>"$dir/err" &
+game=$!
+main=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu' | head -n 1) ||
+  fail "the main window did not appear"
+[ -n "$main" ] || fail "the main window did not appear"
+
+# The buttons' centres in the window's client area.
+go() { xdotool mousemove --window "$main" 82 70 click 1; }
+nextSession() { xdotool mousemove --window "$main" 82 213 click 1; }
+raceWindow() {
+  race=
+  for w in $(xdotool search --onlyvisible --class torva 2>/dev/null); do
+    [ "$w" = "$main" ] || case $(xdotool getwindowname "$w") in *Errors*) ;; *) race=$w ;; esac
+  done
+  [ -n "$race" ]
+}
+# Practice, qualifying and the warm-up are passed over: the race's phase 6.
+for step in 1 2 3; do
+  nextSession
+  sleep 0.7
+done
+go
+await 10 'xdotool search --onlyvisible --name "^Error$" >/dev/null 2>&1' || fail "no box for the missing sound device"
+xdotool key Return
+await 10 'grep -q "^session start phase 6" "$dir/trace"' || fail "Go did not start the race (phase 6)"
+await 10 raceWindow || fail "the race window did not appear"
+xdotool windowfocus "$race" 2>/dev/null || true
+await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 6" "$dir/trace"' || fail "Escape did not leave the race"
+await 10 '! raceWindow' || fail "the race window stayed after the race was left"
+
+# Next Session runs the race on; the player retired: the tow truck.
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+nextSession
+await 120 'grep -q "^end-of-race scene 0$" "$dir/trace"' || fail "no end-of-race scene after the race"
+await 10 raceWindow || fail "the scene has no window"
+sleep 1
+import -window "$race" "$dir/scene.png" 2>/dev/null || fail "no picture of the scene"
+colours=$(convert "$dir/scene.png" -format %k info:)
+[ -z "${SCENE_SHOT:-}" ] || cp "$dir/scene.png" "$SCENE_SHOT"
+[ "$colours" -gt 16 ] || fail "the scene's picture has $colours colours"
+sleep 1
+! grep -q "^end-of-race scene over" "$dir/trace" || fail "the scene ended without a key"
+xdotool windowfocus "$race" 2>/dev/null || true
+await 10 'xdotool key space; sleep 0.3; grep -q "^end-of-race scene over" "$dir/trace"' || fail "a key did not end the scene"
+await 10 '! raceWindow' || fail "the scene's window stayed"
+kill -0 "$game" || fail "the game ended with the scene"
+
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --window "$main" alt+f
+sleep 0.5
+xdotool key x
+# The weekend was played: the save offer is answered No.
+sleep 1
+xdotool key n
+await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
+status=0
+wait "$game" || status=$?
+game=
+[ "$status" = 0 ] || fail "the game ended with status $status"
+echo "scene_e2e: the tow truck's scene showed in $colours colours until a key ended it"
