@@ -11,6 +11,7 @@
 #include "presentation/pitboard.h"
 #include "presentation/pitboarddraw.h"
 #include "sim/car.h"
+#include "sim/roster.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ int CockpitInstruments::loadArt(RaceArt art) {
     case kArtCockpit: {
         // The player's slot n has item n of the car set.
         const CarRecord* player = raceRoots().player;
-        cockpitSetBodyColour(carSetPaintColour(player ? player->index : 1));
+        cockpitSetBodyColour(carSetPaintColour(rosterCarItem(player ? player->index : 1)));
         const int failed = cockpitLoadArt();
         if (!failed && flagLightPending) hudSetFlagLightWords(kept.flagLight);
         flagLightPending = false;

@@ -434,7 +434,7 @@ int32_t fieldFromSnapshot(int32_t eyeSlot) {
     int32_t followed = -1;
     for (const FrameCar& car : frameCars) {
         if (car.slot == eyeSlot) followed = int32_t(field.size());
-        field.push_back({car.distance, car.lateral, car.wheelRate, car.slot - 1, car.damage,
+        field.push_back({car.distance, car.lateral, car.wheelRate, rosterCarItem(car.slot), car.damage,
                          rosterTireIndex(car.slot), car.heading});
     }
     return followed;

@@ -9,6 +9,7 @@
 #include "presentation/raceview.h"
 #include "shell/gametrace.h"
 #include "sim/car.h"
+#include "sim/roster.h"
 #include "sim/snapshots.h"
 #include "sim/track.h"
 #include "sim/worldstep.h"
@@ -29,7 +30,7 @@ constexpr uint32_t kTraceEveryMs = 1000;
 void GameRaceWindow::drawCockpitView(const ViewState& pose) {
     raceviewPlaceFieldCar(playerSlot_, pose.distance, pose.lateral, pose.trackHeading);
     raceviewDrawField(kRaceViewCockpit, playerSlot_, 0);
-    mirrorDrawField(playerSlot_ - 1, 0); // the field paints slot n with item n - 1
+    mirrorDrawField(rosterCarItem(playerSlot_), 0);
 }
 
 void GameRaceWindow::drawChaseView(const ViewState& pose) {

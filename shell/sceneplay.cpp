@@ -9,6 +9,7 @@
 #include "shell/sceneplay.h"
 
 #include "graphics/display.h"
+#include "graphics/palette.h"
 #include "graphics/present.h"
 #include "input_sound/input.h"
 #include "input_sound/sndmgr.h"
@@ -64,7 +65,7 @@ void gamePlayEndScene(int32_t kind, int32_t playerSlot) {
     const std::vector<EndSceneStep> steps = endSceneSteps(kind);
     if (steps.empty()) return;
     const CarRecord* player = raceRoots().player;
-    const EndSceneCar car{playerSlot - 1, player ? player->damage : 0u, rosterTireIndex(playerSlot)};
+    const EndSceneCar car{rosterCarItem(playerSlot), player ? player->damage : 0u, rosterTireIndex(playerSlot)};
     const bool high = gfxRaceScreenMode() == RACE_MODE_HIGH;
     const int32_t trackType = trackInfo().trackType;
     if (const char* sound = endSceneSound(kind)) sndPlaySceneSound(sound);
@@ -73,6 +74,7 @@ void gamePlayEndScene(int32_t kind, int32_t playerSlot) {
     for (const EndSceneStep& step : steps) {
         if (step.figureHidden) carHideCockpitFigure();
         presentPages([&] { return endSceneDraw(step, car, high, trackType); });
+        palFadeInRace(); // a race window opens black; an open one shows its colours at once
         if (step.figureHidden) carShowCockpitFigure();
         waitForPress();
     }
