@@ -33,7 +33,7 @@ int32_t replaySceneField(const ReplayRenderFrame& frame, const ReplayViewState& 
     for (const ReplayCarPose& car : frame.cars) {
         if (!drawable(car, lap)) continue;
         if (onCar && car.slot == view.followedCar) leftOut = static_cast<int32_t>(field->size());
-        field->push_back({car.distance, car.lateral, replayWheelSpeed(car.slot), car.slot - 1, car.damage,
+        field->push_back({car.distance, car.lateral, replayWheelSpeed(car.slot), rosterCarItem(car.slot), car.damage,
                           rosterTireIndex(car.slot), static_cast<int32_t>(car.heading)});
     }
     return leftOut;

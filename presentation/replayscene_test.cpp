@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "presentation/camera.h"
+#include "sim/roster.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(ReplayScene, FieldOfAFrame) {
         EXPECT_EQ(replaySceneField(frame, view, lap, &field), c.leftOut) << c.camera;
         ASSERT_EQ(field.size(), 2u) << c.camera;
         EXPECT_EQ(field[0].distance, 5000);
-        EXPECT_EQ(field[0].paint, 2);
+        EXPECT_EQ(field[0].paint, rosterCarItem(3)) << "the paint the roster gives slot 3";
         EXPECT_EQ(field[1].distance, 8000);
     }
 }
