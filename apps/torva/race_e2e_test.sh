@@ -16,51 +16,9 @@
 set -eu
 bin=$1
 data=$2
-for tool in Xvfb xdotool import compare convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed (scripts/setup installs xvfb, xdotool and imagemagick)"
-    exit 77
-  fi
-done
-
-dir=$(mktemp -d)
-xvfb=
-game=
-stop() {
-  if [ -n "$game" ]; then kill "$game" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
-  rm -rf "$dir"
-}
-trap stop EXIT
-fail() {
-  echo "race_e2e: $*" >&2
-  echo "--- trace" >&2; cat "$dir/trace" >&2 2>/dev/null || true
-  echo "--- stderr" >&2; tail -20 "$dir/err" >&2 2>/dev/null || true
-  exit 1
-}
-# Polls a condition (a shell command) every 0.1 s for at most $1 seconds.
-await() {
-  limit=$(($1 * 10))
-  shift
-  n=0
-  while ! eval "$1"; do
-    n=$((n + 1))
-    [ $n -lt $limit ] || return 1
-    sleep 0.1
-  done
-}
-
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
-xvfb=$!
-await 10 '[ -s "$dir/display" ]' || fail "Xvfb did not start"
-DISPLAY=:$(cat "$dir/display")
-QT_QPA_PLATFORM=xcb
-SDL_AUDIODRIVER=none
-TORVA_RUNTIME_DIR=$dir/run
-export DISPLAY QT_QPA_PLATFORM SDL_AUDIODRIVER TORVA_RUNTIME_DIR
-
-cp -r "$data" "$dir/home"
+name=race_e2e
+tools="Xvfb xdotool import compare convert"
+. "$(dirname "$0")/e2e_testing.sh"
 "$bin/torva" --home "$dir/home" --trace "$dir/trace" "$dir/missing.rac" >"$dir/out" 2>"$dir/err" &
 game=$!
 box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Command Line$' | head -n 1) ||

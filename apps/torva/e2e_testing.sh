@@ -1,0 +1,50 @@
+# Sourced by the game's end-to-end tests, with name (the test's name in its
+# messages), tools (the programs it needs) and data (the generated home tree)
+# set: skips the test (77) when a tool is missing, makes a work folder that
+# goes at exit with the game and the X server, starts a private Xvfb and
+# copies the home tree to $dir/home. fail and await are for the test.
+for tool in $tools; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed (scripts/setup installs xvfb, xdotool and imagemagick)"
+    exit 77
+  fi
+done
+
+dir=$(mktemp -d)
+xvfb=
+game=
+stop() {
+  if [ -n "$game" ]; then kill "$game" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  rm -rf "$dir"
+}
+trap stop EXIT
+fail() {
+  echo "$name: $*" >&2
+  echo "--- trace" >&2; cat "$dir/trace" >&2 2>/dev/null || true
+  echo "--- stderr" >&2; tail -20 "$dir/err" >&2 2>/dev/null || true
+  exit 1
+}
+# Polls a condition (a shell command) every 0.1 s for at most $1 seconds.
+await() {
+  limit=$(($1 * 10))
+  shift
+  n=0
+  while ! eval "$1"; do
+    n=$((n + 1))
+    [ $n -lt $limit ] || return 1
+    sleep 0.1
+  done
+}
+
+# A display of our own: Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
+xvfb=$!
+await 10 '[ -s "$dir/display" ]' || fail "Xvfb did not start"
+DISPLAY=:$(cat "$dir/display")
+QT_QPA_PLATFORM=xcb
+SDL_AUDIODRIVER=none
+TORVA_RUNTIME_DIR=$dir/run
+export DISPLAY QT_QPA_PLATFORM SDL_AUDIODRIVER TORVA_RUNTIME_DIR
+
+cp -r "$data" "$dir/home"
