@@ -70,8 +70,20 @@ void setFormFactor(CarRecord* car, int32_t value);
 void markTyres(CarRecord* car);
 void tyreWarmupFactor(CarRecord* car);
 void fuelLoadFactor(CarRecord* car);
+// -819 while the car needs a pit stop for repairs, else 0; set at the pit
+// stall and when a wreck is back under control.
+void repairNeedFactor(CarRecord* car);
+// The circuit's longest stint in laps (its second SPDWY count, 20 when it
+// gives none).
+int32_t circuitMaxStint();
 void resetSpeedFactorExtras(CarRecord* car);
 int32_t speedFactor(const CarRecord* car);
 int32_t fuelLoadWord(const CarRecord* car);
+
+// The caution fade: 120 world ticks from the yellow flag, the factor
+// falling from 4096 to 0 with them.
+void cautionFadeStart();
+void cautionFadeStep();
+int32_t cautionFade();
 
 void lanesReset();
