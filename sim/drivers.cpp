@@ -450,6 +450,7 @@ void driveGreenRacing(CarRecord* car) {
     }
     car->targetSpeed = -1;
     applyLaneChoice(car, kGreenLines, kGreenOffsets, kGreenLanes, lane);
+    car->laneSpeedCap = std::min(car->laneSpeedCap, laneInPathCap(car));
     followDrivingLine(car);
 }
 

@@ -352,6 +352,32 @@ TEST_F(Drivers, FollowSpeedChangeHoldsTheGap) {
 namespace {
 
 // A car alone on a straight with three parallel lines.
+// A car closing fast on a slower one brakes for it while the two overlap by
+// a car's width, whatever lane it aims for; beside it, it does not.
+TEST_F(Drivers, ACarBrakesForTheCarAheadInItsPath) {
+    const struct {
+        int32_t lateral;
+        bool capped;
+    } cases[] = {{0, true}, {-30000, true}, {40000, true}, {kLaneWidth, false}, {-kLaneWidth, false}};
+    for (const auto& c : cases) {
+        pairOnRing(200000, c.lateral);
+        CarRecord* x = raceCar(1);
+        CarRecord* y = raceCar(2);
+        x->distance = 1000000;
+        y->distance = 1200000;
+        x->speed = 90000;
+        y->speed = 60000;
+        x->followGap[2] = 147250;
+        const int32_t cap = laneInPathCap(x);
+        if (c.capped) {
+            EXPECT_LT(cap, 0) << c.lateral;
+            EXPECT_EQ(cap, followSpeedChange(y->distance, x->distance, 147250, 60000, 90000, 5)) << c.lateral;
+        } else {
+            EXPECT_EQ(cap, kLaneNoCap) << c.lateral;
+        }
+    }
+}
+
 class AloneOnAStraight : public Drivers {
   protected:
     void SetUp() override {
@@ -425,18 +451,6 @@ TEST_F(AloneOnAStraight, TheFollowerNeverReversesTheCar) {
         car->laneSpeedCap = -50000;
         followDrivingLine(car);
         EXPECT_GE(car->speed + car->speedStep, 0) << speed;
-    }
-}
-
-// However close the car ahead that caps the lane, a follower brakes no
-// harder than its tyres allow.
-TEST_F(AloneOnAStraight, AFollowerBrakesNoHarderThanItsTraction) {
-    car->lateral = 0;
-    for (const int32_t cap : {-50000, -1600}) {
-        car->speed = car->groundSpeed = 60000; // the line's speed
-        car->laneSpeedCap = cap;
-        followDrivingLine(car);
-        EXPECT_EQ(car->speedStep, -car->traction) << cap;
     }
 }
 

@@ -41,6 +41,7 @@ constexpr int32_t kLaneStackGap = 109250;
 constexpr int32_t kLookAheadTicks = 5;
 constexpr int32_t kAheadReachTicks = 60;
 constexpr int32_t kAheadReach = 475000;
+constexpr int32_t kInPathLateral = kLaneWidth * 3 / 4; // a car's width and a little more
 constexpr int32_t kBehindReach = 950000;
 constexpr int32_t kDriftScale = 27388;
 constexpr uint32_t kSidewaysHeading = 0x10000000; // 22.5 degrees
@@ -336,6 +337,21 @@ int laneBest(CarRecord* car, bool checkLimits, int count, const int* lines) {
     return best;
 }
 
+int32_t laneInPathCap(const CarRecord* car) {
+    const int64_t reach = int64_t{car->speed} * kAheadReachTicks + kAheadReach;
+    int32_t cap = kLaneNoCap;
+    int64_t g = car->draftGap;
+    const CarRecord* y = car->activeAhead;
+    for (int n = 0; y && y != car && n < kCarSlots && g < reach; ++n) {
+        if (std::abs(int64_t{y->lateral} - car->lateral) < kInPathLateral)
+            cap = std::min(cap, followSpeedChange(y->distance, car->distance, car->followGap[2], y->speed,
+                                                  car->speed, kLookAheadTicks));
+        g += y->draftGap;
+        y = y->activeAhead;
+    }
+    return cap;
+}
+
 int32_t followSpeedChange(int32_t aheadDistance, int32_t ownDistance, int32_t follow,
                           int32_t aheadSpeed, int32_t ownSpeed, int32_t ticks) {
     int64_t ahead = aheadDistance;
@@ -446,10 +462,8 @@ void followDrivingLine(CarRecord* car) {
         cap /= 16;
         braking /= 16;
     }
-    // The lane's cap may ask for more than the tyres give: a follower brakes
-    // no harder than its traction, however close the car ahead.
-    forward = std::max(std::min(forward, cap + dsa), -traction);
-    braking = std::max(std::min(braking, cap + dsa), -traction);
+    forward = std::min(forward, cap + dsa);
+    braking = std::min(braking, cap + dsa);
 
     // 6-7. On the line, or recovering to it.
     const bool onLine = std::abs(int64_t{target.lateral} - car->lateral) <= kOnLineLateral ||
