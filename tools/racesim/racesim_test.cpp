@@ -883,6 +883,27 @@ TEST_F(RaceSim, TheFieldGetsPastASlowPlayersCar) {
     EXPECT_GE(at, trace.rows.size() / 2) << text;
 }
 
+// In a full field with cautions and arcade damage the computer cars brake
+// for the player's car instead of running into it: it runs to the flag.
+TEST_F(RaceSim, AFullFieldDrivesRoundThePlayersCar) {
+    for (const uint32_t seed : {1u, 2u, 8u}) {
+        RaceSimOptions o = race(home, seed);
+        o.cars = 33;
+        o.laps = 15;
+        o.pilot = true;
+        o.yellow = true;
+        o.damage = 2;
+        RaceSimTrace trace;
+        int rc = 1;
+        const std::string text = capture(o, &rc, nullptr, &trace);
+        ASSERT_EQ(rc, 0) << text;
+        const auto row = std::find_if(trace.rows.begin(), trace.rows.end(),
+                                      [&](const RaceSimRow& r) { return r.car == trace.playerSlot; });
+        ASSERT_NE(row, trace.rows.end()) << text;
+        EXPECT_EQ(row->status, "running") << "seed " << seed << "\n" << text;
+    }
+}
+
 } // namespace
 
 // The player's car in the game's wiring (racesim starts up as the game
