@@ -27,6 +27,7 @@
 #include <cstring>
 
 #include "sim/carfields.h"
+#include "sim/collide.h"
 #include "sim/racelink.h"
 #include "sim/raceservices.h"
 #include "sim/ringorder.h"
@@ -292,7 +293,8 @@ void raceInitCars() {
     roots.player = raceCar(s.playerSlot);
     roots.roadHead = roots.activeAnchor = roots.player;
     roots.paceCar = raceCar(kPaceCarSlot);
-    parts->resetCollisions(roots.player);
+    collReset();
+    raceIncidentsReset();
     roots.fastestLap = kNoTime;
     roots.fastestLapHolder = roots.player;
 
@@ -307,6 +309,7 @@ void raceInitCars() {
         car->bodyHeight = i == kPaceCarSlot ? kPaceCarBodyHeight : kCarBodyHeight;
         car->strength = raceDrawStrength(i);
         car->pendingReason = 0;
+        car->accidentCountdown = 0;
         parts->setupComputerCar(car);
         selfLink(car);
         if (car == roots.player) {

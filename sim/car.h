@@ -140,6 +140,7 @@ struct CarRecord {
     uint32_t driverFlags;
     int32_t draftDrag, draftDragFactor, draftPush, draftPushFactor;
     int32_t mistakeCheck, mistakeCountdown, laneSpeedCap;
+    int32_t accidentCountdown; // checks left before a pending accident spins the car
     int32_t driveLateralAccel;
     int32_t driveSpeedAccel;
     int32_t windTerm;
@@ -247,7 +248,7 @@ struct RaceRoots {
 };
 
 // What the car set-up calls of the modules around the car records: race
-// control, collisions, pit stops, the computer drivers, damage, car models
+// control, pit stops, the computer drivers, damage, car models
 // and the player's physics. The owners install their implementation with
 // carSetParts; the defaults do nothing (trouble level 0, model -1). Called by
 // the session starters and the physics task.
@@ -257,7 +258,6 @@ public:
     // The caution countdown, the penalties and the session-over flag cleared.
     virtual void clearRaceControl() {}
     virtual void putCautionInForce() {}
-    virtual void resetCollisions(CarRecord* player) { (void)player; }
     virtual void clearPitRequest(int slot) { (void)slot; }
     // The pit box, the stop plan and the driver's set-up of a computer car.
     virtual void setupComputerCar(CarRecord* car) { (void)car; }

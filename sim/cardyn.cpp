@@ -200,6 +200,7 @@ void measureCar(CarRecord* car, CarRecord* ahead) {
         const int32_t a =
             wrapSub(engineAccel(*car, speedway), fxMulDiv(kAccelLoadLoss, car->grip, kFactorOne));
         car->accelLimit = std::min(a, fxMulDiv(share, car->traction, kFactorOne));
+        if (car->finished) car->accelLimit = std::max(car->accelLimit, car->driverParam[1] / 4);
     }
     if (--car->mistakeCheck <= 0) {
         driverPeriodicCheck(car);
@@ -350,6 +351,7 @@ void updateComputerCarDynamics() {
         anchor->draftGap = ahead && ahead != anchor ? pathGap(*anchor, *ahead) : 0;
     }
     applyDrafting();
+    cautionFadeStep();
 }
 
 void applyDrafting() {

@@ -13,11 +13,13 @@ constexpr int32_t kFactorOne = 4096;
 
 // driverFlags bits of the computer driver.
 enum : uint32_t {
+    kDrvCautionPass = 1u << 15, // under caution: this car may be passed
     kDrvLineChange = 1u << 16,
     kDrvLaneDirect = 1u << 17,
     kDrvCommitted = 1u << 18,
     kDrvMissedPit = 1u << 19,
     kDrvPitApproach = 1u << 23,
+    kDrvPassingLane = 1u << 24, // under caution: in the passing lane
     kDrvMistake = 1u << 25,
     kDrvOutOfLimits = 1u << 26,
     kDrvPitRoad = 1u << 27,

@@ -78,7 +78,8 @@ template <typename IO, typename Car> void carRecordFields(IO& io, Car& c) {
     for (auto& v : c.speedFactor) io.word(v);
     io.word(c.stopTicks);
     io.word(c.speedTrim);
-    io.reserved(8);
+    io.word(c.accidentCountdown);
+    io.reserved(7);
     io.word(c.queueState);
     io.link(c.queueBehind);
     for (auto* w : {&c.pitStart, &c.pitCentre, &c.pitEnd, &c.pitArea, &c.strength, &c.stoppedTicks,

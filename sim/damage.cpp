@@ -15,6 +15,7 @@
 #include "sim/raceservices.h"
 #include "sim/roster.h"
 #include "sim/world.h"
+#include "sim/wreck.h"
 #include "support/fxmath.h"
 #include "support/wrap.h"
 
@@ -41,6 +42,10 @@ constexpr int32_t kFailureWeights[] = {31, 16, 8, 6, 3, 3, 3, 4, 3, 1, 3, 1, 1, 
 constexpr int32_t kFailureDraws = 89;
 constexpr uint32_t kFailureChance = 100;
 constexpr uint32_t kFailureOdds = 1800000;
+// A pending accident happens above about 70 mph to a car whose line error
+// exceeds its traction less 1 g.
+constexpr int32_t kAccidentSpeed = 41020;
+constexpr int32_t kAccidentGrip = 853;
 
 // Hull moves of lost parts: a point only ever moves inward.
 constexpr int32_t kHullInset = 4372;
@@ -335,10 +340,20 @@ int dmgFailureKind(int32_t k) {
 }
 
 void RollMechanicalFailure(CarRecord& car) {
+    CarRecord* player = raceRoots().player;
+    if (car.pendingReason == kReasonAccident && &car != player) {
+        // The accident waits for a fast car pushing past its grip.
+        const bool pushing = car.speed > kAccidentSpeed && std::llabs(int64_t{car.lineError}) > int64_t{car.traction} - kAccidentGrip;
+        if (pushing && --car.accidentCountdown <= 0) {
+            // It has happened: nothing more is pending.
+            car.pendingReason = 0;
+            carSpinOut(&car);
+        }
+        return;
+    }
     if (car.pendingReason != 0) return;
     if ((draw() >> 8) % kFailureOdds > kFailureChance) return;
     const int kind = dmgFailureKind(static_cast<int32_t>((draw() >> 8) % kFailureDraws));
-    CarRecord* player = raceRoots().player;
     if (&car == player) {
         if (kind == kReasonAccident) return;
         car.pendingReason = kind;
@@ -348,17 +363,12 @@ void RollMechanicalFailure(CarRecord& car) {
     }
     car.pendingReason = kind;
     if (kind == kReasonAccident) {
-        carStartWreck(&car);
+        car.accidentCountdown = static_cast<int32_t>(draw() % 5 + 2);
         return;
     }
-    // The failure ends the car's race at once: it leaves the road and stays
-    // parked, no longer driven. A car broken down on the track brings out
-    // the yellow flag.
-    dmgSetDisabled(car);
-    car.reasonOut = static_cast<uint32_t>(kind);
-    raceRemoveCar(car.index);
-    setCarState(&car, kStateComputer, kSubRetired);
-    raceControl().throwCaution();
+    // Any other failure brings the car in at the end of this lap, and ends
+    // its race in the stall.
+    if (car.pitCountdown > 1) car.pitCountdown = 1;
 }
 
 WheelPlacements dmgPlaceWheels(uint32_t word) {

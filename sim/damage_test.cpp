@@ -9,9 +9,11 @@
 #include "sim/collide.h"
 #include "sim/options.h"
 #include "sim/physics.h"
+#include "sim/pits.h"
 #include "sim/raceservices.h"
 #include "sim/roster.h"
 #include "sim/setup.h"
+#include "sim/wreck.h"
 
 namespace {
 
@@ -192,22 +194,84 @@ TEST_F(Damage, WordTestsForThePitsAndTheStop) {
 
 namespace {
 
-// A computer car whose roll breaks something other than an accident is out
-// for good: parked off the road in the retired state, no longer driven, so
-// it cannot go on lapping and finish.
-TEST_F(Damage, AFailureRetiresAComputerCarForGood) {
-    CarRecord* car = raceCar(1);
-    setCarState(car, kStateComputer, kSubGreen);
-    // A draw small enough to fail the roll, whose kind is not an accident.
+// A computer car whose roll breaks something other than an accident comes
+// in at the end of its lap and its race ends in the pit stall, with the
+// failure as its reason; on the road it races on.
+TEST_F(Damage, AFailureBringsAComputerCarInAndEndsItsRaceInTheStall) {
     int32_t k = 0;
     while (k < 88 && dmgFailureKind(k) == static_cast<int>(kReasonAccident)) ++k;
     const int kind = dmgFailureKind(k);
     ASSERT_NE(kind, static_cast<int>(kReasonAccident));
-    drawValue = static_cast<uint32_t>(k) << 8;
-    RollMechanicalFailure(*car);
-    EXPECT_EQ(car->reasonOut, static_cast<uint32_t>(kind));
-    EXPECT_EQ(car->outOfRace, 1);
-    EXPECT_TRUE(carInState(car, kStateComputer) && carInSubState(car, kSubRetired));
+    const struct {
+        int32_t lapsToStop, after;
+    } rows[] = {{7, 1}, {1, 1}, {0, 0}};
+    for (const auto& r : rows) {
+        carResetModule();
+        CarRecord* car = raceCar(1);
+        car->index = 1;
+        setCarState(car, kStateComputer, kSubGreen);
+        car->pitCountdown = r.lapsToStop;
+        // A draw small enough to fail the roll, whose kind is not an accident.
+        drawValue = static_cast<uint32_t>(k) << 8;
+        RollMechanicalFailure(*car);
+        EXPECT_EQ(car->pendingReason, kind);
+        EXPECT_EQ(car->pitCountdown, r.after) << r.lapsToStop;
+        EXPECT_EQ(car->reasonOut, static_cast<uint32_t>(kReasonRunning)) << "still racing";
+        EXPECT_EQ(car->outOfRace, 0);
+        EXPECT_TRUE(carInSubState(car, kSubGreen));
+        EXPECT_FALSE(dmgIsDisabled(car->damage));
+
+        setCarState(car, kStateComputer, kSubPitStall);
+        car->stopTicks = 1;
+        pitStallUpdate(car);
+        EXPECT_EQ(car->reasonOut, static_cast<uint32_t>(kind));
+        EXPECT_TRUE(dmgIsDisabled(car->damage));
+        EXPECT_TRUE(carInSubState(car, kSubPitStall)) << "it stays in its stall";
+    }
+}
+
+// A pending accident waits for a car above 70 mph whose line error exceeds
+// its traction less 1 g, counts 2 to 6 such checks down and then spins the
+// car toward the side of its error into a wreck; nothing more is pending.
+TEST_F(Damage, APendingAccidentCountsDownToASpinOut) {
+    raceIncidentsReset();
+    raceRoots().player = raceCar(5);
+    for (const int32_t side : {1, -1}) {
+        CarRecord* car = raceCar(side > 0 ? 1 : 2);
+        car->index = raceCarIndex(car);
+        setCarState(car, kStateComputer, kSubGreen);
+        car->traction = 1430;
+        car->speed = 50000;
+        drawValue = 3; // the roll fails, the kind is an accident, the countdown 3 % 5 + 2
+        RollMechanicalFailure(*car);
+        ASSERT_EQ(car->pendingReason, static_cast<int>(kReasonAccident));
+        EXPECT_EQ(car->accidentCountdown, 5);
+        EXPECT_TRUE(carInSubState(car, kSubGreen)) << "an accident waits";
+
+        const struct {
+            int32_t speed, error;
+        } calm[] = {{50000, 1430 - 853}, {41020, 2000}, {90000, 0}};
+        for (const auto& c : calm) {
+            car->speed = c.speed;
+            car->lineError = side * c.error;
+            RollMechanicalFailure(*car);
+        }
+        EXPECT_EQ(car->accidentCountdown, 5) << "no count while the car is calm or slow";
+
+        car->speed = 50000;
+        car->lineError = side * (1430 - 852);
+        car->yawStep = 0;
+        for (int check = 1; check < 5; ++check) RollMechanicalFailure(*car);
+        EXPECT_TRUE(carInSubState(car, kSubGreen));
+        RollMechanicalFailure(*car);
+        EXPECT_TRUE(carInSubState(car, kSubWrecked));
+        EXPECT_EQ(car->yawStep, side * 59652322) << "5 degrees a tick toward the error";
+        EXPECT_EQ(car->prevYawStep, car->yawStep);
+        EXPECT_EQ(car->speedStep, 0);
+        EXPECT_EQ(car->pendingReason, 0);
+    }
+    EXPECT_EQ(raceIncidents().spins, 2);
+    EXPECT_EQ(raceIncidents().wrecks, 2);
 }
 
 } // namespace

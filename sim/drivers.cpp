@@ -32,6 +32,7 @@
 #include <cstdlib>
 
 #include "sim/cardyn.h"
+#include "sim/damage.h"
 #include "sim/flags.h"
 #include "sim/lanes.h"
 #include "sim/lines.h"
@@ -58,6 +59,7 @@ constexpr int32_t kLiftRoad = 6610084;
 constexpr int32_t kAbilitySpread = 409;
 constexpr int32_t kFormSpread = 651;
 constexpr int32_t kTrimPerPower = -81;
+constexpr int32_t kShortStint = 3; // a stint shorter than this runs at full trim
 constexpr int32_t kChecksSpread = 15;
 constexpr int32_t kFollowSpread = 9812;
 constexpr int32_t kGreenFollow[4] = {62800, 54950, 147250, 128250};
@@ -308,10 +310,18 @@ void setSpeedTrim(CarRecord* car, int32_t fraction) {
     const int64_t power = car->driverParam[1];
     const int64_t full = power * kTrimPerPower / kFactorOne;
     const int64_t share = std::clamp<int64_t>(kFactorOne - fraction, 0, kFactorOne);
-    int64_t trim = full * share / kFactorOne;
+    int64_t trim = full * share / kFactorOne - dmgDragAll(*car);
     const int64_t half = std::abs(power) / 2;
     trim = std::clamp(trim, -half, half);
     car->speedTrim = sat32(trim);
+}
+
+void driverLineCrossed(CarRecord* car) {
+    fuelLoadFactor(car);
+    const int32_t share = car->pitInterval < kShortStint
+                              ? 0
+                              : wrapSub(kFactorOne, fxMulDiv(kFactorOne, car->pitCountdown, circuitMaxStint()));
+    setSpeedTrim(car, share);
 }
 
 void setupComputerDriver(CarRecord* car) {
@@ -440,6 +450,7 @@ void driveGreenRacing(CarRecord* car) {
     }
     car->targetSpeed = -1;
     applyLaneChoice(car, kGreenLines, kGreenOffsets, kGreenLanes, lane);
+    car->laneSpeedCap = std::min(car->laneSpeedCap, laneInPathCap(car));
     followDrivingLine(car);
 }
 

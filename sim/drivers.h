@@ -14,7 +14,12 @@ int32_t driverAbilityDraw(int32_t low, int32_t high);
 void setupComputerDriver(CarRecord* car);
 // The green follow gaps, each spread by the driver's fourth ability range.
 void greenFollowGap(CarRecord* car);
+// The engine's trim for the share of the fuel stint run (4096 the whole
+// stint), less the speed loss of the car's damage.
 void setSpeedTrim(CarRecord* car, int32_t fraction);
+// After a forward crossing of the line: the fuel load's speed factor and
+// the trim for the share of the stint run.
+void driverLineCrossed(CarRecord* car);
 
 // Sub-state handlers of state 2 (computer car).
 void driveGreenRacing(CarRecord* car);

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "sim/cardyn.h"
+#include "sim/caution.h"
 #include "sim/drivers.h"
 #include "sim/lanes.h"
 #include "sim/lines.h"
+#include "sim/pacecar.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
@@ -112,6 +114,46 @@ TEST_F(Drivers, SpeedTrimFollowsTheStintAndIsCappedAtHalfThePower) {
     car->driverParam[1] = 100; // a weak engine: -81/4096 of it rounds to 0
     setSpeedTrim(car, 0);
     EXPECT_EQ(car->speedTrim, -1);
+}
+
+// Damage slows a computer car: each damaged part of the front and the rear
+// wing costs trim (40 a part, 80 badly damaged), up to half the power, and
+// while the car needs a stop for repairs its speed factor is 819 lower.
+TEST_F(Drivers, DamageCostsTrimAndARepairNeedCostsSpeedFactor) {
+    CarRecord* car = raceCar(1);
+    car->index = 1;
+    car->driverParam[1] = 1353;
+    const struct {
+        uint32_t damage;
+        int32_t trim;
+    } rows[] = {
+        {0, 0},
+        {1u << (2 * 6), -40},                     // the nose damaged
+        {2u << (2 * 12), -80},                    // the rear wing badly damaged
+        {(1u << (2 * 4)) | (2u << (2 * 7)), -120}, // a wing half and a suspension
+        {1u << (2 * 0), 0},                       // a wheel costs no trim
+        {0x02AAAA00u, -560},                      // parts 4 to 12 badly damaged
+    };
+    for (const auto& r : rows) {
+        car->damage = r.damage;
+        setSpeedTrim(car, 4096);
+        EXPECT_EQ(car->speedTrim, r.trim) << std::hex << r.damage;
+    }
+    car->driverParam[1] = 400;
+    setSpeedTrim(car, 4096);
+    EXPECT_EQ(car->speedTrim, -200) << "at most half the power";
+    car->driverParam[1] = 1353;
+
+    car->damage = 0;
+    setFormFactor(car, 4096);
+    resetSpeedFactorExtras(car);
+    const int32_t sound = speedFactor(car);
+    car->damage = 1u << (2 * 6); // a damaged nose wants a stop
+    repairNeedFactor(car);
+    EXPECT_EQ(speedFactor(car), sound - 819);
+    car->damage = 0; // repaired
+    repairNeedFactor(car);
+    EXPECT_EQ(speedFactor(car), sound);
 }
 
 // The pit-lane limits on both sides of the road. The pit-wall line runs along
@@ -310,6 +352,32 @@ TEST_F(Drivers, FollowSpeedChangeHoldsTheGap) {
 namespace {
 
 // A car alone on a straight with three parallel lines.
+// A car closing fast on a slower one brakes for it while the two overlap by
+// a car's width, whatever lane it aims for; beside it, it does not.
+TEST_F(Drivers, ACarBrakesForTheCarAheadInItsPath) {
+    const struct {
+        int32_t lateral;
+        bool capped;
+    } cases[] = {{0, true}, {-30000, true}, {40000, true}, {kLaneWidth, false}, {-kLaneWidth, false}};
+    for (const auto& c : cases) {
+        pairOnRing(200000, c.lateral);
+        CarRecord* x = raceCar(1);
+        CarRecord* y = raceCar(2);
+        x->distance = 1000000;
+        y->distance = 1200000;
+        x->speed = 90000;
+        y->speed = 60000;
+        x->followGap[2] = 147250;
+        const int32_t cap = laneInPathCap(x);
+        if (c.capped) {
+            EXPECT_LT(cap, 0) << c.lateral;
+            EXPECT_EQ(cap, followSpeedChange(y->distance, x->distance, 147250, 60000, 90000, 5)) << c.lateral;
+        } else {
+            EXPECT_EQ(cap, kLaneNoCap) << c.lateral;
+        }
+    }
+}
+
 class AloneOnAStraight : public Drivers {
   protected:
     void SetUp() override {
@@ -384,6 +452,24 @@ TEST_F(AloneOnAStraight, TheFollowerNeverReversesTheCar) {
         followDrivingLine(car);
         EXPECT_GE(car->speed + car->speedStep, 0) << speed;
     }
+}
+
+// A car that has taken the flag runs at a quarter of its power; on a
+// speedway the losses that do not shrink with the power would leave it
+// none from a standstill. It still pulls away.
+TEST_F(AloneOnAStraight, AFinishedCarPullsAwayFromAStandstill) {
+    trackInfoLine("SPDWY 1 10 40");
+    ASSERT_NE(trackInfo().speedway, 0);
+    setupComputerDriver(car);
+    car->driverParam[1] /= 4;
+    car->finished = 1;
+    car->speed = car->groundSpeed = 0;
+    for (int tick = 0; tick < 15 * 15; ++tick) {
+        updateComputerCarDynamics();
+        followDrivingLine(car);
+        car->speed += car->speedStep;
+    }
+    EXPECT_GT(car->speed, 11740) << "past 20 mph in 15 seconds";
 }
 
 TEST_F(AloneOnAStraight, ACarPushedBeyondItsLimitsIsSteeredBackInside) {
@@ -529,6 +615,104 @@ TEST_F(Drivers, ACarInItsBoxWaitsWhileThePitLineBesideItIsTaken) {
     EXPECT_EQ(standing->lineChange[2], kLinePit);
     EXPECT_EQ(standing->lineChange[3], 0);
     EXPECT_TRUE(carInSubState(standing, kSubPitRoad));
+}
+
+} // namespace
+
+namespace {
+
+// Two cars under caution behind the pace car on a straight: the pace line in
+// the middle, the passing lane two lanes toward the pit side.
+class UnderCaution : public Drivers {
+  protected:
+    void SetUp() override {
+        Drivers::SetUp();
+        installLine(kLineRace, 90000, 0);
+        installLine(kLinePace, 80000, 0);
+        installLine(kLineMinPanic, 90000, -300000);
+        installLine(kLineMaxPanic, 90000, 300000);
+        driversTrackLoad();
+        driversLinesLoaded();
+        pace = raceCar(kPaceCarSlot);
+        first = raceCar(1);
+        second = raceCar(2);
+        raceRoots().paceCar = pace;
+        int32_t at = 6000000;
+        CarRecord* ahead = nullptr;
+        for (CarRecord* car : {pace, first, second}) {
+            car->index = raceCarIndex(car);
+            setupComputerDriver(car);
+            car->distance = at;
+            car->speed = car->groundSpeed = 40000;
+            car->lineMode = kLinePace;
+            car->traction = 1500;
+            car->accelLimit = 600;
+            car->speedRatio = 4096;
+            car->cautionLap = 3;
+            car->queueAhead = ahead;
+            ahead = car;
+            at -= 400000;
+        }
+        setCarState(pace, kStatePaceCar, kSubCaution);
+        setCarState(first, kStateComputer, kSubCaution);
+        setCarState(second, kStateComputer, kSubCaution);
+        pace->activeAhead = second;
+        second->activeAhead = first;
+        first->activeAhead = pace;
+        pace->activeBehind = first;
+        first->activeBehind = second;
+        second->activeBehind = pace;
+        raceRoots().activeAnchor = pace;
+        first->draftGap = second->draftGap = 400000;
+    }
+    CarRecord* pace = nullptr;
+    CarRecord* first = nullptr;
+    CarRecord* second = nullptr;
+};
+
+// The first car behind the pace car aims for one and a half times the
+// caution speed, at first near the racing line's speed and down to it over
+// the 120 ticks of the fade; it keeps 427500 to the pace car. Every other
+// car has no target of its own and keeps its green follow distance.
+TEST_F(UnderCaution, TheFirstCarsTargetFadesToOneAndAHalfTimesTheCautionSpeed) {
+    const int32_t c = paceCautionSpeed(first->distance, kPaceSpeedCap) * 3 / 2;
+    cautionFadeStart();
+    driveCaution(first);
+    EXPECT_EQ(first->targetSpeed, 90000) << "the racing line's speed right after the yellow";
+    EXPECT_EQ(first->followGap[2], 427500);
+    for (int tick = 0; tick < 60; ++tick) cautionFadeStep();
+    driveCaution(first);
+    EXPECT_EQ(first->targetSpeed, c + (90000 - c) / 2);
+    for (int tick = 0; tick < 60; ++tick) cautionFadeStep();
+    driveCaution(first);
+    EXPECT_EQ(first->targetSpeed, c);
+    driveCaution(second);
+    EXPECT_EQ(second->targetSpeed, -1);
+    EXPECT_TRUE(second->driverFlags & kFlagGreenFollowSet);
+}
+
+// Behind a queue car that is really ahead, a car holds 1.25 times its
+// follow distance with a look ahead of 10 ticks, no faster than half its
+// acceleration once the fade is over; a car with no such car ahead is out of
+// order: it slows toward 80 % of the caution speed in the passing lane and
+// may be passed.
+TEST_F(UnderCaution, ACarHoldsItsQueueCarOrMakesWayInThePassingLane) {
+    second->distance = first->distance - 150000;
+    driveCaution(second);
+    const int32_t hold = followSpeedChange(first->distance, second->distance, second->followGap[2] * 5 / 4,
+                                           first->speed, second->speed, 10);
+    EXPECT_EQ(second->laneSpeedCap, std::min(hold, 300));
+    EXPECT_FALSE(second->driverFlags & kDrvCautionPass);
+    EXPECT_EQ(second->accelLimit, 600) << "the allowed acceleration is restored";
+
+    first->cautionLap = 1; // two laps down on its queue car: nothing ahead of it in the queue
+    second->cautionLap = 5;
+    second->speed = 40000;
+    driveCaution(second);
+    EXPECT_TRUE(second->driverFlags & kDrvCautionPass);
+    EXPECT_EQ(second->laneSpeedCap, -213) << "faster than 80 % of the caution speed";
+    EXPECT_TRUE(second->driverFlags & kDrvLineChange);
+    EXPECT_EQ(second->lineChange[3], driversPitSideNegative() ? -2 * kLaneWidth : 2 * kLaneWidth);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <array>
 
 #include "sim/damage.h"
+#include "sim/lanes.h"
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/pacecar.h"
@@ -196,6 +197,7 @@ void flagShowYellow() {
     RaceRoots& roots = raceRoots();
     session().shownFlag = kFlagYellow;
     fs.caution = true;
+    cautionFadeStart();
     paceKeepOut();
     for (int i = 0; i < raceCarCount(); ++i) {
         CarRecord* car = raceCar(i);

@@ -24,6 +24,7 @@
 #include <cstdlib>
 
 #include "sim/cardyn.h"
+#include "sim/damage.h"
 #include "sim/drivers.h"
 #include "sim/lines.h"
 #include "sim/track.h"
@@ -40,6 +41,7 @@ constexpr int32_t kLaneStackGap = 109250;
 constexpr int32_t kLookAheadTicks = 5;
 constexpr int32_t kAheadReachTicks = 60;
 constexpr int32_t kAheadReach = 475000;
+constexpr int32_t kInPathLateral = kLaneWidth * 3 / 4; // a car's width and a little more
 constexpr int32_t kBehindReach = 950000;
 constexpr int32_t kDriftScale = 27388;
 constexpr uint32_t kSidewaysHeading = 0x10000000; // 22.5 degrees
@@ -86,9 +88,11 @@ constexpr int32_t kFuelFull = 241;
 constexpr int32_t kFuelNone = 408;
 constexpr int32_t kFuelSpan = 3687;
 constexpr int32_t kStintWhenNone = 20; // the maximum stint of a circuit that gives none
+constexpr int32_t kRepairNeed = -819;
+constexpr int32_t kCautionFadeTicks = 120;
 
 struct Extras {
-    int32_t warmup, fuel, tyreMark;
+    int32_t warmup, fuel, tyreMark, repair;
 };
 
 struct LaneState {
@@ -96,6 +100,7 @@ struct LaneState {
     LaneRoom room{};
     std::array<bool, kLineCount> present{};
     std::array<Extras, kCarSlots> extras{};
+    int32_t fadeTicks = 0;
 };
 LaneState ls;
 
@@ -131,13 +136,28 @@ int32_t laneLateralAt(int line, int32_t distance, const CarRecord* car) {
     return line == kLineHold ? car->lateral : lineLateralAt(line, distance);
 }
 
+// Which side of the car another car narrows its room from: the side it lies
+// on while the two overlap along the track (closer than kNearGap). A car
+// further ahead or behind can still be passed on either side, and a car on
+// the car's own line lies on neither: it narrows the side that leaves the
+// car the more room between `low` and `high`, so a follower can pull out of
+// a train toward the open side.
+bool narrowsFromLow(const CarRecord* car, const CarRecord* other, int64_t gap, int32_t reach, int32_t low,
+                    int32_t high) {
+    const bool below = other->lateral < car->lateral;
+    if (gap < kNearGap) return below;
+    const int64_t roomAbove = int64_t{high} - (int64_t{other->lateral} + reach);
+    const int64_t roomBelow = int64_t{other->lateral} - reach - low;
+    return roomAbove > roomBelow;
+}
+
 // A car alongside or just ahead or behind narrows the safe range.
-void narrowSafe(const CarRecord* car, CarRecord* other) {
+void narrowSafe(const CarRecord* car, CarRecord* other, int64_t gap) {
     LaneRoom& r = ls.room;
     const int32_t clearance = car->followGap[0];
     const int32_t drift =
         fxMulDiv(wrapSub(other->lateralStep, car->lateralStep), kDriftScale, kFactorOne);
-    if (other->lateral < car->lateral) {
+    if (narrowsFromLow(car, other, gap, clearance, r.safeLow, r.safeHigh)) {
         const int32_t bound = sat32(int64_t{other->lateral} + clearance + drift);
         if (bound > r.safeLow) {
             r.safeLow = bound;
@@ -148,6 +168,25 @@ void narrowSafe(const CarRecord* car, CarRecord* other) {
         if (bound < r.safeHigh) {
             r.safeHigh = bound;
             r.safeHighCar = other;
+        }
+    }
+}
+
+// A car close behind narrows the rear range.
+void narrowRear(const CarRecord* car, CarRecord* other, int64_t gap) {
+    LaneRoom& r = ls.room;
+    const int32_t margin = car->followGap[1];
+    if (narrowsFromLow(car, other, gap, margin, r.rearLow, r.rearHigh)) {
+        const int32_t bound = sat32(int64_t{other->lateral} + margin);
+        if (bound > r.rearLow) {
+            r.rearLow = bound;
+            r.rearLowCar = other;
+        }
+    } else {
+        const int32_t bound = sat32(int64_t{other->lateral} - margin);
+        if (bound < r.rearHigh) {
+            r.rearHigh = bound;
+            r.rearHighCar = other;
         }
     }
 }
@@ -212,7 +251,7 @@ void laneScanTraffic(CarRecord* car, int first, int count, const int* lines,
     for (int n = 0; y && y != car && n < kCarSlots && g < reach; ++n) {
         const int32_t closing =
             sat32(int64_t{y->speed} - (int64_t{car->speed} + car->speedStep / 2));
-        if (g < kNearGap || int64_t{closing} * 16 + g < car->followGap[2]) narrowSafe(car, y);
+        if (g < kNearGap || int64_t{closing} * 16 + g < car->followGap[2]) narrowSafe(car, y, g);
         const bool sideways =
             static_cast<uint32_t>(std::abs(int64_t{y->heading})) > kSidewaysHeading;
         const int64_t clearance = sideways ? int64_t{car->followGap[0]} * 3 / 2 : car->followGap[0];
@@ -263,24 +302,8 @@ void laneScanTraffic(CarRecord* car, int first, int count, const int* lines,
     CarRecord* b = car->activeBehind;
     g = b ? b->draftGap : 0;
     for (int n = 0; b && b != car && n < kCarSlots && g < kBehindReach; ++n) {
-        if (g < car->followGap[3]) {
-            LaneRoom& r = ls.room;
-            const int32_t margin = car->followGap[1];
-            if (b->lateral < car->lateral) {
-                const int32_t bound = sat32(int64_t{b->lateral} + margin);
-                if (bound > r.rearLow) {
-                    r.rearLow = bound;
-                    r.rearLowCar = b;
-                }
-            } else {
-                const int32_t bound = sat32(int64_t{b->lateral} - margin);
-                if (bound < r.rearHigh) {
-                    r.rearHigh = bound;
-                    r.rearHighCar = b;
-                }
-            }
-        }
-        if (g < tight) narrowSafe(car, b);
+        if (g < car->followGap[3]) narrowRear(car, b, g);
+        if (g < tight) narrowSafe(car, b, g);
         b = b->activeBehind;
         if (b) g += b->draftGap;
     }
@@ -312,6 +335,21 @@ int laneBest(CarRecord* car, bool checkLimits, int count, const int* lines) {
     }
     if ((car->driverFlags & kDrvMistake) && second >= 0) return second;
     return best;
+}
+
+int32_t laneInPathCap(const CarRecord* car) {
+    const int64_t reach = int64_t{car->speed} * kAheadReachTicks + kAheadReach;
+    int32_t cap = kLaneNoCap;
+    int64_t g = car->draftGap;
+    const CarRecord* y = car->activeAhead;
+    for (int n = 0; y && y != car && n < kCarSlots && g < reach; ++n) {
+        if (std::abs(int64_t{y->lateral} - car->lateral) < kInPathLateral)
+            cap = std::min(cap, followSpeedChange(y->distance, car->distance, car->followGap[2], y->speed,
+                                                  car->speed, kLookAheadTicks));
+        g += y->draftGap;
+        y = y->activeAhead;
+    }
+    return cap;
 }
 
 int32_t followSpeedChange(int32_t aheadDistance, int32_t ownDistance, int32_t follow,
@@ -525,9 +563,13 @@ void tyreWarmupFactor(CarRecord* car) {
                            kWarmupSpeedway);
 }
 
+int32_t circuitMaxStint() {
+    const int32_t stint = trackInfo().speedwayLaps[1];
+    return stint > 0 ? stint : kStintWhenNone;
+}
+
 void fuelLoadFactor(CarRecord* car) {
-    int32_t stint = trackInfo().speedwayLaps[1];
-    if (stint <= 0) stint = kStintWhenNone;
+    const int32_t stint = circuitMaxStint();
     const int64_t b = int64_t{kFactorOne} * car->pitCountdown / stint;
     const int64_t left = kFactorOne - b;
     int32_t fuel = 0;
@@ -539,6 +581,10 @@ void fuelLoadFactor(CarRecord* car) {
         fuel = sat32((kFuelSpan - b) * kFuelFull / kFuelSpan);
     }
     extras(car).fuel = fuel;
+}
+
+void repairNeedFactor(CarRecord* car) {
+    extras(car).repair = dmgNeedsPit(*car) ? kRepairNeed : 0;
 }
 
 int32_t fuelLoadWord(const CarRecord* car) {
@@ -553,7 +599,19 @@ void resetSpeedFactorExtras(CarRecord* car) {
 
 int32_t speedFactor(const CarRecord* car) {
     const Extras& e = extras(car);
-    return sat32(int64_t{car->speedFactor[0]} + car->speedFactor[1] + e.warmup + e.fuel);
+    return sat32(int64_t{car->speedFactor[0]} + car->speedFactor[1] + e.repair + e.warmup + e.fuel);
+}
+
+void cautionFadeStart() {
+    ls.fadeTicks = kCautionFadeTicks;
+}
+
+void cautionFadeStep() {
+    if (ls.fadeTicks > 0) --ls.fadeTicks;
+}
+
+int32_t cautionFade() {
+    return kFactorOne * ls.fadeTicks / kCautionFadeTicks;
 }
 
 void lanesReset() {

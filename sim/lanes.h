@@ -50,6 +50,12 @@ const LaneRoom& laneRoom();
 int32_t followSpeedChange(int32_t aheadDistance, int32_t ownDistance, int32_t follow,
                           int32_t aheadSpeed, int32_t ownSpeed, int32_t ticks);
 
+// The speed change that keeps a car behind the cars ahead in its own path
+// (closer than a car's width beside it), whatever lane it aims for: a car
+// changing lanes does not run into the car it is pulling out from behind or
+// cutting in front of.
+int32_t laneInPathCap(const CarRecord* car);
+
 // Starts a change to {line, offset}; ticks -1 lets the change choose its
 // length. laneLateral is the lateral of the target line at the car.
 void startLineChange(CarRecord* car, int line, int32_t laneLateral, int32_t offset, int32_t ticks);
@@ -70,8 +76,20 @@ void setFormFactor(CarRecord* car, int32_t value);
 void markTyres(CarRecord* car);
 void tyreWarmupFactor(CarRecord* car);
 void fuelLoadFactor(CarRecord* car);
+// -819 while the car needs a pit stop for repairs, else 0; set at the pit
+// stall and when a wreck is back under control.
+void repairNeedFactor(CarRecord* car);
+// The circuit's longest stint in laps (its second SPDWY count, 20 when it
+// gives none).
+int32_t circuitMaxStint();
 void resetSpeedFactorExtras(CarRecord* car);
 int32_t speedFactor(const CarRecord* car);
 int32_t fuelLoadWord(const CarRecord* car);
+
+// The caution fade: 120 world ticks from the yellow flag, the factor
+// falling from 4096 to 0 with them.
+void cautionFadeStart();
+void cautionFadeStep();
+int32_t cautionFade();
 
 void lanesReset();

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "sim/drivers.h"
 #include "sim/flags.h"
 #include "sim/lanes.h"
 #include "sim/pacecar.h"
@@ -249,7 +250,7 @@ void raceLineCrossing(CarRecord* car, int32_t time) {
     default:
         break;
     }
-    if (isComputer(car)) fuelLoadFactor(car);
+    if (isComputer(car)) driverLineCrossed(car);
 }
 
 void raceLineCrossingFollower(CarRecord* car) {

@@ -28,6 +28,7 @@
 #include "sim/damage.h"
 #include "sim/drivers.h"
 #include "sim/flags.h"
+#include "sim/lanes.h"
 #include "sim/lines.h"
 #include "sim/pacequeue.h"
 #include "sim/physics.h"
@@ -313,6 +314,7 @@ void pitStallUpdate(CarRecord* car) {
     if (type == kSessionTimedQual && raceQualComplete()) return;
     if (dmgNeedsPit(*car)) {
         car->stopTicks = std::max(wrapMul(dmgRepairAll(*car), kRepairTicksPerUnit), 1);
+        repairNeedFactor(car);
         return;
     }
     if (car->pendingReason != 0 && (car->pendingReason != kReasonAccident || car->reasonOut != kReasonRunning))

@@ -78,12 +78,12 @@ inline void plainLinkRoadRing(int count) {
 // through the cars ahead: the car-to-car pass is held off.
 inline void plainPlaceField(int cars, int32_t raceLaps, int32_t spacing, int32_t baseSpeed, int32_t speedSpread) {
     carResetModule();
-    collSuspendCarCollisions(INT32_MAX);
     CarSessionSetup& setup = carSessionSetup();
     setup.carCount = cars + 1;
     setup.playerSlot = 1;
     setup.sessionType = 5;
-    raceInitCars();
+    raceInitCars(); // resets the collisions' bookkeeping
+    collSuspendCarCollisions(INT32_MAX);
     for (int state : {static_cast<int>(kStateComputer), static_cast<int>(kStatePlayer)})
         carSetStateHandlers(state, kSubGreen, {nullptr, plainDriverUpdate, nullptr});
 

@@ -656,6 +656,7 @@ void SessionParts::clearStandingStart() {
 }
 
 bool SessionParts::carStillWrecked(const CarRecord& car) { return carShouldWreck(car); }
+bool SessionParts::carNeedsRepairs(const CarRecord& car) { return dmgNeedsPit(car); }
 
 bool SessionParts::cautionInForce() {
     return flagCautionActive();

@@ -116,6 +116,7 @@ class SessionParts : public WorldParts {
     void computerDynamics() override;
     int32_t distanceStepAt(const CarRecord& car, int32_t speed) override;
     bool carStillWrecked(const CarRecord& car) override;
+    bool carNeedsRepairs(const CarRecord& car) override;
     void lineCrossedForward(CarRecord& car, int32_t time) override;
     void lineCrossedBackward(CarRecord& car) override;
     void lineCrossedFollower(CarRecord& car) override;

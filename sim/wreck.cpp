@@ -7,12 +7,17 @@
 // queue or racing. Wrecks far from the player (or while the player is slow)
 // are taken off the track one at a time, each removal halving the delay
 // before the next. What the slide needs of race control, the drivers and the
-// collisions goes through WorldParts. Physics task.
+// collisions goes through WorldParts. A failure's spin-out starts a wreck
+// too; the session's spins and wrecks are counted.
+//
+// State: the removal delays, the ground speeds of the tick before and the
+// incident counts. Physics task.
 #include "sim/wreck.h"
 
 #include <array>
 
 #include "sim/collide.h"
+#include "sim/lanes.h"
 #include "sim/ringorder.h"
 #include "sim/track.h"
 #include "sim/world.h"
@@ -40,12 +45,15 @@ constexpr int32_t kSoftGrip = 426;
 constexpr int32_t kGripScale = 853;
 // Above the slow slide the spin slows by the yaw step over the ground speed, times this.
 constexpr uint32_t kSpinPerSpeed = 1800;
+// A failure's spin-out: 5 degrees a tick more.
+constexpr int32_t kSpinOutYaw = 59652322;
 
 struct Wrecks {
     int32_t removalDelay = 0;
     int32_t delay = 0;
     // Each car's ground speed before the tick's dynamics recompute it.
     std::array<int32_t, kCarSlots> groundSpeedBefore{};
+    RaceIncidents incidents;
 };
 
 Wrecks wk;
@@ -138,6 +146,7 @@ void recoverWreck(CarRecord* car) {
     takeOffWreckList(car);
     car->stoppedTicks = 0;
     const bool repairs = fieldMotion().carNeedsRepairs(*car);
+    repairNeedFactor(car);
     const bool queue = raceRoots().cautionQueueHead != nullptr;
     int sub = kSubGreen;
     bool joins = false;
@@ -167,8 +176,23 @@ void raceAddWreck(CarRecord* car, int32_t delay) {
     car->wreckNext = player->wreckNext;
     player->wreckNext = car;
     ++raceRoots().wreckCount;
+    ++wk.incidents.wrecks;
     wk.delay = wk.removalDelay = delay;
 }
+
+void carSpinOut(CarRecord* car) {
+    car->yawStep = wrapAdd(car->yawStep, car->lineError < 0 ? -kSpinOutYaw : kSpinOutYaw);
+    car->prevSpeed = car->speed;
+    car->prevLateralStep = car->lateralStep;
+    car->prevYawStep = car->yawStep;
+    car->speedStep = 0;
+    car->lateralAccel = 0;
+    ++wk.incidents.spins;
+    carStartWreck(car);
+}
+
+const RaceIncidents& raceIncidents() { return wk.incidents; }
+void raceIncidentsReset() { wk.incidents = RaceIncidents{}; }
 
 bool raceIsWreck(const CarRecord* car) {
     const CarRecord* player = raceRoots().player;

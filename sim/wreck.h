@@ -7,7 +7,8 @@
 
 #include "sim/car.h"
 
-// The list's head is the player car's `wreckNext`.
+// The list's head is the player car's `wreckNext`. A car new to the list
+// counts as one more wreck of the session.
 void raceAddWreck(CarRecord* car, int32_t delay);
 void raceClearWrecks();
 bool raceIsWreck(const CarRecord* car);
@@ -17,6 +18,20 @@ void wreckUpdate(CarRecord* car);
 // The world tick notes every car's ground speed before its dynamics
 // recompute it: the slide brakes with the speed of the tick before.
 void wreckNoteGroundSpeeds();
+
+// A mechanical failure spins the computer car: it turns 5 degrees a tick
+// more toward the side of its line error and becomes a wreck.
+void carSpinOut(CarRecord* car);
+
+// The session's incidents: cars spun out by a failure, and cars that
+// became wrecks (the spun ones among them). Counted from the cars'
+// initialisation of the session on.
+struct RaceIncidents {
+    int32_t spins = 0;
+    int32_t wrecks = 0;
+};
+const RaceIncidents& raceIncidents();
+void raceIncidentsReset();
 
 // Back to the start-up state (tests).
 void wreckReset();

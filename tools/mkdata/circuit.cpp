@@ -89,6 +89,10 @@ constexpr double kPitSideWall = 36;
 // Driving lines, in feet inside (or, for the panic lines, beyond) the edge.
 constexpr double kRacingInset = 6;
 constexpr double kPassInset = 4;
+// The passing lines lie this far beside the racing line: more than a
+// driver's lateral clearance, so a car on the racing line leaves a passing
+// line free.
+constexpr double kPassSpacing = kLaneWidth * 1.3;
 constexpr double kRaceLimitInset = 3;
 constexpr double kPanicBeyond = 2;
 constexpr double kPitTurnInInset = 3;
@@ -712,10 +716,10 @@ void buildLines(Built* b, Circuit* c) {
     const double passRoom = w - kPassInset * kFoot;
     fill(kLineRace, [&](size_t i) { return point(racing[i], racingLat[i]); });
     fill(kLinePass1, [&](size_t i) {
-        return point(racing[i] * kPassSpeedShare, std::clamp(racingLat[i] + kLaneWidth, -passRoom, passRoom));
+        return point(racing[i] * kPassSpeedShare, std::clamp(racingLat[i] + kPassSpacing, -passRoom, passRoom));
     });
     fill(kLinePass2, [&](size_t i) {
-        return point(racing[i] * kPassSpeedShare, std::clamp(racingLat[i] - kLaneWidth, -passRoom, passRoom));
+        return point(racing[i] * kPassSpeedShare, std::clamp(racingLat[i] - kPassSpacing, -passRoom, passRoom));
     });
     fill(kLinePit, [&](size_t i) { return point(pit[i], pitLat[i]); });
     fill(kLinePace, [&](size_t i) { return point(std::min<double>(racing[i], kPaceSpeed), 0); });

@@ -86,6 +86,7 @@
 #include "sim/weekend.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
+#include "sim/wreck.h"
 #include "support/cmdline.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -107,6 +108,8 @@ constexpr int32_t kWeekendPracticeTicks = 30 * 60 * 6;
 constexpr int32_t kRaceTickLimit = 30 * 60 * 60 * 4; // four hours of racing
 constexpr int32_t kMaxLaps = 10000;
 constexpr int32_t kOpenLaps = kRaceMaxLaps; // a race that ends by the ticks alone
+constexpr int32_t kPilotStandingSpeed = 586;  // 1 mph
+constexpr int32_t kPilotRetireSteps = 15 * 60; // a minute of world steps
 
 // A circuit folder name: 1-8 letters, digits or underscores.
 bool validTrackName(const std::string& name) {
@@ -299,6 +302,7 @@ class PilotField : public PlayerDrivenParts {
 public:
     RaceSimPlayer player;
     bool active = false;
+    int32_t standingSteps = 0; // the player's car at a standstill on the road in a race
 
     int32_t playerTrackDistance(const CarRecord& car) override {
         return active ? PlayerDrivenParts::playerTrackDistance(car) : SessionParts::playerTrackDistance(car);
@@ -388,6 +392,16 @@ void pilotCarUpdate(CarRecord* car) {
                 ++r.offRoadSteps;
                 break;
             }
+        // The pilot cannot back a car out of a wall it faces: a car that
+        // has stood on the road for a minute retires, and the race comes
+        // to its flag without it.
+        int32_t& standing = pilotField->standingSteps;
+        const bool stands = raceIsRaceSession() && !car->finished && speed < kPilotStandingSpeed && !pitInPitLane(car);
+        standing = stands ? standing + 1 : 0;
+        if (standing > kPilotRetireSteps) {
+            standing = 0;
+            raceRetirePlayer();
+        }
     }
 }
 
@@ -901,6 +915,8 @@ bool runSession(Run& run, const Phase& phase, int lapsChoice) {
     if (phase.kind == Kind::Race) {
         std::fprintf(run.out, "cautions: %d, laps under caution: %d\n", static_cast<int>(session().cautionCount),
                      static_cast<int>(flagLapsUnderCaution()));
+        std::fprintf(run.out, "incidents: %d spins, %d wrecks\n", static_cast<int>(raceIncidents().spins),
+                     static_cast<int>(raceIncidents().wrecks));
         if (run.trace) {
             run.trace->cautions = session().cautionCount;
             run.trace->cautionLaps = flagLapsUnderCaution();

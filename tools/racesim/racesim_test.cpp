@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "input_sound/sndcall.h"
@@ -90,13 +93,16 @@ std::vector<std::string> fields(const std::string& line) {
     return out;
 }
 
-// The lines a race printed, its results alone: the line counting the
-// cautions, which follows the race's rows, is checked and taken off.
+// The lines a race printed, its results alone: the lines counting the
+// cautions and the incidents, which follow the race's rows, are checked and
+// taken off.
 constexpr const char* kNoCautions = "cautions: 0, laps under caution: 0";
 std::vector<std::string> resultLines(const std::string& text) {
     std::vector<std::string> out = lines(text);
-    EXPECT_FALSE(out.empty()) << text;
-    if (out.empty()) return out;
+    EXPECT_GE(out.size(), 2u) << text;
+    if (out.size() < 2) return out;
+    EXPECT_EQ(out.back().rfind("incidents: ", 0), 0u) << text;
+    out.pop_back();
     EXPECT_EQ(out.back().rfind("cautions: ", 0), 0u) << text;
     out.pop_back();
     return out;
@@ -295,8 +301,9 @@ TEST_F(RaceSim, OutSavesTheCsvOfTheResults) {
     const std::string table = capture(options, &rc);
     ASSERT_EQ(rc, 0) << table;
     EXPECT_EQ(table.rfind("race clock: ", 0), 0u) << table;
-    // The file holds the CSV alone, without the cautions line.
-    EXPECT_EQ(fileText(path) + kNoCautions + "\n", csv);
+    // The file holds the CSV alone, without the cautions and incidents lines.
+    const std::string file = fileText(path);
+    EXPECT_EQ(csv.rfind(file + kNoCautions + "\nincidents: ", 0), 0u) << csv;
 }
 
 std::set<std::string> entries(const std::string& folder) {
@@ -446,7 +453,7 @@ TEST_F(RaceSim, ArcadeDamageRaceEndsWithEveryCarRunningOrOutWithAReason) {
 }
 
 // A season of three races over the calendar (the oval, the road circuit,
-// the oval again): each race's rows and its cautions line are followed by
+// the oval again): each race's rows, its cautions and incidents lines are followed by
 // the standings, which
 // hand out every race's 82 points of a field of six (20 down to 8, the pole
 // and the most laps led), are sorted by points, and come out the same for
@@ -462,9 +469,9 @@ TEST_F(RaceSim, ASeasonPrintsTheStandingsAfterEachRace) {
     const std::string text = capture(o, &rc);
     ASSERT_EQ(rc, 0) << text;
     const std::vector<std::string> rows = lines(text);
-    ASSERT_EQ(rows.size(), 1u + 3u * (6u + 1u + 6u) + 1u) << text; // two headings
+    ASSERT_EQ(rows.size(), 1u + 3u * (6u + 2u + 6u) + 1u) << text; // two headings
     EXPECT_EQ(rows[0], "session,pos,car,driver,laps,time_ms,best_ms,pits,status");
-    EXPECT_EQ(rows[8], "standings,race,pos,car,driver,points,wins,top5,top10,poles");
+    EXPECT_EQ(rows[9], "standings,race,pos,car,driver,points,wins,top5,top10,poles");
     size_t at = 1;
     for (int race = 1; race <= 3; ++race) {
         std::set<int> finishers;
@@ -475,6 +482,7 @@ TEST_F(RaceSim, ASeasonPrintsTheStandingsAfterEachRace) {
         }
         EXPECT_EQ(finishers.size(), 6u);
         EXPECT_EQ(rows[at++], kNoCautions);
+        EXPECT_EQ(rows[at++].rfind("incidents: ", 0), 0u);
         if (race == 1) ++at;
         int total = 0;
         int last = 1000;
@@ -765,6 +773,138 @@ TEST_F(RaceSim, APaceLapLeadsTheFieldInGridOrderToTheGreen) {
         EXPECT_TRUE(standing.formationCrossings.empty()) << track;
     }
 }
+
+namespace {
+
+// The 33-car races of the field's incidents, one test a seed: the race
+// comes to its flag (every car finished, or out) well inside the four
+// hours, and the incidents line follows the cautions line.
+struct FieldRace {
+    const char* track;
+    int32_t laps;
+};
+
+void PrintTo(const FieldRace& race, std::ostream* os) { *os << race.track << ", " << race.laps << " laps"; }
+
+class RaceSimField : public RaceSim, public ::testing::WithParamInterface<std::tuple<FieldRace, int>> {};
+
+TEST_P(RaceSimField, TheRaceComesToItsFlagWithItsIncidents) {
+    const auto& [field, seed] = GetParam();
+    RaceSimOptions o = race(home, static_cast<uint32_t>(seed));
+    o.track = field.track;
+    o.cars = 33;
+    o.laps = field.laps;
+    o.pilot = true;
+    o.yellow = true;
+    o.damage = 2;
+    o.csv = false;
+    RaceSimTrace trace;
+    int rc = 1;
+    const std::string text = capture(o, &rc, nullptr, &trace);
+    ASSERT_EQ(rc, 0) << text;
+    int32_t clock = -1;
+    ASSERT_EQ(std::sscanf(text.c_str(), "race clock: %d ms", &clock), 1) << text;
+    EXPECT_LT(clock, 60 * 60 * 1000) << "the race ends at the flag\n" << text;
+    const std::vector<std::string> all = lines(text);
+    const auto cautions = std::find_if(all.begin(), all.end(), [](const std::string& l) { return l.rfind("cautions: ", 0) == 0; });
+    ASSERT_NE(cautions, all.end()) << text;
+    ASSERT_NE(cautions + 1, all.end()) << text;
+    int spins = -1;
+    int wrecks = -1;
+    char rest = 0;
+    EXPECT_EQ(std::sscanf((cautions + 1)->c_str(), "incidents: %d spins, %d wrecks%c", &spins, &wrecks, &rest), 2)
+        << *(cautions + 1);
+    EXPECT_GE(wrecks, spins) << "a spun car is a wreck too";
+    ASSERT_FALSE(trace.rows.empty()) << text;
+    EXPECT_EQ(trace.rows.front().laps, field.laps) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RaceSimField,
+                         ::testing::Combine(::testing::Values(FieldRace{"LAKEVIEW", 15}, FieldRace{"OVAL", 10}),
+                                            ::testing::Range(1, 11)),
+                         [](const ::testing::TestParamInfo<std::tuple<FieldRace, int>>& info) {
+                             return std::string(std::get<0>(info.param).track) + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+// Cars race instead of running in trains: in a field of twenty without the
+// player, no three cars share a best lap to within 5 ms, and a car faster
+// than the car it crossed the line behind on the first lap is ahead of it at
+// the flag.
+TEST_F(RaceSim, FasterCarsGetPastSlowerOnes) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        RaceSimOptions o = race(home, seed);
+        RaceSimTrace trace;
+        int rc = 1;
+        const std::string text = capture(o, &rc, nullptr, &trace);
+        ASSERT_EQ(rc, 0) << text;
+        resetAll();
+        std::vector<int32_t> best;
+        for (const RaceSimRow& row : trace.rows)
+            if (row.bestMs > 0) best.push_back(row.bestMs);
+        std::sort(best.begin(), best.end());
+        for (size_t i = 2; i < best.size(); ++i)
+            EXPECT_GT(best[i] - best[i - 2], 5) << "seed " << seed << ": three cars at " << best[i] << "\n" << text;
+
+        // The order of the cars' first timed laps, and their places at the flag.
+        std::vector<int32_t> firstLap;
+        for (const RaceSimLap& lap : trace.laps)
+            if (std::find(firstLap.begin(), firstLap.end(), lap.car) == firstLap.end()) firstLap.push_back(lap.car);
+        std::map<int32_t, size_t> place;
+        std::map<int32_t, int32_t> bestOf;
+        for (size_t i = 0; i < trace.rows.size(); ++i) {
+            place[trace.rows[i].car] = i;
+            bestOf[trace.rows[i].car] = trace.rows[i].bestMs;
+        }
+        int passes = 0;
+        for (size_t a = 0; a < firstLap.size(); ++a)
+            for (size_t b = a + 1; b < firstLap.size(); ++b) {
+                const int32_t ahead = firstLap[a];
+                const int32_t behind = firstLap[b];
+                if (place[behind] < place[ahead] && bestOf[behind] < bestOf[ahead]) ++passes;
+            }
+        EXPECT_GT(passes, 0) << "seed " << seed << "\n" << text;
+    }
+}
+
+// A slow car is no train's head: the pilot's car, seconds a lap slower than
+// every computer car, has most of the field past it by the flag.
+TEST_F(RaceSim, TheFieldGetsPastASlowPlayersCar) {
+    RaceSimOptions o = race(home, 2);
+    o.pilot = true;
+    RaceSimTrace trace;
+    int rc = 1;
+    const std::string text = capture(o, &rc, nullptr, &trace);
+    ASSERT_EQ(rc, 0) << text;
+    size_t at = 0;
+    while (at < trace.rows.size() && trace.rows[at].car != trace.playerSlot) ++at;
+    ASSERT_LT(at, trace.rows.size()) << text;
+    EXPECT_EQ(trace.rows[at].status, "running") << text;
+    EXPECT_GE(at, trace.rows.size() / 2) << text;
+}
+
+// In a full field with cautions and arcade damage the computer cars brake
+// for the player's car instead of running into it: it runs to the flag.
+TEST_F(RaceSim, AFullFieldDrivesRoundThePlayersCar) {
+    for (const uint32_t seed : {1u, 2u, 8u}) {
+        RaceSimOptions o = race(home, seed);
+        o.cars = 33;
+        o.laps = 15;
+        o.pilot = true;
+        o.yellow = true;
+        o.damage = 2;
+        RaceSimTrace trace;
+        int rc = 1;
+        const std::string text = capture(o, &rc, nullptr, &trace);
+        ASSERT_EQ(rc, 0) << text;
+        const auto row = std::find_if(trace.rows.begin(), trace.rows.end(),
+                                      [&](const RaceSimRow& r) { return r.car == trace.playerSlot; });
+        ASSERT_NE(row, trace.rows.end()) << text;
+        EXPECT_EQ(row->status, "running") << "seed " << seed << "\n" << text;
+    }
+}
+
+} // namespace
 
 // The player's car in the game's wiring (racesim starts up as the game
 // does, its pit stops included): in slot 1 as the roster gives it, it stops

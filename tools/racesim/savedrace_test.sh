@@ -75,7 +75,7 @@ awk -F, -v whole="$(awk -F, '$1 == "race" && $2 == 1 { print $6, $7 }' "$work/wh
 
 # A car out before the save is classified behind every car running and
 # shows no race time it does not have (the file keeps no crossing times).
-"$bin/racesim" --home "$work/home" --track LAKEVIEW --cars 20 --laps 6 --seed 4 --damage 2 --csv \
+"$bin/racesim" --home "$work/home" --track LAKEVIEW --cars 20 --laps 6 --seed 3 --damage 2 --csv \
     --save-at 9000 out.rac >"$work/restored.csv" 2>&1 || fail "a car out: --save-at"
 awk -F, '$1 != "race" { next }
     $9 != "running" { out = 1 }
