@@ -27,6 +27,43 @@ code=0
 grep -q "omvik.mas" "$work/err" || fail "no archive was not reported"
 [ ! -s "$work/out" ] || fail "no archive wrote to standard output"
 
+# Each member of the archive left out in turn: the code that names it, the
+# reason on standard error, nothing on standard output.
+without() { # ARCHIVE MEMBER OUT: the archive with one member removed
+    python3 - "$@" <<'PY'
+import struct, sys
+src, name, out = sys.argv[1], sys.argv[2].encode(), sys.argv[3]
+data = open(src, "rb").read()
+count = struct.unpack_from("<i", data, 0)[0]
+base = 8 + 32 * count
+kept = []
+for i in range(count):
+    entry = data[8 + 32 * i: 8 + 32 * (i + 1)]
+    offset, size = struct.unpack_from("<ii", entry, 16)
+    if entry[:16].split(b"\0", 1)[0] != name:
+        kept.append((entry, data[base + offset: base + offset + size]))
+if len(kept) != count - 1:
+    sys.exit("no member " + name.decode())
+head, body = struct.pack("<ii", len(kept), 0), b""
+for entry, member in kept:
+    head += entry[:16] + struct.pack("<ii", len(body), len(member)) + entry[24:]
+    body += member
+open(out, "wb").write(head + body)
+PY
+}
+for pair in OMVIK1:103 OMVIK2:104 OMVIK3:105 OMVIK4:106 OMVIK5:107 OMVIKLOG.PCX:108 OMVIK.PAL:109 \
+            MARBLE.BTM:110; do
+    member=${pair%:*}
+    rm -rf "$work/left"
+    mkdir "$work/left"
+    without "$archive" "$member" "$work/left/omvik.mas" || fail "cannot leave out $member"
+    code=0
+    (cd "$work/left" && "$omvik" --frames "$work/left" >"$work/out" 2>"$work/err") || code=$?
+    [ "$code" = "${pair#*:}" ] || fail "without $member gave $code"
+    [ -s "$work/err" ] || fail "without $member nothing was reported"
+    [ ! -s "$work/out" ] || fail "without $member wrote to standard output"
+done
+
 # A whole run from the generated archive, frame by frame.
 mkdir "$work/run" "$work/frames"
 cp "$archive" "$work/run/omvik.mas"
