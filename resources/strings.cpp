@@ -86,6 +86,8 @@ constexpr Entry table[] = {
     {idsSliderFontFace, "Ariel"},
     {idsDefaultSettings, "Default Settings"},
     {idsTrackInfoFace, "Arial Bold"},
+    {idsCreditsFace, "Times New Roman Bold"},
+    {idsCreditsHeight, "18"},
     {idsTrackInfoHeight, "16"},
     {idsKbFormat, "%d Kb"},
     {idsMbFormat, "%.2f Mb"},

@@ -43,6 +43,8 @@ enum StringId : int {
     idsSliderFontFace = 5041,
     idsDefaultSettings = 14107,
     idsTrackInfoFace = 14120,
+    idsCreditsFace = 14130,
+    idsCreditsHeight = 14131,
     idsTrackInfoHeight = 14121,
     idsKbFormat = 15200,
     idsMbFormat = 15201,

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// Help > About.
+inline constexpr int kCmHelpAbout = 2009;
+
 class torvaApp : public TApplication {
   public:
     explicit torvaApp(EnvironmentSteps& steps);

@@ -24,6 +24,7 @@
 #include "shell/racewindow.h"
 #include "shell/replaywin.h"
 #include "shell/sceneplay.h"
+#include "shell/splash.h"
 #include "sim/raceservices.h"
 #include "sim/racetick.h"
 #include "sim/records.h"
@@ -348,6 +349,7 @@ void torvaWindow::SetupWindow() {
     for (BMButton* b : buttons_) b->show();
     picture_->show();
     info_->show();
+    torvaCloseSplash();
 }
 
 void torvaWindow::CleanupWindow() {
@@ -386,6 +388,7 @@ void torvaWindow::FillTrackMenu() {
         if (!why.empty()) std::fprintf(stderr, "torva: %s\n", why.c_str());
         // The scan stops at the folder beyond the catalogue's limit: say so
         // rather than that there were none.
+        torvaCloseSplash();
         errFatalBox(trackCount() >= kTrackListMax ? idsTooManyTrackDirs : idsNoTrackDirs);
         return;
     }
