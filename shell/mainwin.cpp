@@ -21,6 +21,7 @@
 #include "shell/closing.h"
 #include "shell/fileops.h"
 #include "shell/gametrace.h"
+#include "shell/picturepane.h"
 #include "shell/racewindow.h"
 #include "shell/replaywin.h"
 #include "shell/sceneplay.h"
@@ -118,48 +119,6 @@ void Environment::FreeEnvironment() {
     environmentLoaded = false;
 }
 
-// The picture pane: the current circuit's picture stretched over the pane,
-// drawn through its own palette realised in the background.
-class BitmapWindow : public TWindow {
-  public:
-    BitmapWindow(TWindow* parent, int id) : TWindow(parent, {}, id) {}
-    ~BitmapWindow() override {
-        if (palette_ && palette_->IsRealized()) palette_->Unrealize();
-    }
-    void SetPicture(std::unique_ptr<TDib> dib) {
-        if (palette_ && palette_->IsRealized()) palette_->Unrealize();
-        palette_.reset();
-        dib_ = std::move(dib);
-        if (dib_) {
-            // Entries 0-9 and 246-255 are the static colours; the picture's own are between.
-            QList<QRgb> colours;
-            for (int i = 10; i < 246 && i < dib_->NumColors(); ++i) colours.push_back(dib_->GetColor(i));
-            palette_ = std::make_unique<TPalette>(colours);
-        }
-        update();
-    }
-    // The picture's palette realised again, in the background, after other
-    // palettes took the screen's entries (a race, the shell's own palette).
-    void Rerealize() {
-        if (palette_ && palette_->IsRealized()) palette_->Unrealize();
-        update();
-    }
-    void Paint(QPainter& painter, bool, const QRect&) override {
-        const QRect client = GetClientRect();
-        if (!dib_) {
-            painter.fillRect(client, Qt::black);
-            return;
-        }
-        if (palette_ && !palette_->IsRealized()) palette_->Realize(this, true);
-        const QImage shown = dib_->Render(palette_.get(), QRect(0, 0, dib_->Width(), dib_->Height()));
-        painter.drawImage(client, shown);
-    }
-
-  private:
-    std::unique_ptr<TDib> dib_;
-    std::unique_ptr<TPalette> palette_;
-};
-
 // The track information pane: the rows of the background under it, and the
 // current circuit's facts in seven cells.
 class torvaTrackInfo : public TWindow {
@@ -251,29 +210,6 @@ bool readTrackPalette(uint8_t* palette) {
     fileChdir(libHomeDir());
     errClear();
     return read;
-}
-
-// A packed bottom-up 8-bit DIB as a picture, or null when it is not one.
-std::unique_ptr<TDib> dibFromPacked(const std::vector<uint8_t>& packed) {
-    auto le32 = [&](size_t at) {
-        return static_cast<int32_t>(static_cast<uint32_t>(packed[at]) | static_cast<uint32_t>(packed[at + 1]) << 8 |
-                                    static_cast<uint32_t>(packed[at + 2]) << 16 |
-                                    static_cast<uint32_t>(packed[at + 3]) << 24);
-    };
-    if (packed.size() < 40 + 1024) return nullptr;
-    const int32_t w = le32(4), h = le32(8);
-    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
-    const size_t stride = (static_cast<size_t>(w) + 3) & ~size_t{3};
-    if (packed.size() < 40 + 1024 + stride * static_cast<size_t>(h)) return nullptr;
-    auto dib = std::make_unique<TDib>(w, h);
-    for (int i = 0; i < 256; ++i) {
-        const uint8_t* q = packed.data() + 40 + 4 * i;
-        dib->SetColor(i, qRgb(q[2], q[1], q[0]));
-    }
-    for (int y = 0; y < h; ++y)
-        std::memcpy(dib->ScanLine(y), packed.data() + 40 + 1024 + stride * static_cast<size_t>(h - 1 - y),
-                    static_cast<size_t>(w));
-    return dib;
 }
 
 std::string lapsText(const TrackInfoValues& info) {
@@ -429,10 +365,12 @@ void torvaWindow::SelectTrack(int n) {
         texts[0] = trackDisplayName(n);
     }
     info_->SetTexts(texts);
-    LoadTrackPicture();
+    // A change the user asked for fades the old picture out and the new
+    // one in on the fade timer; any other shows the new picture at once.
+    const bool fade = pictureReady_ && !flow_.Restoring() && picture_->StartFadeOut(kPaneFadeSteps);
+    if (!fade) LoadTrackPicture();
     fileChdir(libHomeDir());
-    if (pictureReady_ && !flow_.Restoring()) {
-        // The change finishes on the fade timer.
+    if (fade) {
         pictureReady_ = false;
         SetTimer(idFadeTimer, 100);
     }
@@ -524,12 +462,30 @@ void torvaWindow::ApplySetupFile(const std::string& path) {
 }
 
 void torvaWindow::LoadTrackPicture() {
-    picture_->SetPicture(dibFromPacked(pcxLoadDib("MTSHOTC.PCX")));
+    picture_->LoadTrackPicture(trackCurrent());
+    fileChdir(libHomeDir());
 }
 
 void torvaWindow::EvTimer(int id) {
     if (id != idFadeTimer) return;
+    picture_->FadeStep();
+    switch (picture_->FadeState()) {
+    case kFadingOut:
+    case kFadingIn: return;
+    case kFadedOut:
+        LoadTrackPicture();
+        picture_->StartFadeIn(kPaneFadeSteps);
+        return;
+    default:
+        KillTimer(idFadeTimer);
+        TrackChangeDone();
+    }
+}
+
+void torvaWindow::FinishTrackChange() {
     KillTimer(idFadeTimer);
+    picture_->StopFade();
+    if (picture_->TrackIndex() != trackCurrent()) LoadTrackPicture();
     TrackChangeDone();
 }
 
@@ -639,10 +595,7 @@ void torvaWindow::CmNextSession() {
 void torvaWindow::CmGo() {
     if (flow_.ChildOpen()) return;
     // A track change waiting for its fade ends now.
-    if (!pictureReady_) {
-        KillTimer(idFadeTimer);
-        TrackChangeDone();
-    }
+    if (!pictureReady_) FinishTrackChange();
     errClear();
     // The race runs once this command has been handled.
     QTimer::singleShot(0, this, [this] { CmGoRace(); });

@@ -32,6 +32,9 @@ enum : int {
     idTrackMenuBase = 200, // Track menu item of track n: 200 + n
     idFadeTimer = 108,
 };
+// Steps of each half of the picture pane's fade, one per tick of the 100 ms
+// fade timer.
+inline constexpr int32_t kPaneFadeSteps = 6;
 
 inline constexpr int kMainWidth = 640;
 inline constexpr int kMainHeight = 480;
@@ -152,6 +155,8 @@ class torvaWindow : public TWindow, private WeekendView {
     int32_t GetPictureOffset() const;
     void UpdateTitle();
     void TrackChangeDone();
+    // A track change still fading ends now, the new picture in its colours.
+    void FinishTrackChange();
     int32_t GetGameType() const { return flow_.GetGameType(); }
     int32_t GetPhase() const { return flow_.GetPhase(); }
     WeekendFlow& Flow() { return flow_; }
