@@ -140,6 +140,7 @@ void torvaApp::InitMainWindow() {
     window_->SetCommandLineControls(controlsPath_);
     window_->SetCommandLineSetup(setupPath_);
     window_->SetCommandLineSavedGame(savedGamePath_);
+    window_->SetIntroAtStart(introAtStart_);
     screenLayout_ = uiScreenLayout();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();

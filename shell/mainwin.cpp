@@ -21,6 +21,7 @@
 #include "shell/closing.h"
 #include "shell/fileops.h"
 #include "shell/gametrace.h"
+#include "shell/intro.h"
 #include "shell/picturepane.h"
 #include "shell/racewindow.h"
 #include "shell/replaywin.h"
@@ -44,6 +45,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <strings.h>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -247,6 +249,7 @@ void torvaWindow::SetupWindow() {
     picture_ = new BitmapWindow(this, idPicturePane);
     info_ = new torvaTrackInfo(this, idTrackInfoPane);
     info_->MoveWindow(153, 386 - kCaptionHeight, 461, 60);
+    if (introAtStart_) PlayIntro();
     const ui::MenuTemplate* tmpl = resMenu(100);
     if (tmpl) {
         menu_ = new TMenu(*tmpl);
@@ -286,6 +289,43 @@ void torvaWindow::SetupWindow() {
     picture_->show();
     info_->show();
     torvaCloseSplash();
+}
+
+void torvaWindow::PlayIntro() {
+    errClear();
+    if (!env_.environmentLoaded || trackScanDirs() != 0) {
+        errClear();
+        return;
+    }
+    int lakeview = -1;
+    for (int n = 0; n < trackCount(); ++n)
+        if (strcasecmp(trackDirName(n), kIntroTrack) == 0) lakeview = n;
+    gameTrace("intro start");
+    if (lakeview >= 0) {
+        trackSetCurrent(lakeview);
+        int32_t e = race_.loadTrack();
+        bool windowOpen = false, artLoaded = false;
+        if (e == 0) {
+            e = PrepareRaceWindow();
+            windowOpen = e == 0;
+        }
+        if (e == 0) e = LoadTrackPalette();
+        if (e == 0) {
+            e = loadRaceArt(0) == 0 ? 0 : idsDrivingInfoFailed;
+            artLoaded = e == 0;
+        }
+        QApplication::setOverrideCursor(Qt::BlankCursor);
+        if (e == 0) RunIntroSequence();
+        QApplication::restoreOverrideCursor();
+        if (artLoaded) freeRaceArt(0);
+        if (windowOpen) CloseRaceWindow();
+        if (race_.trackLoaded()) race_.unloadTrack();
+        RestoreShellPalette();
+    }
+    gameTrace("intro over");
+    trackSetCurrent(0);
+    fileChdir(libHomeDir());
+    errClear();
 }
 
 void torvaWindow::CleanupWindow() {

@@ -145,6 +145,9 @@ class torvaWindow : public TWindow, private WeekendView {
     // The garage setup named on the command line (a host path), applied by
     // the set-up; set before Create.
     void SetCommandLineSetup(const std::string& path) { commandLineSetup_ = path; }
+    // Plays the intro in the set-up, before the window first shows (a first
+    // start of the game on its home tree); set before Create.
+    void SetIntroAtStart(bool on) { introAtStart_ = on; }
     // Loads the garage setup and selects the circuit it names (by display
     // name; a setup without one by the TRACKS folder it lies in) with the
     // circuit loaded and the setup on the player's car; an unknown circuit
@@ -223,6 +226,9 @@ class torvaWindow : public TWindow, private WeekendView {
     void RestoreShellPalette();
     bool WriteSavedGame(const std::string& hostPath);
     void FillTrackMenu();
+    // The intro on its circuit in the race window; the weekend's circuit is
+    // unloaded again afterwards and track 0 made current.
+    void PlayIntro();
     void LoadTrackPicture();
     void SelectTrack(int n);
     void LayoutTrackInfo();
@@ -250,5 +256,6 @@ class torvaWindow : public TWindow, private WeekendView {
     std::string commandLineControls_;
     std::string commandLineSetup_;
     std::string commandLineSavedGame_;
+    bool introAtStart_ = false;
     uint32_t saves_ = 0; // games written, to tell a save from No to the save offer
 };
