@@ -84,6 +84,8 @@ constexpr Entry table[] = {
     {idsSpinFontFace, "MS Sans Serif"},
     {idsListFontFace, "MS Sans Serif"},
     {idsSliderFontFace, "Ariel"},
+    {idsSpeedFormat, "%d.%03d"},
+    {idsLapTimeFormat, "%d:%02d.%03d"},
     {idsDefaultSettings, "Default Settings"},
     {idsTrackInfoFace, "Arial Bold"},
     {idsCreditsFace, "Times New Roman Bold"},

@@ -41,6 +41,8 @@ enum StringId : int {
     idsSpinFontFace = 1302,
     idsListFontFace = 5040,
     idsSliderFontFace = 5041,
+    idsSpeedFormat = 14000,
+    idsLapTimeFormat = 14049,
     idsDefaultSettings = 14107,
     idsTrackInfoFace = 14120,
     idsCreditsFace = 14130,
