@@ -408,7 +408,10 @@ void torvaWindow::SelectTrack(int n) {
     // A change the user asked for fades the old picture out and the new
     // one in on the fade timer; any other shows the new picture at once.
     const bool fade = pictureReady_ && !flow_.Restoring() && picture_->StartFadeOut(kPaneFadeSteps);
-    if (!fade) LoadTrackPicture();
+    if (!fade) {
+        LoadTrackPicture();
+        picture_->StopFade();
+    }
     fileChdir(libHomeDir());
     if (fade) {
         pictureReady_ = false;
