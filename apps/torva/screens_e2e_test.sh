@@ -75,15 +75,7 @@ xdotool windowfocus --sync "$about" 2>/dev/null || true
 xdotool key Escape
 await 10 '! xdotool search --onlyvisible --name "^About ZOLT Zaruzu$" >/dev/null 2>&1' || fail "Escape did not close the about box"
 
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-xdotool key --window "$main" alt+f
-sleep 0.3
-xdotool key x
-await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
-status=0
-wait "$game" || status=$?
-game=
-[ "$status" = 0 ] || fail "the game ended with status $status"
+fileExit
 [ -f "$dir/home/gameopts.cfg" ] || fail "the options were not saved at the end"
 
 # A second start: no intro.
