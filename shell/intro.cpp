@@ -68,7 +68,6 @@ class GameIntroStage : public IntroStage {
         replayBuildHalfFrame();
     }
     void fullFrame() override { replayBuildFullFrame(); }
-    void startCrowd() override {}
 };
 
 // Whether a key, a mouse button or a joystick button went down since the last test.
@@ -145,7 +144,6 @@ void introStep(IntroPass& pass, IntroStage& stage) {
     }
     pass.half = !pass.half;
     ++pass.frame;
-    if (pass.frame == kIntroCrowdFrame) stage.startCrowd();
     if (pass.frame == kIntroMusicFrame) pass.musicStarted = pass.musicPlaying = true;
     if (pass.frame == kIntroLastFrame) {
         pass.musicPlaying = false;

@@ -13,7 +13,6 @@ inline constexpr char kIntroReplay[] = "intro.rp1";
 inline constexpr char kLowTitlePicture[] = "copy.pcx"; // the title in the 320x200 modes
 
 // Frames of a pass (ticks since the replay began, two per replay frame).
-inline constexpr int32_t kIntroCrowdFrame = 16;
 inline constexpr int32_t kIntroMusicFrame = 170;
 inline constexpr int32_t kIntroLastFrame = 2078;
 
@@ -30,7 +29,6 @@ class IntroStage {
     // The next replay frame decoded and the half frame toward it built.
     virtual void halfFrame() = 0;
     virtual void fullFrame() = 0;
-    virtual void startCrowd() = 0;
 };
 
 // The state of a pass. The game ships no intro music, so a pass is over at

@@ -24,9 +24,7 @@ class RecordingStage : public IntroStage {
         ++fulls;
         ++steps;
     }
-    void startCrowd() override { crowdAt.push_back(steps); }
     std::vector<Cut> cuts;
-    std::vector<int32_t> crowdAt;
     int32_t steps = 0, halves = 0, fulls = 0;
 };
 
@@ -50,7 +48,6 @@ TEST(Intro, APassCutsToEachScheduledCameraAtItsFrameAndEndsAtFrame2078) {
         EXPECT_EQ(stage.cuts[i], (RecordingStage::Cut{schedule[i].frame, schedule[i].car, schedule[i].mode})) << i;
     EXPECT_EQ(stage.cuts.front(), (RecordingStage::Cut{0, 8, 0}));
     EXPECT_EQ(stage.cuts.back(), (RecordingStage::Cut{1704, 6, 0}));
-    EXPECT_EQ(stage.crowdAt, std::vector<int32_t>{kIntroCrowdFrame});
 }
 
 TEST(Intro, TheMusicMarksGoOnAtFrame170AndThePassIsOverOnlyAtItsEnd) {

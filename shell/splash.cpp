@@ -23,7 +23,9 @@ QPoint splashPosition(int screenWidth, int screenHeight) {
     return {(screenWidth - kSplashWidth) / 2, (screenHeight - kSplashHeight) / 2};
 }
 
-torvaSplashScreen::torvaSplashScreen() : TWindow(nullptr, {}) {
+// Named for window lists only (it has no caption); not the game's title, which
+// names the main window.
+torvaSplashScreen::torvaSplashScreen() : TWindow(nullptr, QStringLiteral("Starting ZOLT Zaruzu")) {
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setFixedSize(kSplashWidth, kSplashHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
