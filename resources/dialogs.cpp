@@ -70,13 +70,35 @@ constexpr DialogItem kRealism999[] = {
 };
 constexpr auto kRealism666 = layout666(kRealism999);
 
+// About (22034). Static 22001 holds "Version" for the set-up to complete.
+constexpr DialogItem kAbout[] = {
+    {22001, kClassStatic, "Version", kVis | SS_CENTER, 10, 12, 180, 10},
+    {-1, kClassStatic, "ZOLT Zaruzu for Windows", kVis | SS_CENTER, 10, 26, 180, 10},
+    {22002, kClassStatic, "", kVis | SS_CENTER, 10, 44, 180, 20},
+    {22003, kClassStatic, "", kVis | SS_CENTER, 10, 66, 180, 10},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 40, 86, 50, 14},
+    {22004, kClassButton, "Credits", kTab, 110, 86, 50, 14},
+};
+
+// Credits (22056 in layout 999, 22055 in layout 666): frame 531 is where the
+// scrolling text window goes, as large as the flag picture behind it.
+constexpr DialogItem kCredits999[] = {
+    {531, kClassStatic, "", kVis, 6, 6, 240, 150},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 101, 162, 50, 14},
+};
+constexpr auto kCredits666 = layout666(kCredits999);
+
 constexpr DialogTemplate kDialogs[] = {
     {22012, "Realism Options", kVis, 20, 20, 288, 202, kRealism999},
     {22013, "Realism Options", kVis, 16, 16, fifths(288), fifths(202), kRealism666},
+    {22034, "About ZOLT Zaruzu", kVis, 40, 40, 200, 108, kAbout},
+    {22055, "ZOLT Zaruzu Credits", kVis, 16, 16, fifths(252), fifths(182), kCredits666},
+    {22056, "ZOLT Zaruzu Credits", kVis, 20, 20, 252, 182, kCredits999},
 };
 
 constexpr DialogPair kPairs[] = {
     {22012, 22013},
+    {22056, 22055},
 };
 
 } // namespace

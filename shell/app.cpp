@@ -5,8 +5,11 @@
 #include "platform/ui/grab.h"
 #include "platform/win/msgbox.h"
 #include "resources/strings.h"
+#include "resources/version.h"
+#include "shell/about.h"
 #include "shell/closing.h"
 #include "shell/cmdwords.h"
+#include "shell/splash.h"
 #include "sim/options.h"
 #include "sim/records.h"
 #include "sim/tracklist.h"
@@ -60,6 +63,11 @@ torvaApp::torvaApp(EnvironmentSteps& steps)
     palSetDirectDrawFades(true);
     // File Exit closes the main window through the close sequence.
     Commands().Bind(CM_EXIT, [this] { CloseMainWindow(); });
+    // Help > About: the version resource of the game.
+    Commands().Bind(kCmHelpAbout, [this] {
+        torvaAboutDlg about(window_, idAboutDialog, &resVersionInfo());
+        about.Execute();
+    });
 }
 
 bool torvaApp::CanClose() { return CanCloseGame(*closeSteps_) != 0; }
@@ -125,11 +133,14 @@ void torvaApp::ListenForHandedCommandLines(int fd, std::function<std::vector<std
 }
 
 void torvaApp::InitMainWindow() {
+    // The title picture stays up while the main window is made.
+    torvaShowSplash();
     window_ = new torvaWindow(GetName(), steps_);
     window_->SetCloseSteps(closeSteps_.get());
     window_->SetCommandLineControls(controlsPath_);
     window_->SetCommandLineSetup(setupPath_);
     window_->SetCommandLineSavedGame(savedGamePath_);
+    window_->SetIntroAtStart(introAtStart_);
     screenLayout_ = uiScreenLayout();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();

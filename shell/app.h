@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// Help > About.
+inline constexpr int kCmHelpAbout = 2009;
+
 class torvaApp : public TApplication {
   public:
     explicit torvaApp(EnvironmentSteps& steps);
@@ -23,6 +26,10 @@ class torvaApp : public TApplication {
     // Once the main window is shown: write its picture as PNG to path and
     // quit (status 0, or 1 when the file cannot be written).
     void ScreenshotOnShow(const std::string& path) { screenshot_ = path; }
+    // The intro plays while the main window is made: on the first start of
+    // the game on its home tree (no option file read yet), when someone can
+    // end it.
+    void PlayIntroAtStart(bool on) { introAtStart_ = on; }
 
     // The files of a command line (word 0 is the program): each is classified
     // and its full path kept as the saved game, garage setup or controls file
@@ -49,4 +56,5 @@ class torvaApp : public TApplication {
     std::string savedGamePath_, setupPath_, controlsPath_;
     class QSocketNotifier* handed_ = nullptr;
     int screenLayout_ = 999;
+    bool introAtStart_ = false;
 };

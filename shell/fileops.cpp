@@ -16,6 +16,8 @@
 #include "shell/closing.h"
 #include "shell/gametrace.h"
 #include "shell/mainwin.h"
+#include "shell/savedesc.h"
+#include "sim/roster.h"
 #include "sim/savegame.h"
 #include "sim/savemodules.h"
 #include "sim/tracklist.h"
@@ -119,6 +121,20 @@ QString savedFolder() {
     return QString::fromStdString(host);
 }
 
+// The Open dialog's description of the file pointed at; empty when it is no
+// saved game of this version.
+QString describeSavedGame(const QString& path) {
+    const std::optional<std::vector<uint8_t>> block = SavedGameBlockAt(path.toStdString());
+    if (!block) return {};
+    SavedGameNames names;
+    for (int n = 0; n < trackCount(); ++n) names.tracks.push_back(trackDisplayName(n));
+    names.driver = [](int32_t car) { return rosterDriverName(car); };
+    const std::string name = std::filesystem::path(path.toStdString()).stem().string();
+    return QString::fromLatin1(
+        SavedGameDescription(name, std::span<const uint8_t, kSessionBlockBytes>(block->data(), kSessionBlockBytes), names)
+            .c_str());
+}
+
 FileDialogRequest savedGameRequest(bool save) {
     FileDialogRequest request;
     request.save = save;
@@ -126,6 +142,7 @@ FileDialogRequest savedGameRequest(bool save) {
     request.filters = {{QStringLiteral("Single Race (*.rac)"), QStringLiteral("*.rac")}};
     request.directory = savedFolder();
     request.defaultExtension = QStringLiteral("rac");
+    if (!save) request.describe = describeSavedGame;
     return request;
 }
 

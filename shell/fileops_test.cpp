@@ -244,6 +244,22 @@ TEST_F(FileCommands, ACommandLineRaceOpensWithTheWindow) {
 }
 
 // Files outside every drive are reached through a free drive of their own.
+// The Open dialog describes a race saved by Save As from its session block.
+TEST_F(FileCommands, TheOpenDialogDescribesASavedRace) {
+    ASSERT_NO_FATAL_FAILURE(writeGoodFile());
+    torvaWindow window("ZOLT Zaruzu", steps);
+    window.Create();
+    QString text;
+    uiSetFileDialogBackEnd([&](const FileDialogRequest& request) -> std::optional<QString> {
+        if (request.describe) text = request.describe(QString::fromStdString(saved("good.rac")));
+        return std::nullopt;
+    });
+    window.CmFileOpen();
+    EXPECT_EQ(text.toStdString(), "good\r\n================\r\nMode: Single Race\r\nTrack: " +
+                                      std::string(trackDisplayName(1)) + "\r\n");
+    window.Destroy();
+}
+
 TEST_F(FileCommands, HostPathsBecomeGamePaths) {
     EXPECT_EQ(GamePathOf(saved("race.rac")), "C:\\SAVED\\race.rac");
     EXPECT_EQ(GamePathOf(host("c/x.rac").string()), "C:\\x.rac");

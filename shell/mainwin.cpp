@@ -21,9 +21,12 @@
 #include "shell/closing.h"
 #include "shell/fileops.h"
 #include "shell/gametrace.h"
+#include "shell/intro.h"
+#include "shell/picturepane.h"
 #include "shell/racewindow.h"
 #include "shell/replaywin.h"
 #include "shell/sceneplay.h"
+#include "shell/splash.h"
 #include "sim/raceservices.h"
 #include "sim/racetick.h"
 #include "sim/records.h"
@@ -42,6 +45,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <strings.h>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -116,48 +120,6 @@ void Environment::FreeEnvironment() {
     stampsLoaded = fontsLoaded = backgroundLoaded = sceneBuffersOpen = displayReady = false;
     environmentLoaded = false;
 }
-
-// The picture pane: the current circuit's picture stretched over the pane,
-// drawn through its own palette realised in the background.
-class BitmapWindow : public TWindow {
-  public:
-    BitmapWindow(TWindow* parent, int id) : TWindow(parent, {}, id) {}
-    ~BitmapWindow() override {
-        if (palette_ && palette_->IsRealized()) palette_->Unrealize();
-    }
-    void SetPicture(std::unique_ptr<TDib> dib) {
-        if (palette_ && palette_->IsRealized()) palette_->Unrealize();
-        palette_.reset();
-        dib_ = std::move(dib);
-        if (dib_) {
-            // Entries 0-9 and 246-255 are the static colours; the picture's own are between.
-            QList<QRgb> colours;
-            for (int i = 10; i < 246 && i < dib_->NumColors(); ++i) colours.push_back(dib_->GetColor(i));
-            palette_ = std::make_unique<TPalette>(colours);
-        }
-        update();
-    }
-    // The picture's palette realised again, in the background, after other
-    // palettes took the screen's entries (a race, the shell's own palette).
-    void Rerealize() {
-        if (palette_ && palette_->IsRealized()) palette_->Unrealize();
-        update();
-    }
-    void Paint(QPainter& painter, bool, const QRect&) override {
-        const QRect client = GetClientRect();
-        if (!dib_) {
-            painter.fillRect(client, Qt::black);
-            return;
-        }
-        if (palette_ && !palette_->IsRealized()) palette_->Realize(this, true);
-        const QImage shown = dib_->Render(palette_.get(), QRect(0, 0, dib_->Width(), dib_->Height()));
-        painter.drawImage(client, shown);
-    }
-
-  private:
-    std::unique_ptr<TDib> dib_;
-    std::unique_ptr<TPalette> palette_;
-};
 
 // The track information pane: the rows of the background under it, and the
 // current circuit's facts in seven cells.
@@ -252,29 +214,6 @@ bool readTrackPalette(uint8_t* palette) {
     return read;
 }
 
-// A packed bottom-up 8-bit DIB as a picture, or null when it is not one.
-std::unique_ptr<TDib> dibFromPacked(const std::vector<uint8_t>& packed) {
-    auto le32 = [&](size_t at) {
-        return static_cast<int32_t>(static_cast<uint32_t>(packed[at]) | static_cast<uint32_t>(packed[at + 1]) << 8 |
-                                    static_cast<uint32_t>(packed[at + 2]) << 16 |
-                                    static_cast<uint32_t>(packed[at + 3]) << 24);
-    };
-    if (packed.size() < 40 + 1024) return nullptr;
-    const int32_t w = le32(4), h = le32(8);
-    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
-    const size_t stride = (static_cast<size_t>(w) + 3) & ~size_t{3};
-    if (packed.size() < 40 + 1024 + stride * static_cast<size_t>(h)) return nullptr;
-    auto dib = std::make_unique<TDib>(w, h);
-    for (int i = 0; i < 256; ++i) {
-        const uint8_t* q = packed.data() + 40 + 4 * i;
-        dib->SetColor(i, qRgb(q[2], q[1], q[0]));
-    }
-    for (int y = 0; y < h; ++y)
-        std::memcpy(dib->ScanLine(y), packed.data() + 40 + 1024 + stride * static_cast<size_t>(h - 1 - y),
-                    static_cast<size_t>(w));
-    return dib;
-}
-
 std::string lapsText(const TrackInfoValues& info) {
     return "Race laps: " + std::to_string(info.raceLaps[1] > 0 ? info.raceLaps[1] : info.raceLaps[0]);
 }
@@ -310,6 +249,7 @@ void torvaWindow::SetupWindow() {
     picture_ = new BitmapWindow(this, idPicturePane);
     info_ = new torvaTrackInfo(this, idTrackInfoPane);
     info_->MoveWindow(153, 386 - kCaptionHeight, 461, 60);
+    if (introAtStart_) PlayIntro();
     const ui::MenuTemplate* tmpl = resMenu(100);
     if (tmpl) {
         menu_ = new TMenu(*tmpl);
@@ -348,6 +288,44 @@ void torvaWindow::SetupWindow() {
     for (BMButton* b : buttons_) b->show();
     picture_->show();
     info_->show();
+    torvaCloseSplash();
+}
+
+void torvaWindow::PlayIntro() {
+    errClear();
+    if (!env_.environmentLoaded || trackScanDirs() != 0) {
+        errClear();
+        return;
+    }
+    int lakeview = -1;
+    for (int n = 0; n < trackCount(); ++n)
+        if (strcasecmp(trackDirName(n), kIntroTrack) == 0) lakeview = n;
+    gameTrace("intro start");
+    if (lakeview >= 0) {
+        trackSetCurrent(lakeview);
+        int32_t e = race_.loadTrack();
+        bool windowOpen = false, artLoaded = false;
+        if (e == 0) {
+            e = PrepareRaceWindow();
+            windowOpen = e == 0;
+        }
+        if (e == 0) e = LoadTrackPalette();
+        if (e == 0) {
+            e = loadRaceArt(0) == 0 ? 0 : idsDrivingInfoFailed;
+            artLoaded = e == 0;
+        }
+        QApplication::setOverrideCursor(Qt::BlankCursor);
+        if (e == 0) RunIntroSequence();
+        QApplication::restoreOverrideCursor();
+        if (artLoaded) freeRaceArt(0);
+        if (windowOpen) CloseRaceWindow();
+        if (race_.trackLoaded()) race_.unloadTrack();
+        RestoreShellPalette();
+    }
+    gameTrace("intro over");
+    trackSetCurrent(0);
+    fileChdir(libHomeDir());
+    errClear();
 }
 
 void torvaWindow::CleanupWindow() {
@@ -386,6 +364,7 @@ void torvaWindow::FillTrackMenu() {
         if (!why.empty()) std::fprintf(stderr, "torva: %s\n", why.c_str());
         // The scan stops at the folder beyond the catalogue's limit: say so
         // rather than that there were none.
+        torvaCloseSplash();
         errFatalBox(trackCount() >= kTrackListMax ? idsTooManyTrackDirs : idsNoTrackDirs);
         return;
     }
@@ -426,10 +405,15 @@ void torvaWindow::SelectTrack(int n) {
         texts[0] = trackDisplayName(n);
     }
     info_->SetTexts(texts);
-    LoadTrackPicture();
+    // A change the user asked for fades the old picture out and the new
+    // one in on the fade timer; any other shows the new picture at once.
+    const bool fade = pictureReady_ && !flow_.Restoring() && picture_->StartFadeOut(kPaneFadeSteps);
+    if (!fade) {
+        LoadTrackPicture();
+        picture_->StopFade();
+    }
     fileChdir(libHomeDir());
-    if (pictureReady_ && !flow_.Restoring()) {
-        // The change finishes on the fade timer.
+    if (fade) {
         pictureReady_ = false;
         SetTimer(idFadeTimer, 100);
     }
@@ -521,12 +505,30 @@ void torvaWindow::ApplySetupFile(const std::string& path) {
 }
 
 void torvaWindow::LoadTrackPicture() {
-    picture_->SetPicture(dibFromPacked(pcxLoadDib("MTSHOTC.PCX")));
+    picture_->LoadTrackPicture(trackCurrent());
+    fileChdir(libHomeDir());
 }
 
 void torvaWindow::EvTimer(int id) {
     if (id != idFadeTimer) return;
+    picture_->FadeStep();
+    switch (picture_->FadeState()) {
+    case kFadingOut:
+    case kFadingIn: return;
+    case kFadedOut:
+        LoadTrackPicture();
+        picture_->StartFadeIn(kPaneFadeSteps);
+        return;
+    default:
+        KillTimer(idFadeTimer);
+        TrackChangeDone();
+    }
+}
+
+void torvaWindow::FinishTrackChange() {
     KillTimer(idFadeTimer);
+    picture_->StopFade();
+    if (picture_->TrackIndex() != trackCurrent()) LoadTrackPicture();
     TrackChangeDone();
 }
 
@@ -636,10 +638,7 @@ void torvaWindow::CmNextSession() {
 void torvaWindow::CmGo() {
     if (flow_.ChildOpen()) return;
     // A track change waiting for its fade ends now.
-    if (!pictureReady_) {
-        KillTimer(idFadeTimer);
-        TrackChangeDone();
-    }
+    if (!pictureReady_) FinishTrackChange();
     errClear();
     // The race runs once this command has been handled.
     QTimer::singleShot(0, this, [this] { CmGoRace(); });

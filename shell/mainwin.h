@@ -32,6 +32,9 @@ enum : int {
     idTrackMenuBase = 200, // Track menu item of track n: 200 + n
     idFadeTimer = 108,
 };
+// Steps of each half of the picture pane's fade, one per tick of the 100 ms
+// fade timer.
+inline constexpr int32_t kPaneFadeSteps = 6;
 
 inline constexpr int kMainWidth = 640;
 inline constexpr int kMainHeight = 480;
@@ -142,6 +145,9 @@ class torvaWindow : public TWindow, private WeekendView {
     // The garage setup named on the command line (a host path), applied by
     // the set-up; set before Create.
     void SetCommandLineSetup(const std::string& path) { commandLineSetup_ = path; }
+    // Plays the intro in the set-up, before the window first shows (a first
+    // start of the game on its home tree); set before Create.
+    void SetIntroAtStart(bool on) { introAtStart_ = on; }
     // Loads the garage setup and selects the circuit it names (by display
     // name; a setup without one by the TRACKS folder it lies in) with the
     // circuit loaded and the setup on the player's car; an unknown circuit
@@ -152,6 +158,8 @@ class torvaWindow : public TWindow, private WeekendView {
     int32_t GetPictureOffset() const;
     void UpdateTitle();
     void TrackChangeDone();
+    // A track change still fading ends now, the new picture in its colours.
+    void FinishTrackChange();
     int32_t GetGameType() const { return flow_.GetGameType(); }
     int32_t GetPhase() const { return flow_.GetPhase(); }
     WeekendFlow& Flow() { return flow_; }
@@ -218,6 +226,9 @@ class torvaWindow : public TWindow, private WeekendView {
     void RestoreShellPalette();
     bool WriteSavedGame(const std::string& hostPath);
     void FillTrackMenu();
+    // The intro on its circuit in the race window; the weekend's circuit is
+    // unloaded again afterwards and track 0 made current.
+    void PlayIntro();
     void LoadTrackPicture();
     void SelectTrack(int n);
     void LayoutTrackInfo();
@@ -245,5 +256,6 @@ class torvaWindow : public TWindow, private WeekendView {
     std::string commandLineControls_;
     std::string commandLineSetup_;
     std::string commandLineSavedGame_;
+    bool introAtStart_ = false;
     uint32_t saves_ = 0; // games written, to tell a save from No to the save offer
 };

@@ -3,8 +3,8 @@
 // The block is the weekend as a reader of the file sees it before opening
 // it: game type, phase, circuit, field, the options that shape the race,
 // the player's race figures and the names of the field. It is captured whole
-// on every save. The standings table and the season standings stay zero
-// here: the timing screens and the season fill them in their own modules.
+// on every save. The standings table and the season standings are taken
+// as the timing screens and the season have them at the save.
 // A restore only confirms that the file belongs to the circuit and field
 // now loaded and takes back its eleven options; the circuit and the field
 // themselves are loaded by whoever restores (the shell, or a tool) before
@@ -19,8 +19,10 @@
 #include "sim/options.h"
 #include "sim/roster.h"
 #include "sim/savegame.h"
+#include "sim/season.h"
 #include "sim/session.h"
 #include "sim/stand.h"
+#include "sim/standtable.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
 #include "sim/weekend.h"
@@ -70,6 +72,25 @@ void capture(uint8_t* b) {
     for (int i = 0; i < kSessionBlockOptions; ++i)
         packPutI32(b + kBlockOptions + 4 * i, getOption(0, kSessionBlockOptionIds[i]));
     capturePlayer(b);
+    // The standings as the timing screens show them: session times, and in
+    // a race under way (past its first laps) or over the gaps and details too.
+    ClearStandingsTable();
+    FillStandingsTable(SessionTimes);
+    if (phase == kPhaseRaceResume || phase == kPhaseRaceOver) {
+        FillStandingsTable(RaceGaps);
+        FillStandingsTable(RaceDetails);
+    }
+    standingsTablePack(standingsTable(), b + kBlockStandings);
+    const std::span<const SeasonStanding> season = seasonStandings();
+    for (size_t i = 0; i < season.size() && i < size_t(kSessionBlockEntries); ++i) {
+        uint8_t* at = b + kBlockSeasonStandings + kSeasonStandingBytes * i;
+        packPutI32(at, season[i].points);
+        at[4] = season[i].car;
+        at[5] = season[i].wins;
+        at[6] = season[i].top5;
+        at[7] = season[i].top10;
+        at[8] = season[i].poles;
+    }
     putText(b + kBlockTrackName, trackInfo().fullName);
     for (int n = 0; n < kSessionBlockEntries; ++n) {
         char text[kSessionBlockTextBytes];

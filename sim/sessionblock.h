@@ -33,6 +33,9 @@ inline constexpr size_t kSessionBlockBytes = 11927;
 inline constexpr size_t kSessionBlockTextBytes = 257;
 inline constexpr int kSessionBlockEntries = 40;
 inline constexpr int kSessionBlockOptions = 11;
+// A season standing: int32 points, then car index (0 none), wins, top-5 and
+// top-10 finishes and poles, a byte each.
+inline constexpr size_t kSeasonStandingBytes = 9;
 extern const int32_t kSessionBlockOptionIds[kSessionBlockOptions];
 static_assert(kBlockEntryTexts + kSessionBlockEntries * kSessionBlockTextBytes == kSessionBlockBytes);
 

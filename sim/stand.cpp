@@ -11,6 +11,7 @@
 
 #include "sim/ringorder.h"
 #include "sim/session.h"
+#include "sim/tracklist.h"
 #include "sim/worldstep.h"
 #include "support/fxmath.h"
 #include "support/wrap.h"
@@ -171,6 +172,10 @@ int32_t standSessionTime(const CarRecord* car) {
 int32_t standAverageLap(const CarRecord* car) {
     const int32_t laps = standLapsDone(car);
     return laps > 0 ? car->lineTime / laps : kNoTime;
+}
+
+int32_t standSpeedTime(const CarRecord* car) {
+    return trackInfo().trackType == kTrackTypeTimed ? standLastLapTime(car) : standAverageLap(car);
 }
 
 int32_t standVictoryMargin() {

@@ -29,6 +29,9 @@ int32_t standLastLapTime(const CarRecord* car);
 int32_t standBestLapTime(const CarRecord* car);
 int32_t standSessionTime(const CarRecord* car);
 int32_t standAverageLap(const CarRecord* car);
+// The lap time a speed is shown for: the last lap on timed circuits (track
+// type 4), the average lap elsewhere.
+int32_t standSpeedTime(const CarRecord* car);
 int32_t standVictoryMargin(); // -1 until the first two have finished
 
 // Speed in mph x 1000 of a lap of `length` track units in t ms; 0 for no time.

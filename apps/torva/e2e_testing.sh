@@ -48,3 +48,16 @@ TORVA_RUNTIME_DIR=$dir/run
 export DISPLAY QT_QPA_PLATFORM SDL_AUDIODRIVER TORVA_RUNTIME_DIR
 
 cp -r "$data" "$dir/home"
+
+# File > Exit of the main window $main: the game ($game) must end with status 0.
+fileExit() {
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool key --window "$main" alt+f
+  sleep 0.5
+  xdotool key x
+  await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
+  status=0
+  wait "$game" || status=$?
+  game=
+  [ "$status" = 0 ] || fail "the game ended with status $status"
+}

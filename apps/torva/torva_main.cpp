@@ -262,6 +262,8 @@ int main(int argc, char** argv) {
     app.TakeCommandLine(words);
     app.ListenForHandedCommandLines(instance.listenFd, [&instance] { return winReceiveHandedWords(instance); });
     if (!options.screenshot.empty()) app.ScreenshotOnShow(options.screenshot);
+    // A first start (no option file yet) plays the intro, when someone is there to end it.
+    app.PlayIntroAtStart(!optionsRead && interactive);
     const int status = app.Run();
     winReleaseInstance(instance);
     displaySetScreen(nullptr);
