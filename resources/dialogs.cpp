@@ -70,9 +70,62 @@ constexpr DialogItem kRealism999[] = {
 };
 constexpr auto kRealism666 = layout666(kRealism999);
 
+// Set Controls (22014): one line per control with its binding text and a
+// Modify button, the linear-steering box, the file buttons.
+constexpr DialogItem kSetControls[] = {
+    {-1, kClassStatic, "Steering", kVis, 8, 10, 52, 9},
+    {102, kClassStatic, "", kVis, 62, 10, 112, 9},
+    {108, kClassButton, "Modify...", kTab | WS_GROUP, 180, 8, 50, 13},
+    {-1, kClassStatic, "Acceleration", kVis, 8, 26, 52, 9},
+    {103, kClassStatic, "", kVis, 62, 26, 112, 9},
+    {109, kClassButton, "Modify...", kTab, 180, 24, 50, 13},
+    {-1, kClassStatic, "Braking", kVis, 8, 42, 52, 9},
+    {104, kClassStatic, "", kVis, 62, 42, 112, 9},
+    {110, kClassButton, "Modify...", kTab, 180, 40, 50, 13},
+    {-1, kClassStatic, "Shift Up", kVis, 8, 58, 52, 9},
+    {105, kClassStatic, "", kVis, 62, 58, 112, 9},
+    {111, kClassButton, "Modify...", kTab, 180, 56, 50, 13},
+    {-1, kClassStatic, "Shift Down", kVis, 8, 74, 52, 9},
+    {106, kClassStatic, "", kVis, 62, 74, 112, 9},
+    {112, kClassButton, "Modify...", kTab, 180, 72, 50, 13},
+    {-1, kClassStatic, "Reverse", kVis, 8, 90, 52, 9},
+    {107, kClassStatic, "", kVis, 62, 90, 112, 9},
+    {113, kClassButton, "Modify...", kTab, 180, 88, 50, 13},
+    {101, kClassButton, "Linear Steering", kCheck | WS_GROUP, 8, 108, 100, 10},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 8, 126, 40, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 52, 126, 40, 14},
+    {115, kClassButton, "&Load...", kTab, 96, 126, 44, 14},
+    {114, kClassButton, "Sa&ve As...", kTab, 144, 126, 44, 14},
+    {9, kClassButton, "Help", kTab, 192, 126, 38, 14},
+};
+
+// Save Settings (22016): the name of a new control settings file.
+constexpr DialogItem kSaveSetting[] = {
+    {-1, kClassStatic, "Settings name:", kVis, 8, 8, 120, 9},
+    {646, kClassEdit, "", kTab, 8, 20, 120, 12},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 8, 38, 56, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 72, 38, 56, 14},
+};
+
+// Load Control Settings (22021): the control settings files of the home folder.
+constexpr DialogItem kLoadSettings[] = {
+    {1003, kClassListBox, "", kTab | WS_VSCROLL, 8, 8, 120, 80},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 8, 94, 56, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 72, 94, 56, 14},
+};
+
+// The prompt for one control (22028): its text while the input is detected.
+constexpr DialogItem kPromptControl[] = {
+    {101, kClassStatic, "", kVis | SS_CENTER, 8, 12, 144, 10},
+};
+
 constexpr DialogTemplate kDialogs[] = {
     {22012, "Realism Options", kVis, 20, 20, 288, 202, kRealism999},
     {22013, "Realism Options", kVis, 16, 16, fifths(288), fifths(202), kRealism666},
+    {22014, "Set Controls", kVis, 20, 20, 238, 148, kSetControls},
+    {22016, "Save Settings", kVis, 30, 30, 136, 60, kSaveSetting},
+    {22021, "Load Control Settings", kVis, 30, 30, 136, 116, kLoadSettings},
+    {22028, "Set Control", kVis, 40, 40, 160, 34, kPromptControl},
 };
 
 constexpr DialogPair kPairs[] = {

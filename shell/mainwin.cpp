@@ -1,5 +1,6 @@
 #include "shell/mainwin.h"
 
+#include "frontend/setcontrols.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/palette.h"
@@ -225,6 +226,7 @@ enum : int {
     cmReplay = 113,
     cmPreseasonTesting = 152,
     cmSingleRace = 153,
+    cmSetControls = 160,
     cmNoMenuType = 162, // the game type without an Options item
 };
 
@@ -324,6 +326,7 @@ void torvaWindow::SetupWindow() {
     for (int id : {int(idNextSessionButton), int(cmNextSession)}) Bind(id, [this] { CmNextSession(); });
     Bind(cmPreseasonTesting, [this] { CmPreseasonTesting(); });
     Bind(cmSingleRace, [this] { CmSingleRace(); });
+    Bind(cmSetControls, [this] { CmSetControls(); });
     Bind(cmFileNew, [this] { CmFileNew(); });
     Bind(cmFileOpen, [this] { CmFileOpen(); });
     Bind(cmFileSave, [this] { CmFileSave(); });
@@ -624,6 +627,11 @@ void torvaWindow::CmPreseasonTesting() {
 void torvaWindow::CmSingleRace() {
     if (!querySaveGame()) return;
     if (flow_.SetGameType(kGameSingleRace)) gameUnsaved = true;
+}
+
+void torvaWindow::CmSetControls() {
+    PSetControlsDialog(this).Execute();
+    gameUnsaved = true;
 }
 
 void torvaWindow::CmNextSession() {

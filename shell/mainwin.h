@@ -181,6 +181,7 @@ class torvaWindow : public TWindow, private WeekendView {
     void CmNextSession();
     void CmPreseasonTesting();
     void CmSingleRace();
+    void CmSetControls();
 
     Environment& Env() { return env_; }
     BMButton* Button(int index) const { return buttons_[index]; }
