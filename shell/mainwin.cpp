@@ -338,6 +338,10 @@ void torvaWindow::SetupWindow() {
     for (int i : {1, 4}) buttons_[i]->EnableWindow(false);
     FillTrackMenu();
     if (tracksFound_ && !commandLineSetup_.empty()) ApplySetupFile(commandLineSetup_);
+    // The controls the Set Controls dialog starts from; a missing or damaged
+    // file gives the built-in default, reported when a race prepares.
+    ctrlLoadConfig();
+    errClear();
     if (!commandLineControls_.empty()) ApplyControlsFile(commandLineControls_);
     checkGameType(flow_.GetGameType(), true);
     flow_.SetPhase(flow_.GetPhase());

@@ -1,0 +1,98 @@
+#!/bin/sh
+# The Set Controls dialog end to end in a real X server. A first game opens
+# Options > Set Controls, saves the controls as MINE through Save As and
+# cancels: MINE.CF1 holds the current controls and ctrlswin.cfg is untouched.
+# Between the games the current controls are replaced by others and a
+# 123-byte BAD.CF1 is put beside MINE.CF1. A second game loads BAD (nothing
+# changes: OK writes the controls it started with), then loads MINE: OK
+# writes MINE's bindings as the current controls. Without Xvfb or xdotool the
+# test is skipped (77).
+set -eu
+bin=$1
+data=$2
+name=controls_e2e
+tools="Xvfb xdotool cmp"
+. "$(dirname "$0")/e2e_testing.sh"
+home=$dir/home
+
+start() {
+  "$bin/torva" --home "$home" >"$dir/out" 2>"$dir/err" &
+  game=$!
+  main=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu' | head -n 1) ||
+    fail "the main window did not appear"
+}
+quit() {
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool key --window "$main" alt+f
+  sleep 0.5
+  xdotool key x
+  await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
+  wait "$game" || fail "the game ended with status $?"
+  game=
+}
+# Waits for the window of that title and gives it the keys.
+window() {
+  w=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) || fail "no $1 window"
+  xdotool windowfocus --sync "$w" 2>/dev/null || true
+}
+setControls() {
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool key --window "$main" alt+o
+  sleep 0.5
+  xdotool key e
+  window "Set Controls"
+}
+# Picks a file of the Load list by its first letter and takes it.
+loadFile() {
+  xdotool key alt+l
+  window "Load Control Settings"
+  xdotool key "$1"
+  sleep 0.3
+  xdotool key Return
+  await 5 '! xdotool search --onlyvisible --name "^Load Control Settings\$" >/dev/null 2>&1' ||
+    fail "the Load list did not close"
+  window "Set Controls"
+}
+okSetControls() {
+  xdotool key Return
+  await 5 '! xdotool search --onlyvisible --name "^Set Controls\$" >/dev/null 2>&1' ||
+    fail "OK did not close Set Controls"
+}
+
+cp "$home/ctrlswin.cfg" "$dir/first.cfg"
+start
+setControls
+xdotool key alt+v
+window "Save Settings"
+xdotool type MINE
+xdotool key Return
+await 5 '[ -f "$home/MINE.CF1" ]' || fail "Save As wrote no MINE.CF1"
+window "Set Controls"
+xdotool key Escape
+await 5 '! xdotool search --onlyvisible --name "^Set Controls\$" >/dev/null 2>&1' ||
+  fail "Cancel did not close Set Controls"
+quit
+cmp -s "$home/MINE.CF1" "$dir/first.cfg" || fail "MINE.CF1 is not the controls it was saved from"
+cmp -s "$home/ctrlswin.cfg" "$dir/first.cfg" || fail "Cancel changed ctrlswin.cfg"
+
+# Other controls: the linear-steering switch (the last word) turned over.
+head -c 120 "$dir/first.cfg" >"$dir/other.cfg"
+if [ "$(tail -c 4 "$dir/first.cfg" | od -An -tu1 | tr -d ' ')" = 0000 ]; then
+  printf '\001\000\000\000' >>"$dir/other.cfg"
+else
+  printf '\000\000\000\000' >>"$dir/other.cfg"
+fi
+cp "$dir/other.cfg" "$home/ctrlswin.cfg"
+head -c 123 "$home/MINE.CF1" >"$home/BAD.CF1"
+
+start
+setControls
+loadFile b
+okSetControls
+await 5 'cmp -s "$home/ctrlswin.cfg" "$dir/other.cfg"' || fail "loading BAD.CF1 changed the controls"
+setControls
+loadFile m
+okSetControls
+await 5 'cmp -s "$home/ctrlswin.cfg" "$dir/first.cfg"' || fail "loading MINE.CF1 did not bring its bindings back"
+quit
+echo "controls_e2e: MINE.CF1 saved and loaded back in a new game; a 123-byte BAD.CF1 changed nothing"
