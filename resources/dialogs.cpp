@@ -119,7 +119,21 @@ constexpr DialogItem kPromptControl[] = {
     {101, kClassStatic, "", kVis | SS_CENTER, 8, 12, 144, 10},
 };
 
+// Calibrating joystick %d (5463): one label per axis with room for its
+// slider below it; the sliders are made for the axes the joystick has.
+constexpr DialogItem kCalibrate[] = {
+    {5464, kClassStatic, "X Axis", kVis, 6, 4, 60, 9},
+    {5465, kClassStatic, "Y Axis", kVis, 6, 30, 60, 9},
+    {5466, kClassStatic, "Z Axis", kVis, 6, 56, 60, 9},
+    {5467, kClassStatic, "R Axis", kVis, 6, 82, 60, 9},
+    {5468, kClassStatic, "U Axis", kVis, 6, 108, 60, 9},
+    {5469, kClassStatic, "V Axis", kVis, 6, 134, 60, 9},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 40, 162, 50, 14},
+    {9, kClassButton, "Help", kTab, 110, 162, 50, 14},
+};
+
 constexpr DialogTemplate kDialogs[] = {
+    {5463, "Calibrating joystick %d", kVis, 20, 20, 200, 182, kCalibrate},
     {22012, "Realism Options", kVis, 20, 20, 288, 202, kRealism999},
     {22013, "Realism Options", kVis, 16, 16, fifths(288), fifths(202), kRealism666},
     {22014, "Set Controls", kVis, 20, 20, 238, 148, kSetControls},

@@ -1,5 +1,6 @@
 #include "shell/mainwin.h"
 
+#include "frontend/calibdlg.h"
 #include "frontend/setcontrols.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
@@ -7,8 +8,10 @@
 #include "graphics/pcx.h"
 #include "graphics/present.h"
 #include "graphics/remap.h"
+#include "input_sound/calibfile.h"
 #include "input_sound/ctrlfile.h"
 #include "input_sound/sndmgr.h"
+#include "platform/input/input.h"
 #include "platform/input/keyfilter.h"
 #include "platform/ui/menu.h"
 #include "platform/win/msgbox.h"
@@ -227,6 +230,7 @@ enum : int {
     cmPreseasonTesting = 152,
     cmSingleRace = 153,
     cmSetControls = 160,
+    cmCalibration = 161,
     cmNoMenuType = 162, // the game type without an Options item
 };
 
@@ -327,6 +331,7 @@ void torvaWindow::SetupWindow() {
     Bind(cmPreseasonTesting, [this] { CmPreseasonTesting(); });
     Bind(cmSingleRace, [this] { CmSingleRace(); });
     Bind(cmSetControls, [this] { CmSetControls(); });
+    Bind(cmCalibration, [this] { CmCalibration(); });
     Bind(cmFileNew, [this] { CmFileNew(); });
     Bind(cmFileOpen, [this] { CmFileOpen(); });
     Bind(cmFileSave, [this] { CmFileSave(); });
@@ -338,9 +343,11 @@ void torvaWindow::SetupWindow() {
     for (int i : {1, 4}) buttons_[i]->EnableWindow(false);
     FillTrackMenu();
     if (tracksFound_ && !commandLineSetup_.empty()) ApplySetupFile(commandLineSetup_);
-    // The controls the Set Controls dialog starts from; a missing or damaged
-    // file gives the built-in default, reported when a race prepares.
+    // The controls the Set Controls dialog starts from (a missing or damaged
+    // file gives the built-in default, reported when a race prepares) and the
+    // joystick calibration (a missing or partial file leaves the built-in one).
     ctrlLoadConfig();
+    calibReadFile();
     errClear();
     if (!commandLineControls_.empty()) ApplyControlsFile(commandLineControls_);
     checkGameType(flow_.GetGameType(), true);
@@ -636,6 +643,17 @@ void torvaWindow::CmSingleRace() {
 void torvaWindow::CmSetControls() {
     PSetControlsDialog(this).Execute();
     gameUnsaved = true;
+}
+
+void torvaWindow::CmCalibration() {
+    const uint32_t count = std::min(joyGetNumDevs(), kJoyMaxDevices);
+    for (uint32_t j = 0; j < count; ++j) {
+        JoyInfoEx at;
+        if (joyGetPosEx(j, at) == JOYERR_NOERROR && (at.xpos != 0 || at.ypos != 0))
+            CalibratDialog(this, j).Execute();
+    }
+    errClear();
+    calibWriteFile();
 }
 
 void torvaWindow::CmNextSession() {

@@ -182,6 +182,7 @@ class torvaWindow : public TWindow, private WeekendView {
     void CmPreseasonTesting();
     void CmSingleRace();
     void CmSetControls();
+    void CmCalibration();
 
     Environment& Env() { return env_; }
     BMButton* Button(int index) const { return buttons_[index]; }
