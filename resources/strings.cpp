@@ -117,6 +117,11 @@ constexpr Entry table[] = {
     {idsAxisNameBase + 6, "V"},
     {idsJoyAxisFormat, "%s %d %s %s"},
     {idsJoyButtonFormat, "%s %d %s %d"},
+    {idsWeatherTypeBase, "Variable"},
+    {idsWeatherTypeBase + 1, "Constant"},
+    {idsDamageBase, "None"},
+    {idsDamageBase + 1, "Realistic"},
+    {idsDamageBase + 2, "Arcade"},
 };
 
 // Key names by scan code, strings idsKeyNameBase + code.

@@ -58,6 +58,8 @@ enum StringId : int {
     idsAxisNameBase = 32257,       // 32258-32263: axes 1-6
     idsJoyAxisFormat = 32264,
     idsJoyButtonFormat = 32265,
+    idsWeatherTypeBase = 14080, // "Variable", "Constant"
+    idsDamageBase = 14085,      // "None", "Realistic", "Arcade"
 };
 
 // The text of an id, or null when the table has none. The program registers

@@ -1,6 +1,7 @@
 #include "shell/mainwin.h"
 
 #include "frontend/calibdlg.h"
+#include "frontend/realismdlg.h"
 #include "frontend/setcontrols.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
@@ -19,6 +20,7 @@
 #include "presentation/raceview.h"
 #include "presentation/replay.h"
 #include "resources/bitmaps.h"
+#include "resources/dialogs.h"
 #include "resources/menus.h"
 #include "resources/strings.h"
 #include "shell/bmbutton.h"
@@ -229,6 +231,7 @@ enum : int {
     cmReplay = 113,
     cmPreseasonTesting = 152,
     cmSingleRace = 153,
+    cmRealism = 157,
     cmSetControls = 160,
     cmCalibration = 161,
     cmNoMenuType = 162, // the game type without an Options item
@@ -330,6 +333,8 @@ void torvaWindow::SetupWindow() {
     for (int id : {int(idNextSessionButton), int(cmNextSession)}) Bind(id, [this] { CmNextSession(); });
     Bind(cmPreseasonTesting, [this] { CmPreseasonTesting(); });
     Bind(cmSingleRace, [this] { CmSingleRace(); });
+    Bind(cmRealism, [this] { CmRealism(); });
+    BindEnabler(cmRealism, [this](TCommandEnabler& ce) { ce.Enable(enables_.realism); });
     Bind(cmSetControls, [this] { CmSetControls(); });
     Bind(cmCalibration, [this] { CmCalibration(); });
     Bind(cmFileNew, [this] { CmFileNew(); });
@@ -638,6 +643,18 @@ void torvaWindow::CmPreseasonTesting() {
 void torvaWindow::CmSingleRace() {
     if (!querySaveGame()) return;
     if (flow_.SetGameType(kGameSingleRace)) gameUnsaved = true;
+}
+
+void torvaWindow::CmRealism() {
+    const int32_t phase = flow_.GetPhase();
+    const bool locked = realismLocked(flow_.Role() == kRoleJoiner, phase,
+                                      flow_.GetGameType() == kGameChampionship);
+    torvaRealismDlg dlg(this, resDialogForLayout({22012, 22013}, uiScreenLayout()), locked);
+    if (dlg.Execute() == IDOK) refreshTrackInfo();
+    if (phase == 0 || phase == 9)
+        flow_.ResetWeekend();
+    else
+        gameUnsaved = true;
 }
 
 void torvaWindow::CmSetControls() {

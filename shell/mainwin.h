@@ -181,6 +181,7 @@ class torvaWindow : public TWindow, private WeekendView {
     void CmNextSession();
     void CmPreseasonTesting();
     void CmSingleRace();
+    void CmRealism();
     void CmSetControls();
     void CmCalibration();
 
