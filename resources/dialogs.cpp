@@ -34,6 +34,71 @@ template <size_t N> constexpr std::array<DialogItem, N> layout666(const DialogIt
     return out;
 }
 
+// Graphics Options (22006 in layout 999, 22007 in layout 666): Off / On /
+// Auto for each detail feature, the opponents drawn, the resolution, the
+// frame rate, and the place of the preview (439).
+constexpr DialogItem kGraphics999[] = {
+    {-1, kClassStatic, "Off", kVis, 84, 4, 22, 9},
+    {-1, kClassStatic, "On", kVis, 110, 4, 22, 9},
+    {-1, kClassStatic, "Auto", kVis, 136, 4, 22, 9},
+    {-1, kClassStatic, "Grass Texture", kVis, 6, 17, 76, 9},
+    {402, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 16, 14, 10},
+    {403, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 16, 14, 10},
+    {404, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 16, 14, 10},
+    {-1, kClassStatic, "Asphalt Texture", kVis, 6, 29, 76, 9},
+    {405, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 28, 14, 10},
+    {406, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 28, 14, 10},
+    {407, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 28, 14, 10},
+    {-1, kClassStatic, "Objects", kVis, 6, 41, 76, 9},
+    {408, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 40, 14, 10},
+    {409, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 40, 14, 10},
+    {410, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 40, 14, 10},
+    {-1, kClassStatic, "Object Textures", kVis, 6, 53, 76, 9},
+    {411, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 52, 14, 10},
+    {412, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 52, 14, 10},
+    {413, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 52, 14, 10},
+    {-1, kClassStatic, "Grandstand Textures", kVis, 6, 65, 76, 9},
+    {414, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 64, 14, 10},
+    {415, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 64, 14, 10},
+    {416, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 64, 14, 10},
+    {-1, kClassStatic, "Wall Texture", kVis, 6, 77, 76, 9},
+    {417, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 76, 14, 10},
+    {418, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 76, 14, 10},
+    {419, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 76, 14, 10},
+    {-1, kClassStatic, "Horizon Texture", kVis, 6, 89, 76, 9},
+    {420, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 88, 14, 10},
+    {421, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 88, 14, 10},
+    {422, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 88, 14, 10},
+    {-1, kClassStatic, "Car Texture", kVis, 6, 101, 76, 9},
+    {423, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 100, 14, 10},
+    {424, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 100, 14, 10},
+    {425, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 100, 14, 10},
+    {-1, kClassStatic, "Smoke/Dirt", kVis, 6, 113, 76, 9},
+    {426, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 112, 14, 10},
+    {427, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 112, 14, 10},
+    {428, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 112, 14, 10},
+    {-1, kClassStatic, "Skids/Paint", kVis, 6, 125, 76, 9},
+    {429, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 124, 14, 10},
+    {430, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 124, 14, 10},
+    {431, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 124, 14, 10},
+    {-1, kClassButton, "Opponents Drawn", kGroup, 6, 140, 152, 28},
+    {-1, kClassStatic, "Ahead", kVis, 12, 153, 26, 9},
+    {432, "SpinControl", "", kTab | WS_GROUP, 40, 151, 34, 12},
+    {-1, kClassStatic, "Behind", kVis, 82, 153, 30, 9},
+    {433, "SpinControl", "", kTab, 114, 151, 34, 12},
+    {-1, kClassButton, "Resolution", kGroup, 166, 140, 170, 28},
+    {435, kClassButton, "&320 x 200", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 172, 153, 52, 10},
+    {436, kClassButton, "&640 x 400", kTab | BS_AUTORADIOBUTTON, 226, 153, 52, 10},
+    {437, kClassButton, "640 x 4&80", kTab | BS_AUTORADIOBUTTON, 280, 153, 52, 10},
+    {438, kClassButton, "Show &frame rate", kCheck | WS_GROUP, 6, 174, 100, 10},
+    {439, kClassStatic, "", kVis, 166, 8, 170, 128},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 110, 188, 50, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 166, 188, 50, 14},
+    {401, kClassButton, "Advanced", kTab, 222, 188, 50, 14},
+    {9, kClassButton, "Help", kTab, 278, 188, 50, 14},
+};
+constexpr auto kGraphics666 = layout666(kGraphics999);
+
 // Realism options (22012 in layout 999, 22013 in layout 666).
 constexpr DialogItem kRealism999[] = {
     {-1, kClassButton, "Race", kGroup, 6, 4, 130, 60},
@@ -134,6 +199,8 @@ constexpr DialogItem kCalibrate[] = {
 
 constexpr DialogTemplate kDialogs[] = {
     {5463, "Calibrating joystick %d", kVis, 20, 20, 200, 182, kCalibrate},
+    {22006, "Graphics Options", kVis, 20, 20, 342, 208, kGraphics999},
+    {22007, "Graphics Options", kVis, 16, 16, fifths(342), fifths(208), kGraphics666},
     {22012, "Realism Options", kVis, 20, 20, 288, 202, kRealism999},
     {22013, "Realism Options", kVis, 16, 16, fifths(288), fifths(202), kRealism666},
     {22014, "Set Controls", kVis, 20, 20, 238, 148, kSetControls},
@@ -143,6 +210,7 @@ constexpr DialogTemplate kDialogs[] = {
 };
 
 constexpr DialogPair kPairs[] = {
+    {22006, 22007},
     {22012, 22013},
 };
 

@@ -1,6 +1,7 @@
 #include "shell/mainwin.h"
 
 #include "frontend/calibdlg.h"
+#include "frontend/graphicsdlg.h"
 #include "frontend/realismdlg.h"
 #include "frontend/setcontrols.h"
 #include "graphics/display.h"
@@ -232,6 +233,7 @@ enum : int {
     cmPreseasonTesting = 152,
     cmSingleRace = 153,
     cmRealism = 157,
+    cmGraphics = 158,
     cmSetControls = 160,
     cmCalibration = 161,
     cmNoMenuType = 162, // the game type without an Options item
@@ -335,6 +337,7 @@ void torvaWindow::SetupWindow() {
     Bind(cmSingleRace, [this] { CmSingleRace(); });
     Bind(cmRealism, [this] { CmRealism(); });
     BindEnabler(cmRealism, [this](TCommandEnabler& ce) { ce.Enable(enables_.realism); });
+    Bind(cmGraphics, [this] { CmGraphics(); });
     Bind(cmSetControls, [this] { CmSetControls(); });
     Bind(cmCalibration, [this] { CmCalibration(); });
     Bind(cmFileNew, [this] { CmFileNew(); });
@@ -655,6 +658,15 @@ void torvaWindow::CmRealism() {
         flow_.ResetWeekend();
     else
         gameUnsaved = true;
+}
+
+void torvaWindow::CmGraphics() {
+    // The race screen is 640 x 480 (the environment's mode): the resolution
+    // is shown, not changed.
+    torvaGraphicsDlg(this, resDialogForLayout({22006, 22007}, uiScreenLayout()), flow_.GetGameType() == kGameTesting,
+                     true)
+        .Execute();
+    gameUnsaved = true;
 }
 
 void torvaWindow::CmSetControls() {

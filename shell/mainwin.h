@@ -182,6 +182,7 @@ class torvaWindow : public TWindow, private WeekendView {
     void CmPreseasonTesting();
     void CmSingleRace();
     void CmRealism();
+    void CmGraphics();
     void CmSetControls();
     void CmCalibration();
 
