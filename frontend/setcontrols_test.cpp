@@ -1,7 +1,7 @@
 #include "frontend/setcontrols.h"
 
 #include "frontend/frontend_testing.h"
-#include "input_sound/ctrlfile.h"
+#include "input_sound/ctrlfile_testing.h"
 #include "input_sound/input.h"
 #include "platform/input/input_fake.h"
 #include "platform/ui/controls.h"
@@ -57,17 +57,8 @@ ControlsRecord keyRecord() {
     return r;
 }
 
-std::string bytesOf(const ControlsRecord& r) {
-    uint8_t b[kControlsFileSize];
-    ctrlRecordToBytes(r, b);
-    return {reinterpret_cast<char*>(b), sizeof b};
-}
-
-ControlsRecord current() {
-    ControlsRecord r;
-    ctrlCopyRecordOut(r);
-    return r;
-}
+std::string bytesOf(const ControlsRecord& r) { return ctrlBytesOf(r); }
+ControlsRecord current() { return ctrlCurrentRecord(); }
 
 class SetControlsDialog : public HomeTree {
   protected:

@@ -11,37 +11,10 @@ set -eu
 bin=$1
 data=$2
 name=controls_e2e
-tools="Xvfb xdotool cmp"
+tools="Xvfb xdotool cmp od"
 . "$(dirname "$0")/e2e_testing.sh"
 home=$dir/home
-
-start() {
-  "$bin/torva" --home "$home" >"$dir/out" 2>"$dir/err" &
-  game=$!
-  main=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu' | head -n 1) ||
-    fail "the main window did not appear"
-}
-quit() {
-  xdotool windowfocus --sync "$main" 2>/dev/null || true
-  xdotool key --window "$main" alt+f
-  sleep 0.5
-  xdotool key x
-  await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
-  wait "$game" || fail "the game ended with status $?"
-  game=
-}
-# Waits for the window of that title and gives it the keys.
-window() {
-  w=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) || fail "no $1 window"
-  xdotool windowfocus --sync "$w" 2>/dev/null || true
-}
-setControls() {
-  xdotool windowfocus --sync "$main" 2>/dev/null || true
-  xdotool key --window "$main" alt+o
-  sleep 0.5
-  xdotool key e
-  window "Set Controls"
-}
+. "$(dirname "$0")/dialogs_e2e_testing.sh"
 # Picks a file of the Load list by its first letter and takes it.
 loadFile() {
   xdotool key alt+l
@@ -49,19 +22,17 @@ loadFile() {
   xdotool key "$1"
   sleep 0.3
   xdotool key Return
-  await 5 '! xdotool search --onlyvisible --name "^Load Control Settings\$" >/dev/null 2>&1' ||
-    fail "the Load list did not close"
+  closed "Load Control Settings"
   window "Set Controls"
 }
 okSetControls() {
   xdotool key Return
-  await 5 '! xdotool search --onlyvisible --name "^Set Controls\$" >/dev/null 2>&1' ||
-    fail "OK did not close Set Controls"
+  closed "Set Controls"
 }
 
 cp "$home/ctrlswin.cfg" "$dir/first.cfg"
 start
-setControls
+openOption e "Set Controls"
 xdotool key alt+v
 window "Save Settings"
 xdotool type MINE
@@ -69,8 +40,7 @@ xdotool key Return
 await 5 '[ -f "$home/MINE.CF1" ]' || fail "Save As wrote no MINE.CF1"
 window "Set Controls"
 xdotool key Escape
-await 5 '! xdotool search --onlyvisible --name "^Set Controls\$" >/dev/null 2>&1' ||
-  fail "Cancel did not close Set Controls"
+closed "Set Controls"
 quit
 cmp -s "$home/MINE.CF1" "$dir/first.cfg" || fail "MINE.CF1 is not the controls it was saved from"
 cmp -s "$home/ctrlswin.cfg" "$dir/first.cfg" || fail "Cancel changed ctrlswin.cfg"
@@ -86,11 +56,11 @@ cp "$dir/other.cfg" "$home/ctrlswin.cfg"
 head -c 123 "$home/MINE.CF1" >"$home/BAD.CF1"
 
 start
-setControls
+openOption e "Set Controls"
 loadFile b
 okSetControls
 await 5 'cmp -s "$home/ctrlswin.cfg" "$dir/other.cfg"' || fail "loading BAD.CF1 changed the controls"
-setControls
+openOption e "Set Controls"
 loadFile m
 okSetControls
 await 5 'cmp -s "$home/ctrlswin.cfg" "$dir/first.cfg"' || fail "loading MINE.CF1 did not bring its bindings back"

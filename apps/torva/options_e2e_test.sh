@@ -15,40 +15,14 @@ name=options_e2e
 tools="Xvfb xdotool cmp od"
 . "$(dirname "$0")/e2e_testing.sh"
 home=$dir/home
-
-start() {
-  "$bin/torva" --home "$home" >"$dir/out" 2>"$dir/err" &
-  game=$!
-  main=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu' | head -n 1) ||
-    fail "the main window did not appear"
-}
-quit() {
-  xdotool windowfocus --sync "$main" 2>/dev/null || true
-  xdotool key --window "$main" alt+f
-  sleep 0.5
-  xdotool key x
-  await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
-  wait "$game" || fail "the game ended with status $?"
-  game=
-}
-shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-# Options > the item of that mnemonic; waits for the dialog of that title.
-open() {
-  xdotool windowfocus --sync "$main" 2>/dev/null || true
-  xdotool key --window "$main" alt+o
-  sleep 0.5
-  xdotool key "$1"
-  w=$(timeout 10 xdotool search --sync --onlyvisible --name "^$2\$" | head -n 1) || fail "Options $1 opened no $2"
-  xdotool windowfocus --sync "$w" 2>/dev/null || true
-}
-closed() { await 5 "! shown '$1'" || fail "$1 did not close"; }
+. "$(dirname "$0")/dialogs_e2e_testing.sh"
 
 start
 quit
 cp "$home/gameopts.cfg" "$dir/first.cfg"
 start
 for item in "l:Realism Options" "g:Graphics Options" "e:Set Controls"; do
-  open "${item%%:*}" "${item#*:}"
+  openOption "${item%%:*}" "${item#*:}"
   xdotool key Escape
   closed "${item#*:}"
 done
@@ -61,7 +35,7 @@ cmp -s "$dir/after" "$dir/before" || fail "cancelled dialogs changed gameopts.cf
 [ "$(head -c 4 "$home/gameopts.cfg" | od -An -tu4 | tr -d ' ')" != 0 ] || fail "Grass Texture was already off"
 
 start
-open g "Graphics Options"
+openOption g "Graphics Options"
 size=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p')
 width=${size%x*}
 height=${size#*x}
