@@ -176,12 +176,15 @@ PPromptControlDialog::PPromptControlDialog(TWindow* parent, int control, Control
 
 void PPromptControlDialog::SetupWindow() {
     text_->SetText(QString::fromLatin1(text(idsControlPromptBase + control_ + 1).substr(0, 50)));
-    if (control_ == kAcceleration) setFocus();
 }
 
 bool PPromptControlDialog::CanClose() {
     if (detecting_) return false;
     detecting_ = true;
+    // The keys must reach the prompt's own key filter, whichever control it
+    // asks for: the detection waits for them.
+    activateWindow();
+    setFocus();
     keyReset();
     int remaining = DetectControlStart(control_);
     while (remaining > 0) {

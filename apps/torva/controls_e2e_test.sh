@@ -5,8 +5,10 @@
 # Between the games the current controls are replaced by others and a
 # 123-byte BAD.CF1 is put beside MINE.CF1. A second game loads BAD (nothing
 # changes: OK writes the controls it started with), then loads MINE: OK
-# writes MINE's bindings as the current controls. Without Xvfb or xdotool the
-# test is skipped (77).
+# writes MINE's bindings as the current controls. Then Steering's Modify
+# (clicked at its place from the dialog's size in dialog units, 238 x 148)
+# takes the Left and Right keys that follow, and OK stores scan codes 75 and
+# 77 as Steering's keys. Without Xvfb or xdotool the test is skipped (77).
 set -eu
 bin=$1
 data=$2
@@ -64,5 +66,21 @@ openOption e "Set Controls"
 loadFile m
 okSetControls
 await 5 'cmp -s "$home/ctrlswin.cfg" "$dir/first.cfg"' || fail "loading MINE.CF1 did not bring its bindings back"
+
+openOption e "Set Controls"
+size=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p')
+width=${size%x*}
+height=${size#*x}
+xdotool mousemove --window "$w" $((205 * width / 238)) $((14 * height / 148)) click 1
+window "Set Control"
+xdotool key Left
+sleep 0.3
+xdotool key Right
+closed "Set Control"
+window "Set Controls"
+okSetControls
+steering=$(head -c 20 "$home/ctrlswin.cfg" | od -An -tu4 | tr -s ' \n' ' ')
+[ "$steering" = " 0 0 0 75 77 " ] || fail "Modify stored Steering as$steering"
 quit
-echo "controls_e2e: MINE.CF1 saved and loaded back in a new game; a 123-byte BAD.CF1 changed nothing"
+echo "controls_e2e: MINE.CF1 saved and loaded back in a new game; a 123-byte BAD.CF1 changed nothing;" \
+  "Modify took Left and Right for Steering"
