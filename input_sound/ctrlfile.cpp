@@ -112,21 +112,29 @@ int32_t ctrlLoadConfig() {
 }
 
 int32_t ctrlSaveConfig() {
-    fileChdir(libHomeDir());
-    FileHandle h = fileSaveBegin(kConfigName);
-    if (h < 0) return fail();
     ControlsRecord r;
     ctrlCopyRecordOut(r);
-    uint8_t bytes[kControlsFileSize];
-    ctrlRecordToBytes(r, bytes);
-    const bool written = fileWrite(h, bytes, kControlsFileSize) == 0;
-    return fileSaveEnd(h, kConfigName, written) == 0 ? 0 : fail();
+    return ctrlWriteFile(kConfigName, r);
 }
 
 int32_t ctrlLoadFile(const char* path) {
-    fileChdir(libHomeDir());
     ControlsRecord r;
-    if (!readRecord(fileOpen(path), r)) return fail();
+    if (ctrlReadFile(path, r) != 0) return 1;
     ctrlCopyRecordIn(r);
     return 0;
+}
+
+int32_t ctrlReadFile(const char* path, ControlsRecord& out) {
+    fileChdir(libHomeDir());
+    return readRecord(fileOpen(path), out) ? 0 : fail();
+}
+
+int32_t ctrlWriteFile(const char* path, const ControlsRecord& record) {
+    fileChdir(libHomeDir());
+    FileHandle h = fileSaveBegin(path);
+    if (h < 0) return fail();
+    uint8_t bytes[kControlsFileSize];
+    ctrlRecordToBytes(record, bytes);
+    const bool written = fileWrite(h, bytes, kControlsFileSize) == 0;
+    return fileSaveEnd(h, path, written) == 0 ? 0 : fail();
 }

@@ -35,3 +35,9 @@ int32_t ctrlSaveConfig();
 // record, which becomes current; else 1 with errFlag raised and the current
 // record unchanged.
 int32_t ctrlLoadFile(const char* path);
+// The same for a record of the caller's (the Set Controls dialog's working
+// copy): 0 with out filled, else 1 with errFlag raised and out unchanged.
+int32_t ctrlReadFile(const char* path, ControlsRecord& out);
+// Writes record to path (from the home folder); 0, else 1 with errFlag raised
+// and an existing file of that name left whole.
+int32_t ctrlWriteFile(const char* path, const ControlsRecord& record);

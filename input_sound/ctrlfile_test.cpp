@@ -1,5 +1,7 @@
 #include "input_sound/ctrlfile.h"
 
+#include "input_sound/ctrlfile_testing.h"
+
 #include "support/hometree_testing.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +24,7 @@ ControlsRecord sampleRecord() {
     return r;
 }
 
-std::string bytesOf(const ControlsRecord& r) {
-    uint8_t b[kControlsFileSize];
-    ctrlRecordToBytes(r, b);
-    return {reinterpret_cast<char*>(b), sizeof b};
-}
+std::string bytesOf(const ControlsRecord& r) { return ctrlBytesOf(r); }
 
 bool sameRecord(const ControlsRecord& a, const ControlsRecord& b) {
     return bytesOf(a) == bytesOf(b);
@@ -107,11 +105,7 @@ class ControlsFile : public HomeTree {
         ctrlResetState();
         HomeTree::TearDown();
     }
-    static ControlsRecord current() {
-        ControlsRecord r;
-        ctrlCopyRecordOut(r);
-        return r;
-    }
+    static ControlsRecord current() { return ctrlCurrentRecord(); }
 };
 
 TEST_F(ControlsFile, WrittenAndReadBackByteIdentical) {

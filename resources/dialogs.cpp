@@ -34,6 +34,71 @@ template <size_t N> constexpr std::array<DialogItem, N> layout666(const DialogIt
     return out;
 }
 
+// Graphics Options (22006 in layout 999, 22007 in layout 666): Off / On /
+// Auto for each detail feature, the opponents drawn, the resolution, the
+// frame rate, and the place of the preview (439).
+constexpr DialogItem kGraphics999[] = {
+    {-1, kClassStatic, "Off", kVis, 84, 4, 22, 9},
+    {-1, kClassStatic, "On", kVis, 110, 4, 22, 9},
+    {-1, kClassStatic, "Auto", kVis, 136, 4, 22, 9},
+    {-1, kClassStatic, "Grass Texture", kVis, 6, 17, 76, 9},
+    {402, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 16, 14, 10},
+    {403, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 16, 14, 10},
+    {404, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 16, 14, 10},
+    {-1, kClassStatic, "Asphalt Texture", kVis, 6, 29, 76, 9},
+    {405, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 28, 14, 10},
+    {406, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 28, 14, 10},
+    {407, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 28, 14, 10},
+    {-1, kClassStatic, "Objects", kVis, 6, 41, 76, 9},
+    {408, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 40, 14, 10},
+    {409, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 40, 14, 10},
+    {410, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 40, 14, 10},
+    {-1, kClassStatic, "Object Textures", kVis, 6, 53, 76, 9},
+    {411, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 52, 14, 10},
+    {412, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 52, 14, 10},
+    {413, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 52, 14, 10},
+    {-1, kClassStatic, "Grandstand Textures", kVis, 6, 65, 76, 9},
+    {414, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 64, 14, 10},
+    {415, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 64, 14, 10},
+    {416, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 64, 14, 10},
+    {-1, kClassStatic, "Wall Texture", kVis, 6, 77, 76, 9},
+    {417, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 76, 14, 10},
+    {418, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 76, 14, 10},
+    {419, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 76, 14, 10},
+    {-1, kClassStatic, "Horizon Texture", kVis, 6, 89, 76, 9},
+    {420, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 88, 14, 10},
+    {421, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 88, 14, 10},
+    {422, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 88, 14, 10},
+    {-1, kClassStatic, "Car Texture", kVis, 6, 101, 76, 9},
+    {423, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 100, 14, 10},
+    {424, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 100, 14, 10},
+    {425, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 100, 14, 10},
+    {-1, kClassStatic, "Smoke/Dirt", kVis, 6, 113, 76, 9},
+    {426, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 112, 14, 10},
+    {427, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 112, 14, 10},
+    {428, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 112, 14, 10},
+    {-1, kClassStatic, "Skids/Paint", kVis, 6, 125, 76, 9},
+    {429, kClassButton, "", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 86, 124, 14, 10},
+    {430, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 112, 124, 14, 10},
+    {431, kClassButton, "", kTab | BS_AUTORADIOBUTTON, 138, 124, 14, 10},
+    {-1, kClassButton, "Opponents Drawn", kGroup, 6, 140, 152, 28},
+    {-1, kClassStatic, "Ahead", kVis, 12, 153, 26, 9},
+    {432, "SpinControl", "", kTab | WS_GROUP, 40, 151, 34, 12},
+    {-1, kClassStatic, "Behind", kVis, 82, 153, 30, 9},
+    {433, "SpinControl", "", kTab, 114, 151, 34, 12},
+    {-1, kClassButton, "Resolution", kGroup, 166, 140, 170, 28},
+    {435, kClassButton, "&320 x 200", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 172, 153, 52, 10},
+    {436, kClassButton, "&640 x 400", kTab | BS_AUTORADIOBUTTON, 226, 153, 52, 10},
+    {437, kClassButton, "640 x 4&80", kTab | BS_AUTORADIOBUTTON, 280, 153, 52, 10},
+    {438, kClassButton, "Show &frame rate", kCheck | WS_GROUP, 6, 174, 100, 10},
+    {439, kClassStatic, "", kVis, 166, 8, 170, 128},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 110, 188, 50, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 166, 188, 50, 14},
+    {401, kClassButton, "Advanced", kTab, 222, 188, 50, 14},
+    {9, kClassButton, "Help", kTab, 278, 188, 50, 14},
+};
+constexpr auto kGraphics666 = layout666(kGraphics999);
+
 // Realism options (22012 in layout 999, 22013 in layout 666).
 constexpr DialogItem kRealism999[] = {
     {-1, kClassButton, "Race", kGroup, 6, 4, 130, 60},
@@ -87,16 +152,85 @@ constexpr DialogItem kCredits999[] = {
     {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 101, 162, 50, 14},
 };
 constexpr auto kCredits666 = layout666(kCredits999);
+// Set Controls (22014): one line per control with its binding text and a
+// Modify button, the linear-steering box, the file buttons.
+constexpr DialogItem kSetControls[] = {
+    {-1, kClassStatic, "Steering", kVis, 8, 10, 52, 9},
+    {102, kClassStatic, "", kVis, 62, 10, 112, 9},
+    {108, kClassButton, "Modify...", kTab | WS_GROUP, 180, 8, 50, 13},
+    {-1, kClassStatic, "Acceleration", kVis, 8, 26, 52, 9},
+    {103, kClassStatic, "", kVis, 62, 26, 112, 9},
+    {109, kClassButton, "Modify...", kTab, 180, 24, 50, 13},
+    {-1, kClassStatic, "Braking", kVis, 8, 42, 52, 9},
+    {104, kClassStatic, "", kVis, 62, 42, 112, 9},
+    {110, kClassButton, "Modify...", kTab, 180, 40, 50, 13},
+    {-1, kClassStatic, "Shift Up", kVis, 8, 58, 52, 9},
+    {105, kClassStatic, "", kVis, 62, 58, 112, 9},
+    {111, kClassButton, "Modify...", kTab, 180, 56, 50, 13},
+    {-1, kClassStatic, "Shift Down", kVis, 8, 74, 52, 9},
+    {106, kClassStatic, "", kVis, 62, 74, 112, 9},
+    {112, kClassButton, "Modify...", kTab, 180, 72, 50, 13},
+    {-1, kClassStatic, "Reverse", kVis, 8, 90, 52, 9},
+    {107, kClassStatic, "", kVis, 62, 90, 112, 9},
+    {113, kClassButton, "Modify...", kTab, 180, 88, 50, 13},
+    {101, kClassButton, "Linear Steering", kCheck | WS_GROUP, 8, 108, 100, 10},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 8, 126, 40, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 52, 126, 40, 14},
+    {115, kClassButton, "&Load...", kTab, 96, 126, 44, 14},
+    {114, kClassButton, "Sa&ve As...", kTab, 144, 126, 44, 14},
+    {9, kClassButton, "Help", kTab, 192, 126, 38, 14},
+};
+
+// Save Settings (22016): the name of a new control settings file.
+constexpr DialogItem kSaveSetting[] = {
+    {-1, kClassStatic, "Settings name:", kVis, 8, 8, 120, 9},
+    {646, kClassEdit, "", kTab, 8, 20, 120, 12},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 8, 38, 56, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 72, 38, 56, 14},
+};
+
+// Load Control Settings (22021): the control settings files of the home folder.
+constexpr DialogItem kLoadSettings[] = {
+    {1003, kClassListBox, "", kTab | WS_VSCROLL, 8, 8, 120, 80},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 8, 94, 56, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 72, 94, 56, 14},
+};
+
+// The prompt for one control (22028): its text while the input is detected.
+constexpr DialogItem kPromptControl[] = {
+    {101, kClassStatic, "", kVis | SS_CENTER, 8, 12, 144, 10},
+};
+
+// Calibrating joystick %d (5463): one label per axis with room for its
+// slider below it; the sliders are made for the axes the joystick has.
+constexpr DialogItem kCalibrate[] = {
+    {5464, kClassStatic, "X Axis", kVis, 6, 4, 60, 9},
+    {5465, kClassStatic, "Y Axis", kVis, 6, 30, 60, 9},
+    {5466, kClassStatic, "Z Axis", kVis, 6, 56, 60, 9},
+    {5467, kClassStatic, "R Axis", kVis, 6, 82, 60, 9},
+    {5468, kClassStatic, "U Axis", kVis, 6, 108, 60, 9},
+    {5469, kClassStatic, "V Axis", kVis, 6, 134, 60, 9},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 40, 162, 50, 14},
+    {9, kClassButton, "Help", kTab, 110, 162, 50, 14},
+};
 
 constexpr DialogTemplate kDialogs[] = {
+    {5463, "Calibrating joystick %d", kVis, 20, 20, 200, 182, kCalibrate},
+    {22006, "Graphics Options", kVis, 20, 20, 342, 208, kGraphics999},
+    {22007, "Graphics Options", kVis, 16, 16, fifths(342), fifths(208), kGraphics666},
     {22012, "Realism Options", kVis, 20, 20, 288, 202, kRealism999},
     {22013, "Realism Options", kVis, 16, 16, fifths(288), fifths(202), kRealism666},
     {22034, "About ZOLT Zaruzu", kVis, 40, 40, 200, 108, kAbout},
     {22055, "ZOLT Zaruzu Credits", kVis, 16, 16, fifths(252), fifths(182), kCredits666},
     {22056, "ZOLT Zaruzu Credits", kVis, 20, 20, 252, 182, kCredits999},
+    {22014, "Set Controls", kVis, 20, 20, 238, 148, kSetControls},
+    {22016, "Save Settings", kVis, 30, 30, 136, 60, kSaveSetting},
+    {22021, "Load Control Settings", kVis, 30, 30, 136, 116, kLoadSettings},
+    {22028, "Set Control", kVis, 40, 40, 160, 34, kPromptControl},
 };
 
 constexpr DialogPair kPairs[] = {
+    {22006, 22007},
     {22012, 22013},
     {22056, 22055},
 };

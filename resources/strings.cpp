@@ -95,11 +95,55 @@ constexpr Entry table[] = {
     {idsMbFormat, "%.2f Mb"},
     {idsValueInvalid, "Value is invalid. Please enter a value between %s and %s."},
     {idsValueInvalidCaption, "Value Invalid"},
+    {idsControlPromptBase + 1, "Steer left then right"},
+    {idsControlPromptBase + 2, "Accelerate"},
+    {idsControlPromptBase + 3, "Braking"},
+    {idsControlPromptBase + 4, "Shift Up"},
+    {idsControlPromptBase + 5, "Shift Down"},
+    {idsControlPromptBase + 6, "Reverse"},
+    {idsControlsConflict, "The current controls settings cannot be saved because 2 or more controls conflict."},
+    {idsBindingKindBase + 1, "Key Control"},
+    {idsBindingKindBase + 2, "Mouse X"},
+    {idsBindingKindBase + 3, "Mouse Y"},
+    {idsBindingKindBase + 4, "Mouse 1"},
+    {idsBindingKindBase + 5, "Mouse 2"},
+    {idsBindingKindBase + 14, "Auto Control"},
+    {idsBindingKindBase + 15, "No Control"},
+    {idsBindingKindBase + 16, "ESC Control"},
+    {idsJoystickWord, "Joystick"},
+    {idsButtonWord, "Button"},
+    {idsAxisWord, "Axis"},
+    {idsAxisNameBase + 1, "X"},
+    {idsAxisNameBase + 2, "Y"},
+    {idsAxisNameBase + 3, "Z"},
+    {idsAxisNameBase + 4, "R"},
+    {idsAxisNameBase + 5, "U"},
+    {idsAxisNameBase + 6, "V"},
+    {idsJoyAxisFormat, "%s %d %s %s"},
+    {idsJoyButtonFormat, "%s %d %s %d"},
+    {idsWeatherTypeBase, "Variable"},
+    {idsWeatherTypeBase + 1, "Constant"},
+    {idsDamageBase, "None"},
+    {idsDamageBase + 1, "Realistic"},
+    {idsDamageBase + 2, "Arcade"},
+};
+
+// Key names by scan code, strings idsKeyNameBase + code.
+constexpr const char* kKeyNames[128] = {
+    "???", "Esc", "`1'", "`2'", "`3'", "`4'", "`5'", "`6'", "`7'", "`8'", "`9'", "`0'", "`-'", "`='", "BkS", "Tab",
+    "`Q'", "`W'", "`E'", "`R'", "`T'", "`Y'", "`U'", "`I'", "`O'", "`P'", "`['", "`]'", "Ret", "Ctl", "`A'", "`S'",
+    "`D'", "`F'", "`G'", "`H'", "`J'", "`K'", "`L'", "`;'", "`''", "``'", "Sft", "'\\'", "`Z'", "`X'", "`C'", "`V'",
+    "`B'", "`N'", "`M'", "`,'", "`.'", "`/'", "Sft", " * ", "Alt", "Spc", "Cap", "F1", "F2", "F3", "F4", "F5",
+    "F6", "F7", "F8", "F9", "F10", "NmL", "ScL", "Pd7", "Pd8", "Pd9", "Pd-", "Pd4", "Pd5", "Pd6", "Pd+", "Pd1",
+    "Pd2", "Pd3", "Pd0", "Pd.", "???", "???", "???", "F11", "F12", "???", "???", "???", "???", "???", "???", "???",
+    "CtR", "Ent", "SPS", "Pd/", "SPr", "AlR", "Rt2", "Hme", "Up2", "PgU", "Lt2", "End", "Dn2", "PgD", "Ins", "Del",
+    "???", "???", "???", "???", "???", "???", "???", "???", "???", "???", "???", "???", "???", "???", "???", "???",
 };
 
 } // namespace
 
 const char* resStringLookup(int id) {
+    if (id >= idsKeyNameBase && id < idsKeyNameBase + 128) return kKeyNames[id - idsKeyNameBase];
     for (const Entry& e : table)
         if (e.id == id) return e.text;
     return nullptr;

@@ -52,6 +52,18 @@ enum StringId : int {
     idsMbFormat = 15201,
     idsValueInvalid = 15450,
     idsValueInvalidCaption = 15451,
+    idsControlPromptBase = 0,      // 1-6: the prompt for control 0-5
+    idsControlsConflict = 32100,
+    idsBindingKindBase = 32100,    // 32101-32105 key and mouse kinds, 32114-32116 kinds 7-9
+    idsKeyNameBase = 32120,        // 32120-32247: key names by scan code
+    idsJoystickWord = 32255,
+    idsButtonWord = 32256,
+    idsAxisWord = 32257,
+    idsAxisNameBase = 32257,       // 32258-32263: axes 1-6
+    idsJoyAxisFormat = 32264,
+    idsJoyButtonFormat = 32265,
+    idsWeatherTypeBase = 14080, // "Variable", "Constant"
+    idsDamageBase = 14085,      // "None", "Realistic", "Arcade"
 };
 
 // The text of an id, or null when the table has none. The program registers

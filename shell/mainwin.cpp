@@ -1,13 +1,19 @@
 #include "shell/mainwin.h"
 
+#include "frontend/calibdlg.h"
+#include "frontend/graphicsdlg.h"
+#include "frontend/realismdlg.h"
+#include "frontend/setcontrols.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/palette.h"
 #include "graphics/pcx.h"
 #include "graphics/present.h"
 #include "graphics/remap.h"
+#include "input_sound/calibfile.h"
 #include "input_sound/ctrlfile.h"
 #include "input_sound/sndmgr.h"
+#include "platform/input/input.h"
 #include "platform/input/keyfilter.h"
 #include "platform/ui/menu.h"
 #include "platform/win/msgbox.h"
@@ -15,6 +21,7 @@
 #include "presentation/raceview.h"
 #include "presentation/replay.h"
 #include "resources/bitmaps.h"
+#include "resources/dialogs.h"
 #include "resources/menus.h"
 #include "resources/strings.h"
 #include "shell/bmbutton.h"
@@ -187,6 +194,10 @@ enum : int {
     cmReplay = 113,
     cmPreseasonTesting = 152,
     cmSingleRace = 153,
+    cmRealism = 157,
+    cmGraphics = 158,
+    cmSetControls = 160,
+    cmCalibration = 161,
     cmNoMenuType = 162, // the game type without an Options item
 };
 
@@ -264,6 +275,11 @@ void torvaWindow::SetupWindow() {
     for (int id : {int(idNextSessionButton), int(cmNextSession)}) Bind(id, [this] { CmNextSession(); });
     Bind(cmPreseasonTesting, [this] { CmPreseasonTesting(); });
     Bind(cmSingleRace, [this] { CmSingleRace(); });
+    Bind(cmRealism, [this] { CmRealism(); });
+    BindEnabler(cmRealism, [this](TCommandEnabler& ce) { ce.Enable(enables_.realism); });
+    Bind(cmGraphics, [this] { CmGraphics(); });
+    Bind(cmSetControls, [this] { CmSetControls(); });
+    Bind(cmCalibration, [this] { CmCalibration(); });
     Bind(cmFileNew, [this] { CmFileNew(); });
     Bind(cmFileOpen, [this] { CmFileOpen(); });
     Bind(cmFileSave, [this] { CmFileSave(); });
@@ -275,6 +291,12 @@ void torvaWindow::SetupWindow() {
     for (int i : {1, 4}) buttons_[i]->EnableWindow(false);
     FillTrackMenu();
     if (tracksFound_ && !commandLineSetup_.empty()) ApplySetupFile(commandLineSetup_);
+    // The controls the Set Controls dialog starts from (a missing or damaged
+    // file gives the built-in default, reported when a race prepares) and the
+    // joystick calibration (a missing or partial file leaves the built-in one).
+    ctrlLoadConfig();
+    calibReadFile();
+    errClear();
     if (!commandLineControls_.empty()) ApplyControlsFile(commandLineControls_);
     checkGameType(flow_.GetGameType(), true);
     flow_.SetPhase(flow_.GetPhase());
@@ -626,6 +648,43 @@ void torvaWindow::CmPreseasonTesting() {
 void torvaWindow::CmSingleRace() {
     if (!querySaveGame()) return;
     if (flow_.SetGameType(kGameSingleRace)) gameUnsaved = true;
+}
+
+void torvaWindow::CmRealism() {
+    const int32_t phase = flow_.GetPhase();
+    const bool locked = realismLocked(flow_.Role() == kRoleJoiner, phase,
+                                      flow_.GetGameType() == kGameChampionship);
+    torvaRealismDlg dlg(this, resDialogForLayout({22012, 22013}, uiScreenLayout()), locked);
+    if (dlg.Execute() == IDOK) refreshTrackInfo();
+    if (phase == 0 || phase == 9)
+        flow_.ResetWeekend();
+    else
+        gameUnsaved = true;
+}
+
+void torvaWindow::CmGraphics() {
+    // The race screen is 640 x 480 (the environment's mode): the resolution
+    // is shown, not changed.
+    torvaGraphicsDlg(this, resDialogForLayout({22006, 22007}, uiScreenLayout()), flow_.GetGameType() == kGameTesting,
+                     true)
+        .Execute();
+    gameUnsaved = true;
+}
+
+void torvaWindow::CmSetControls() {
+    PSetControlsDialog(this).Execute();
+    gameUnsaved = true;
+}
+
+void torvaWindow::CmCalibration() {
+    const uint32_t count = std::min(joyGetNumDevs(), kJoyMaxDevices);
+    for (uint32_t j = 0; j < count; ++j) {
+        JoyInfoEx at;
+        if (joyGetPosEx(j, at) == JOYERR_NOERROR && (at.xpos != 0 || at.ypos != 0))
+            CalibratDialog(this, j).Execute();
+    }
+    errClear();
+    calibWriteFile();
 }
 
 void torvaWindow::CmNextSession() {

@@ -189,6 +189,10 @@ class torvaWindow : public TWindow, private WeekendView {
     void CmNextSession();
     void CmPreseasonTesting();
     void CmSingleRace();
+    void CmRealism();
+    void CmGraphics();
+    void CmSetControls();
+    void CmCalibration();
 
     Environment& Env() { return env_; }
     BMButton* Button(int index) const { return buttons_[index]; }

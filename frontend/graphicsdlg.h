@@ -1,0 +1,48 @@
+// GRAPHICSDLG - the Graphics Options dialog: Off, On or Auto for each of
+// the ten detail features, the opponent cars drawn ahead and behind, the
+// resolution and the frame-rate display, all kept in the option store (see
+// graphicsdlg.cpp). OK stores them and applies the detail settings; Cancel
+// stores nothing.
+//
+// State: the dialog's controls; the options are the store's. Main thread.
+#pragma once
+
+#include "platform/ui/dialog.h"
+
+#include <cstdint>
+
+class SpinControl;
+
+// Option 3 holds Objects and Object Textures together (0 objects without
+// textures, 1 both on, 2 both Auto, 3 objects off); the triples are 0 Off,
+// 1 On, 2 Auto.
+struct ObjectsChoice {
+    int32_t objects, textures;
+    bool operator==(const ObjectsChoice&) const = default;
+};
+ObjectsChoice graphicsObjectsFromOption(int32_t option);
+int32_t graphicsObjectsOption(ObjectsChoice choice);
+
+class torvaGraphicsDlg : public TDialog {
+    Q_OBJECT
+  public:
+    // preseason: Grandstand Textures is Off and disabled (Preseason
+    // Testing); lockResolution: the resolution cannot change (a race is on,
+    // or a two-player session).
+    torvaGraphicsDlg(TWindow* parent, int dialogId, bool preseason, bool lockResolution);
+
+    void CmOk() override;
+
+  protected:
+    void SetupWindow() override;
+
+  private:
+    int32_t Triple(int feature) const;
+    void SetTriple(int feature, int32_t value);
+    void EnableTriple(int feature, bool off, bool on, bool automatic);
+    void ObjectsRule(int32_t objects);
+
+    bool preseason_, lockResolution_;
+    SpinControl* ahead_;
+    SpinControl* behind_;
+};
