@@ -207,6 +207,20 @@ int seekSafeLane(const CarRecord* car, int count) {
     return best;
 }
 
+// How far a sought lane moves sideways to lie in the safe range (the middle
+// of it when the cars on both sides leave less than none), never beyond the
+// hard limits: a car with no lane clear beside another car, as where a
+// passing line closes on the racing line at the outside of a turn, keeps
+// its distance from it instead of following the line into it.
+int32_t safeLaneShift(const LaneSlot& s) {
+    const LaneRoom& r = laneRoom();
+    const int64_t at = int64_t{s.laneLateral} + s.laneOffset;
+    int64_t to = r.safeLow <= r.safeHigh ? std::clamp<int64_t>(at, r.safeLow, r.safeHigh)
+                                         : (int64_t{r.safeLow} + r.safeHigh) / 2;
+    if (r.hardLow <= r.hardHigh) to = std::clamp<int64_t>(to, r.hardLow, r.hardHigh);
+    return sat32(to - at);
+}
+
 void pitStallHandOver(CarRecord* car) {
     car->driverFlags &= ~kDrvCommitted;
     setCarState(car, kStateComputer, kSubPitStall);
@@ -388,14 +402,15 @@ void setupComputerDriver(CarRecord* car) {
 
 void applyLaneChoice(CarRecord* car, const int* lines, const int32_t* offsets, int count,
                      int index) {
-    if (index < 0) index = seekSafeLane(car, count);
+    const bool seek = index < 0;
+    if (seek) index = seekSafeLane(car, count);
     if (index < 0 || index >= count) {
         car->laneSpeedCap = car->accelLimit;
         return;
     }
     const LaneSlot& s = laneSlot(index);
     const int line = lines[index];
-    const int32_t offset = offsets[index];
+    const int32_t offset = seek && line != kLineHold ? wrapAdd(offsets[index], safeLaneShift(s)) : offsets[index];
     if (line == kLineHold) {
         if (!(car->driverFlags & kDrvLineChange))
             car->lineOffset = wrapSub(car->lateral, lineLateralAt(car->lineMode, car->distance));

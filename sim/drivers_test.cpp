@@ -378,6 +378,81 @@ TEST_F(Drivers, ACarBrakesForTheCarAheadInItsPath) {
     }
 }
 
+// A passing line beside a slower car that closes on it further on, as one
+// does where the racing line swings out to the edge of a turn: the car
+// closing from behind counts the slower car in that lane when it would draw
+// level with it there, so it does not pass into it; a passing line that
+// stays clear leaves its lane empty.
+TEST_F(Drivers, APassingLaneThatClosesOnTheCarAheadCountsIt) {
+    const struct {
+        int32_t closesTo; // the passing line's lateral from 1500000 on
+        int cars;         // cars counted in its lane
+    } cases[] = {{12000, 1}, {76000, 0}};
+    for (const auto& c : cases) {
+        installLine(kLineRace, 90000, 0);
+        auto table = std::make_unique<DrivingLineTable>();
+        table->points.resize(static_cast<size_t>(linePointCount(trackLapLength())));
+        for (size_t i = 0; i < table->points.size(); ++i)
+            table->points[i] = {88000, 0, (int64_t{1} << 16) * static_cast<int64_t>(i) < 1500000 ? 76000 : c.closesTo};
+        lineInstall(kLinePass1, std::move(table));
+        driversLinesLoaded();
+        pairOnRing(200000, 0);
+        CarRecord* x = raceCar(1);
+        CarRecord* y = raceCar(2);
+        x->distance = 1000000;
+        y->distance = 1200000;
+        x->speed = 90000;
+        y->speed = 60000;
+        x->followGap[0] = 62800;
+        x->followGap[2] = 147250;
+        const int lines[2] = {kLineRace, kLinePass1};
+        const int32_t offsets[2] = {0, 0};
+        laneSetLimits(x, -300000, 300000);
+        laneReset(0, 2);
+        laneScanTraffic(x, 0, 2, lines, offsets);
+        EXPECT_EQ(laneSlot(0).carCount, 1) << c.closesTo;
+        EXPECT_EQ(laneSlot(1).carCount, c.cars) << c.closesTo;
+        if (c.cars > 0) {
+            EXPECT_EQ(laneSlot(1).limitingCar, y) << c.closesTo;
+        }
+    }
+}
+
+// A car ahead in the middle of the road, not alongside, narrows the side
+// that leaves the more room, and keeps narrowing that side from one call to
+// the next until the other side leaves more than a lane's width more room.
+TEST_F(Drivers, ACarAheadMidRoadNarrowsOneSideUntilTheOtherIsClearlyWider) {
+    installLine(kLineRace, 90000, 0);
+    driversLinesLoaded();
+    pairOnRing(120000, 0);
+    CarRecord* x = raceCar(1);
+    CarRecord* y = raceCar(2);
+    x->distance = 1000000;
+    y->distance = 1120000;
+    x->speed = y->speed = 60000;
+    x->followGap[0] = 62800;
+    x->followGap[2] = 147250;
+    const int lines[1] = {kLineRace};
+    const int32_t offsets[1] = {0};
+    const struct {
+        int32_t low, high;
+        bool narrowsHigh;
+    } calls[] = {{-300000, 300000, true},
+                 {-290000, 300000, true},
+                 {-300000, 290000, true},
+                 {-300000 + kLaneWidth, 300000, true},
+                 {-300000 + kLaneWidth + 1, 300000, false},
+                 {-300000, 300000, false},
+                 {-300000, 300000 - kLaneWidth - 1, true}};
+    for (const auto& c : calls) {
+        laneSetLimits(x, c.low, c.high);
+        laneReset(0, 1);
+        laneScanTraffic(x, 0, 1, lines, offsets);
+        EXPECT_EQ(laneRoom().safeHighCar == y, c.narrowsHigh) << c.low << ".." << c.high;
+        EXPECT_EQ(laneRoom().safeLowCar == y, !c.narrowsHigh) << c.low << ".." << c.high;
+    }
+}
+
 class AloneOnAStraight : public Drivers {
   protected:
     void SetUp() override {
