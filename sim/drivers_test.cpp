@@ -8,9 +8,11 @@
 #include "sim/cardyn.h"
 #include "sim/caution.h"
 #include "sim/drivers.h"
+#include "sim/flags.h"
 #include "sim/lanes.h"
 #include "sim/lines.h"
 #include "sim/pacecar.h"
+#include "sim/pacequeue.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
@@ -698,6 +700,125 @@ namespace {
 
 // Two cars under caution behind the pace car on a straight: the pace line in
 // the middle, the passing lane two lanes toward the pit side.
+// A car leaving its box in a race: out of the pit lane under caution, with
+// the pace car out, it takes its place in the caution queue (bit 28) and
+// runs on as a queued car a short way past the lane (450000); while the pace
+// car is not out it only waits and races on as under green; without a
+// caution it runs the whole pit road to its exit and races green.
+TEST_F(Drivers, ACarLeavingThePitRoadJoinsTheCautionQueueWhenPlaced) {
+    const struct {
+        bool caution, paceOut;
+        int32_t leavesAt; // the first distance at which it has left the pit road
+        bool queued;
+    } cases[] = {{true, true, 4450001, true}, {true, false, 4450001, false}, {false, true, 5000001, false}};
+    trackInfoLine(
+        "PIT   -240000 1000000 2000000 4000000 2100000 3900000 -150000 10 5000000 -108000 0");
+    installLine(kLineRace, 60000, 0);
+    installLine(kLinePit, 40000, -150000);
+    installLine(kLinePace, 50000, 0);
+    installLine(kLineMinPanic, 60000, -300000);
+    installLine(kLineMaxPanic, 60000, 300000);
+    driversTrackLoad();
+    driversLinesLoaded();
+    driversRegisterHandlers();
+    cautionRegisterHandlers();
+    paceRegisterHandlers();
+    carSessionSetup().sessionType = kSessionRace;
+    for (const auto& c : cases) {
+        flagsReset();
+        paceReset();
+        CarRecord* pace = raceCar(kPaceCarSlot);
+        CarRecord* car = raceCar(1);
+        pace->index = kPaceCarSlot;
+        car->index = 1;
+        raceRoots().paceCar = pace;
+        setupComputerDriver(car);
+        car->traction = 1500;
+        car->pitStart = 2925000;
+        pace->distance = 9000000;
+        pace->queueState = kQueueIn;
+        pace->queueAhead = pace->queueBehind = car->queueAhead = car->queueBehind = nullptr;
+        car->queueState = kQueueOut;
+        car->cautionLap = pace->cautionLap = 3;
+        setCarState(pace, kStatePaceCar, c.paceOut ? kSubGrid : kSubPitStall); // pacing, or waiting in its box
+        if (c.caution) flagCautionOn();
+        raceRoots().cautionQueueHead = c.caution ? pace : nullptr;
+        car->activeAhead = car->activeBehind = pace;
+        pace->activeAhead = pace->activeBehind = car;
+        raceRoots().activeAnchor = car;
+        setCarState(car, kStateComputer, kSubPitRoad);
+        car->driverFlags &= ~kDrvJoinsQueue;
+        car->lateral = -150000;
+        car->lineMode = kLinePit;
+        car->speed = 40000;
+        for (const int32_t d : {4100000, c.leavesAt - 1}) {
+            car->distance = d;
+            drivePitRoad(car);
+            EXPECT_TRUE(carInSubState(car, kSubPitRoad)) << d;
+        }
+        EXPECT_EQ((car->driverFlags & kDrvJoinsQueue) != 0, c.queued);
+        EXPECT_EQ(car->queueState == kQueueIn, c.queued);
+        car->distance = c.leavesAt;
+        drivePitRoad(car);
+        EXPECT_TRUE(carInSubState(car, c.queued ? kSubCaution : kSubGreen)) << c.caution << c.paceOut;
+        flagCautionOff();
+    }
+}
+
+// On its way to the box under caution a car still in the caution queue
+// keeps 1.25 times its follow distance to the queue car ahead (looking 30
+// ticks ahead), here a car on the track beside the pit lane; out of the
+// queue, or without a caution, that car does not hold it back.
+TEST_F(Drivers, ACarInThePitLaneKeepsItsDistanceToItsQueueCar) {
+    trackInfoLine(
+        "PIT   -240000 1000000 2000000 4000000 2100000 3900000 -150000 10 5000000 -108000 0");
+    installLine(kLineRace, 60000, 0);
+    installLine(kLinePit, 40000, -150000);
+    installLine(kLineMinPanic, 60000, -300000);
+    installLine(kLineMaxPanic, 60000, 300000);
+    driversTrackLoad();
+    driversLinesLoaded();
+    carSessionSetup().sessionType = kSessionRace;
+    const struct {
+        bool caution, queued;
+    } cases[] = {{true, true}, {true, false}, {false, true}};
+    for (const auto& c : cases) {
+        CarRecord* car = raceCar(1);
+        CarRecord* q = raceCar(2);
+        for (CarRecord* r : {car, q}) {
+            r->index = raceCarIndex(r);
+            setupComputerDriver(r);
+            r->lineMode = kLinePit;
+            r->lateral = -150000;
+            r->traction = 1500;
+        }
+        car->activeAhead = car->activeBehind = q;
+        q->activeAhead = q->activeBehind = car;
+        raceRoots().activeAnchor = car;
+        car->distance = 2200000;
+        car->pitCentre = 3500000;
+        car->speed = 40000;
+        q->distance = 2320000;
+        q->lateral = 0; // on the track beside the pit lane
+        q->speed = 30000;
+        car->draftGap = 120000;
+        q->draftGap = kLap - 120000;
+        car->queueAhead = q;
+        car->queueState = c.queued ? kQueueIn : kQueueOut;
+        if (c.caution) flagCautionOn();
+        car->groundSpeed = car->speed;
+        setCarState(car, kStateComputer, kSubPitBound);
+        const int32_t hold = followSpeedChange(q->distance, car->distance, car->followGap[2] * 5 / 4, q->speed,
+                                               car->speed, 30);
+        driveComputerCar(car);
+        if (c.caution && c.queued)
+            EXPECT_LE(car->laneSpeedCap, hold);
+        else
+            EXPECT_GT(car->laneSpeedCap, hold) << c.caution << c.queued;
+        flagCautionOff();
+    }
+}
+
 class UnderCaution : public Drivers {
   protected:
     void SetUp() override {

@@ -675,7 +675,7 @@ TEST_F(RaceSim, TheOtherBackEndAndTheLeaderAreHeardToo) {
 
 }  // namespace
 
-// Yellow flags on a 33-car, 25-lap road race with the pilot in the field
+// Yellow flags on a 33-car, 30-lap oval race with the pilot in the field
 // (long enough for cars in trouble to bring out the yellow): over ten seeds
 // cautions are declared, the pace car comes out ahead of the queue and
 // the green flag ends cautions, the pace car keeps its speed caps and a
@@ -688,8 +688,9 @@ TEST_F(RaceSim, YellowFlagsBringOutThePaceCarAndTheGreenComesBack) {
     for (const bool yellow : {true, false}) {
         for (uint32_t seed = 1; seed <= 10; ++seed) {
             RaceSimOptions o = race(home, seed);
+            o.track = "OVAL";
             o.cars = 33;
-            o.laps = 25;
+            o.laps = 30;
             o.pilot = true;
             o.yellow = yellow;
             RaceSimTrace trace;
