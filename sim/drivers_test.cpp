@@ -276,6 +276,20 @@ void pairOnRing(int32_t gap, int32_t lateralDiff) {
     x->distStep = y->distStep = 100000;
 }
 
+// X at 90000 closing on Y at 60000 200000 ahead, with the green follow
+// distance and clearance.
+void closingOnRing(int32_t lateralDiff) {
+    pairOnRing(200000, lateralDiff);
+    CarRecord* x = raceCar(1);
+    CarRecord* y = raceCar(2);
+    x->distance = 1000000;
+    y->distance = 1200000;
+    x->speed = 90000;
+    y->speed = 60000;
+    x->followGap[0] = 62800;
+    x->followGap[2] = 147250;
+}
+
 TEST_F(Drivers, DraftingBetweenTwoCarsByDistance) {
     pairOnRing(60000, 30000);
     applyDrafting();
@@ -362,14 +376,9 @@ TEST_F(Drivers, ACarBrakesForTheCarAheadInItsPath) {
         bool capped;
     } cases[] = {{0, true}, {-30000, true}, {40000, true}, {kLaneWidth, false}, {-kLaneWidth, false}};
     for (const auto& c : cases) {
-        pairOnRing(200000, c.lateral);
+        closingOnRing(c.lateral);
         CarRecord* x = raceCar(1);
         CarRecord* y = raceCar(2);
-        x->distance = 1000000;
-        y->distance = 1200000;
-        x->speed = 90000;
-        y->speed = 60000;
-        x->followGap[2] = 147250;
         const int32_t cap = laneInPathCap(x);
         if (c.capped) {
             EXPECT_LT(cap, 0) << c.lateral;
@@ -398,15 +407,9 @@ TEST_F(Drivers, APassingLaneThatClosesOnTheCarAheadCountsIt) {
             table->points[i] = {88000, 0, (int64_t{1} << 16) * static_cast<int64_t>(i) < 1500000 ? 76000 : c.closesTo};
         lineInstall(kLinePass1, std::move(table));
         driversLinesLoaded();
-        pairOnRing(200000, 0);
+        closingOnRing(0);
         CarRecord* x = raceCar(1);
         CarRecord* y = raceCar(2);
-        x->distance = 1000000;
-        y->distance = 1200000;
-        x->speed = 90000;
-        y->speed = 60000;
-        x->followGap[0] = 62800;
-        x->followGap[2] = 147250;
         const int lines[2] = {kLineRace, kLinePass1};
         const int32_t offsets[2] = {0, 0};
         laneSetLimits(x, -300000, 300000);
@@ -646,17 +649,27 @@ TEST_F(AloneOnAStraight, ACarMakingAMistakeTakesTheSecondBestLane) {
 
 namespace {
 
+// A pit lane at negative laterals beyond -108000 (the pit line at -150000,
+// the boxes along -240000 from 2100000 to 3900000, the pit road from 1000000
+// to 5000000) beside a straight racing line.
+class WithAPitLane : public Drivers {
+  protected:
+    void SetUp() override {
+        Drivers::SetUp();
+        trackInfoLine(
+            "PIT   -240000 1000000 2000000 4000000 2100000 3900000 -150000 10 5000000 -108000 0");
+        installLine(kLineRace, 60000, 0);
+        installLine(kLinePit, 40000, -150000);
+        installLine(kLineMinPanic, 60000, -300000);
+        installLine(kLineMaxPanic, 60000, 300000);
+        driversTrackLoad();
+        driversLinesLoaded();
+    }
+};
+
 // A car standing in its box (on the wall line of a pit lane at negative
 // laterals) and a car coming down the pit line behind it.
-TEST_F(Drivers, ACarInItsBoxWaitsWhileThePitLineBesideItIsTaken) {
-    trackInfoLine(
-        "PIT   -240000 1000000 2000000 4000000 2100000 3900000 -150000 10 5000000 -108000 0");
-    installLine(kLineRace, 60000, 0);
-    installLine(kLinePit, 40000, -150000);
-    installLine(kLineMinPanic, 60000, -300000);
-    installLine(kLineMaxPanic, 60000, 300000);
-    driversTrackLoad();
-    driversLinesLoaded();
+TEST_F(WithAPitLane, ACarInItsBoxWaitsWhileThePitLineBesideItIsTaken) {
     CarRecord* standing = raceCar(1);
     CarRecord* coming = raceCar(2);
     for (CarRecord* car : {standing, coming}) {
@@ -705,20 +718,13 @@ namespace {
 // runs on as a queued car a short way past the lane (450000); while the pace
 // car is not out it only waits and races on as under green; without a
 // caution it runs the whole pit road to its exit and races green.
-TEST_F(Drivers, ACarLeavingThePitRoadJoinsTheCautionQueueWhenPlaced) {
+TEST_F(WithAPitLane, ACarLeavingThePitRoadJoinsTheCautionQueueWhenPlaced) {
     const struct {
         bool caution, paceOut;
         int32_t leavesAt; // the first distance at which it has left the pit road
         bool queued;
     } cases[] = {{true, true, 4450001, true}, {true, false, 4450001, false}, {false, true, 5000001, false}};
-    trackInfoLine(
-        "PIT   -240000 1000000 2000000 4000000 2100000 3900000 -150000 10 5000000 -108000 0");
-    installLine(kLineRace, 60000, 0);
-    installLine(kLinePit, 40000, -150000);
     installLine(kLinePace, 50000, 0);
-    installLine(kLineMinPanic, 60000, -300000);
-    installLine(kLineMaxPanic, 60000, 300000);
-    driversTrackLoad();
     driversLinesLoaded();
     driversRegisterHandlers();
     cautionRegisterHandlers();
@@ -769,15 +775,7 @@ TEST_F(Drivers, ACarLeavingThePitRoadJoinsTheCautionQueueWhenPlaced) {
 // keeps 1.25 times its follow distance to the queue car ahead (looking 30
 // ticks ahead), here a car on the track beside the pit lane; out of the
 // queue, or without a caution, that car does not hold it back.
-TEST_F(Drivers, ACarInThePitLaneKeepsItsDistanceToItsQueueCar) {
-    trackInfoLine(
-        "PIT   -240000 1000000 2000000 4000000 2100000 3900000 -150000 10 5000000 -108000 0");
-    installLine(kLineRace, 60000, 0);
-    installLine(kLinePit, 40000, -150000);
-    installLine(kLineMinPanic, 60000, -300000);
-    installLine(kLineMaxPanic, 60000, 300000);
-    driversTrackLoad();
-    driversLinesLoaded();
+TEST_F(WithAPitLane, ACarInThePitLaneKeepsItsDistanceToItsQueueCar) {
     carSessionSetup().sessionType = kSessionRace;
     const struct {
         bool caution, queued;
