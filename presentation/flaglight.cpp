@@ -22,11 +22,22 @@ struct LightState {
 };
 LightState l;
 
+// The steady loop a yellow or black flag settles into; other flags have none.
+int32_t steadyOf(int32_t flag) {
+    if (flag == kFlagYellow) return kFlagYellowSteady;
+    if (flag == kFlagBlack) return kFlagBlackSteady;
+    return flag;
+}
+
+bool steady(int32_t state) {
+    return state == kFlagYellowSteady || state == kFlagBlackSteady;
+}
+
 } // namespace
 
 int32_t flagLightStep(int32_t& state, int32_t& f, int32_t t) {
     if ((state == kFlagYellow || state == kFlagBlack) && t > kSteadyAfterTicks && f % 16 == 0) {
-        state = state == kFlagYellow ? kFlagYellowSteady : kFlagBlackSteady;
+        state = steadyOf(state);
         f = 0;
     }
     if ((state == kFlagGreen || state == kFlagWhite || state == kFlagChequered) && t >= kEndAfterTicks) state = kFlagNone;
@@ -72,15 +83,18 @@ void hudDrawFlagLight() {
     gfxDrawSpriteClipped(roll->sprites[size_t(sprite)], viewDrawTarget(), l.x, 0, {0, 0, g.width, g.height});
 }
 
+// The finished mark: the animation has ended, or (still animating) its
+// blinks are over and the steady loop runs.
 std::array<int32_t, 5> hudFlagLightWords() {
     const bool animating = l.state != kFlagNone;
-    return {std::max(l.heldTick - l.startTick, 0), 0, l.frame, animating, !animating && l.seen != kFlagNone};
+    const bool finished = animating ? steady(l.state) : l.seen != kFlagNone;
+    return {std::max(l.heldTick - l.startTick, 0), 0, l.frame, animating, finished};
 }
 
 void hudSetFlagLightWords(const std::array<int32_t, 5>& w) {
     hudFlagLightSnapshot();
     l.seen = l.heldFlag;
-    l.state = w[3] ? l.heldFlag : kFlagNone;
+    l.state = !w[3] ? kFlagNone : (w[4] ? steadyOf(l.heldFlag) : l.heldFlag);
     l.frame = w[2];
     l.startTick = l.heldTick - w[0];
 }

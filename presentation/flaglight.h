@@ -22,9 +22,11 @@ void hudFlagLightSnapshot();
 void hudDrawFlagLight();
 
 // The light's words in saved games: ticks since the animation started, a
-// buffer count (not kept: 0), the frame counter, animating, finished.
-// Setting them takes the flag shown as seen and lets a restored animation
-// run on (a steady loop blinks up to its next 16-frame boundary first).
+// buffer count (not kept: 0), the frame counter, animating, finished (the
+// animation has ended, or, while animating, a yellow or black flag's blinks
+// are over and its steady loop runs). Setting them takes the flag shown as
+// seen and lets a restored animation run on where it was, a steady loop
+// steady.
 std::array<int32_t, 5> hudFlagLightWords();
 void hudSetFlagLightWords(const std::array<int32_t, 5>& words);
 

@@ -80,6 +80,32 @@ TEST(FlagLight, YellowBlinksThenSettlesOnASixteenFrameBoundary) {
     EXPECT_EQ(flagLightStep(state, f, 500), 188) << "the steady loop runs on";
 }
 
+// The light's saved words bring an animation back where it was: a steady
+// yellow or black loop steady (the finished mark while animating), a
+// blinking flag blinking, an ended one ended; each round trips.
+TEST(FlagLight, ARestoredLightRunsOnWhereItWas) {
+    const struct {
+        int32_t flag;
+        std::array<int32_t, 5> words;
+    } cases[] = {{kFlagYellow, {100, 0, 5, 1, 1}},
+                 {kFlagBlack, {100, 0, 5, 1, 1}},
+                 {kFlagYellow, {30, 0, 5, 1, 0}},
+                 {kFlagGreen, {100, 0, 40, 0, 1}}};
+    for (const auto& c : cases) {
+        session().shownFlag = c.flag;
+        hudResetFlagState();
+        hudSetFlagLightWords(c.words);
+        EXPECT_EQ(hudFlagLightWords(), c.words) << c.flag;
+        hudDrawFlagLight();
+        const std::array<int32_t, 5> after = hudFlagLightWords();
+        EXPECT_EQ(after[2], c.words[3] ? c.words[2] + 1 : c.words[2]) << c.flag;
+        EXPECT_EQ(after[3], c.words[3]) << c.flag;
+        EXPECT_EQ(after[4], c.words[4]) << c.flag << ": no blinks back to a 16-frame boundary";
+    }
+    session().shownFlag = kFlagNone;
+    hudResetFlagState();
+}
+
 TEST(FlagLight, GreenEndsAfterNinetyTicksAndStateZeroDrawsNothing) {
     int32_t state = kFlagGreen, f = 0;
     EXPECT_EQ(flagLightStep(state, f, 89), 107);

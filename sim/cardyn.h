@@ -23,6 +23,7 @@ enum : uint32_t {
     kDrvMistake = 1u << 25,
     kDrvOutOfLimits = 1u << 26,
     kDrvPitRoad = 1u << 27,
+    kDrvJoinsQueue = 1u << 28, // leaving the pit road: placed in the caution queue
 };
 
 // The curvature terms of a path at a lateral offset on a section of signed

@@ -15,7 +15,9 @@
 //     commit to the box and the hand-over to the stall (sub-state 3); a car
 //     that misses its entry races on and comes in on the next lap;
 //   - the pit road (sub-state 4): from the box onto the pit line once it is
-//     free, down the lane and back to the racing line past the pit exit.
+//     free, down the lane and back to the racing line past the pit exit;
+//     under caution it takes its place in the caution queue once out of
+//     the pit lane and leaves the pit road 450000 past the lane's end.
 // Caution driving is caution.cpp's; a car leaving the pit road under caution
 // joins the caution queue. Formation behind the pace car is formation.cpp's.
 //
@@ -37,6 +39,7 @@
 #include "sim/lanes.h"
 #include "sim/lines.h"
 #include "sim/options.h"
+#include "sim/pacecar.h"
 #include "sim/pacequeue.h"
 #include "sim/session.h"
 #include "sim/track.h"
@@ -102,6 +105,8 @@ constexpr int32_t kLimitOpen = 58875;
 constexpr int32_t kLineClear = 9812;
 constexpr int32_t kCreepSpeed = 1174; // about 2 mph
 constexpr int32_t kStandingFollow = 95000;
+constexpr int32_t kPitQueueLookAhead = 30;
+constexpr int32_t kCautionExitWindow = 450000; // under caution the pit road ends this far past the lane
 
 struct DriverState {
     int32_t checkCounter = kChecksSpread;
@@ -146,6 +151,9 @@ int32_t pitRoadEntry(const CarRecord* car) {
 }
 int32_t pitLaneStart(const CarRecord* car) {
     return pitValue(car, PitAreaValue::kLaneStart);
+}
+int32_t pitLaneEnd(const CarRecord* car) {
+    return pitValue(car, PitAreaValue::kLaneEnd);
 }
 int32_t pitRoadExit(const CarRecord* car) {
     return pitValue(car, PitAreaValue::kRoadExit);
@@ -207,6 +215,34 @@ int seekSafeLane(const CarRecord* car, int count) {
     return best;
 }
 
+// How far a sought lane moves sideways to lie in the safe range (the middle
+// of it when the cars on both sides leave less than none), never beyond the
+// hard limits: a car with no lane clear beside another car, as where a
+// passing line closes on the racing line at the outside of a turn, keeps
+// its distance from it instead of following the line into it.
+int32_t safeLaneShift(const LaneSlot& s) {
+    const LaneRoom& r = laneRoom();
+    const int64_t at = int64_t{s.laneLateral} + s.laneOffset;
+    int64_t to = r.safeLow <= r.safeHigh ? std::clamp<int64_t>(at, r.safeLow, r.safeHigh)
+                                         : (int64_t{r.safeLow} + r.safeHigh) / 2;
+    if (r.hardLow <= r.hardHigh) to = std::clamp<int64_t>(to, r.hardLow, r.hardHigh);
+    return sat32(to - at);
+}
+
+// A car out of the pit lane, placed in the caution queue ahead on the road
+// of the car it queues behind: it runs at the pace car's speed until that
+// car is by.
+bool queuedAheadOfQueueCar(const CarRecord* car) {
+    const CarRecord* q = car->queueAhead;
+    return flagCautionActive() && (car->driverFlags & kDrvJoinsQueue) && !pitInPitLane(car) && q &&
+           q != raceRoots().paceCar && trackDistDiff(q->distance, car->distance) > 0;
+}
+
+int32_t paceSpeed() {
+    const CarRecord* p = raceRoots().paceCar;
+    return p ? std::max(p->speed, 0) : -1;
+}
+
 void pitStallHandOver(CarRecord* car) {
     car->driverFlags &= ~kDrvCommitted;
     setCarState(car, kStateComputer, kSubPitStall);
@@ -229,6 +265,13 @@ void drivePitLane(CarRecord* car) {
     car->targetSpeed = -1;
     applyLaneChoice(car, lines, offsets, 2, lane);
     car->laneSpeedCap = std::min(car->laneSpeedCap, boxBrakingPlan(car, kFactorOne / 2));
+    // Still in the caution queue on the way to its box, the car keeps a
+    // quarter more than its follow distance to the queue car ahead.
+    const CarRecord* q = car->queueAhead;
+    if (flagCautionActive() && car->queueState == kQueueIn && q && q != car)
+        car->laneSpeedCap = std::min(car->laneSpeedCap,
+                                     followSpeedChange(q->distance, car->distance, fxMulDiv(car->followGap[2], 5, 4),
+                                                       q->speed, car->speed, kPitQueueLookAhead));
     followDrivingLine(car);
 }
 
@@ -388,14 +431,15 @@ void setupComputerDriver(CarRecord* car) {
 
 void applyLaneChoice(CarRecord* car, const int* lines, const int32_t* offsets, int count,
                      int index) {
-    if (index < 0) index = seekSafeLane(car, count);
+    const bool seek = index < 0;
+    if (seek) index = seekSafeLane(car, count);
     if (index < 0 || index >= count) {
         car->laneSpeedCap = car->accelLimit;
         return;
     }
     const LaneSlot& s = laneSlot(index);
     const int line = lines[index];
-    const int32_t offset = offsets[index];
+    const int32_t offset = seek && line != kLineHold ? wrapAdd(offsets[index], safeLaneShift(s)) : offsets[index];
     if (line == kLineHold) {
         if (!(car->driverFlags & kDrvLineChange))
             car->lineOffset = wrapSub(car->lateral, lineLateralAt(car->lineMode, car->distance));
@@ -515,25 +559,41 @@ void driveComputerCar(CarRecord* car) {
 
 void drivePitRoad(CarRecord* car) {
     const int32_t d = car->distance;
+    const bool pace = carInState(car, kStatePaceCar) != 0;
+    const bool caution = flagCautionActive();
+    const bool inLane = driverInPitLane(car);
     car->driverFlags |= kDrvPitRoad;
-    if (!inSpan(d, car->pitStart, pitRoadExit(car))) {
+    if (!pace) {
+        // Out of the pit lane under caution the car takes its place in the
+        // queue once it can (a car still waiting to join races on as under
+        // green and is caught at the line).
+        if (!caution)
+            car->driverFlags &= ~kDrvJoinsQueue;
+        else if (!pitInPitLane(car) && paceOnTrack() && !(car->driverFlags & kDrvJoinsQueue)) {
+            paceQueueInsert(car);
+            if (car->queueState == kQueueIn) car->driverFlags |= kDrvJoinsQueue;
+        }
+    }
+    // Under caution the pit road ends a short way past the pit lane.
+    const int32_t laneEnd = pitLaneEnd(car);
+    const bool pastWindow = caution && ahead(laneEnd, pitRoadExit(car)) > kCautionExitWindow &&
+                            inSpan(d, wrapLap(int64_t{laneEnd} + kCautionExitWindow + 1), pitRoadExit(car));
+    if (!inSpan(d, car->pitStart, pitRoadExit(car)) || pastWindow) {
         // Past the pit exit: back to the racing line, inside the panic limits
         // until the racing limits are reached.
         car->driverFlags &= ~kDrvPitRoad;
         car->driverFlags |= kDrvOutOfLimits;
-        if (carInState(car, kStatePaceCar)) {
+        if (pace) {
             // The pace car paces from here.
             startLineChange(car, kLinePace, lineLateralAt(kLinePace, d), 0, -1);
             setCarState(car, kStatePaceCar, kSubCaution);
         } else {
             startLineChange(car, kLineRace, lineLateralAt(kLineRace, d), 0, -1);
-            setCarState(car, kStateComputer, flagCautionActive() ? kSubCaution : kSubGreen);
-            if (flagCautionActive()) paceQueueInsert(car);
+            setCarState(car, kStateComputer, (car->driverFlags & kDrvJoinsQueue) ? kSubCaution : kSubGreen);
         }
         if (car->update) car->update(car);
         return;
     }
-    const bool inLane = driverInPitLane(car);
     const PitLaneLimits lim = pitLaneLimits(car);
     int32_t low = lim.low;
     int32_t high = lim.high;
@@ -553,7 +613,7 @@ void drivePitRoad(CarRecord* car) {
     laneReset(0, 2);
     laneScanTraffic(car, 0, 2, lines, offsets);
     car->followGap[2] = follow;
-    if (!carInState(car, kStatePaceCar)) car->targetSpeed = -1; // the pace car keeps its own
+    if (!pace) car->targetSpeed = queuedAheadOfQueueCar(car) ? paceSpeed() : -1; // the pace car keeps its own
     if (standing) {
         // Wait in the box while the pit line beside it is taken.
         const LaneRoom& r = laneRoom();

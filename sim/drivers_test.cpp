@@ -8,9 +8,11 @@
 #include "sim/cardyn.h"
 #include "sim/caution.h"
 #include "sim/drivers.h"
+#include "sim/flags.h"
 #include "sim/lanes.h"
 #include "sim/lines.h"
 #include "sim/pacecar.h"
+#include "sim/pacequeue.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
@@ -274,6 +276,20 @@ void pairOnRing(int32_t gap, int32_t lateralDiff) {
     x->distStep = y->distStep = 100000;
 }
 
+// X at 90000 closing on Y at 60000 200000 ahead, with the green follow
+// distance and clearance.
+void closingOnRing(int32_t lateralDiff) {
+    pairOnRing(200000, lateralDiff);
+    CarRecord* x = raceCar(1);
+    CarRecord* y = raceCar(2);
+    x->distance = 1000000;
+    y->distance = 1200000;
+    x->speed = 90000;
+    y->speed = 60000;
+    x->followGap[0] = 62800;
+    x->followGap[2] = 147250;
+}
+
 TEST_F(Drivers, DraftingBetweenTwoCarsByDistance) {
     pairOnRing(60000, 30000);
     applyDrafting();
@@ -360,14 +376,9 @@ TEST_F(Drivers, ACarBrakesForTheCarAheadInItsPath) {
         bool capped;
     } cases[] = {{0, true}, {-30000, true}, {40000, true}, {kLaneWidth, false}, {-kLaneWidth, false}};
     for (const auto& c : cases) {
-        pairOnRing(200000, c.lateral);
+        closingOnRing(c.lateral);
         CarRecord* x = raceCar(1);
         CarRecord* y = raceCar(2);
-        x->distance = 1000000;
-        y->distance = 1200000;
-        x->speed = 90000;
-        y->speed = 60000;
-        x->followGap[2] = 147250;
         const int32_t cap = laneInPathCap(x);
         if (c.capped) {
             EXPECT_LT(cap, 0) << c.lateral;
@@ -375,6 +386,75 @@ TEST_F(Drivers, ACarBrakesForTheCarAheadInItsPath) {
         } else {
             EXPECT_EQ(cap, kLaneNoCap) << c.lateral;
         }
+    }
+}
+
+// A passing line beside a slower car that closes on it further on, as one
+// does where the racing line swings out to the edge of a turn: the car
+// closing from behind counts the slower car in that lane when it would draw
+// level with it there, so it does not pass into it; a passing line that
+// stays clear leaves its lane empty.
+TEST_F(Drivers, APassingLaneThatClosesOnTheCarAheadCountsIt) {
+    const struct {
+        int32_t closesTo; // the passing line's lateral from 1500000 on
+        int cars;         // cars counted in its lane
+    } cases[] = {{12000, 1}, {76000, 0}};
+    for (const auto& c : cases) {
+        installLine(kLineRace, 90000, 0);
+        auto table = std::make_unique<DrivingLineTable>();
+        table->points.resize(static_cast<size_t>(linePointCount(trackLapLength())));
+        for (size_t i = 0; i < table->points.size(); ++i)
+            table->points[i] = {88000, 0, (int64_t{1} << 16) * static_cast<int64_t>(i) < 1500000 ? 76000 : c.closesTo};
+        lineInstall(kLinePass1, std::move(table));
+        driversLinesLoaded();
+        closingOnRing(0);
+        CarRecord* x = raceCar(1);
+        CarRecord* y = raceCar(2);
+        const int lines[2] = {kLineRace, kLinePass1};
+        const int32_t offsets[2] = {0, 0};
+        laneSetLimits(x, -300000, 300000);
+        laneReset(0, 2);
+        laneScanTraffic(x, 0, 2, lines, offsets);
+        EXPECT_EQ(laneSlot(0).carCount, 1) << c.closesTo;
+        EXPECT_EQ(laneSlot(1).carCount, c.cars) << c.closesTo;
+        if (c.cars > 0) {
+            EXPECT_EQ(laneSlot(1).limitingCar, y) << c.closesTo;
+        }
+    }
+}
+
+// A car ahead in the middle of the road, not alongside, narrows the side
+// that leaves the more room, and keeps narrowing that side from one call to
+// the next until the other side leaves more than a lane's width more room.
+TEST_F(Drivers, ACarAheadMidRoadNarrowsOneSideUntilTheOtherIsClearlyWider) {
+    installLine(kLineRace, 90000, 0);
+    driversLinesLoaded();
+    pairOnRing(120000, 0);
+    CarRecord* x = raceCar(1);
+    CarRecord* y = raceCar(2);
+    x->distance = 1000000;
+    y->distance = 1120000;
+    x->speed = y->speed = 60000;
+    x->followGap[0] = 62800;
+    x->followGap[2] = 147250;
+    const int lines[1] = {kLineRace};
+    const int32_t offsets[1] = {0};
+    const struct {
+        int32_t low, high;
+        bool narrowsHigh;
+    } calls[] = {{-300000, 300000, true},
+                 {-290000, 300000, true},
+                 {-300000, 290000, true},
+                 {-300000 + kLaneWidth, 300000, true},
+                 {-300000 + kLaneWidth + 1, 300000, false},
+                 {-300000, 300000, false},
+                 {-300000, 300000 - kLaneWidth - 1, true}};
+    for (const auto& c : calls) {
+        laneSetLimits(x, c.low, c.high);
+        laneReset(0, 1);
+        laneScanTraffic(x, 0, 1, lines, offsets);
+        EXPECT_EQ(laneRoom().safeHighCar == y, c.narrowsHigh) << c.low << ".." << c.high;
+        EXPECT_EQ(laneRoom().safeLowCar == y, !c.narrowsHigh) << c.low << ".." << c.high;
     }
 }
 
@@ -569,17 +649,27 @@ TEST_F(AloneOnAStraight, ACarMakingAMistakeTakesTheSecondBestLane) {
 
 namespace {
 
+// A pit lane at negative laterals beyond -108000 (the pit line at -150000,
+// the boxes along -240000 from 2100000 to 3900000, the pit road from 1000000
+// to 5000000) beside a straight racing line.
+class WithAPitLane : public Drivers {
+  protected:
+    void SetUp() override {
+        Drivers::SetUp();
+        trackInfoLine(
+            "PIT   -240000 1000000 2000000 4000000 2100000 3900000 -150000 10 5000000 -108000 0");
+        installLine(kLineRace, 60000, 0);
+        installLine(kLinePit, 40000, -150000);
+        installLine(kLineMinPanic, 60000, -300000);
+        installLine(kLineMaxPanic, 60000, 300000);
+        driversTrackLoad();
+        driversLinesLoaded();
+    }
+};
+
 // A car standing in its box (on the wall line of a pit lane at negative
 // laterals) and a car coming down the pit line behind it.
-TEST_F(Drivers, ACarInItsBoxWaitsWhileThePitLineBesideItIsTaken) {
-    trackInfoLine(
-        "PIT   -240000 1000000 2000000 4000000 2100000 3900000 -150000 10 5000000 -108000 0");
-    installLine(kLineRace, 60000, 0);
-    installLine(kLinePit, 40000, -150000);
-    installLine(kLineMinPanic, 60000, -300000);
-    installLine(kLineMaxPanic, 60000, 300000);
-    driversTrackLoad();
-    driversLinesLoaded();
+TEST_F(WithAPitLane, ACarInItsBoxWaitsWhileThePitLineBesideItIsTaken) {
     CarRecord* standing = raceCar(1);
     CarRecord* coming = raceCar(2);
     for (CarRecord* car : {standing, coming}) {
@@ -623,6 +713,110 @@ namespace {
 
 // Two cars under caution behind the pace car on a straight: the pace line in
 // the middle, the passing lane two lanes toward the pit side.
+// A car leaving its box in a race: out of the pit lane under caution, with
+// the pace car out, it takes its place in the caution queue (bit 28) and
+// runs on as a queued car a short way past the lane (450000); while the pace
+// car is not out it only waits and races on as under green; without a
+// caution it runs the whole pit road to its exit and races green.
+TEST_F(WithAPitLane, ACarLeavingThePitRoadJoinsTheCautionQueueWhenPlaced) {
+    const struct {
+        bool caution, paceOut;
+        int32_t leavesAt; // the first distance at which it has left the pit road
+        bool queued;
+    } cases[] = {{true, true, 4450001, true}, {true, false, 4450001, false}, {false, true, 5000001, false}};
+    installLine(kLinePace, 50000, 0);
+    driversLinesLoaded();
+    driversRegisterHandlers();
+    cautionRegisterHandlers();
+    paceRegisterHandlers();
+    carSessionSetup().sessionType = kSessionRace;
+    for (const auto& c : cases) {
+        flagsReset();
+        paceReset();
+        CarRecord* pace = raceCar(kPaceCarSlot);
+        CarRecord* car = raceCar(1);
+        pace->index = kPaceCarSlot;
+        car->index = 1;
+        raceRoots().paceCar = pace;
+        setupComputerDriver(car);
+        car->traction = 1500;
+        car->pitStart = 2925000;
+        pace->distance = 9000000;
+        pace->queueState = kQueueIn;
+        pace->queueAhead = pace->queueBehind = car->queueAhead = car->queueBehind = nullptr;
+        car->queueState = kQueueOut;
+        car->cautionLap = pace->cautionLap = 3;
+        setCarState(pace, kStatePaceCar, c.paceOut ? kSubGrid : kSubPitStall); // pacing, or waiting in its box
+        if (c.caution) flagCautionOn();
+        raceRoots().cautionQueueHead = c.caution ? pace : nullptr;
+        car->activeAhead = car->activeBehind = pace;
+        pace->activeAhead = pace->activeBehind = car;
+        raceRoots().activeAnchor = car;
+        setCarState(car, kStateComputer, kSubPitRoad);
+        car->driverFlags &= ~kDrvJoinsQueue;
+        car->lateral = -150000;
+        car->lineMode = kLinePit;
+        car->speed = 40000;
+        for (const int32_t d : {4100000, c.leavesAt - 1}) {
+            car->distance = d;
+            drivePitRoad(car);
+            EXPECT_TRUE(carInSubState(car, kSubPitRoad)) << d;
+        }
+        EXPECT_EQ((car->driverFlags & kDrvJoinsQueue) != 0, c.queued);
+        EXPECT_EQ(car->queueState == kQueueIn, c.queued);
+        car->distance = c.leavesAt;
+        drivePitRoad(car);
+        EXPECT_TRUE(carInSubState(car, c.queued ? kSubCaution : kSubGreen)) << c.caution << c.paceOut;
+        flagCautionOff();
+    }
+}
+
+// On its way to the box under caution a car still in the caution queue
+// keeps 1.25 times its follow distance to the queue car ahead (looking 30
+// ticks ahead), here a car on the track beside the pit lane; out of the
+// queue, or without a caution, that car does not hold it back.
+TEST_F(WithAPitLane, ACarInThePitLaneKeepsItsDistanceToItsQueueCar) {
+    carSessionSetup().sessionType = kSessionRace;
+    const struct {
+        bool caution, queued;
+    } cases[] = {{true, true}, {true, false}, {false, true}};
+    for (const auto& c : cases) {
+        CarRecord* car = raceCar(1);
+        CarRecord* q = raceCar(2);
+        for (CarRecord* r : {car, q}) {
+            r->index = raceCarIndex(r);
+            setupComputerDriver(r);
+            r->lineMode = kLinePit;
+            r->lateral = -150000;
+            r->traction = 1500;
+        }
+        car->activeAhead = car->activeBehind = q;
+        q->activeAhead = q->activeBehind = car;
+        raceRoots().activeAnchor = car;
+        car->distance = 2200000;
+        car->pitCentre = 3500000;
+        car->speed = 40000;
+        q->distance = 2320000;
+        q->lateral = 0; // on the track beside the pit lane
+        q->speed = 30000;
+        car->draftGap = 120000;
+        q->draftGap = kLap - 120000;
+        car->queueAhead = q;
+        car->queueState = c.queued ? kQueueIn : kQueueOut;
+        if (c.caution) flagCautionOn();
+        car->groundSpeed = car->speed;
+        setCarState(car, kStateComputer, kSubPitBound);
+        const int32_t hold = followSpeedChange(q->distance, car->distance, car->followGap[2] * 5 / 4, q->speed,
+                                               car->speed, 30);
+        driveComputerCar(car);
+        if (c.caution && c.queued)
+            EXPECT_LE(car->laneSpeedCap, hold);
+        else
+            EXPECT_GT(car->laneSpeedCap, hold) << c.caution << c.queued;
+        flagCautionOff();
+    }
+}
+
 class UnderCaution : public Drivers {
   protected:
     void SetUp() override {

@@ -11,13 +11,17 @@
 // The allowance table has a value for every track type 0-5; type 5, the
 // last of the catalogue's types, takes the road circuits' 2400.
 //
+// The player's car leading the race into the pit entry under caution has
+// the computer cars make their pit decisions, once a caution.
+//
 // Penalties are kept for the player's car: pit-lane speeding and passing
 // under caution. Each counted crossing with penalty bits shows the black
 // flag; from the third the car is told to pit, at the sixth it is
 // disqualified. A pit stop serves them (the pit-stop module clears them).
 //
 // Module state: the caution, the countdown, the allowance, the laps under
-// caution, the penalty words and counters. Physics task.
+// caution, the player's pit-lane, dawdle and pit-entry marks, the penalty
+// words and counters. Physics task.
 #include "sim/flags.h"
 
 #include <algorithm>
@@ -65,6 +69,10 @@ struct FlagsState {
     // has dawdled.
     bool playerInPitLane = false;
     int32_t playerDawdle = 0;
+    // Set once the player's car, leading under caution, has reached the pit
+    // entry and the computer cars have made their pit decisions; cleared
+    // under green.
+    bool playerPitMark = false;
     std::array<uint32_t, kCarSlots> penalty{};
     std::array<int32_t, kCarSlots> penaltyCount{};
 };
@@ -327,6 +335,24 @@ bool pitInPitLane(const CarRecord* car) {
     });
 }
 
+bool pitInEntryZone(const CarRecord* car) {
+    return inZone(car, [](const TrackPitArea& p, int32_t* a, int32_t* b) {
+        *b = p.value[V::kRoadEntry];
+        *a = trackWrap(wrapSub(*b, kPitEntryZone));
+    });
+}
+
+void raceAiPitDecisions() {
+    for (int i = 0; i < raceCarCount(); ++i) {
+        CarRecord* car = raceCar(i);
+        if (!carInState(car, kStateComputer) || car->outOfRace || car->reasonOut != kReasonRunning) continue;
+        if (!carInSubState(car, kSubGreen) && !carInSubState(car, kSubCaution)) continue;
+        if (!raceShouldPit(car)) continue;
+        car->pitCountdown = 0;
+        setCarState(car, kStateComputer, kSubPitBound);
+    }
+}
+
 bool pitInSpeedZone(const CarRecord* car) {
     return inZone(car, [](const TrackPitArea& p, int32_t* a, int32_t* b) {
         *a = p.value[V::kFirstBox];
@@ -432,8 +458,13 @@ void flagPlayerUpdate(CarRecord* car) {
     if (!carInSubState(car, kSubCaution)) {
         fs.playerInPitLane = inPitLane;
         fs.playerDawdle = car->speed >= kDawdleSpeed ? 0 : wrapAdd(fs.playerDawdle, 1);
+        fs.playerPitMark = false;
         if (!fs.caution && carHasTrouble(car)) flagThrowCaution();
         return;
+    }
+    if (car == raceRoots().leader && !fs.playerPitMark && pitInEntryZone(car)) {
+        raceAiPitDecisions();
+        fs.playerPitMark = true;
     }
     if (inPitLane && !fs.playerInPitLane) {
         flagConfirmPassPenalties(car);

@@ -64,10 +64,15 @@ void flagNoteLeaderLap();
 // A car joins the caution when the yellow flag is shown to it.
 void flagCautionJoin(CarRecord* car);
 
-// Pit-lane zones of the car's pit areas: the pit lane and the boxes' speed
-// zone, each beyond the pit wall.
+// Pit-lane zones of the car's pit areas: the pit lane, the boxes' speed
+// zone and the 300 ft before the pit road's entry, each beyond the pit wall.
 bool pitInPitLane(const CarRecord* car);
 bool pitInSpeedZone(const CarRecord* car);
+bool pitInEntryZone(const CarRecord* car);
+
+// Every computer car on the track that is not already bound for its box
+// decides whether to come in (raceShouldPit), and those that do head for it.
+void raceAiPitDecisions();
 // d lies in the span from a to b, across the line when b < a.
 bool flagInSpan(int32_t d, int32_t a, int32_t b);
 

@@ -322,3 +322,51 @@ TEST_F(Flags, APassUnderYellowIsToldConfirmedAndDisqualifiesAtTheFinish) {
     EXPECT_TRUE(messages.saw(kMsgDisqualified));
     EXPECT_EQ(behind->raceNext, player) << "at the back of the race order";
 }
+
+// Under caution the player's car leading the race into the 300 ft before
+// the pit road's entry (beyond the pit wall) has the computer cars make
+// their pit decisions, once a caution: a car due for its stop heads for its
+// box. A green tick clears the mark for the next caution.
+TEST_F(Flags, TheLeaderAtThePitEntryUnderCautionCallsInTheCarsDueToPit) {
+    CarRecord* due = raceCar(2);
+    CarRecord* fresh = raceCar(3);
+    CarRecord* later = raceCar(4);
+    for (CarRecord* car : {due, fresh, later}) {
+        setCarState(car, kStateComputer, kSubCaution);
+        car->lapsToGo = 10;
+        car->pitCountdown = 5;
+        car->driverFlags |= kFlagCautionPitDecided; // no chance draw
+    }
+    due->pitCountdown = 0;
+    flagCautionOn();
+    setCarState(player, kStatePlayer, kSubCaution);
+    player->distance = 500000;
+
+    const struct {
+        bool leads;
+        int32_t lateral;
+    } notYet[] = {{true, 0}, {false, -150000}};
+    for (const auto& c : notYet) {
+        raceRoots().leader = c.leads ? player : due;
+        player->lateral = c.lateral;
+        flagPlayerUpdate(player);
+        EXPECT_TRUE(carInSubState(due, kSubCaution)) << c.leads << " " << c.lateral;
+    }
+
+    raceRoots().leader = player;
+    player->lateral = -150000;
+    flagPlayerUpdate(player);
+    EXPECT_TRUE(carInSubState(due, kSubPitBound));
+    EXPECT_EQ(due->pitCountdown, 0);
+    EXPECT_TRUE(carInSubState(fresh, kSubCaution));
+
+    later->pitCountdown = 0;
+    flagPlayerUpdate(player);
+    EXPECT_TRUE(carInSubState(later, kSubCaution)) << "once a caution";
+
+    setCarState(player, kStatePlayer, kSubGreen);
+    flagPlayerUpdate(player);
+    setCarState(player, kStatePlayer, kSubCaution);
+    flagPlayerUpdate(player);
+    EXPECT_TRUE(carInSubState(later, kSubPitBound)) << "the next caution";
+}

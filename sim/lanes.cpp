@@ -24,6 +24,7 @@
 #include <cstdlib>
 
 #include "sim/cardyn.h"
+#include "sim/collide.h"
 #include "sim/damage.h"
 #include "sim/drivers.h"
 #include "sim/lines.h"
@@ -93,6 +94,11 @@ constexpr int32_t kCautionFadeTicks = 120;
 
 struct Extras {
     int32_t warmup, fuel, tyreMark, repair;
+    // The side each other car (bit by slot) narrows this car's room from
+    // while it is not alongside: remembered (sideKnown) while the car keeps
+    // narrowing it from one call to the next, the low side when set in
+    // sideLow.
+    uint64_t sideKnown, sideLow, sideSeen;
 };
 
 struct LaneState {
@@ -136,19 +142,35 @@ int32_t laneLateralAt(int line, int32_t distance, const CarRecord* car) {
     return line == kLineHold ? car->lateral : lineLateralAt(line, distance);
 }
 
-// Which side of the car another car narrows its room from: the side it lies
-// on while the two overlap along the track (closer than kNearGap). A car
-// further ahead or behind can still be passed on either side, and a car on
-// the car's own line lies on neither: it narrows the side that leaves the
-// car the more room between `low` and `high`, so a follower can pull out of
-// a train toward the open side.
+// Which side of the car another car narrows its room from. While the two
+// overlap along the track (closer than kNearGap) it is the side the other
+// lies on. A car further ahead or behind can be passed on either side: it
+// narrows the side that leaves the car the more room between `low` and
+// `high`, so a follower can pull out of a train toward the open side. That
+// side is kept from one planning call to the next while the other car goes
+// on narrowing the room, and changes only when the other side leaves more
+// than a lane's width more room: a car ahead in the middle of the road would
+// otherwise swap the car's open side tick by tick and send it back and forth
+// across the road behind it.
 bool narrowsFromLow(const CarRecord* car, const CarRecord* other, int64_t gap, int32_t reach, int32_t low,
                     int32_t high) {
-    const bool below = other->lateral < car->lateral;
-    if (gap < kNearGap) return below;
-    const int64_t roomAbove = int64_t{high} - (int64_t{other->lateral} + reach);
-    const int64_t roomBelow = int64_t{other->lateral} - reach - low;
-    return roomAbove > roomBelow;
+    Extras& e = extras(car);
+    const uint64_t bit = uint64_t{1} << (static_cast<unsigned>(other->index) % kCarSlots);
+    bool fromLow = other->lateral < car->lateral;
+    if (gap >= kNearGap) {
+        const int64_t roomAbove = int64_t{high} - (int64_t{other->lateral} + reach);
+        const int64_t roomBelow = int64_t{other->lateral} - reach - low;
+        fromLow = roomAbove > roomBelow;
+        if (e.sideKnown & bit) {
+            const bool wasLow = (e.sideLow & bit) != 0;
+            const int64_t gain = wasLow ? roomBelow - roomAbove : roomAbove - roomBelow;
+            if (gain <= kLaneWidth) fromLow = wasLow;
+        }
+    }
+    e.sideSeen |= bit;
+    e.sideKnown |= bit;
+    e.sideLow = fromLow ? e.sideLow | bit : e.sideLow & ~bit;
+    return fromLow;
 }
 
 // A car alongside or just ahead or behind narrows the safe range.
@@ -172,6 +194,16 @@ void narrowSafe(const CarRecord* car, CarRecord* other, int64_t gap) {
     }
 }
 
+// How far back a car behind narrows the rear range: the second follow
+// distance clear of its nose (the gaps run between the cars' centres), and
+// further by what it closes in the time a line change takes, so a car that
+// has just passed another does not cut back across its nose.
+int64_t rearReach(const CarRecord* car, const CarRecord* behind) {
+    const int64_t length = int64_t{kBodyTemplate[1].x} - kBodyTemplate[3].x;
+    const int64_t closing = std::max<int64_t>(0, int64_t{behind->speed} - car->speed);
+    return car->followGap[3] + length + closing * kChangeShortTicks;
+}
+
 // A car close behind narrows the rear range.
 void narrowRear(const CarRecord* car, CarRecord* other, int64_t gap) {
     LaneRoom& r = ls.room;
@@ -189,6 +221,24 @@ void narrowRear(const CarRecord* car, CarRecord* other, int64_t gap) {
             r.rearHighCar = other;
         }
     }
+}
+
+// Where a car closing on a car ahead draws level with it: the distance the
+// car ahead has reached by then and its lateral there, kept at its present
+// offset from the racing line (the line a car ahead most often holds).
+// ticks 0 when the car does not close on it within the scan's look-ahead.
+// A lane clear of the car ahead now can close on it by then, as a passing
+// line does where the racing line swings out to the edge of a turn.
+struct Alongside {
+    int32_t ticks, distance, lateral;
+};
+
+Alongside drawsLevel(const CarRecord* y, int64_t gap, int32_t closing) {
+    if (closing >= 0) return {0, y->distance, y->lateral};
+    const int64_t ticks = std::min<int64_t>(gap / -int64_t{closing}, kAheadReachTicks);
+    const int32_t d = wrapDistance(int64_t{y->distance} + ticks * y->speed);
+    const int64_t offset = int64_t{y->lateral} - lineLateralAt(kLineRace, y->distance);
+    return {static_cast<int32_t>(ticks), d, sat32(lineLateralAt(kLineRace, d) + offset)};
 }
 
 void scoreLane(const CarRecord* car, LaneSlot& s) {
@@ -232,6 +282,7 @@ const LaneRoom& laneRoom() {
 void laneScanTraffic(CarRecord* car, int first, int count, const int* lines,
                      const int32_t* offsets) {
     const int last = std::min(first + count, kLaneSlots);
+    extras(car).sideSeen = 0;
     for (int i = first; i < last; ++i) {
         LaneSlot& s = ls.slots[i];
         s.laneOffset = offsets[i];
@@ -255,11 +306,17 @@ void laneScanTraffic(CarRecord* car, int first, int count, const int* lines,
         const bool sideways =
             static_cast<uint32_t>(std::abs(int64_t{y->heading})) > kSidewaysHeading;
         const int64_t clearance = sideways ? int64_t{car->followGap[0]} * 3 / 2 : car->followGap[0];
+        const Alongside level = drawsLevel(y, g, closing);
         for (int i = first; i < last; ++i) {
             LaneSlot& s = ls.slots[i];
             if (s.carCount >= kLaneCars || !laneUsable(lines[i])) continue;
             const int64_t at = int64_t{laneLateralAt(lines[i], y->distance, car)} + offsets[i];
-            if (std::abs(int64_t{y->lateral} - at) > clearance) continue;
+            const int64_t there = level.ticks > 0 && lines[i] != kLineHold
+                                      ? int64_t{lineLateralAt(lines[i], level.distance)} + offsets[i]
+                                      : at;
+            if (std::abs(int64_t{y->lateral} - at) > clearance &&
+                std::abs(int64_t{level.lateral} - there) > clearance)
+                continue;
             const int32_t follow =
                 sat32(int64_t{car->followGap[2]} + int64_t{s.carCount} * kLaneStackGap);
             LaneCar& e = s.cars[s.carCount++];
@@ -302,11 +359,13 @@ void laneScanTraffic(CarRecord* car, int first, int count, const int* lines,
     CarRecord* b = car->activeBehind;
     g = b ? b->draftGap : 0;
     for (int n = 0; b && b != car && n < kCarSlots && g < kBehindReach; ++n) {
-        if (g < car->followGap[3]) narrowRear(car, b, g);
+        if (g < rearReach(car, b)) narrowRear(car, b, g);
         if (g < tight) narrowSafe(car, b, g);
         b = b->activeBehind;
         if (b) g += b->draftGap;
     }
+    Extras& e = extras(car);
+    e.sideKnown &= e.sideSeen;
 
     for (int i = first; i < last; ++i) scoreLane(car, ls.slots[i]);
 }

@@ -675,8 +675,9 @@ TEST_F(RaceSim, TheOtherBackEndAndTheLeaderAreHeardToo) {
 
 }  // namespace
 
-// Yellow flags on a 33-car road race with the pilot in the field: over ten
-// seeds cautions are declared, the pace car comes out ahead of the queue and
+// Yellow flags on a 33-car, 30-lap oval race with the pilot in the field
+// (long enough for cars in trouble to bring out the yellow): over ten seeds
+// cautions are declared, the pace car comes out ahead of the queue and
 // the green flag ends cautions, the pace car keeps its speed caps and a
 // seed races the same way twice; with yellow flags off there is never a
 // caution. The line after the results counts them.
@@ -687,7 +688,9 @@ TEST_F(RaceSim, YellowFlagsBringOutThePaceCarAndTheGreenComesBack) {
     for (const bool yellow : {true, false}) {
         for (uint32_t seed = 1; seed <= 10; ++seed) {
             RaceSimOptions o = race(home, seed);
+            o.track = "OVAL";
             o.cars = 33;
+            o.laps = 30;
             o.pilot = true;
             o.yellow = yellow;
             RaceSimTrace trace;
@@ -884,9 +887,10 @@ TEST_F(RaceSim, TheFieldGetsPastASlowPlayersCar) {
 }
 
 // In a full field with cautions and arcade damage the computer cars brake
-// for the player's car instead of running into it: it runs to the flag.
+// for the player's car instead of running into it, and pass it without
+// squeezing it or cutting back across it: it runs to the flag.
 TEST_F(RaceSim, AFullFieldDrivesRoundThePlayersCar) {
-    for (const uint32_t seed : {1u, 2u, 8u}) {
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
         RaceSimOptions o = race(home, seed);
         o.cars = 33;
         o.laps = 15;
