@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/imagebuf.h"
 #include "presentation/raceview.h"
 #include "presentation/replayplay.h"
 
@@ -21,3 +22,10 @@ int32_t replaySceneField(const ReplayRenderFrame& frame, const ReplayViewState& 
 // published camera; the followed car is left out when the camera sits on
 // it. Nothing without frames.
 void replayDrawScene();
+// The race stamps a frame's flag bits stand for, in drawing order: green
+// (bit 1), yellow (bit 0), white (bit 2), chequered (bit 3).
+std::vector<int32_t> replayFlagStamps(uint8_t flagBits);
+// Stamps the published frame's flags at the top left of the target (y 5 in
+// the 640x480 race screen mode, else 2); nothing while the race stamps are
+// not loaded.
+void replayDrawFlagLight(const ImageBuffer& target);

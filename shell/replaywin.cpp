@@ -1,6 +1,7 @@
 // REPLAYWIN - the replay window.
 //
-// The viewer draws the replay scene of the circuit the main window loaded
+// The viewer draws the replay scene of the circuit the main window loaded,
+// with the frame's flag stamps (it holds the stamp rolls while it lives),
 // into its own frame of the display's size (the display's pixels are
 // swapped for it while it draws and given back), shows it with the
 // circuit's colours scaled to its client area, and plays it with the replay
@@ -19,6 +20,7 @@
 #include "presentation/camera.h"
 #include "presentation/replay.h"
 #include "presentation/replayscene.h"
+#include "presentation/stamps.h"
 #include "sim/car.h"
 #include "sim/roster.h"
 
@@ -98,9 +100,11 @@ PReplayViewer::PReplayViewer(TWindow* parent, const uint8_t* palette) : TWindow(
 
 PReplayViewer::~PReplayViewer() {
     if (playing_) replayPause();
+    stampFreeRolls();
 }
 
 void PReplayViewer::SetupWindow() {
+    stampLoadRolls();
     if (!replayHasFrames()) return;
     camSelect(kCamTv1, 0);
     replaySetCameraId(kCamTv1);
@@ -170,6 +174,7 @@ void PReplayViewer::DrawPicture() {
     pixels_.assign(static_cast<size_t>(display.width) * static_cast<size_t>(display.height), 0);
     gfxSetFramePixels(pixels_.data(), display.width);
     replayDrawScene();
+    replayDrawFlagLight({display.width, display.height, display.width, 0, pixels_.data()});
     gfxSetFramePixels(display.framePixels, display.stride);
     QImage frame(pixels_.data(), display.width, display.height, display.width, QImage::Format_Indexed8);
     frame.setColorTable(colours_);

@@ -2,6 +2,7 @@
 
 #include "graphics/font.h"
 #include "graphics/pcx.h"
+#include "presentation/stamps.h"
 #include "tools/mkdata/art2d.h"
 #include "tools/mkdata/mkdata_testing.h"
 
@@ -81,7 +82,7 @@ TEST_F(ArtviewOnGeneratedData, SpritesRollsAndPatchmapsAreDrawn) {
         const char* name;
         size_t boxes;
     };
-    const Case cases[] = {{"ROL/stamps.rol", size_t(kStampCount)},
+    const Case cases[] = {{"ROL/stamps.rol", size_t(kRaceStampCount)},
                           {"ROL/wgstamps.rol", size_t(kStampCount)},
                           {"bg.rol", 2},
                           {"OBJS/gdcar.stp", 1},
