@@ -752,7 +752,7 @@ void torvaWindow::CmReplay() {
         showError(idsTrackPaletteFailed);
         return;
     }
-    replayWindow_ = new PReplayWindow(this, palette);
+    replayWindow_ = new PReplayWindow(this, palette, !soundFailed_);
     replayWindow_->Create();
 }
 

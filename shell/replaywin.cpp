@@ -7,7 +7,10 @@
 // circuit's colours scaled to its client area, and plays it with the replay
 // clock: a timer counts the race ticks due since play began and runs the
 // replay ticks owed (at most a few per timer event, so a stalled window
-// skips ahead rather than racing to catch up). The window starts stopped at
+// skips ahead rather than racing to catch up). While it plays, outside a
+// two-player session, the sound manager is open for it: the race sounds
+// on, the other cars' engines and the crashes of the frames heard from the
+// camera, the manager's service run on every replay tick. The window starts stopped at
 // the oldest frame, following the player's car from the first television
 // camera; its slider and time readouts follow the frame shown on a timer of
 // their own, and moving the slider stops playing and shows the frame there.
@@ -16,13 +19,17 @@
 #include "shell/replaywin.h"
 
 #include "graphics/display.h"
+#include "input_sound/sndcars.h"
+#include "input_sound/sndmgr.h"
 #include "platform/ui/controls.h"
 #include "presentation/camera.h"
 #include "presentation/replay.h"
 #include "presentation/replayscene.h"
 #include "presentation/stamps.h"
 #include "sim/car.h"
+#include "sim/racelink.h"
 #include "sim/roster.h"
+#include "support/err.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -91,7 +98,7 @@ std::vector<int32_t> replayListedCameras(int32_t cutLists) {
     return ids;
 }
 
-PReplayViewer::PReplayViewer(TWindow* parent, const uint8_t* palette) : TWindow(parent) {
+PReplayViewer::PReplayViewer(TWindow* parent, const uint8_t* palette, bool sound) : TWindow(parent), sound_(sound) {
     // 6-bit components to 8 bits, with the top bits repeated below.
     const auto widen = [](uint8_t c) { return (c & 63) << 2 | (c & 63) >> 4; };
     for (int i = 0; i < 256; ++i)
@@ -100,6 +107,7 @@ PReplayViewer::PReplayViewer(TWindow* parent, const uint8_t* palette) : TWindow(
 
 PReplayViewer::~PReplayViewer() {
     if (playing_) replayPause();
+    StopSound();
     stampFreeRolls();
 }
 
@@ -118,6 +126,7 @@ void PReplayViewer::StartPlaying() {
     updater_ = ReplayUpdater{};
     replayPlay();
     playing_ = true;
+    StartSound();
     clock_.start();
     ticksRun_ = 0;
     SetTimer(idTickTimer, kTimerMs);
@@ -127,6 +136,34 @@ void PReplayViewer::StopPlaying() {
     KillTimer(idTickTimer);
     playing_ = false;
     replayPause();
+    StopSound();
+}
+
+// The manager opened with its effects and the race sounds on; without a
+// device (its box shown once) the replay plays silent.
+void PReplayViewer::StartSound() {
+    static bool failed = false;
+    if (!sound_ || sounding_ || failed) return;
+    errClear();
+    sndInit();
+    failed = !sndIsReady();
+    if (failed) return;
+    if (sndLoadEffects() != 0) {
+        sndShutdown();
+        errClear();
+        return;
+    }
+    sndResetCarEngines();
+    sndStartRaceSounds();
+    sounding_ = true;
+}
+
+void PReplayViewer::StopSound() {
+    if (!sounding_) return;
+    sndStopRaceSounds();
+    sndFreeEffects();
+    sndShutdown();
+    sounding_ = false;
 }
 
 void PReplayViewer::ShowFrame(int32_t number) {
@@ -162,7 +199,10 @@ void PReplayViewer::RunOwedTicks() {
     const int64_t due = clock_.elapsed() * kTicksPerSecond / 1000;
     if (due - ticksRun_ > kMostTicksAtOnce) ticksRun_ = due - kMostTicksAtOnce;
     if (ticksRun_ == due) return;
-    for (; ticksRun_ < due; ++ticksRun_) replayTick(updater_);
+    for (; ticksRun_ < due; ++ticksRun_) {
+        if (sounding_) sndTick();
+        replayTick(updater_);
+    }
     replayPublishFrame();
     DrawPicture();
     update();
@@ -191,9 +231,9 @@ void PReplayViewer::Paint(QPainter& painter, bool, const QRect&) {
     painter.drawImage(client, picture_);
 }
 
-PReplayWindow::PReplayWindow(TWindow* parent, const uint8_t* palette)
+PReplayWindow::PReplayWindow(TWindow* parent, const uint8_t* palette, bool sound)
     : TWindow(parent, QStringLiteral("Replay")),
-      viewer_(new PReplayViewer(this, palette)),
+      viewer_(new PReplayViewer(this, palette, sound && !raceTwoPlayer())),
       play_(new TButton(this, idPlay, QStringLiteral("Play"), 8, 368, 80, 25)),
       stop_(new TButton(this, idStop, QStringLiteral("Stop"), 8, 368, 80, 25)) {
     // A window of its own beside the main window, deleted once closed.

@@ -34,11 +34,12 @@ std::string replayTimeText(int32_t frame);
 std::vector<int32_t> replayListedCameras(int32_t cutLists);
 
 // The replay view: the replay scene drawn into a picture of its own with the
-// circuit's palette, played by the replay clock at the race tick rate.
+// circuit's palette, played by the replay clock at the race tick rate; with
+// sound, heard through the sound manager while it plays.
 class PReplayViewer : public TWindow {
   public:
     // palette: the circuit's 768 bytes of 6-bit components.
-    PReplayViewer(TWindow* parent, const uint8_t* palette);
+    PReplayViewer(TWindow* parent, const uint8_t* palette, bool sound);
     ~PReplayViewer() override;
 
     void StartPlaying();
@@ -57,21 +58,27 @@ class PReplayViewer : public TWindow {
   private:
     void RunOwedTicks();
     void DrawPicture();
+    void StartSound();
+    void StopSound();
 
     QList<QRgb> colours_;
     std::vector<uint8_t> pixels_; // the frame, at the display's size
     QImage picture_;
     ReplayUpdater updater_;
     bool playing_ = false;
+    bool sound_;            // heard while playing
+    bool sounding_ = false; // the sound manager is open for it
     QElapsedTimer clock_;
     int64_t ticksRun_ = 0;
 };
 
 // The window: the view, Play and Stop in one place, and Done. It starts
-// stopped at the oldest frame; closing it deletes it.
+// stopped at the oldest frame; closing it deletes it. Its view is heard
+// when sound is asked for (the sound device did not fail before) outside a
+// two-player session.
 class PReplayWindow : public TWindow {
   public:
-    PReplayWindow(TWindow* parent, const uint8_t* palette);
+    PReplayWindow(TWindow* parent, const uint8_t* palette, bool sound);
 
     void SetupWindow() override;
     PReplayViewer* Viewer() const { return viewer_; }
