@@ -94,6 +94,7 @@ struct Camera {
     int32_t nearestUpdates = 0;
     // The blimp: where the circuit's values put it, at its height.
     int32_t blimpX = 0, blimpY = 0, blimpZ = kBlimpHeight;
+    bool blimpHeld = false; // the replay does not play on: the blimp stays
     // The flight.
     bool flying = false;
     int32_t progress = 0;
@@ -459,7 +460,7 @@ void camUpdate() {
         placeSky();
         break;
     case kCamBlimp:
-        placeBlimp(true);
+        placeBlimp(!cam.blimpHeld);
         break;
     case kCamFlight:
         stepFlight();
@@ -534,6 +535,8 @@ void camMoveToCarViewpoint(int32_t n) {
         hermite(cam.segment[1], i, m[i], e[i], tangent, 0);
     }
 }
+
+void camSetBlimpHold(bool held) { cam.blimpHeld = held; }
 
 void camResetZoom() {
     cam.viewAngle = kCamDefaultZoom;

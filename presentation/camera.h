@@ -75,6 +75,9 @@ bool camCutPending();
 void camSetCutPending(bool pending);
 int32_t camListCount();
 bool camOnCar(int32_t mode);
+// While held the blimp stays where it is (the replay's pause, rewind, fast
+// forward and its newest frame); it drifts after the target otherwise.
+void camSetBlimpHold(bool held);
 
 // The garage view's viewpoints: placed at once, asked after, flown to in 40
 // updates.

@@ -263,7 +263,10 @@ void replayStepBack() {
 
 void replayStepForward() {
     const uint8_t* after = replayNextFrame(replayPlayCursor());
-    if (after) replaySetPlayCursor(after, replayFrameNumber() + 1);
+    if (after)
+        replaySetPlayCursor(after, replayFrameNumber() + 1);
+    else
+        camSetBlimpHold(true); // at the newest frame
 }
 
 bool replayAtNewest() { return replayHasFrames() && replayPlayCursor() == replayNewestFrame(); }
@@ -281,12 +284,20 @@ void replayPlayStep() {
         case kReplayRewind:
             cut();
             replayStepBack();
+            camSetBlimpHold(true);
             break;
-        case kReplayPlay: replayStepForward(); break;
-        case kReplayPause: cut(); break;
+        case kReplayPlay:
+            camSetBlimpHold(false);
+            replayStepForward();
+            break;
+        case kReplayPause:
+            cut();
+            camSetBlimpHold(true);
+            break;
         case kReplayFastForward:
             cut();
             replayStepForward();
+            camSetBlimpHold(true);
             break;
         case kReplayToEnd:
             replaySeek(replayNewestFrameNumber());

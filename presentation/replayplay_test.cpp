@@ -299,4 +299,43 @@ TEST_F(ReplayPlayback, FramesAreHeardThroughTheSoundService) {
     replaySetSound(nullptr);
 }
 
+// The blimp drifts after a far car only while the replay plays on: rewind,
+// pause, fast forward and the newest frame hold it.
+TEST_F(ReplayPlayback, TheBlimpDriftsOnlyWhilePlaying) {
+    replaytest::makeRing(100000, 2);
+    for (int32_t f = 0; f < 20; ++f) {
+        replaytest::Frame frame;
+        frame.cars = {car(1, 400000 + f * kStep, 2500000), car(2, 0)};
+        frame.record();
+    }
+    const struct {
+        int32_t state;
+        int32_t at; // the frame stepped from
+        bool drifts;
+    } cases[] = {
+        {kReplayPlay, 5, true},
+        {kReplayPause, 5, false},
+        {kReplayRewind, 5, false},
+        {kReplayFastForward, 5, false},
+        {kReplayPlay, 19, false}, // at the newest frame
+    };
+    for (const auto& c : cases) {
+        camReset();
+        camSelect(kCamBlimp, 0);
+        replaySetCameraId(kCamBlimp);
+        replaySetFollowedCar(1);
+        replaySeek(c.at);
+        keys.held = kReplayForwardKey; // rewind and fast forward go on
+        replaySetPlayState(c.state);
+        replayStep();
+        const int32_t y = camPose().y;
+        replaySetPlayState(c.state);
+        replayStep();
+        EXPECT_EQ(camPose().y != y, c.drifts) << c.state << " at " << c.at;
+    }
+    keys.held = 0;
+    camSetBlimpHold(false);
+    camReset();
+}
+
 }  // namespace
