@@ -498,6 +498,15 @@ bool camOnCar(int32_t mode) {
     return mode >= kCamRearWing && mode <= kCamRearChase;
 }
 
+bool camOnCarOffset(int32_t mode, int32_t* x, int32_t* y, int32_t* z) {
+    if (mode < kCamRearWing || mode > kCamLeftSide) return false;
+    const OnCarCamera& c = kOnCar[size_t(mode - kCamRearWing)];
+    *x = c.x;
+    *y = c.y;
+    *z = c.z;
+    return true;
+}
+
 void camSetCarViewpoint(int32_t n) {
     if (n < 0 || n >= kCamCarViewpoints) return;
     cam.flying = false;

@@ -27,6 +27,7 @@ bool drawable(const ReplayCarPose& car, int32_t lap) {
 }  // namespace
 
 bool replayCameraOnCarBody(int32_t cameraId) { return cameraId >= kCamRearWing && cameraId <= kCamLeftSide; }
+bool replayCameraInCar(int32_t cameraId) { return cameraId == kCamInCar || cameraId == kCamRoof; }
 
 int32_t replaySceneField(const ReplayRenderFrame& frame, const ReplayViewState& view, int32_t lap,
                          std::vector<RaceViewCar>* field) {
@@ -48,6 +49,9 @@ void replayDrawScene() {
     const int32_t leftOut = replaySceneField(replayPublishedFrame(), view, raceviewLapLength(), &raceviewCars());
     const WorldPose eye{view.x, view.y, view.z, view.heading, view.pitch, view.bank};
     raceviewDrawFromCamera(eye, static_cast<BinaryAngle>(view.viewAngle), leftOut);
+    int32_t x, y, z;
+    if (leftOut >= 0 && replayCameraInCar(view.cameraId) && camOnCarOffset(view.cameraId, &x, &y, &z))
+        raceviewDrawCarAround(leftOut, x, y, z);
 }
 
 std::vector<int32_t> replayFlagStamps(uint8_t flagBits) {
