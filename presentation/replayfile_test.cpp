@@ -8,9 +8,7 @@
 
 #include "presentation/replay_testing.h"
 #include "sim/roster.h"
-#include "sim/tracklist.h"
 #include "support/err.h"
-#include "support/hometree_testing.h"
 #include "support/packing.h"
 
 namespace {
@@ -169,25 +167,8 @@ TEST_F(ReplayFile, CarSetAndRingBoundTheLoad) {
 }
 
 // Files in the circuit's folder of a home tree.
-class ReplayFileInCircuit : public HomeTree {
+class ReplayFileInCircuit : public replaytest::CircuitHome {
   protected:
-    void SetUp() override {
-        HomeTree::SetUp();
-        trackListReset();
-        rosterSetCarSetCount(40);
-        put("c/TRACKS/OVAL/OVAL.txt", "TNAME Oval\r\n");
-        ASSERT_EQ(libInit(), 0);
-        ASSERT_EQ(trackScanDirs(), 0);
-        ASSERT_EQ(fileChdir(libHomeDir()), 0);
-        replaytest::makeRing(100000, 3);
-        replaytest::recordRun(40, 3);
-    }
-    void TearDown() override {
-        replayFreeBuffer();
-        rosterSetCarSetCount(0);
-        trackListReset();
-        HomeTree::TearDown();
-    }
     static std::string inHome() {
         char cwd[260] = {};
         fileGetCwd(cwd);
@@ -208,7 +189,7 @@ TEST_F(ReplayFileInCircuit, SaveAndLoadInTheCircuitsFolder) {
 
     const struct {
         int32_t first, last, from, frames;
-    } cuts[] = {{10, 19, 10, 10}, {0, 0, 0, 1}, {35, 99, 35, 5}, {-5, 2, 0, 3}};
+    } cuts[] = {{10, 19, 10, 10}, {0, 0, 0, 1}, {55, 99, 55, 5}, {-5, 2, 0, 3}};
     for (const auto& c : cuts) {
         ASSERT_EQ(replaySaveCut("cut.rpy", c.first, c.last), 0) << c.first;
         const std::vector<Bytes> all = heldFrames();

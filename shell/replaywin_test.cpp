@@ -17,8 +17,6 @@
 #include "sim/racelink_testing.h"
 #include "sim/roster.h"
 #include "sim/trackfixture_testing.h"
-#include "sim/tracklist.h"
-#include "support/hometree_testing.h"
 
 namespace {
 
@@ -100,22 +98,14 @@ TEST(ReplayWindow, VcrGlyphs) {
 
 // The window on a ring of recorded frames in a circuit's folder, its file
 // dialog answered by the test.
-class ReplayWindowFiles : public HomeTree {
+class ReplayWindowFiles : public replaytest::CircuitHome {
   protected:
     void SetUp() override {
-        HomeTree::SetUp();
+        CircuitHome::SetUp();
         uiQtApp();
         winRegisterStringTable(resStringLookup);
         winResetMessageBoxes();
-        trackListReset();
-        rosterSetCarSetCount(40);
-        put("c/TRACKS/OVAL/OVAL.txt", "TNAME Oval\r\n");
-        ASSERT_EQ(libInit(), 0);
-        ASSERT_EQ(trackScanDirs(), 0);
-        ASSERT_EQ(fileChdir(libHomeDir()), 0);
         trackInstallGeometry(fixture::oval());
-        replaytest::makeRing(100000, 3);
-        replaytest::recordRun(60, 3);
         window = new PReplayWindow(nullptr, palette, false);
         window->Create();
         winResetMessageBoxes(); // the stamp rolls are not in this tree
@@ -123,12 +113,9 @@ class ReplayWindowFiles : public HomeTree {
     void TearDown() override {
         delete window;
         uiSetFileDialogBackEnd({});
-        replayFreeBuffer();
         replayPlaybackReset();
         trackFreeGeometry();
-        rosterSetCarSetCount(0);
-        trackListReset();
-        HomeTree::TearDown();
+        CircuitHome::TearDown();
     }
     // The dialog answers with this file of the circuit's folder.
     void answer(const std::string& name) {
@@ -173,7 +160,7 @@ TEST_F(ReplayWindowFiles, SaveTheRecordingOrTheSelectionAndOpenItAgain) {
     // The marks: the start dragged right, the end dragged left.
     PSelectableSlider* t = window->Timeline();
     ASSERT_EQ(t->SelectionStart(), 0);
-    ASSERT_EQ(t->SelectionEnd(), 59);
+    ASSERT_EQ(t->SelectionEnd(), kFrames - 1);
     const int width = t->GetClientRect().width();
     t->EvLButtonDown({}, QPoint(0, 28));
     t->EvMouseMove({}, QPoint(-50, 28)); // not on a mark: nothing moves
