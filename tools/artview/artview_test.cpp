@@ -2,7 +2,6 @@
 
 #include "graphics/font.h"
 #include "graphics/pcx.h"
-#include "presentation/stamps.h"
 #include "tools/mkdata/art2d.h"
 #include "tools/mkdata/mkdata_testing.h"
 
@@ -82,7 +81,7 @@ TEST_F(ArtviewOnGeneratedData, SpritesRollsAndPatchmapsAreDrawn) {
         const char* name;
         size_t boxes;
     };
-    const Case cases[] = {{"ROL/stamps.rol", size_t(kRaceStampCount)},
+    const Case cases[] = {{"ROL/stamps.rol", artRaceStampRoll(false).sprites.size()},
                           {"ROL/wgstamps.rol", size_t(kStampCount)},
                           {"bg.rol", 2},
                           {"OBJS/gdcar.stp", 1},
