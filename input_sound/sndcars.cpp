@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "sim/cardyn.h"
 #include "sim/options.h"
 #include "sim/physics.h"
 #include "sim/roster.h"
@@ -24,6 +25,11 @@ namespace {
 constexpr int32_t kHearingLimit = 31680000;
 constexpr int32_t kTopSpeed = 293000;
 constexpr int32_t kSoundSpeed = 436000; // the line-of-sight speed that doubles the pitch
+// The replay's listener height while the camera is off the followed car,
+// and the height its cars are heard at.
+constexpr int32_t kReplayHighEar = 180000;
+constexpr int32_t kReplayCarHeight = 8500;
+constexpr int32_t kPanCentre = 0x8000;
 
 struct EngineRow {
     int32_t pitchScale, upShift, downShift;
@@ -95,13 +101,21 @@ struct Listener {
     int32_t distance, lateral, height, heading, speed, lateralSpeed, x, y;
 };
 
-void hearCar(CarEngineSlot& slot, SoundCarVoice& voice, const Listener& ear) {
-    const CarRecord& car = *slot.car;
-    const int32_t v = std::min(std::abs(car.speed), kTopSpeed);
-    const int32_t engine = st.engine[static_cast<size_t>(std::clamp(car.index, 0, kCarSlots - 1))];
-    int32_t pitch = sndGearPitch(v, engine, &slot.gearRow);
+// What a car is heard by: its engine, speed and lateral speed, and where it
+// is against the listener.
+struct HeardCar {
+    int32_t engine, speed, lateralSpeed, distance, lateral;
+};
 
-    // Loudness from the speed's running mean: louder while accelerating.
+struct Heard {
+    int32_t pitch, loudness, reach; // reach: the line-of-sight distance (1 at least)
+};
+
+// The gear pitch bent by the line-of-sight speed, and the loudness of the
+// speed's running mean (louder while accelerating), before any fade.
+Heard hearEngine(CarEngineSlot& slot, const HeardCar& car, const Listener& ear) {
+    const int32_t v = std::min(std::abs(car.speed), kTopSpeed);
+    int32_t pitch = sndGearPitch(v, car.engine, &slot.gearRow);
     int32_t c;
     if (slot.speedFilter < 0) {
         slot.speedFilter = 4 * v;
@@ -114,24 +128,27 @@ void hearCar(CarEngineSlot& slot, SoundCarVoice& voice, const Listener& ear) {
     const int32_t filtered = slot.speedFilter / 4;
     if (filtered < 146500) c += fxMulDiv(filtered, filtered, 44266778);
     c = std::clamp(c, -100, 300);
-    int32_t loudness = (c + 100) / 6 + 40;
+    const int32_t loudness = (c + 100) / 6 + 40;
 
-    // The line-of-sight speed bends the pitch.
     const int32_t dd = trackDistDiff(car.distance, ear.distance);
     const int32_t dl = wrapSub(car.lateral, ear.lateral);
     int32_t h = fxHypot(dd, dl);
     if (h == 0) h = 1;
-    const int32_t s = wrapAdd(fxMulDiv(v - ear.speed, dd, h), fxMulDiv(wrapSub(car.lateralStep, ear.lateralSpeed), dl, h));
+    const int32_t s = wrapAdd(fxMulDiv(v - ear.speed, dd, h), fxMulDiv(wrapSub(car.lateralSpeed, ear.lateralSpeed), dl, h));
     pitch = fxMulDiv(pitch, wrapAdd(s, kSoundSpeed), kSoundSpeed);
+    return {pitch, loudness, h};
+}
 
-    const int32_t d = wrapAdd(h, std::abs(wrapSub(car.bodyHeight, ear.height)) / 2);
-    if (d >= kHearingLimit || d < 0)
-        loudness = 0;
-    else
-        loudness = fxMulDiv(loudness, 61440000 / std::max(fxMulShift(d, d, 20), 512001), 127);
+// The loudness at distance d: `near` over the square of d (in 2^20 units,
+// at least `floor`), 0 out of hearing.
+int32_t fade(int32_t loudness, int32_t d, int32_t near, int32_t floor) {
+    if (d >= kHearingLimit || d < 0) return 0;
+    return fxMulDiv(loudness, near / std::max(fxMulShift(d, d, 20), floor), 127);
+}
 
+void setVoice(SoundCarVoice& voice, int32_t pitch, int32_t loudness, int32_t pan) {
     voice.pitchStep.store((pitch - voice.pitch.load(std::memory_order_relaxed)) / 4, std::memory_order_relaxed);
-    voice.pan.store(sndBearingPan(car.pose.x, car.pose.y, ear.x, ear.y, ear.heading), std::memory_order_relaxed);
+    voice.pan.store(pan, std::memory_order_relaxed);
     const int32_t volume = voice.volume.load(std::memory_order_relaxed);
     if (loudness < 4 && volume < 4) {
         voice.volume.store(0, std::memory_order_relaxed);
@@ -139,6 +156,77 @@ void hearCar(CarEngineSlot& slot, SoundCarVoice& voice, const Listener& ear) {
     } else {
         voice.volumeStep.store((loudness - volume) / 4, std::memory_order_relaxed);
     }
+}
+
+int32_t engineOf(int32_t carIndex) { return st.engine[static_cast<size_t>(std::clamp(carIndex, 0, kCarSlots - 1))]; }
+
+void hearCar(CarEngineSlot& slot, SoundCarVoice& voice, const Listener& ear) {
+    const CarRecord& car = *slot.car;
+    const Heard heard =
+        hearEngine(slot, {engineOf(car.index), car.speed, car.lateralStep, car.distance, car.lateral}, ear);
+    const int32_t d = wrapAdd(heard.reach, std::abs(wrapSub(car.bodyHeight, ear.height)) / 2);
+    setVoice(voice, heard.pitch, fade(heard.loudness, d, 61440000, 512001),
+             sndBearingPan(car.pose.x, car.pose.y, ear.x, ear.y, ear.heading));
+}
+
+// The replay's other cars: an entry heard and its speeds between the two
+// frames of the pair.
+bool audible(const ReplayCarPose& e) { return !e.empty && e.slot >= 0 && e.slot < kCarSlots; }
+
+const ReplayCarPose& partner(const std::vector<ReplayCarPose>& other, size_t k, const ReplayCarPose& e) {
+    if (k < other.size() && other[k].slot == e.slot) return other[k];
+    for (const ReplayCarPose& o : other)
+        if (o.slot == e.slot) return o;
+    return e;
+}
+
+// The path speed between the two frames (the track distance covered scaled
+// to the car's line on a curve) and the lateral speed.
+HeardCar replayCar(const ReplayCarPose& e, const ReplayCarPose& o, bool otherBefore) {
+    const ReplayCarPose& from = otherBefore ? o : e;
+    const ReplayCarPose& to = otherBefore ? e : o;
+    const int32_t covered = trackDistDiff(from.distance, to.distance);
+    const int32_t onLine = arcTerms(e.lateral, 0, sectionRadius(trackSectionAt(e.distance))).inverse;
+    const int32_t speed = static_cast<int32_t>(int64_t{covered} * onLine / 4096);
+    return {engineOf(e.slot), speed, wrapSub(to.lateral, from.lateral), e.distance, e.lateral};
+}
+
+int32_t replayNearness(const ReplayCarPose& e, int32_t distance, int32_t lateral) {
+    const int32_t b = std::abs(trackDistDiff(distance, e.distance));
+    const int32_t c = std::abs(wrapSub(lateral, e.lateral));
+    return b < c ? c + b / 2 : b + c / 2;
+}
+
+// Up to n entries of the frame, walking out both ways from the first at or
+// past the camera's distance; -1 fills the rest.
+std::array<int32_t, kSndCarSlots> chooseEntries(const std::vector<ReplayCarPose>& cars, int n, int32_t cameraDistance,
+                                                const Listener& ear) {
+    std::array<int32_t, kSndCarSlots> chosen;
+    chosen.fill(-1);
+    const int32_t m = static_cast<int32_t>(cars.size());
+    if (m == 0) return chosen;
+    int32_t back = 0;
+    for (int32_t k = 0; k < m; ++k)
+        if (cars[size_t(k)].distance >= cameraDistance) {
+            back = k;
+            break;
+        }
+    int32_t ahead = (back + 1) % m;
+    std::vector<bool> taken(size_t(m), false);
+    int picked = 0, walked = 0;
+    while (picked < n && walked < m) {
+        const bool backFree = !taken[size_t(back)], aheadFree = !taken[size_t(ahead)];
+        if (!backFree && !aheadFree) break;
+        const bool takeBack =
+            backFree && (!aheadFree || replayNearness(cars[size_t(back)], ear.distance, ear.lateral) <=
+                                           replayNearness(cars[size_t(ahead)], ear.distance, ear.lateral));
+        int32_t& cursor = takeBack ? back : ahead;
+        taken[size_t(cursor)] = true;
+        ++walked;
+        if (audible(cars[size_t(cursor)])) chosen[size_t(picked++)] = cursor;
+        cursor = takeBack ? (cursor + m - 1) % m : (cursor + 1) % m;
+    }
+    return chosen;
 }
 
 }  // namespace
@@ -204,5 +292,63 @@ void sndUpdateCarEngines(int32_t distance, int32_t lateral, int32_t height, int3
         } else {
             hearCar(slot, voice, ear);
         }
+    }
+}
+
+void sndReplayCarEngines(const ReplayRenderFrame& shown, const ReplayRenderFrame& other, bool otherBefore,
+                         const ReplayEar& camera) {
+    if (!camera.playing) {
+        for (int k = 0; k < kSndCarSlots; ++k) fadeOut(sndCarVoice(k));
+        return;
+    }
+    // The listener rides with the followed car, high above it unless the
+    // camera sits on it.
+    const ReplayCarPose* followed = nullptr;
+    for (const ReplayCarPose& e : shown.cars)
+        if (e.slot == camera.followedCar && !e.empty) followed = &e;
+    Listener ear{camera.cameraDistance, camera.cameraLateral, kReplayHighEar, camera.cameraHeading, 0, 0, 0, 0};
+    if (followed) {
+        ear.distance = followed->distance;
+        ear.lateral = followed->lateral;
+        if (camera.onCar) {
+            const size_t k = static_cast<size_t>(followed - shown.cars.data());
+            const HeardCar self = replayCar(*followed, partner(other.cars, k, *followed), otherBefore);
+            ear.speed = self.speed;
+            ear.lateralSpeed = self.lateralSpeed;
+            ear.height = followed->slot == kPaceCarSlot ? kPaceCarBodyHeight : kCarBodyHeight;
+        }
+    }
+    const int n = std::clamp(getOption(0, OPT_ENGINES_HEARD), 0, kSndCarSlots);
+    std::array<int32_t, kSndCarSlots> candidates = chooseEntries(shown.cars, n, camera.cameraDistance, ear);
+    // A car that stays heard keeps its slot.
+    const auto carOf = [&](int32_t entry) { return entry < 0 ? -1 : shown.cars[size_t(entry)].slot; };
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        const int32_t held = st.slots[k].replayCar;
+        if (held < 0) continue;
+        for (size_t j = 0; j < candidates.size(); ++j)
+            if (j != k && carOf(candidates[j]) == held) {
+                std::swap(candidates[j], candidates[k]);
+                break;
+            }
+    }
+    for (size_t k = 0; k < st.slots.size(); ++k) {
+        CarEngineSlot& slot = st.slots[k];
+        SoundCarVoice& voice = sndCarVoice(static_cast<int>(k));
+        const int32_t car = carOf(candidates[k]);
+        slot.replayCar = car;
+        if (car < 0) {
+            slot.gearRow = -3;
+            slot.speedFilter = -1;
+            fadeOut(voice);
+            continue;
+        }
+        const ReplayCarPose& e = shown.cars[size_t(candidates[k])];
+        const Heard heard = hearEngine(slot, replayCar(e, partner(other.cars, size_t(candidates[k]), e), otherBefore), ear);
+        const int32_t d = wrapAdd(heard.reach, std::abs(kReplayCarHeight - ear.height) / 2);
+        int32_t loudness = fade(heard.loudness, d, 245760000, 1920001);
+        // Then fading with the distance from the camera.
+        const int32_t l = fxHypot(trackDistDiff(e.distance, camera.cameraDistance), wrapSub(e.lateral, camera.cameraLateral));
+        loudness = l > kHearingLimit - 1 || l < 0 ? 0 : fxMulDiv(loudness, 1020000, fxMulShift(l, l, 20) + 1020000);
+        setVoice(voice, heard.pitch, loudness, kPanCentre);
     }
 }

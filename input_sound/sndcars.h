@@ -8,12 +8,14 @@
 #include <cstdint>
 
 #include "input_sound/sndmgr.h"
+#include "presentation/replayplay.h"
 #include "sim/car.h"
 
 // The state of one slot; the pitch, volume and pan it produces are the
 // manager's voice of the same slot (sndCarVoice).
 struct CarEngineSlot {
     CarRecord* car = nullptr; // none: the slot is empty
+    int32_t replayCar = -1;   // the car index heard on it in a replay, -1 none
     int32_t gearRow = -3;     // -3: no gear yet
     int32_t speedFilter = -1; // four times the running mean speed; -1 not started
 };
@@ -35,6 +37,13 @@ void sndResetCarEngines();
 void sndUpdateCarEngines(int32_t distance, int32_t lateral, int32_t height, int32_t heading, int32_t speed,
                          int32_t lateralSpeed);
 const CarEngineSlots& sndCarEngineSlots();
+
+// The replay's form: the cars of the frame on show nearest the camera, their
+// speeds taken against the neighbouring frame, heard from the followed car
+// (from high above unless the camera rides on it), fading with the distance
+// from the camera too, in the centre; every slot fades out unless playing.
+void sndReplayCarEngines(const ReplayRenderFrame& shown, const ReplayRenderFrame& other, bool otherBefore,
+                         const ReplayEar& camera);
 
 // The pitch of a speed on a slot's gear row for an engine (updates the row).
 int32_t sndGearPitch(int32_t speed, int32_t engine, int32_t* gearRow);

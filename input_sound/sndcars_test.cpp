@@ -181,4 +181,91 @@ TEST_F(CarEngines, LineOfSightSpeedBendsThePitchAndDistanceFades) {
     EXPECT_EQ(sndCarEngineSlots()[0].gearRow, -3);
 }
 
+// The replay's frames: cars of slots 1.. at the distances given, on the
+// centre line.
+ReplayRenderFrame replayFrame(const std::vector<int32_t>& distances) {
+    ReplayRenderFrame f;
+    for (size_t k = 0; k < distances.size(); ++k) {
+        ReplayCarPose c{};
+        c.slot = static_cast<int32_t>(k + 1);
+        c.distance = distances[k];
+        f.cars.push_back(c);
+    }
+    return f;
+}
+
+std::vector<int32_t> replayHeard() {
+    std::vector<int32_t> out;
+    for (const CarEngineSlot& s : sndCarEngineSlots()) out.push_back(s.replayCar);
+    return out;
+}
+
+// The walk starts at the first car at or past the camera and takes the
+// nearer of the two cursors to the followed car (the one behind on ties);
+// a car that stays heard keeps its slot; padding is never heard.
+TEST_F(CarEngines, ReplayChoosesTheCarsAroundTheCamera) {
+    const std::vector<int32_t> far = {0, 100000, 200000, 300000, 400000};
+    const struct {
+        int heard;
+        int32_t camera, followed;
+        std::vector<int32_t> slots;
+    } cases[] = {
+        {2, 190000, 3, {3, 2, -1, -1, -1, -1, -1}},
+        {3, 190000, 5, {4, 5, 3, -1, -1, -1, -1}}, // the cursor ahead is nearer
+        {7, 390000, 5, {5, 4, 3, 2, 1, -1, -1}},
+        {7, 450000, 1, {1, 2, 3, 4, 5, -1, -1}}, // none past the camera: from the first
+        {0, 190000, 3, {-1, -1, -1, -1, -1, -1, -1}},
+    };
+    for (const auto& c : cases) {
+        sndResetCarEngines();
+        setOption(0, OPT_ENGINES_HEARD, c.heard);
+        const ReplayRenderFrame shown = replayFrame(far);
+        sndReplayCarEngines(shown, shown, true, {c.camera, 0, 0, c.followed, false, true});
+        EXPECT_EQ(replayHeard(), c.slots) << c.heard << " " << c.camera;
+    }
+    // The nearest two change places in the walk: each keeps its slot.
+    setOption(0, OPT_ENGINES_HEARD, 2);
+    sndResetCarEngines();
+    ReplayRenderFrame shown = replayFrame(far);
+    sndReplayCarEngines(shown, shown, true, {190000, 0, 0, 3, false, true});
+    shown = replayFrame({0, 195000, 200000, 300000, 400000});
+    sndReplayCarEngines(shown, shown, true, {190000, 0, 0, 2, false, true});
+    EXPECT_EQ(replayHeard(), (std::vector<int32_t>{3, 2, -1, -1, -1, -1, -1}));
+    // Padding is passed over.
+    shown.cars[1].empty = true;
+    shown.cars[2].empty = true;
+    sndReplayCarEngines(shown, shown, true, {190000, 0, 0, 4, false, true});
+    EXPECT_EQ(replayHeard(), (std::vector<int32_t>{4, 5, -1, -1, -1, -1, -1}));
+}
+
+// Heard in the centre, louder near the camera, silent out of its hearing,
+// higher for a car that covered more between the two frames; every voice
+// fades out while the replay does not play.
+TEST_F(CarEngines, ReplayVoicesFollowTheFramesAndFadeWhenStopped) {
+    setOption(0, OPT_ENGINES_HEARD, 1);
+    const ReplayRenderFrame before = replayFrame({95000}), slow = replayFrame({100000}), fast = replayFrame({120000});
+    struct Voice {
+        int32_t pitch, volume, pan;
+    };
+    const auto hear = [&](const ReplayRenderFrame& shown, int32_t camera) {
+        sndResetCarEngines();
+        sndCarVoice(0).pitch = 0;
+        sndCarVoice(0).volume = 0;
+        sndCarVoice(0).pan = 0;
+        sndReplayCarEngines(shown, before, true, {camera, 0, 0, 1, true, true});
+        return Voice{sndCarVoice(0).pitchStep.load(), sndCarVoice(0).volumeStep.load(), sndCarVoice(0).pan.load()};
+    };
+    const Voice nearSlow = hear(slow, 100000), nearFast = hear(fast, 120000), away = hear(slow, 100000 + 2000000),
+                gone = hear(slow, 100000 + 40000000);
+    EXPECT_EQ(nearSlow.pan, 0x8000);
+    EXPECT_GT(nearSlow.volume, 0);
+    EXPECT_GT(nearFast.pitch, nearSlow.pitch);
+    EXPECT_LT(away.volume, nearSlow.volume);
+    EXPECT_EQ(gone.volume, 0);
+
+    sndCarVoice(0).volume = 100;
+    sndReplayCarEngines(slow, before, true, {100000, 0, 0, 1, true, false});
+    EXPECT_EQ(sndCarVoice(0).volumeStep.load(), -25);
+}
+
 }  // namespace

@@ -94,6 +94,7 @@ struct Camera {
     int32_t nearestUpdates = 0;
     // The blimp: where the circuit's values put it, at its height.
     int32_t blimpX = 0, blimpY = 0, blimpZ = kBlimpHeight;
+    bool blimpHeld = false; // the replay does not play on: the blimp stays
     // The flight.
     bool flying = false;
     int32_t progress = 0;
@@ -459,7 +460,7 @@ void camUpdate() {
         placeSky();
         break;
     case kCamBlimp:
-        placeBlimp(true);
+        placeBlimp(!cam.blimpHeld);
         break;
     case kCamFlight:
         stepFlight();
@@ -495,6 +496,15 @@ int32_t camListCount() {
 }
 bool camOnCar(int32_t mode) {
     return mode >= kCamRearWing && mode <= kCamRearChase;
+}
+
+bool camOnCarOffset(int32_t mode, int32_t* x, int32_t* y, int32_t* z) {
+    if (mode < kCamRearWing || mode > kCamLeftSide) return false;
+    const OnCarCamera& c = kOnCar[size_t(mode - kCamRearWing)];
+    *x = c.x;
+    *y = c.y;
+    *z = c.z;
+    return true;
 }
 
 void camSetCarViewpoint(int32_t n) {
@@ -534,6 +544,8 @@ void camMoveToCarViewpoint(int32_t n) {
         hermite(cam.segment[1], i, m[i], e[i], tangent, 0);
     }
 }
+
+void camSetBlimpHold(bool held) { cam.blimpHeld = held; }
 
 void camResetZoom() {
     cam.viewAngle = kCamDefaultZoom;

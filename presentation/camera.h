@@ -75,6 +75,12 @@ bool camCutPending();
 void camSetCutPending(bool pending);
 int32_t camListCount();
 bool camOnCar(int32_t mode);
+// Where a camera mounted on the car's body (modes 2-7) sits in the car's
+// own frame; false for the other modes.
+bool camOnCarOffset(int32_t mode, int32_t* x, int32_t* y, int32_t* z);
+// While held the blimp stays where it is (the replay's pause, rewind, fast
+// forward and its newest frame); it drifts after the target otherwise.
+void camSetBlimpHold(bool held);
 
 // The garage view's viewpoints: placed at once, asked after, flown to in 40
 // updates.

@@ -168,6 +168,14 @@ TEST(Camera, TheBlimpHangsHighAndDriftsAfterAFarCar) {
     EXPECT_EQ(camPose().y, start.y + (to.y > start.y ? 2 : -2) * 12000);
     EXPECT_EQ(camPose().x, start.x);
     EXPECT_EQ(camPose().z, 6000000);
+    // Held, it stays where it is.
+    const int32_t held = camPose().y;
+    camSetBlimpHold(true);
+    camUpdate();
+    EXPECT_EQ(camPose().y, held);
+    camSetBlimpHold(false);
+    camUpdate();
+    EXPECT_NE(camPose().y, held);
     camReset();
     trackFreeGeometry();
 }

@@ -397,6 +397,14 @@ void raceviewDrawCockpit(int32_t car, int32_t heading) {
     }
 }
 
+void raceviewDrawCarAround(int32_t car, int32_t x, int32_t y, int32_t z) {
+    if (car < 0 || size_t(car) >= scene.cars.size() || !carSetObjects()) return;
+    if (viewPushCamera(x, y, z, 0, 0, 0)) {
+        drawCar(scene.cars[size_t(car)]);
+        viewPop();
+    }
+}
+
 void raceviewCarEye(int32_t car, int32_t* distance, int32_t* lateral) {
     const RaceViewCar& c = scene.cars.at(size_t(car));
     *distance = c.distance;

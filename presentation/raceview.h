@@ -63,6 +63,10 @@ void raceviewDrawCockpit(int32_t car, int32_t heading);
 // given angle, leaving out car `leftOut` of the field (-1: none), the one
 // the camera sits on.
 void raceviewDrawFromCamera(const WorldPose& eye, BinaryAngle viewAngle, int32_t leftOut);
+// Draws car `car` of the field around an eye at (x, y, z) of the car's own
+// frame looking along it: the car a camera on its body sits in, drawn over
+// the picture of raceviewDrawFromCamera.
+void raceviewDrawCarAround(int32_t car, int32_t x, int32_t y, int32_t z);
 // The cockpit position of a car.
 void raceviewCarEye(int32_t car, int32_t* distance, int32_t* lateral);
 // Moves every car on by its speed.

@@ -8,7 +8,10 @@
 
 #include "presentation/replay.h"
 #include "sim/car.h"
+#include "sim/roster.h"
+#include "sim/tracklist.h"
 #include "support/fgmem.h"
+#include "support/hometree_testing.h"
 
 namespace replaytest {
 
@@ -50,5 +53,29 @@ inline void recordRun(int32_t count, int32_t cars, int32_t firstFrame = 0) {
         frame.record();
     }
 }
+
+// A home tree with one circuit, OVAL, current (the working folder the home
+// folder) and a ring of 60 recorded frames of 3 cars: for replay files.
+class CircuitHome : public HomeTree {
+  protected:
+    static constexpr int32_t kFrames = 60;
+    void SetUp() override {
+        HomeTree::SetUp();
+        trackListReset();
+        rosterSetCarSetCount(40);
+        put("c/TRACKS/OVAL/OVAL.txt", "TNAME Oval\r\n");
+        ASSERT_EQ(libInit(), 0);
+        ASSERT_EQ(trackScanDirs(), 0);
+        ASSERT_EQ(fileChdir(libHomeDir()), 0);
+        makeRing(100000, 3);
+        recordRun(kFrames, 3);
+    }
+    void TearDown() override {
+        replayFreeBuffer();
+        rosterSetCarSetCount(0);
+        trackListReset();
+        HomeTree::TearDown();
+    }
+};
 
 }  // namespace replaytest

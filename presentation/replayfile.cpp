@@ -12,13 +12,17 @@
 #include "presentation/replayfile.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "presentation/camera.h"
 #include "presentation/replay.h"
 #include "presentation/replayplay.h"
 #include "sim/car.h"
 #include "sim/roster.h"
+#include "sim/tracklist.h"
 #include "support/err.h"
+#include "support/file.h"
+#include "support/lib.h"
 #include "support/packing.h"
 #include "support/timer.h"
 
@@ -104,6 +108,23 @@ int refuse() {
     return 1;
 }
 
+// Back to the home folder, passing the result on.
+int leaveCircuitDir(int result) {
+    fileChdir(libHomeDir());
+    if (result != 0) errFlag = 1;
+    return result;
+}
+
+int createFile(const char* name, const uint8_t* from, const uint8_t* to) {
+    const std::vector<uint8_t> bytes = replayEncodeFile(from, to);
+    if (bytes.empty()) return refuse();
+    if (trackEnterCurrentDir() != 0) return leaveCircuitDir(1);
+    const FileHandle h = fileSaveBegin(name);
+    if (h < 0) return leaveCircuitDir(1);
+    const bool written = fileWrite(h, bytes.data(), static_cast<int32_t>(bytes.size())) == 0;
+    return leaveCircuitDir(fileSaveEnd(h, name, written) != 0 ? 1 : 0);
+}
+
 }  // namespace
 
 std::vector<uint8_t> replayEncodeFile(const uint8_t* from, const uint8_t* to) {
@@ -143,4 +164,28 @@ int replayDecodeFile(std::span<const uint8_t> bytes) {
     camSetCutPending(true);
     replaySetFollowedCar(carSessionSetup().playerSlot);
     return 0;
+}
+
+int replaySaveFull(const char* name) { return createFile(name, replayOldestFrame(), nullptr); }
+
+int replaySaveCut(const char* name, int32_t first, int32_t last) {
+    if (!replayHasFrames()) return refuse();
+    const int32_t oldest = replayOldestFrameNumber(), newest = replayNewestFrameNumber();
+    first = std::clamp(first, oldest, newest);
+    last = std::clamp(last, first, newest);
+    return createFile(name, replayFrameAt(first), last == newest ? nullptr : replayFrameAt(last + 1));
+}
+
+int replayLoadFile(const char* name) {
+    if (trackEnterCurrentDir() != 0) return leaveCircuitDir(1);
+    const FileHandle h = fileOpen(name);
+    if (h < 0) return leaveCircuitDir(1);
+    // As much of the file as the ring can take.
+    const int32_t size = fileSeek(h, 0, SEEK_END);
+    const size_t wanted = std::min(static_cast<size_t>(std::max(size, 0)), kReplayHeaderBytes + replayLoadCapacity());
+    std::vector<uint8_t> bytes(wanted);
+    const bool read = size >= 0 && fileSeek(h, 0, SEEK_SET) == 0 &&
+                      fileRead(h, bytes.data(), static_cast<int32_t>(wanted)) == static_cast<int32_t>(wanted);
+    fileClose(h);
+    return leaveCircuitDir(read ? replayDecodeFile(bytes) : 1);
 }

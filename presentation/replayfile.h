@@ -24,3 +24,15 @@ std::vector<uint8_t> replayEncodeFile(const uint8_t* from, const uint8_t* to);
 // 1 .. the loaded car set's count, or no whole frame. 0 when frames were
 // read; playback then follows the player's car after a camera cut.
 int replayDecodeFile(std::span<const uint8_t> bytes);
+
+// Files in the current circuit's folder (a name with a drive or folder of
+// its own is taken as it stands); the working folder is the home folder
+// again afterwards. 0, or 1 with errFlag.
+// The whole recording, or the frames numbered first .. last (clamped to
+// those held), saved whole or not at all: a failed save leaves a file of
+// that name as it was.
+int replaySaveFull(const char* name);
+int replaySaveCut(const char* name, int32_t first, int32_t last);
+// Reads a file into the ring as replayDecodeFile does; bytes beyond what
+// the ring can hold are not read.
+int replayLoadFile(const char* name);

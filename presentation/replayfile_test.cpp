@@ -166,4 +166,67 @@ TEST_F(ReplayFile, CarSetAndRingBoundTheLoad) {
     EXPECT_GT(bytes + frameSize + 2 * 14 + 7, replayLoadCapacity()); // the next frame would not fit
 }
 
+// Files in the circuit's folder of a home tree.
+class ReplayFileInCircuit : public replaytest::CircuitHome {
+  protected:
+    static std::string inHome() {
+        char cwd[260] = {};
+        fileGetCwd(cwd);
+        return cwd;
+    }
+};
+
+// Saved whole or in part in the circuit's folder and read back from there,
+// the home folder current again after each; the ring can be refilled from
+// the file of a stretch.
+TEST_F(ReplayFileInCircuit, SaveAndLoadInTheCircuitsFolder) {
+    const std::string home = inHome();
+    ASSERT_EQ(replaySaveFull("whole.rpy"), 0);
+    EXPECT_EQ(inHome(), home);
+    const std::string whole = get("c/TRACKS/OVAL/whole.rpy");
+    const Bytes expected = replayEncodeFile(replayOldestFrame(), nullptr);
+    EXPECT_EQ(whole, std::string(expected.begin(), expected.end()));
+
+    const struct {
+        int32_t first, last, from, frames;
+    } cuts[] = {{10, 19, 10, 10}, {0, 0, 0, 1}, {55, 99, 55, 5}, {-5, 2, 0, 3}};
+    for (const auto& c : cuts) {
+        ASSERT_EQ(replaySaveCut("cut.rpy", c.first, c.last), 0) << c.first;
+        const std::vector<Bytes> all = heldFrames();
+        ASSERT_EQ(replayLoadFile("cut.rpy"), 0) << c.first;
+        EXPECT_EQ(inHome(), home);
+        const std::vector<Bytes> loaded = heldFrames();
+        ASSERT_EQ(loaded.size(), size_t(c.frames)) << c.first;
+        EXPECT_EQ(loaded.front(), all[size_t(c.from)]) << c.first;
+        // Back to the whole recording for the next cut.
+        ASSERT_EQ(replayLoadFile("whole.rpy"), 0);
+        EXPECT_EQ(heldFrames(), all);
+    }
+}
+
+// A missing or refused file, or a failed save, raises errFlag and leaves
+// the ring and the file there as they were.
+TEST_F(ReplayFileInCircuit, FailuresLeaveTheRingAndTheFileAsTheyWere) {
+    ASSERT_EQ(replaySaveFull("keep.rpy"), 0);
+    const std::string kept = get("c/TRACKS/OVAL/keep.rpy");
+    const std::vector<Bytes> frames = heldFrames();
+    put("c/TRACKS/OVAL/junk.rpy", std::string(40, '\x7f'));
+    for (const char* name : {"none.rpy", "junk.rpy"}) {
+        errClear();
+        EXPECT_EQ(replayLoadFile(name), 1) << name;
+        EXPECT_NE(errFlag, 0) << name;
+        EXPECT_EQ(heldFrames(), frames) << name;
+    }
+    errClear();
+    EXPECT_EQ(replaySaveFull("NOFOLDER\\keep.rpy"), 1);
+    EXPECT_NE(errFlag, 0);
+    EXPECT_EQ(get("c/TRACKS/OVAL/keep.rpy"), kept);
+    // Nothing to save.
+    replayFreeBuffer();
+    errClear();
+    EXPECT_EQ(replaySaveFull("keep.rpy"), 1);
+    EXPECT_EQ(replaySaveCut("keep.rpy", 0, 5), 1);
+    EXPECT_EQ(get("c/TRACKS/OVAL/keep.rpy"), kept);
+}
+
 }  // namespace

@@ -3,10 +3,12 @@
 // State: the play state and followed car (in the current view state), four
 // view states (current, previous frame, render, published), four decoded
 // frames (current, previous, render, published; their vectors keep their
-// room, so no frame allocates once the largest frame held has been seen),
+// room, so no frame allocates once the largest frame held has been seen;
+// a fifth is the neighbour the engine sounds compare with the current one),
 // the camera-cut counter with the value the last half frame saw and the
-// wheels of each car slot. Main thread only: the walks of
-// the ring hold back physics steps (replaySeek, replayFrameAt).
+// wheels of each car slot, and the sound service the frames are heard
+// through (silent unless installed). Main thread only: the walks of the ring
+// hold back physics steps (replaySeek, replayFrameAt).
 //
 // The replay clock is the game's tick: every recorded frame is shown on two
 // ticks, first halfway between the frame before it and itself, then itself.
@@ -40,11 +42,14 @@ constexpr uint32_t kWheelBlurStep = 0x60000000u;
 struct Playback {
     ReplayViewState current{}, previous{}, render{}, published{};
     ReplayRenderFrame frame, prevFrame, renderFrame, publishedFrame;
+    ReplayRenderFrame neighbour; // the engine sounds' second frame
     int32_t cuts = 0, cutsSeen = 0;
     std::array<int32_t, kCarSlots> wheelSpeed{};
     std::array<uint32_t, kCarSlots> wheelAngle{};
 };
 Playback pb;
+ReplaySound silence;
+ReplaySound* sound = &silence;
 
 uint32_t get32(const uint8_t* p) { return static_cast<uint32_t>(packGetI32(p)); }
 int16_t get16s(const uint8_t* p) { return static_cast<int16_t>(packGetU16(p)); }
@@ -132,14 +137,30 @@ void turnWheels() {
     }
 }
 
+// The sounds are heard from the camera of a view state.
+ReplayEar earOf(const ReplayViewState& s) {
+    TrackPosition at{};
+    trackFromWorld(&at, s.x, s.y, s.z);
+    return {at.distance, at.lateral, s.heading, s.followedCar, camOnCar(s.cameraId), s.playState == kReplayPlay};
+}
+
+// The other cars' engines from the frame at the cursor and its neighbour.
+void hearEngines(const uint8_t* at) {
+    const uint8_t* before = replayPrevFrame(at);
+    const uint8_t* other = before ? before : replayNextFrame(at);
+    if (other) replayDecodeInto(other, &pb.neighbour);
+    sound->sndReplayCarEngines(pb.frame, other ? pb.neighbour : pb.frame, before != nullptr, earOf(pb.current));
+}
+
 // The frame at the play cursor decoded, the camera run on it (steps 1-3),
-// then, while playing, the wheels turned.
+// then, while playing, the wheels turned; the engine sounds follow it.
 void decodeAtCursor(bool turn) {
     const uint8_t* at = replayPlayCursor();
     if (!at) return;
     replayDecodeInto(at, &pb.frame);
     runCamera(pb.frame.cars);
     takeCamera(pb.current);
+    if (turn) hearEngines(at);
     pb.current.frameNumber = replayFrameNumber();
     pb.current.carsPerFrame = replayCarsPerFrame();
     pb.current.hasFrames = 1;
@@ -242,7 +263,10 @@ void replayStepBack() {
 
 void replayStepForward() {
     const uint8_t* after = replayNextFrame(replayPlayCursor());
-    if (after) replaySetPlayCursor(after, replayFrameNumber() + 1);
+    if (after)
+        replaySetPlayCursor(after, replayFrameNumber() + 1);
+    else
+        camSetBlimpHold(true); // at the newest frame
 }
 
 bool replayAtNewest() { return replayHasFrames() && replayPlayCursor() == replayNewestFrame(); }
@@ -260,12 +284,20 @@ void replayPlayStep() {
         case kReplayRewind:
             cut();
             replayStepBack();
+            camSetBlimpHold(true);
             break;
-        case kReplayPlay: replayStepForward(); break;
-        case kReplayPause: cut(); break;
+        case kReplayPlay:
+            camSetBlimpHold(false);
+            replayStepForward();
+            break;
+        case kReplayPause:
+            cut();
+            camSetBlimpHold(true);
+            break;
         case kReplayFastForward:
             cut();
             replayStepForward();
+            camSetBlimpHold(true);
             break;
         case kReplayToEnd:
             replaySeek(replayNewestFrameNumber());
@@ -324,6 +356,11 @@ void replayBuildHalfFrame() {
     r.followedCar = pb.current.followedCar;
     r.carsPerFrame = pb.current.carsPerFrame;
     pb.cutsSeen = pb.cuts;
+    // The new frame's crashes, heard from the camera.
+    if (pb.current.playState == kReplayPlay) {
+        const ReplayEar ear = earOf(r);
+        for (const ReplaySoundEntry& e : pb.frame.sounds) sound->sndReplayEffectEntry(e, ear);
+    }
 }
 
 void replayBuildFullFrame() {
@@ -370,6 +407,8 @@ void replayTick(ReplayUpdater& u) {
     detailAutoAdjust();
     u.phase ^= 1;
 }
+
+void replaySetSound(ReplaySound* s) { sound = s ? s : &silence; }
 
 void replayPlaybackReset() {
     pb = Playback{};

@@ -75,6 +75,34 @@ void replayDecodeInto(const uint8_t* frame, ReplayRenderFrame* out);
 void replayBlendHalfFrame(const ReplayRenderFrame& prev, const ReplayRenderFrame& next, bool cut,
                           bool joiner, ReplayRenderFrame* out);
 
+// Where the replay's sounds are heard from: the camera's track position and
+// heading, the followed car and whether the camera rides on it.
+struct ReplayEar {
+    int32_t cameraDistance, cameraLateral, cameraHeading;
+    int32_t followedCar;
+    bool onCar;
+    bool playing;
+};
+
+// The sounds of playback, heard through the sound manager. The defaults are
+// silent; the game's start-up installs the manager's.
+class ReplaySound {
+  public:
+    virtual ~ReplaySound() = default;
+    // Each decoded frame: the other cars' engines from the frame on show and
+    // its neighbour (the frame before it, else the one after it).
+    virtual void sndReplayCarEngines(const ReplayRenderFrame& shown, const ReplayRenderFrame& other,
+                                     bool otherBefore, const ReplayEar& ear) {
+        (void)shown, (void)other, (void)otherBefore, (void)ear;
+    }
+    // While playing, each crash a frame logged.
+    virtual void sndReplayEffectEntry(const ReplaySoundEntry& entry, const ReplayEar& ear) {
+        (void)entry, (void)ear;
+    }
+};
+// nullptr: silent again.
+void replaySetSound(ReplaySound* sound);
+
 // Restarts playback n frames before the newest (-1: at the oldest); plays
 // unless n is 0, which goes to the end.
 void replayResetPlayback(int32_t n);

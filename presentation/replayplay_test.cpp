@@ -243,4 +243,99 @@ TEST_F(ReplayPlayback, WheelsTurnWithTheCarsSpeed) {
     EXPECT_EQ(replayWheelSpeed(39), 0);
 }
 
+// What playback asks of the sound service.
+class HeardSounds : public ReplaySound {
+  public:
+    struct Engines {
+        int32_t shownFirst, otherFirst; // the first car's distance in each frame
+        bool otherBefore, playing;
+        int32_t followed;
+    };
+    std::vector<Engines> engines;
+    std::vector<int32_t> crashes; // the distance of each crash heard
+    void sndReplayCarEngines(const ReplayRenderFrame& shown, const ReplayRenderFrame& other, bool otherBefore,
+                             const ReplayEar& ear) override {
+        engines.push_back({shown.cars[0].distance, other.cars[0].distance, otherBefore, ear.playing, ear.followedCar});
+    }
+    void sndReplayEffectEntry(const ReplaySoundEntry& entry, const ReplayEar&) override {
+        crashes.push_back((entry[1] | entry[2] << 8 | entry[3] << 16) << 8);
+    }
+};
+
+// Each frame stepped to is heard with its neighbour (the frame after the
+// oldest one, before any other); its crashes only while playing, once per
+// recorded frame although it shows on two ticks.
+TEST_F(ReplayPlayback, FramesAreHeardThroughTheSoundService) {
+    HeardSounds heard;
+    replaySetSound(&heard);
+    replaytest::makeRing(100000, 2);
+    replaytest::recordRun(6, 2); // frames 1, 3 and 5 log one crash each
+    replayResetPlayback(-1);
+    replayPause();
+    ReplayUpdater u;
+    replayTick(u); // paused at the oldest frame: its neighbour is the one after
+    ASSERT_EQ(heard.engines.size(), 1u);
+    EXPECT_EQ(heard.engines[0].shownFirst, 0);
+    EXPECT_EQ(heard.engines[0].otherFirst, kStep);
+    EXPECT_FALSE(heard.engines[0].otherBefore);
+    EXPECT_FALSE(heard.engines[0].playing);
+    EXPECT_TRUE(heard.crashes.empty());
+    replayTick(u);
+    replayPlay();
+    for (int k = 0; k < 8; ++k) replayTick(u);
+    ASSERT_EQ(heard.engines.size(), 5u);
+    EXPECT_EQ(heard.engines[4].shownFirst, 4 * kStep);
+    EXPECT_EQ(heard.engines[4].otherFirst, 3 * kStep);
+    EXPECT_TRUE(heard.engines[4].otherBefore);
+    EXPECT_TRUE(heard.engines[4].playing);
+    EXPECT_EQ(heard.engines[4].followed, replayFollowedCar());
+    EXPECT_EQ(heard.crashes, (std::vector<int32_t>{1000 & ~0xFF, 3000 & ~0xFF}));
+    // Paused on a frame with a crash: not heard.
+    replayPause();
+    replaySeek(5);
+    replayTick(u);
+    replayTick(u);
+    EXPECT_EQ(heard.crashes.size(), 2u);
+    replaySetSound(nullptr);
+}
+
+// The blimp drifts after a far car only while the replay plays on: rewind,
+// pause, fast forward and the newest frame hold it.
+TEST_F(ReplayPlayback, TheBlimpDriftsOnlyWhilePlaying) {
+    replaytest::makeRing(100000, 2);
+    for (int32_t f = 0; f < 20; ++f) {
+        replaytest::Frame frame;
+        frame.cars = {car(1, 400000 + f * kStep, 2500000), car(2, 0)};
+        frame.record();
+    }
+    const struct {
+        int32_t state;
+        int32_t at; // the frame stepped from
+        bool drifts;
+    } cases[] = {
+        {kReplayPlay, 5, true},
+        {kReplayPause, 5, false},
+        {kReplayRewind, 5, false},
+        {kReplayFastForward, 5, false},
+        {kReplayPlay, 19, false}, // at the newest frame
+    };
+    for (const auto& c : cases) {
+        camReset();
+        camSelect(kCamBlimp, 0);
+        replaySetCameraId(kCamBlimp);
+        replaySetFollowedCar(1);
+        replaySeek(c.at);
+        keys.held = kReplayForwardKey; // rewind and fast forward go on
+        replaySetPlayState(c.state);
+        replayStep();
+        const int32_t y = camPose().y;
+        replaySetPlayState(c.state);
+        replayStep();
+        EXPECT_EQ(camPose().y != y, c.drifts) << c.state << " at " << c.at;
+    }
+    keys.held = 0;
+    camSetBlimpHold(false);
+    camReset();
+}
+
 }  // namespace

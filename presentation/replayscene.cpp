@@ -4,10 +4,13 @@
 // padding, name no car record, lie off the lap or off the track are left
 // out), each with its heading on the track, its damage and the wheels the
 // decoding turned, and the race view draws them from the published camera
-// pose. No state of its own; main thread.
+// pose; the frame's flags are stamped from the race stamps. No state of its
+// own; main thread.
 #include "presentation/replayscene.h"
 
+#include "graphics/display.h"
 #include "presentation/camera.h"
+#include "presentation/stamps.h"
 #include "sim/car.h"
 #include "sim/roster.h"
 
@@ -24,6 +27,7 @@ bool drawable(const ReplayCarPose& car, int32_t lap) {
 }  // namespace
 
 bool replayCameraOnCarBody(int32_t cameraId) { return cameraId >= kCamRearWing && cameraId <= kCamLeftSide; }
+bool replayCameraInCar(int32_t cameraId) { return cameraId == kCamInCar || cameraId == kCamRoof; }
 
 int32_t replaySceneField(const ReplayRenderFrame& frame, const ReplayViewState& view, int32_t lap,
                          std::vector<RaceViewCar>* field) {
@@ -45,4 +49,25 @@ void replayDrawScene() {
     const int32_t leftOut = replaySceneField(replayPublishedFrame(), view, raceviewLapLength(), &raceviewCars());
     const WorldPose eye{view.x, view.y, view.z, view.heading, view.pitch, view.bank};
     raceviewDrawFromCamera(eye, static_cast<BinaryAngle>(view.viewAngle), leftOut);
+    int32_t x, y, z;
+    if (leftOut >= 0 && replayCameraInCar(view.cameraId) && camOnCarOffset(view.cameraId, &x, &y, &z))
+        raceviewDrawCarAround(leftOut, x, y, z);
+}
+
+std::vector<int32_t> replayFlagStamps(uint8_t flagBits) {
+    const struct {
+        uint8_t bit;
+        int32_t stamp;
+    } flags[] = {{2, kStampGreenFlag}, {1, kStampYellowFlag}, {4, kStampWhiteFlag}, {8, kStampChequeredFlag}};
+    std::vector<int32_t> stamps;
+    for (const auto& f : flags)
+        if (flagBits & f.bit) stamps.push_back(f.stamp);
+    return stamps;
+}
+
+void replayDrawFlagLight(const ImageBuffer& target) {
+    const SpriteRoll* roll = stampRaceRoll();
+    if (!roll || !replayHasFrames()) return;
+    const int32_t y = gfxRaceScreenMode() == RACE_MODE_HIGH ? 5 : 2;
+    for (int32_t stamp : replayFlagStamps(replayPublishedFrame().flagBits)) stampDraw(target, 0, y, *roll, stamp);
 }

@@ -43,7 +43,17 @@ constexpr MenuItemTemplate kMain[] = {
     {"&Track", 0, kTrack}, {"&Window", 0, kWindow},   {"&Help", 0, kHelp},
 };
 
-constexpr MenuTemplate kMenus[] = {{100, kMain}};
+// The replay window's menu bar.
+constexpr MenuItemTemplate kReplayFile[] = {
+    {"&Open...", 24332},
+    {"Save &Full Replay As...", 24335},
+    {"Save &Selected Replay As...", 24336},
+    kSep,
+    {"&Close", 24339},
+};
+constexpr MenuItemTemplate kReplay[] = {{"&File", 0, kReplayFile}};
+
+constexpr MenuTemplate kMenus[] = {{100, kMain}, {200, kReplay}};
 
 } // namespace
 

@@ -37,7 +37,17 @@ enum StringId : int {
     idsNextCaptionBase = 1140, // 1140-1150: the Next Session button of each phase
     idsSessionLabelBase = 1160, // 1160-1164: practice, qualify, warmup, race, testing
     idsGameTypeBase = 1170,  // 1170-1173: the game type in the title
+    idsNoReplay = 1031,
+    idsReplayNotLoaded = 1033,
+    idsReplayNotInModemPlay = 1037,
+    idsReplayDone = 1180,
+    idsReplayCameraLabel = 1181,
+    idsReplayCarLabel = 1182,
     idsReplayLengthFormat = 1202,
+    idsReplaySaveSelectionTitle = 1250,
+    idsReplaySaveTitle = 1251,
+    idsReplayOpenTitle = 1252,
+    idsReplayCameraBase = 1350, // 1350-1361: the replay cameras by id
     idsSpinFontFace = 1302,
     idsListFontFace = 5040,
     idsSliderFontFace = 5041,

@@ -806,11 +806,12 @@ void torvaWindow::CmReplay() {
         return;
     }
     uint8_t palette[kPaletteBytes] = {};
-    if (replayHasFrames() && !readTrackPalette(palette)) {
+    // The circuit's colours, for the recording held or a file opened there.
+    if (!readTrackPalette(palette) && replayHasFrames()) {
         showError(idsTrackPaletteFailed);
         return;
     }
-    replayWindow_ = new PReplayWindow(this, palette);
+    replayWindow_ = new PReplayWindow(this, palette, !soundFailed_);
     replayWindow_->Create();
 }
 

@@ -13,6 +13,7 @@
 #include "input_sound/sndcall.h"
 #include "input_sound/sndcars.h"
 #include "input_sound/sndmgr.h"
+#include "input_sound/sndreplay.h"
 #include "presentation/cockpit.h"
 #include "presentation/instruments.h"
 #include "presentation/msgline.h"
@@ -135,4 +136,5 @@ void gameStartUp() {
     services.instruments = &gameInstruments;
     services.pitBoard = &gamePitBoard;
     raceSetServices(services);
+    replaySetSound(&sndReplaySound());
 }

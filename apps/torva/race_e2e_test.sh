@@ -113,13 +113,16 @@ colours=$(convert "$dir/main.png" -crop 400x280+180+80 -format %k info:)
 await 10 'xdotool mousemove --window "$main" 82 283 click 1; sleep 0.5; xdotool search --onlyvisible --name "^Replay$" >/dev/null' ||
   fail "the Replay button opened no replay window"
 replay=$(xdotool search --onlyvisible --name '^Replay$' | head -n 1)
-xdotool mousemove --window "$replay" 48 380 click 1
+# The window's controls lie below its menu bar: 435 pixels of client area.
+eval "$(xdotool getwindowgeometry --shell "$replay")"
+menu=$((HEIGHT - 435))
+xdotool mousemove --window "$replay" 454 $((393 + menu)) click 1
 sleep 1
 import -window "$replay" "$dir/replay1.png"
 sleep 1
 import -window "$replay" "$dir/replay2.png"
 ! cmp -s "$dir/replay1.png" "$dir/replay2.png" || fail "the replay window shows the same picture a second later"
-xdotool mousemove --window "$replay" 548 380 click 1
+xdotool mousemove --window "$replay" 548 $((380 + menu)) click 1
 await 5 '! xdotool search --onlyvisible --name "^Replay$" >/dev/null' || fail "Done did not close the replay window"
 
 # The practice resumed: the game is silent now, without another box.

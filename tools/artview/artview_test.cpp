@@ -81,7 +81,7 @@ TEST_F(ArtviewOnGeneratedData, SpritesRollsAndPatchmapsAreDrawn) {
         const char* name;
         size_t boxes;
     };
-    const Case cases[] = {{"ROL/stamps.rol", size_t(kStampCount)},
+    const Case cases[] = {{"ROL/stamps.rol", artRaceStampRoll(false).sprites.size()},
                           {"ROL/wgstamps.rol", size_t(kStampCount)},
                           {"bg.rol", 2},
                           {"OBJS/gdcar.stp", 1},

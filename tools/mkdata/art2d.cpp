@@ -1,6 +1,7 @@
 // The generated 2D art and where it goes:
 //   ROL/font1..5.rol, ROL/hfont1..5.rol  the fonts (art_font.cpp)
-//   ROL/stamps.rol, hstamps.rol, wgstamps.rol  the stamps, 61 images each
+//   ROL/stamps.rol, hstamps.rol          the race stamps (presentation/stamps.h)
+//   ROL/wgstamps.rol                     the garage stamps, 61 images
 //   bg.rol, hbg.rol                      background picture and overlay
 //   TRACKS/<folder>/sunny.pcx            the race palette of the circuit
 //   TRACKS/<folder>/MTSHOTC.PCX          the circuit's picture
@@ -12,6 +13,7 @@
 
 #include "graphics/font.h"
 #include "graphics/pcx.h"
+#include "presentation/stamps.h"
 #include "tools/mkdata/art.h"
 #include "tools/mkdata/circuit.h"
 #include "tools/mkdata/palette.h"
@@ -227,6 +229,23 @@ SpriteRoll artStampRoll(int32_t scale) {
     return stampRoll(std::clamp(scale, 1, 2));
 }
 
+SpriteRoll artRaceStampRoll(bool high) {
+    SpriteRoll roll = stampRoll(high ? 2 : 1);
+    // The link indicator: two plugs facing each other.
+    const int32_t s = high ? 2 : 1;
+    Canvas link(14 * s, 8 * s);
+    link.rect(0, 3 * s, 4 * s - 1, 5 * s - 1, PAL_UI_GREEN);
+    link.rect(4 * s, 1 * s, 6 * s - 1, 7 * s - 1, PAL_UI_GREEN);
+    link.rect(8 * s, 1 * s, 10 * s - 1, 7 * s - 1, PAL_UI_GREEN);
+    link.rect(10 * s, 3 * s, 14 * s - 1, 5 * s - 1, PAL_UI_GREEN);
+    roll.sprites.push_back(link.sprite());
+    // Entries up to the flags are empty.
+    while (roll.sprites.size() < size_t(kStampFlagFirst)) roll.sprites.push_back(Canvas(1, 1).sprite());
+    for (int32_t kind = 0; kind < kStampFlagKinds; ++kind)
+        for (int32_t k = 0; k < kStampFlagFrames; ++k) roll.sprites.push_back(artFlagFrame(high, kind, k));
+    return roll;
+}
+
 int mkdataArt2d(const MkdataPaths& paths, std::FILE* err) {
     const fs::path root(paths.home);
     bool ok = true;
@@ -235,8 +254,8 @@ int mkdataArt2d(const MkdataPaths& paths, std::FILE* err) {
         ok = artWriteFile(root / "ROL" / ("font" + n + ".rol"), rolEncode(artFontRoll(f, false)), err) &&
              artWriteFile(root / "ROL" / ("hfont" + n + ".rol"), rolEncode(artFontRoll(f, true)), err);
     }
-    ok = ok && artWriteFile(root / "ROL" / "stamps.rol", rolEncode(artStampRoll(1)), err) &&
-         artWriteFile(root / "ROL" / "hstamps.rol", rolEncode(artStampRoll(2)), err) &&
+    ok = ok && artWriteFile(root / "ROL" / "stamps.rol", rolEncode(artRaceStampRoll(false)), err) &&
+         artWriteFile(root / "ROL" / "hstamps.rol", rolEncode(artRaceStampRoll(true)), err) &&
          artWriteFile(root / "ROL" / "wgstamps.rol", rolEncode(artStampRoll(2)), err) &&
          artWriteFile(root / "bg.rol", rolEncode(artBackgroundRoll(false)), err) &&
          artWriteFile(root / "hbg.rol", rolEncode(artBackgroundRoll(true)), err) &&

@@ -70,6 +70,13 @@ SpriteRoll artBackgroundRoll(bool high);
 // gauge parts, 7-35 camber gauge positions, 36-60 steering-lock positions.
 constexpr int32_t kStampCount = 61;
 SpriteRoll artStampRoll(int32_t scale);
+// The race stamps of either resolution (presentation/stamps.h): the stamps
+// above at the resolution's scale, the link indicator, and the five flags
+// of the cockpit roll's flag light, 16 frames each.
+SpriteRoll artRaceStampRoll(bool high);
+// Frame k (0-15) of the waving flag of that kind (0 green, 1 yellow, 2
+// white, 3 black, 4 chequered), as the cockpit roll holds it.
+PackedSprite artFlagFrame(bool high, int32_t kind, int32_t k);
 
 // The cockpit roll (203 entries, docs/art.md), the dashboard picture and the
 // mirror cars (20 distance bands x 32 directions) of either resolution.

@@ -7,6 +7,7 @@
 #include "graphics/pcx.h"
 #include "graphics/spriteblit.h"
 #include "graphics/viewport.h"
+#include "presentation/stamps.h"
 #include "tools/mkdata/mkdata_testing.h"
 #include "tools/mkdata/palette.h"
 #include "platform/win/palflags.h"
@@ -65,10 +66,20 @@ TEST_F(Art2dOnGeneratedData, TheGameLoadsEveryFontAtBothResolutions) {
 }
 
 TEST_F(Art2dOnGeneratedData, StampAndBackgroundRollsHoldWhatTheirReadersExpect) {
-    for (const char* name : {"ROL/stamps.rol", "ROL/hstamps.rol", "ROL/wgstamps.rol"}) {
-        const std::unique_ptr<SpriteRoll> roll = rollLoad(name);
-        ASSERT_TRUE(roll) << name;
-        EXPECT_GE(roll->sprites.size(), size_t(kStampCount)) << name;
+    const struct {
+        const char* name;
+        int32_t count, flagWidth; // flagWidth 0: no flags
+    } rolls[] = {{"ROL/stamps.rol", kRaceStampCount, 22}, {"ROL/hstamps.rol", kRaceStampCount, 54},
+                 {"ROL/wgstamps.rol", kStampCount, 0}};
+    for (const auto& r : rolls) {
+        const std::unique_ptr<SpriteRoll> roll = rollLoad(r.name);
+        ASSERT_TRUE(roll) << r.name;
+        ASSERT_EQ(roll->sprites.size(), size_t(r.count)) << r.name;
+        if (!r.flagWidth) continue;
+        // The replay's flag stamps are flags, not the empty entries before them.
+        for (int32_t k : {kStampGreenFlag, kStampYellowFlag, kStampWhiteFlag, kStampChequeredFlag})
+            EXPECT_EQ(roll->sprites[size_t(k)].width, r.flagWidth) << r.name << " " << k;
+        EXPECT_GT(roll->sprites[size_t(kStampLinkIndicator)].width, 1) << r.name;
     }
     ASSERT_EQ(gfxInitDisplay(RACE_MODE_HIGH), 0);
     EXPECT_EQ(rollLoadBackgrounds(), 0);

@@ -425,6 +425,11 @@ SpriteRoll mirrorRoll(bool high) {
 
 } // namespace
 
+PackedSprite artFlagFrame(bool high, int32_t kind, int32_t k) {
+    const Res r{high, dashLayout(high), high ? 2 : 1};
+    return flagFrame(r, kind, k, 16);
+}
+
 SpriteRoll artCockpitRoll(bool high) {
     return cockpitRoll({high, dashLayout(high), high ? 2 : 1});
 }

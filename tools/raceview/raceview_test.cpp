@@ -3,6 +3,8 @@
 // presenter on the headless screen.
 #include "presentation/raceview.h"
 
+#include "presentation/camera.h"
+
 #include "graphics/spriteblit.h"
 #include "presentation/dashlayout.h"
 #include "presentation/pitboarddraw.h"
@@ -230,6 +232,30 @@ TEST_F(RaceView, TheCockpitShowsTheCarsDentedNose) {
         << "no more than the nose";
     EXPECT_EQ(cockpitWith(3u << 12), whole) << "destroyed";
     EXPECT_EQ(cockpitWith(0), whole);
+    raceviewCloseDisplay();
+}
+
+// A camera inside a car (the replay's In Car and Roof) sees that car around
+// it: its paint comes into the picture, as much as the camera's place shows.
+TEST_F(RaceView, TheCarIsDrawnAroundACameraInsideIt) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    int32_t distance, lateral;
+    raceviewCarEye(0, &distance, &lateral);
+    const auto paintSeen = [&](int32_t mode, bool around) {
+        int32_t x, y, z;
+        EXPECT_TRUE(camOnCarOffset(mode, &x, &y, &z));
+        WorldPose eye{};
+        trackToWorldAbove(&eye, distance, lateral, z);
+        raceviewDrawFromCamera(eye, BinaryAngle(0x40000000u), 0);
+        if (around) raceviewDrawCarAround(0, x, y, z);
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return teamColours(displayHeadlessScreen().lastPicture(), 0, 0, 640, 480);
+    };
+    for (const int32_t mode : {kCamInCar, kCamRoof})
+        EXPECT_GT(paintSeen(mode, true), paintSeen(mode, false) + 500) << mode;
+    raceviewDrawCarAround(99, 0, 0, 0); // no such car: nothing
     raceviewCloseDisplay();
 }
 
