@@ -1,5 +1,6 @@
 #include "shell/mainwin.h"
 
+#include "frontend/garage.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/palette.h"
@@ -331,8 +332,9 @@ void torvaWindow::SetupWindow() {
     BindEnabler(cmGo, [this](TCommandEnabler& ce) { ce.Enable(enables_.goItem); });
     BindEnabler(cmNextSession, [this](TCommandEnabler& ce) { ce.Enable(enables_.nextItem); });
     for (int id : {int(idReplayButton), int(cmReplay)}) Bind(id, [this] { CmReplay(); });
-    // Garage and Standings have no dialogs yet.
-    for (int i : {1, 4}) buttons_[i]->EnableWindow(false);
+    Bind(idGarageButton, [this] { CmGarage(); });
+    // Standings has no dialog yet.
+    for (int i : {4}) buttons_[i]->EnableWindow(false);
     FillTrackMenu();
     if (tracksFound_ && !commandLineSetup_.empty()) ApplySetupFile(commandLineSetup_);
     if (!commandLineControls_.empty()) ApplyControlsFile(commandLineControls_);
@@ -583,6 +585,7 @@ void torvaWindow::applyEnables(const FlowEnables& enables) {
     enables_ = enables;
     if (enables.goButton != ButtonState::keep) buttons_[0]->EnableWindow(enables.goButton == ButtonState::on);
     buttons_[2]->EnableWindow(enables.nextButton);
+    buttons_[1]->EnableWindow(enables.garage);
     if (!menu_) return;
     for (const SwappedItem& item : kSwappedItems) {
         const bool on = enables.*item.rule;
@@ -738,6 +741,12 @@ void torvaWindow::RestoreShellPalette() {
     if (appPalette_) appPalette_->Realize(this);
     picture_->Rerealize();
     update();
+}
+
+void torvaWindow::CmGarage() {
+    if (racing_ || !enables_.garage) return;
+    torvaGarageDlg(this).Execute();
+    fileChdir(libHomeDir());
 }
 
 void torvaWindow::CmReplay() {
