@@ -188,16 +188,21 @@ void torvaGarageDlg::CmOk() {
     TDialog::CmOk();
 }
 
-void torvaGarageDlg::CmSaveAs() {
+// The setup file the user picks in the circuit's folder, as the file layer
+// names it; empty when there is none (the folder, a cancel, another drive).
+std::string torvaGarageDlg::ChooseFile(bool save) {
     errClear();
-    if (trackEnterCurrentDir() != 0) return;
-    const std::optional<QString> chosen = uiFileDialog(this, setupRequest(true));
-    if (!chosen) return;
+    if (trackEnterCurrentDir() != 0) return {};
+    const std::optional<QString> chosen = uiFileDialog(this, setupRequest(save));
+    if (!chosen) return {};
     const std::string name = gameNameOf(*chosen);
-    if (name.empty()) {
-        errorBox("Garage settings are kept on the game's drive.");
-        return;
-    }
+    if (name.empty()) errorBox("Garage settings are kept on the game's drive.");
+    return name;
+}
+
+void torvaGarageDlg::CmSaveAs() {
+    const std::string name = ChooseFile(true);
+    if (name.empty()) return;
     setupSetTrackName(trackDisplayName(trackCurrent()));
     StoreControls();
     fileName_ = name;
@@ -205,15 +210,8 @@ void torvaGarageDlg::CmSaveAs() {
 }
 
 void torvaGarageDlg::CmLoad() {
-    errClear();
-    if (trackEnterCurrentDir() != 0) return;
-    const std::optional<QString> chosen = uiFileDialog(this, setupRequest(false));
-    if (!chosen) return;
-    const std::string name = gameNameOf(*chosen);
-    if (name.empty()) {
-        errorBox("Unable to open settings file.");
-        return;
-    }
+    const std::string name = ChooseFile(false);
+    if (name.empty()) return;
     uint8_t kept[kSetupRecordBytes];
     setupCopyOut(kept);
     if (setupLoadFile(name.c_str()) != 0) return;

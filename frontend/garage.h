@@ -53,6 +53,7 @@ class torvaGarageDlg : public TDialog {
     void LoadControls();
     void StoreControls();
     void ShowHotPressure(int corner);
+    std::string ChooseFile(bool save);
     void CmLoad();
     void CmSaveAs();
 

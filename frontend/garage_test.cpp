@@ -6,12 +6,8 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/filedlg.h"
-#include "platform/win/msgbox.h"
 #include "sim/car.h"
-#include "sim/physics.h"
-#include "sim/setupfile.h"
-#include "sim/tracklist.h"
-#include "support/hometree_testing.h"
+#include "sim/setupfile_testing.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -24,27 +20,15 @@
 
 namespace {
 
-class Garage : public HomeTree {
+class Garage : public SetupHome {
   protected:
     void SetUp() override {
         uiQtApp();
-        HomeTree::SetUp();
-        physReset();
-        setupRecordReset();
-        trackListReset();
-        winResetMessageBoxes();
-        put("c/TRACKS/OVAL/OVAL.txt", "TNAME Oval\r\n");
-        ASSERT_EQ(libInit(), 0);
-        ASSERT_EQ(trackScanDirs(), 0);
-        trackSetCurrent(0);
+        SetupHome::SetUp();
     }
     void TearDown() override {
         uiSetFileDialogBackEnd({});
-        physReset();
-        setupRecordReset();
-        trackListReset();
-        winResetMessageBoxes();
-        HomeTree::TearDown();
+        SetupHome::TearDown();
     }
 
     // The dialog's file dialogs answer with this host path.
@@ -67,12 +51,6 @@ class Garage : public HomeTree {
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, text);
-    }
-
-    static std::string bytesOf(const SetupRecord& r) {
-        std::string s(kSetupRecordBytes, '\0');
-        setupRecordToBytes(r, reinterpret_cast<uint8_t*>(s.data()));
-        return s;
     }
 };
 

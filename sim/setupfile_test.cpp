@@ -8,42 +8,14 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win/msgbox.h"
-#include "sim/physics.h"
 #include "sim/racelink_testing.h"
+#include "sim/setupfile_testing.h"
 #include "sim/trackload.h"
-#include "sim/tracklist.h"
-#include "support/hometree_testing.h"
 
 namespace {
 
-class SetupFile : public HomeTree {
+class SetupFile : public SetupHome {
   protected:
-    void SetUp() override {
-        HomeTree::SetUp();
-        physReset();
-        setupRecordReset();
-        trackListReset();
-        winResetMessageBoxes();
-        put("c/TRACKS/OVAL/OVAL.txt", "TNAME Oval\r\n");
-        ASSERT_EQ(libInit(), 0);
-        ASSERT_EQ(trackScanDirs(), 0);
-        trackSetCurrent(0);
-    }
-    void TearDown() override {
-        physReset();
-        setupRecordReset();
-        trackListReset();
-        winResetMessageBoxes();
-        HomeTree::TearDown();
-    }
-
-    static std::string bytesOf(const SetupRecord& r) {
-        std::string s(kSetupRecordBytes, '\0');
-        setupRecordToBytes(r, reinterpret_cast<uint8_t*>(s.data()));
-        return s;
-    }
-
     static SetupRecord fileRecord() {
         SetupRecord r = setupRecordOf(setupDefaults());
         r.fuel = 2000;
