@@ -222,6 +222,7 @@ enum : int {
     cmFileSave = 24333,
     cmFileSaveAs = 24334,
     cmGo = 110,
+    cmGarage = 111,
     cmNextSession = 112,
     cmReplay = 113,
     cmPreseasonTesting = 152,
@@ -332,7 +333,8 @@ void torvaWindow::SetupWindow() {
     BindEnabler(cmGo, [this](TCommandEnabler& ce) { ce.Enable(enables_.goItem); });
     BindEnabler(cmNextSession, [this](TCommandEnabler& ce) { ce.Enable(enables_.nextItem); });
     for (int id : {int(idReplayButton), int(cmReplay)}) Bind(id, [this] { CmReplay(); });
-    Bind(idGarageButton, [this] { CmGarage(); });
+    for (int id : {int(idGarageButton), int(cmGarage)}) Bind(id, [this] { CmGarage(); });
+    BindEnabler(cmGarage, [this](TCommandEnabler& ce) { ce.Enable(enables_.garage); });
     // Standings has no dialog yet.
     for (int i : {4}) buttons_[i]->EnableWindow(false);
     FillTrackMenu();

@@ -135,7 +135,9 @@ TEST_F(MainWindowTree, FileExitClosesTheGameAndWhatIsNotBuiltStaysGreyed) {
     window.UpdateCommandUI();
     ASSERT_NE(menu->FindItem(CM_EXIT), nullptr);
     EXPECT_TRUE(menu->FindItem(CM_EXIT)->isEnabled());
-    for (int id : {24337, 24338, 111, 114, 151,  154,  155,  156,  157, 158,
+    ASSERT_NE(menu->FindItem(111), nullptr);
+    EXPECT_TRUE(menu->FindItem(111)->isEnabled()) << "Race > Garage, before the weekend starts";
+    for (int id : {24337, 24338, 114, 151,  154,  155,  156,  157, 158,
                    159,   160,   161, 163, 199, 1100, 1101, 2001, 2002, 2009}) {
         ASSERT_NE(menu->FindItem(id), nullptr) << id;
         EXPECT_FALSE(menu->FindItem(id)->isEnabled()) << id;
