@@ -4,6 +4,7 @@
 #include "frontend/graphicsdlg.h"
 #include "frontend/realismdlg.h"
 #include "frontend/setcontrols.h"
+#include "frontend/garage.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/palette.h"
@@ -190,6 +191,7 @@ enum : int {
     cmFileSave = 24333,
     cmFileSaveAs = 24334,
     cmGo = 110,
+    cmGarage = 111,
     cmNextSession = 112,
     cmReplay = 113,
     cmPreseasonTesting = 152,
@@ -287,8 +289,10 @@ void torvaWindow::SetupWindow() {
     BindEnabler(cmGo, [this](TCommandEnabler& ce) { ce.Enable(enables_.goItem); });
     BindEnabler(cmNextSession, [this](TCommandEnabler& ce) { ce.Enable(enables_.nextItem); });
     for (int id : {int(idReplayButton), int(cmReplay)}) Bind(id, [this] { CmReplay(); });
-    // Garage and Standings have no dialogs yet.
-    for (int i : {1, 4}) buttons_[i]->EnableWindow(false);
+    for (int id : {int(idGarageButton), int(cmGarage)}) Bind(id, [this] { CmGarage(); });
+    BindEnabler(cmGarage, [this](TCommandEnabler& ce) { ce.Enable(enables_.garage); });
+    // Standings has no dialog yet.
+    for (int i : {4}) buttons_[i]->EnableWindow(false);
     FillTrackMenu();
     if (tracksFound_ && !commandLineSetup_.empty()) ApplySetupFile(commandLineSetup_);
     // The controls the Set Controls dialog starts from (a missing or damaged
@@ -607,6 +611,7 @@ void torvaWindow::applyEnables(const FlowEnables& enables) {
     enables_ = enables;
     if (enables.goButton != ButtonState::keep) buttons_[0]->EnableWindow(enables.goButton == ButtonState::on);
     buttons_[2]->EnableWindow(enables.nextButton);
+    buttons_[1]->EnableWindow(enables.garage);
     if (!menu_) return;
     for (const SwappedItem& item : kSwappedItems) {
         const bool on = enables.*item.rule;
@@ -796,6 +801,12 @@ void torvaWindow::RestoreShellPalette() {
     if (appPalette_) appPalette_->Realize(this);
     picture_->Rerealize();
     update();
+}
+
+void torvaWindow::CmGarage() {
+    if (racing_ || !enables_.garage) return;
+    torvaGarageDlg(this).Execute();
+    fileChdir(libHomeDir());
 }
 
 void torvaWindow::CmReplay() {

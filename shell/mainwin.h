@@ -220,6 +220,7 @@ class torvaWindow : public TWindow, private WeekendView {
     void playEndOfRaceScene(int32_t kind) override;
 
     // The replay window of the recording held.
+    void CmGarage();
     void CmReplay();
 
     // "Go Race!" steps: 0 or the string id of the failure.

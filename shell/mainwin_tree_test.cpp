@@ -139,7 +139,9 @@ TEST_F(MainWindowTree, FileExitClosesTheGameAndWhatIsNotBuiltStaysGreyed) {
         ASSERT_NE(menu->FindItem(id), nullptr) << id;
         EXPECT_TRUE(menu->FindItem(id)->isEnabled()) << id;
     }
-    for (int id : {24337, 24338, 111, 114, 151,  154,  155,  156,
+    ASSERT_NE(menu->FindItem(111), nullptr);
+    EXPECT_TRUE(menu->FindItem(111)->isEnabled()) << "Race > Garage, before the weekend starts";
+    for (int id : {24337, 24338, 114, 151,  154,  155,  156,
                    159,   163, 199, 1100, 1101, 2001, 2002}) {
         ASSERT_NE(menu->FindItem(id), nullptr) << id;
         EXPECT_FALSE(menu->FindItem(id)->isEnabled()) << id;

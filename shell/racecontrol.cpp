@@ -11,6 +11,7 @@
 
 #include "input_sound/controls.h"
 #include "platform/win/clock.h"
+#include "presentation/carmodels.h"
 #include "presentation/raceview.h"
 #include "resources/strings.h"
 #include "sim/car.h"
@@ -98,6 +99,10 @@ int32_t GameRaceControl::loadTrack() {
     sessionPrepareField(field);
     rosterAssignPlayerSlot();
     playerSlot_ = carSessionSetup().playerSlot;
+    // The body for the circuit's kind (type 3 takes the kest body), the
+    // wheels of a standing car on the player's tyres.
+    carSelectBodyStyle(trackInfo().trackType == 3 ? 1 : 0);
+    carSetModelWheels(1, rosterTireIndex(playerSlot_));
     loaded_ = true;
     return 0;
 }

@@ -4,9 +4,12 @@
 #include "shell/racecontrol.h"
 
 #include "platform/win/clock.h"
+#include "presentation/carmodels.h"
 #include "shell/mainwin_testing.h"
 #include "sim/car.h"
+#include "sim/roster.h"
 #include "sim/setupfile.h"
+#include "sim/trackload.h"
 #include "support/fxmath.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +51,28 @@ TEST_F(SampleRace, WeekendsStartedAtOtherTimesDrawOtherRandomNumbers) {
     winSetClock(nullptr);
     EXPECT_NE(a, b);
     EXPECT_EQ(a, again);
+}
+
+// The race's set-up puts the kest body on a circuit of type 3 and the road
+// body on any other, with standing wheels of the player's tyre maker.
+TEST_F(SampleRace, TheCarsBodyFollowsTheCircuitsType) {
+    std::string info = get("c/TRACKS/OVAL/OVAL.txt");
+    const size_t at = info.find("TTYPE 1");
+    ASSERT_NE(at, std::string::npos);
+    put("c/TRACKS/OVAL/OVAL.txt", info.replace(at, 7, "TTYPE 3"));
+    for (const auto& [folder, body] : {std::pair{"LAKEVIEW", "roadcar"}, std::pair{"OVAL", "kestcar"},
+                                       std::pair{"LAKEVIEW", "roadcar"}}) {
+        SCOPED_TRACE(folder);
+        trackSetCurrent(trackFindDir(folder));
+        ASSERT_EQ(trackLoadInfo(trackCurrent()), 0) << "as choosing the circuit reads it";
+        GameRaceControl race;
+        ASSERT_EQ(race.loadTrack(), 0);
+        ASSERT_NE(carCurrentBody(), nullptr);
+        EXPECT_STREQ(carCurrentBody()->name, body);
+        const ObjSlot wheel = objChildSlot(objGetItem(carCurrentBody(), 0));
+        EXPECT_EQ(objSlotModel(wheel).object, carWheelModel(1, rosterTireIndex(race.PlayerSlot()), 0));
+        race.unloadTrack();
+    }
 }
 
 // Accelerate Time: the player is out of the race with its reason, and the

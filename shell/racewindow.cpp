@@ -10,6 +10,7 @@
 #include "shell/gametrace.h"
 #include "sim/car.h"
 #include "sim/roster.h"
+#include "sim/setup.h"
 #include "sim/snapshots.h"
 #include "sim/track.h"
 #include "sim/worldstep.h"
@@ -60,6 +61,7 @@ void GameRaceWindow::gfxPresentFrame() {
     gameTrace("player distance %d travelled %lld", static_cast<int>(distance), static_cast<long long>(travelled_));
     gameTrace("gauges rpm %d speed %d", static_cast<int>(cockpitDrawGauges().rpm),
               static_cast<int>(cockpitDrawGauges().speed));
+    gameTrace("setup wing %d %d", static_cast<int>(setupGetWing(0)), static_cast<int>(setupGetWing(1)));
 }
 
 void GameRaceWindowCameras::effectSnapshot() { raceviewTakeFieldSnapshot(); }

@@ -155,6 +155,15 @@ void setupRecordToBytes(const SetupRecord& record, uint8_t* out) {
     }
 }
 
+void setupCopyOut(uint8_t out[kSetupRecordBytes]) {
+    setupCapture();
+    setupRecordToBytes(current, out);
+}
+
+void setupCopyIn(const uint8_t bytes[kSetupRecordBytes]) {
+    if (setupRecordFromBytes(bytes, kSetupRecordBytes, &current) == 0) setupApplyRecord();
+}
+
 int32_t setupSaveModule(int mode, int32_t version, uint8_t bytes[kSetupRecordBytes]) {
     if (version != kSaveVersion) return errFlag;
     if (mode == kSaveWrite) {

@@ -61,6 +61,13 @@ int setupRecordFromBytes(const uint8_t* data, size_t size, SetupRecord* out);
 // The 307 bytes of a record.
 void setupRecordToBytes(const SetupRecord& record, uint8_t* out);
 
+// The current record's 307 bytes with the car's values (captured first),
+// kept aside to be put back (the garage before it loads a file it may refuse).
+void setupCopyOut(uint8_t out[kSetupRecordBytes]);
+// Takes 307 bytes kept by setupCopyOut back as the current record, with its
+// texts ended, and applies it.
+void setupCopyIn(const uint8_t bytes[kSetupRecordBytes]);
+
 // Saved-game module 2: the current record as its 307 bytes; a restore takes
 // them with their texts ended and applies the record (whose setters keep
 // each value in its range). Returns errFlag.

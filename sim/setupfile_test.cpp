@@ -8,42 +8,14 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win/msgbox.h"
-#include "sim/physics.h"
 #include "sim/racelink_testing.h"
+#include "sim/setupfile_testing.h"
 #include "sim/trackload.h"
-#include "sim/tracklist.h"
-#include "support/hometree_testing.h"
 
 namespace {
 
-class SetupFile : public HomeTree {
+class SetupFile : public SetupHome {
   protected:
-    void SetUp() override {
-        HomeTree::SetUp();
-        physReset();
-        setupRecordReset();
-        trackListReset();
-        winResetMessageBoxes();
-        put("c/TRACKS/OVAL/OVAL.txt", "TNAME Oval\r\n");
-        ASSERT_EQ(libInit(), 0);
-        ASSERT_EQ(trackScanDirs(), 0);
-        trackSetCurrent(0);
-    }
-    void TearDown() override {
-        physReset();
-        setupRecordReset();
-        trackListReset();
-        winResetMessageBoxes();
-        HomeTree::TearDown();
-    }
-
-    static std::string bytesOf(const SetupRecord& r) {
-        std::string s(kSetupRecordBytes, '\0');
-        setupRecordToBytes(r, reinterpret_cast<uint8_t*>(s.data()));
-        return s;
-    }
-
     static SetupRecord fileRecord() {
         SetupRecord r = setupRecordOf(setupDefaults());
         r.fuel = 2000;
@@ -200,6 +172,67 @@ TEST_F(SetupFile, APeerRecordIsAppliedAtOnceAndPendingUntilACircuitLoads) {
     EXPECT_EQ(setupRecordOf(setupCurrent()).fuel, 2000);
     trackSessionSetup();
     EXPECT_EQ(setupApplyPending(), 0);
+}
+
+// Every field at its offset of the 307 bytes, little-endian, written by hand.
+TEST_F(SetupFile, TheRecordsBytesPinEveryField) {
+    std::string bytes(kSetupRecordBytes, '\0');
+    const auto putWord = [&](size_t at, int32_t v) {
+        for (int k = 0; k < 4; ++k) bytes[at + size_t(k)] = char(uint32_t(v) >> (8 * k));
+    };
+    SetupRecord r{};
+    for (int c = 0; c < 4; ++c) {
+        r.tyre[c] = {c % 3, 30 + c};
+        putWord(size_t(8 * c), c % 3);
+        putWord(size_t(8 * c + 4), 30 + c);
+        r.camber[c] = -100 + c;
+        putWord(size_t(48 + 4 * c), -100 + c);
+        r.shock[c] = 40 + c;
+        putWord(size_t(64 + 4 * c), 40 + c);
+    }
+    r.fuel = 1700, r.wing[0] = 1010, r.wing[1] = 1220, r.stagger = -250;
+    putWord(32, 1700), putWord(36, 1010), putWord(40, 1220), putWord(44, -250);
+    for (int g = 0; g < 6; ++g) {
+        r.gearRatio[g] = 300 + 100 * g;
+        putWord(size_t(80 + 4 * g), 300 + 100 * g);
+    }
+    r.steerLockAntiRoll = (14 << 16) | 3, r.rearAntiRoll = 6, r.brakeBias = 5;
+    r.leftWeight = kLeftWeight, r.crossWeight = 9, r.rearWeight = kRearWeight;
+    putWord(104, (14 << 16) | 3), putWord(108, 6), putWord(112, 5);
+    putWord(116, kLeftWeight), putWord(120, 9), putWord(124, kRearWeight);
+    std::strcpy(r.comment, "Low wing");
+    bytes.replace(128, 8, "Low wing");
+    std::strcpy(r.trackName, "Oval");
+    bytes.replace(256, 4, "Oval");
+
+    EXPECT_EQ(bytesOf(r), bytes);
+    SetupRecord back;
+    ASSERT_EQ(setupRecordFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &back), 0);
+    EXPECT_EQ(bytesOf(back), bytes);
+    EXPECT_EQ(back.wing[0], 1010);
+    EXPECT_STREQ(back.trackName, "Oval");
+}
+
+// A copy kept aside puts back every value and both texts, whatever changed
+// in between; the car takes the values at once.
+TEST_F(SetupFile, ACopyKeptAsideRestoresTheRecordAndTheCar) {
+    setupSetWing(0, 1100);
+    setupSetFuel(2500);
+    setupSetComment("before");
+    setupSetTrackName("Oval");
+    uint8_t kept[kSetupRecordBytes];
+    setupCopyOut(kept);
+    const CarSetup before = setupCurrent();
+
+    put("c/TRACKS/OVAL/other.stg", bytesOf(fileRecord()));
+    ASSERT_EQ(setupLoadFile("other.stg"), 0);
+    ASSERT_NE(setupGetFuel(), 2500);
+    setupCopyIn(kept);
+    const CarSetup after = setupCurrent();
+    EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
+    EXPECT_EQ(setupGetWing(0), 1100);
+    EXPECT_STREQ(setupGetComment(), "before");
+    EXPECT_STREQ(setupGetTrackName(), "Oval");
 }
 
 TEST_F(SetupFile, MissingFolderOrFileShowsItsMessage) {

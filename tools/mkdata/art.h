@@ -90,17 +90,31 @@ struct CircuitArt {
 
 // Builds the art of a circuit from its geometry.
 CircuitArt artBuildCircuit(const Circuit& circuit);
-// The car body "ROADCAR": an item list whose items 0-3 place the wheels and
-// item 4 the driver; its painted faces take the texture they are drawn
-// under.
+// The car body "ROADCAR": an item list whose items 0-3 place the wheels
+// (left front, right front, left rear, right rear) and item 4 the driver;
+// its painted faces take the texture they are drawn under.
 ObjectFile artCarBody();
+// A wheel of the game's wheel set ("SFRONT".."FREARF"): front or rear, speed
+// band 0-2 (slow, medium, fast), tyre maker 0 or 1; standing on the ground at
+// the body's wheel placement.
+ObjectFile artCarWheel(bool rear, int32_t band, int32_t maker);
 // A damaged body ("DROADCAR", "DKESTCAR"): 33 items - for each part i of
-// the damage word, item 2i places the part and item 2i + 1 its mounting;
-// item 32 places the driver.
+// the damage word, item 2i places the part and item 2i + 1 the piece that
+// goes with it (an endplate, upright, lower arm, ...; nothing for the
+// sidepods); item 32 places the driver.
 ObjectFile artCarDamagedBody();
 // A piece set ("RPIECES", "PIECES"): 32 items, items 2i and 2i + 1 part i
 // dented and crushed.
 ObjectFile artCarPieces();
+// The car's solids as boxes round each, in feet (x forward, y left, z up),
+// for pictures of the car drawn without the game's renderer; painted boxes
+// take the car's paint, the others their flat colour.
+struct ArtCarBox {
+    double x0, y0, z0, x1, y1, z1;
+    bool painted;
+    int32_t colour;
+};
+std::vector<ArtCarBox> artCarBoxes();
 // The field's paints "CAR01".."CAR33", one for each driver of the car set
 // (slots 1-33): the team's colour and the car's number.
 std::vector<NamedTexture> artCarPaints();

@@ -1,152 +1,513 @@
-// The car body and the field's paint. The body is a box of a body with a
-// nose, four wheels and a driver, each a convex box whose faces are drawn
-// only from outside. The body's and nose's faces are textured polygons
-// with no texture of their own: each car of the field is a texture node
-// (its paint: team colour, stripe, number) over the shared body, so one
-// body carries every paint; drawn bare it shows its flat colours.
+// The car: a 1990s open-wheel racing car - a monocoque tub with an open
+// cockpit, a nose cone, front and rear wings with endplates, sidepods, an
+// engine cover with its airbox, a gearbox, suspension arms, four exposed
+// wheels with tyres and rims and a helmeted driver - in convex solids whose
+// faces are drawn only from outside. There is no depth buffer, so the solids
+// are ordered by a tree of separating planes built here (bspTree): any two
+// solids lie on opposite sides of some plane of the tree.
+//
+// The body's painted faces are textured polygons with no texture of their
+// own: each car of the field is a texture node (its paint: team colour,
+// stripe, number) over the shared body, so one body carries every paint;
+// drawn bare it shows its flat colours. The damaged body and the piece sets
+// are built from the same parts, so a broken car is the same car.
 #include "tools/mkdata/art.h"
 
 #include "graphics/dlbuild.h"
+#include "sim/damage.h"
 
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
 #include <string>
 
 namespace {
 
-constexpr int32_t kFoot = 6000;
+constexpr double kFoot = 6000;
 constexpr uint32_t kDetailCar = 1u << 4;
+constexpr int32_t kUnit = 1 << 14;
+constexpr double kPi = 3.14159265358979323846;
 
-// A box from (x0, y0, z0) to (x1, y1, z1) (x forward, y left, z up): one
-// front-only face per side, its plane facing outward, so a convex box needs
-// no other ordering. Painted faces carry texture coordinates that put the
-// paint upright as seen from outside, the stripe along the car.
-int32_t box(DlBuilder& b, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
-            int32_t colour, bool painted) {
-    // Painted boxes shade their faces through the paint's 4 shades.
-    const int32_t shadeStep = painted ? 1 : 0;
-    const int32_t xs[2] = {x0, x1}, ys[2] = {y0, y1}, zs[2] = {z0, z1};
-    constexpr int32_t kUnit = 1 << 14;
-    struct Corner {
-        int i, j, k;
-        int16_t u, v;
+struct Point {
+    int32_t x, y, z;
+};
+
+Point feet(double x, double y, double z) {
+    return {int32_t(std::lround(x * kFoot)), int32_t(std::lround(y * kFoot)),
+            int32_t(std::lround(z * kFoot))};
+}
+
+// The wheels' placements as the damage drawing puts them back (the body's
+// origin stands a little above the ground: a placed wheel stands on it).
+const WheelPlacements kWheelsInPlace = dmgPlaceWheels(0);
+
+// A point of the body, in feet over the ground.
+Point body(double x, double y, double z) {
+    const Point p = feet(x, y, z);
+    return {p.x, p.y, p.z + kWheelsInPlace.wheel[0].z};
+}
+
+// A face of a convex solid: its corners (indices into the solid's points)
+// as seen from outside, top left first, clockwise; decals are polygons on
+// the face's plane drawn over it in their own colour.
+struct Decal {
+    int32_t colour;
+    std::vector<Point> corners;
+};
+struct Face {
+    std::vector<int> corners;
+    int32_t colour;
+    std::vector<Decal> decals;
+};
+struct Solid {
+    std::vector<Point> points;
+    std::vector<Face> faces;
+    bool painted = false;
+};
+
+// A cross-section of a tapered box: the rectangle (y0..y1, z0..z1) at x.
+struct Section {
+    double x, y0, y1, z0, z1;
+};
+
+// A tapered box between two cross-sections (a plain box when they match):
+// every face is flat because opposite edges stay parallel. Painted solids
+// take the car's paint, shaded per face (bottom 0, sides 1, ends 2, top 3);
+// the others are one flat colour. Corner n is (section n & 1, y n >> 1 & 1,
+// z n >> 2), and the corner tables put the paint upright seen from outside.
+Solid taper(const Section& back, const Section& front, int32_t colour, bool painted) {
+    Solid s;
+    s.painted = painted;
+    for (int n = 0; n < 8; ++n) {
+        const Section& c = n & 1 ? front : back;
+        s.points.push_back(body(c.x, (n >> 1) & 1 ? c.y1 : c.y0, n >> 2 ? c.z1 : c.z0));
+    }
+    const auto shade = [&](int32_t k) { return painted ? colour + k : colour; };
+    s.faces = {
+        {{5, 7, 3, 1}, shade(2), {}}, // front
+        {{6, 4, 0, 2}, shade(2), {}}, // back
+        {{7, 6, 2, 3}, shade(1), {}}, // left side
+        {{4, 5, 1, 0}, shade(1), {}}, // right side
+        {{6, 7, 5, 4}, shade(3), {}}, // top
+        {{0, 1, 3, 2}, shade(0), {}}, // bottom
     };
-    // Unpainted faces share the box's eight corners, so each is transformed once.
-    std::array<int32_t, 8> shared{};
-    if (!painted)
-        for (int n = 0; n < 8; ++n) shared[size_t(n)] = b.vertex(xs[n & 1], ys[(n >> 1) & 1], zs[n >> 2], 0, 0);
-    const auto face = [&](ViewPlane plane, const std::array<Corner, 4>& corners, int32_t shade) {
+    return s;
+}
+
+Solid box(double x0, double y0, double z0, double x1, double y1, double z1, int32_t colour,
+          bool painted = false) {
+    return taper({x0, y0, y1, z0, z1}, {x1, y0, y1, z0, z1}, colour, painted);
+}
+
+// The same solid mirrored across the car's centre line (emit turns its
+// faces back the right way).
+Solid mirrored(Solid s) {
+    for (Point& p : s.points) p.y = -p.y;
+    for (Face& f : s.faces)
+        for (Decal& d : f.decals)
+            for (Point& p : d.corners) p.y = -p.y;
+    return s;
+}
+
+// A wheel standing on the ground at the origin, its axle along y: a tyre of
+// kWheelSides tread faces and two side walls, each wall with its rim and hub.
+constexpr int kWheelSides = 10;
+struct WheelSize {
+    double radius, halfWidth;
+};
+constexpr WheelSize kFrontWheel = {1.3, 0.5}, kRearWheel = {1.4, 0.7};
+
+std::vector<Point> ring(const WheelSize& w, double r, double y) {
+    std::vector<Point> points;
+    for (int k = 0; k < kWheelSides; ++k) {
+        const double a = 2 * kPi * (k + 0.5) / kWheelSides;
+        points.push_back(feet(r * std::cos(a), y, w.radius + r * std::sin(a)));
+    }
+    return points;
+}
+
+Solid wheel(const WheelSize& w, int32_t wallColour, int32_t rim, int32_t hub) {
+    Solid s;
+    for (const double y : {-w.halfWidth, w.halfWidth}) {
+        const std::vector<Point> r = ring(w, w.radius, y);
+        s.points.insert(s.points.end(), r.begin(), r.end());
+    }
+    for (int side = 0; side < 2; ++side) {
+        const double y = side ? w.halfWidth : -w.halfWidth;
+        Face wall{{}, wallColour, {{rim, ring(w, w.radius * 0.68, y)}, {hub, ring(w, w.radius * 0.2, y)}}};
+        for (int k = 0; k < kWheelSides; ++k) wall.corners.push_back(side * kWheelSides + k);
+        s.faces.push_back(wall);
+    }
+    for (int k = 0; k < kWheelSides; ++k) {
+        const int next = (k + 1) % kWheelSides;
+        s.faces.push_back({{k, next, kWheelSides + next, kWheelSides + k}, ART_ASPHALT + 2, {}});
+    }
+    return s;
+}
+
+Solid moved(Solid s, const Point& d) {
+    for (Point& p : s.points) p = {p.x + d.x, p.y + d.y, p.z + d.z};
+    for (Face& f : s.faces)
+        for (Decal& dc : f.decals)
+            for (Point& p : dc.corners) p = {p.x + d.x, p.y + d.y, p.z + d.z};
+    return s;
+}
+
+// The solid with its height brought down to `eighths` / 8 over its lowest point.
+Solid squashed(Solid s, int32_t lowest, int32_t eighths) {
+    const auto squash = [&](Point& p) { p.z = lowest + (p.z - lowest) * eighths / 8; };
+    for (Point& p : s.points) squash(p);
+    for (Face& f : s.faces)
+        for (Decal& d : f.decals)
+            for (Point& p : d.corners) squash(p);
+    return s;
+}
+
+// The outward plane of points a, b, c of a convex solid whose centre is c0.
+ViewPlane planeThrough(const Point& a, const Point& b, const Point& c, const double centre[3]) {
+    const double u[3] = {double(b.x - a.x), double(b.y - a.y), double(b.z - a.z)};
+    const double v[3] = {double(c.x - a.x), double(c.y - a.y), double(c.z - a.z)};
+    double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if ((centre[0] - a.x) * n[0] + (centre[1] - a.y) * n[1] + (centre[2] - a.z) * n[2] > 0)
+        for (double& k : n) k = -k;
+    const int32_t na = int32_t(std::lround(n[0] / len * kUnit)),
+                  nb = int32_t(std::lround(n[1] / len * kUnit)),
+                  nc = int32_t(std::lround(n[2] / len * kUnit));
+    return {na, nb, nc, -(int64_t(na) * a.x + int64_t(nb) * a.y + int64_t(nc) * a.z)};
+}
+
+std::vector<ViewPlane> facePlanes(const Solid& s) {
+    double centre[3] = {0, 0, 0};
+    for (const Point& p : s.points) centre[0] += p.x, centre[1] += p.y, centre[2] += p.z;
+    for (double& k : centre) k /= double(s.points.size());
+    std::vector<ViewPlane> planes;
+    for (const Face& f : s.faces) {
+        const Point& a = s.points[size_t(f.corners[0])];
+        const Point& b = s.points[size_t(f.corners[1])];
+        const Point& c = s.points[size_t(f.corners[2])];
+        planes.push_back(planeThrough(a, b, c, centre));
+    }
+    return planes;
+}
+
+// Whether corners a, b, c turn the way the rasterisers expect seen from
+// outside: (b - a) x (c - a) points into the solid.
+bool turnsInward(const Point& a, const Point& b, const Point& c, const ViewPlane& outward) {
+    const double u[3] = {double(b.x - a.x), double(b.y - a.y), double(b.z - a.z)};
+    const double v[3] = {double(c.x - a.x), double(c.y - a.y), double(c.z - a.z)};
+    return (u[1] * v[2] - u[2] * v[1]) * outward.a + (u[2] * v[0] - u[0] * v[2]) * outward.b +
+               (u[0] * v[1] - u[1] * v[0]) * outward.c <
+           0;
+}
+
+// One front-only plane node per face. Painted faces have their own corners
+// with texture coordinates (quads: the paint's corners in order); plain
+// faces share the solid's corners, so each is transformed once.
+int32_t emit(DlBuilder& b, const Solid& s) {
+    std::vector<int32_t> shared(s.points.size(), -1);
+    const auto corner = [&](int i) {
+        int32_t& at = shared[size_t(i)];
+        const Point& p = s.points[size_t(i)];
+        if (at < 0) at = b.vertex(p.x, p.y, p.z);
+        return at;
+    };
+    constexpr int16_t kUv[4][2] = {{0, 0}, {63, 0}, {63, 63}, {0, 63}};
+    const std::vector<ViewPlane> planes = facePlanes(s);
+    std::vector<int32_t> faces;
+    for (size_t f = 0; f < s.faces.size(); ++f) {
+        const Face& face = s.faces[f];
+        std::vector<int> order = face.corners;
+        const auto at = [&](size_t k) { return s.points[size_t(order[k])]; };
+        if (!turnsInward(at(0), at(1), at(2), planes[f])) std::reverse(order.begin(), order.end());
         std::vector<int32_t> v;
-        for (const Corner& c : corners)
-            v.push_back(painted ? b.vertex(xs[c.i], ys[c.j], zs[c.k], c.u, c.v)
-                                : shared[size_t(c.i + 2 * c.j + 4 * c.k)]);
-        const int32_t poly = painted ? b.texPoly(kDetailCar, colour + shade * shadeStep, v)
-                                     : b.poly(colour + shade * shadeStep, v);
-        return b.plane(DL_FRONT_ONLY, plane, {poly});
+        for (size_t k = 0; k < order.size(); ++k) {
+            const Point& p = at(k);
+            v.push_back(s.painted ? b.vertex(p.x, p.y, p.z, kUv[k % 4][0], kUv[k % 4][1])
+                                  : corner(order[k]));
+        }
+        std::vector<int32_t> polys = {s.painted ? b.texPoly(kDetailCar, face.colour, v)
+                                                : b.poly(face.colour, v)};
+        for (const Decal& d : face.decals) {
+            std::vector<Point> dc = d.corners;
+            if (!turnsInward(dc[0], dc[1], dc[2], planes[f])) std::reverse(dc.begin(), dc.end());
+            std::vector<int32_t> dv;
+            for (const Point& p : dc) dv.push_back(b.vertex(p.x, p.y, p.z));
+            polys.push_back(b.poly(d.colour, dv));
+        }
+        faces.push_back(b.plane(DL_FRONT_ONLY, planes[f], {polys.size() == 1 ? polys[0] : b.group(polys)}));
+    }
+    return b.group(faces);
+}
+
+// A thing the tree orders: a node and every point it may draw; the planes
+// that may separate it from the others.
+struct Leaf {
+    int32_t node;
+    std::vector<Point> hull;
+    std::vector<ViewPlane> planes;
+};
+
+Leaf solidLeaf(DlBuilder& b, const Solid& s) {
+    return {emit(b, s), s.points, facePlanes(s)};
+}
+
+// Which side of a plane a leaf lies: 1 in front, -1 behind, 0 across it.
+// Points within eight units of the plane count on either side.
+int sideOf(const ViewPlane& p, const Leaf& leaf) {
+    bool front = false, back = false;
+    const double slack = 8.0 * kUnit;
+    for (const Point& q : leaf.hull) {
+        const double v = double(p.a) * q.x + double(p.b) * q.y + double(p.c) * q.z + double(p.d);
+        front = front || v > slack;
+        back = back || v < -slack;
+    }
+    return front && back ? 0 : back ? -1 : 1;
+}
+
+// Orders the leaves by planes that separate them: each split takes the plane
+// (a leaf's face, or an axis plane through a leaf's extent) that parts the
+// set most evenly with no leaf across it. Children A are in front.
+int32_t bspTree(DlBuilder& b, const std::vector<Leaf>& leaves) {
+    if (leaves.size() == 1) return leaves[0].node;
+    std::vector<ViewPlane> candidates;
+    for (const Leaf& l : leaves) {
+        candidates.insert(candidates.end(), l.planes.begin(), l.planes.end());
+        for (const Point& q : l.hull) {
+            candidates.push_back({kUnit, 0, 0, -int64_t(kUnit) * q.x});
+            candidates.push_back({0, kUnit, 0, -int64_t(kUnit) * q.y});
+            candidates.push_back({0, 0, kUnit, -int64_t(kUnit) * q.z});
+        }
+    }
+    const ViewPlane* best = nullptr;
+    size_t bestSplit = 0;
+    for (const ViewPlane& p : candidates) {
+        size_t front = 0, back = 0;
+        bool across = false;
+        for (const Leaf& l : leaves) {
+            const int side = sideOf(p, l);
+            across = across || side == 0;
+            (side > 0 ? front : back) += 1;
+        }
+        const size_t split = std::min(front, back);
+        if (!across && split > bestSplit) best = &p, bestSplit = split;
+    }
+    if (!best) throw std::logic_error("car parts that no plane separates");
+    std::vector<Leaf> front, back;
+    for (const Leaf& l : leaves) (sideOf(*best, l) > 0 ? front : back).push_back(l);
+    const ViewPlane plane = *best;
+    const int32_t a = bspTree(b, front);
+    return b.plane(DL_BSP, plane, {a, bspTree(b, back)});
+}
+
+// A leaf of a placed child: its points are those of the solids it may show.
+Leaf placedLeaf(int32_t place, const std::vector<Solid>& shows) {
+    Leaf l{place, {}, {}};
+    for (const Solid& s : shows) {
+        l.hull.insert(l.hull.end(), s.points.begin(), s.points.end());
+        const std::vector<ViewPlane> planes = facePlanes(s);
+        l.planes.insert(l.planes.end(), planes.begin(), planes.end());
+    }
+    return l;
+}
+
+// The car's layout, in feet: x forward, y to the left, z up from the ground.
+
+Solid sidepod() {
+    return taper({-3, 1.1, 2.8, 0.35, 1.4}, {2.2, 1.1, 2.6, 0.45, 1.25}, ART_CAR, true);
+}
+
+Solid tub() {
+    Solid s = taper({-3, -1.1, 1.1, 0.4, 1.9}, {4, -0.9, 0.9, 0.4, 1.6}, ART_CAR, true);
+    // The open cockpit: a dark opening in the top face round the driver.
+    const auto top = [](double x, double y) { return body(x, y, 1.9 + (x + 3) * (1.6 - 1.9) / 7); };
+    s.faces[4].decals.push_back(
+        {ART_BLACK, {top(-2.7, 0.62), top(0.3, 0.55), top(0.3, -0.55), top(-2.7, -0.62)}});
+    return s;
+}
+
+// The driver: a helmet with its visor, standing in the cockpit opening.
+Solid helmet() {
+    Solid s = taper({-0.45, -0.38, 0.38, 0, 0.75}, {0.4, -0.32, 0.32, 0.05, 0.65}, ART_YELLOW, false);
+    s.faces[0].decals.push_back({ART_BLACK,
+                                 {body(0.4, -0.28, 0.52), body(0.4, 0.28, 0.52),
+                                  body(0.4, 0.28, 0.32), body(0.4, -0.28, 0.32)}});
+    return s;
+}
+constexpr double kHelmetX = -1.8, kHelmetZ = 1.92;
+const Point kHelmetAt = feet(kHelmetX, 0, kHelmetZ);
+
+// One part of the damage word: the solids of its placement node (item 2i of
+// the damaged body; a wheel's are its own, standing at its placement) and of
+// its second node (item 2i + 1: the endplate, upright, lower arm or other
+// piece that goes with it; none for some).
+struct CarPart {
+    std::vector<Solid> first, second;
+    Point at; // the placement of the first
+};
+
+Point wheelAt(int w) {
+    const WheelPlacement& p = kWheelsInPlace.wheel[w];
+    return {p.x, p.y, p.z};
+}
+
+// The parts 0-15 of the damage word.
+std::vector<CarPart> carParts() {
+    const int32_t grey = ART_CONCRETE + 1, metal = ART_CONCRETE + 3;
+    const Solid frontWheel = wheel(kFrontWheel, ART_TYRE, ART_CONCRETE + 5, grey);
+    const Solid rearWheel = wheel(kRearWheel, ART_TYRE, ART_CONCRETE + 5, grey);
+    // The suspension reaches from the tub to each wheel's inner face.
+    const double fx = wheelAt(0).x / kFoot, rx = wheelAt(2).x / kFoot;
+    const double fIn = wheelAt(0).y / kFoot - kFrontWheel.halfWidth;
+    const double rIn = wheelAt(2).y / kFoot - kRearWheel.halfWidth;
+    const Solid upright = box(fx - 0.2, fIn - 0.15, 1.0, fx + 0.2, fIn, 1.6, grey);
+    const Solid rearUpright = box(rx - 0.2, rIn - 0.15, 1.0, rx + 0.2, rIn, 1.6, grey);
+    const Solid upperArm = box(fx - 0.3, 0.9, 1.15, fx + 0.3, fIn - 0.15, 1.3, metal);
+    const Solid lowerArm = box(fx - 0.4, 0.9, 0.55, fx + 0.4, fIn - 0.15, 0.65, metal);
+    const Solid rearUpperArm = box(rx - 0.3, 1.0, 1.15, rx + 0.3, rIn - 0.15, 1.3, metal);
+    const Solid rearLowerArm = box(rx - 0.4, 1.0, 0.55, rx + 0.4, rIn - 0.15, 0.65, metal);
+    // The front wing runs under the nose: its middle follows the nose's sides.
+    const auto noseSide = [](double x) { return 0.9 - 0.6 * (x - 4) / 5; };
+    const Solid wingHalf =
+        taper({7.4, noseSide(7.4), 3.5, 0.3, 0.5}, {9.0, noseSide(9.0), 3.5, 0.3, 0.5}, ART_CAR, true);
+    const Solid endplate = box(7.3, 3.5, 0.2, 9.1, 3.65, 1.1, ART_CAR, true);
+    const Solid rearEndplate = box(-9.2, 2.4, 1.0, -7.1, 2.55, 2.85, ART_CAR, true);
+    return {
+        {{frontWheel}, {upright}, wheelAt(0)},
+        {{frontWheel}, {mirrored(upright)}, wheelAt(1)},
+        {{rearWheel}, {rearUpright}, wheelAt(2)},
+        {{rearWheel}, {mirrored(rearUpright)}, wheelAt(3)},
+        {{wingHalf}, {endplate}, {}},
+        {{mirrored(wingHalf)}, {mirrored(endplate)}, {}},
+        {{taper({4, -0.9, 0.9, 0.4, 1.6}, {9.0, -0.3, 0.3, 0.6, 0.92}, ART_CAR, true),
+          taper({7.4, -noseSide(7.4), noseSide(7.4), 0.3, 0.5},
+                {9.0, -noseSide(9.0), noseSide(9.0), 0.3, 0.5}, ART_CAR, true)},
+         {box(9.0, -0.26, 0.63, 9.25, 0.26, 0.88, ART_BLACK)},
+         {}},
+        {{upperArm}, {lowerArm}, {}},
+        {{mirrored(upperArm)}, {mirrored(lowerArm)}, {}},
+        {{rearUpperArm}, {rearLowerArm}, {}},
+        {{mirrored(rearUpperArm)}, {mirrored(rearLowerArm)}, {}},
+        {{box(-7.0, -0.5, 0.4, -6.0, 0.5, 1.1, ART_CONCRETE)}, {}, {}},
+        {{box(-9.0, -2.4, 2.6, -7.2, 2.4, 2.85, ART_CAR, true), rearEndplate, mirrored(rearEndplate),
+          box(-7.7, -0.15, 0.5, -7.0, 0.15, 2.6, ART_BLACK)},
+         {box(-9.1, -2.55, 2.85, -8.4, 2.55, 3.15, ART_CAR, true)},
+         {}},
+        {{box(-7.4, -0.25, 0.3, -7.0, 0.25, 0.5, ART_KERB_RED)}, {}, {}},
+        {{taper({-6.0, -0.6, 0.6, 0.4, 1.2}, {-3, -1.0, 1.0, 0.4, 2.3}, ART_CAR, true)},
+         {box(-3.35, -0.3, 2.3, -3.0, 0.3, 2.65, ART_BLACK)},
+         {}},
+        {{box(-7.0, -0.95, 0.3, -6.0, 0.95, 0.4, ART_BLACK)}, {}, {}},
     };
-    return b.group({
-        // Front and back: u across, v down.
-        face({kUnit, 0, 0, -int64_t(kUnit) * x1},
-             {{{1, 0, 1, 0, 0}, {1, 1, 1, 63, 0}, {1, 1, 0, 63, 63}, {1, 0, 0, 0, 63}}}, 2),
-        face({-kUnit, 0, 0, int64_t(kUnit) * x0},
-             {{{0, 1, 1, 0, 0}, {0, 0, 1, 63, 0}, {0, 0, 0, 63, 63}, {0, 1, 0, 0, 63}}}, 2),
-        // Sides: u along the car from the viewer's left, v down.
-        face({0, kUnit, 0, -int64_t(kUnit) * y1},
-             {{{1, 1, 1, 0, 0}, {0, 1, 1, 63, 0}, {0, 1, 0, 63, 63}, {1, 1, 0, 0, 63}}}, 1),
-        face({0, -kUnit, 0, int64_t(kUnit) * y0},
-             {{{0, 0, 1, 0, 0}, {1, 0, 1, 63, 0}, {1, 0, 0, 63, 63}, {0, 0, 0, 0, 63}}}, 1),
-        // Top: u along the car, v across it.
-        face({0, 0, kUnit, -int64_t(kUnit) * z1},
-             {{{0, 1, 1, 0, 0}, {1, 1, 1, 63, 0}, {1, 0, 1, 63, 63}, {0, 0, 1, 0, 63}}}, 3),
-        face({0, 0, -kUnit, int64_t(kUnit) * z0},
-             {{{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {0, 1, 0, 0, 0}}}, 0),
-    });
+}
+
+// The solids of a part's first node where they stand on the car.
+std::vector<Solid> placedFirst(const CarPart& p) {
+    std::vector<Solid> out;
+    for (const Solid& s : p.first) out.push_back(moved(s, p.at));
+    return out;
+}
+
+// The intact solids of a part's list as one node, ordered among themselves.
+int32_t partNode(DlBuilder& b, const std::vector<Solid>& solids) {
+    if (solids.empty()) return b.end();
+    std::vector<Leaf> leaves;
+    for (const Solid& s : solids) leaves.push_back(solidLeaf(b, s));
+    return bspTree(b, leaves);
+}
+
+int32_t lowestOf(const std::vector<Solid>& solids) {
+    int32_t z = INT32_MAX;
+    for (const Solid& s : solids)
+        for (const Point& p : s.points) z = std::min(z, p.z);
+    return z;
+}
+
+std::vector<Solid> squashedAll(const std::vector<Solid>& solids, int32_t eighths) {
+    std::vector<Solid> out;
+    const int32_t lowest = lowestOf(solids);
+    for (const Solid& s : solids) out.push_back(squashed(s, lowest, eighths));
+    return out;
+}
+
+std::vector<Solid> joined(const std::vector<Solid>& a, const std::vector<Solid>& b) {
+    std::vector<Solid> all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    return all;
 }
 
 } // namespace
+
+ObjectFile artCarWheel(bool rear, int32_t band, int32_t maker) {
+    DlBuilder b;
+    // The rim's shade tells the speed bands apart, the hub the tyre makers;
+    // the walls are a shade off the body's own wheels, so a picture shows
+    // which are drawn.
+    const Solid w = wheel(rear ? kRearWheel : kFrontWheel, ART_ASPHALT + 1, ART_CONCRETE + 6 - 2 * band,
+                          maker ? ART_YELLOW : ART_CONCRETE + 1);
+    return b.file(emit(b, w));
+}
 
 ObjectFile artCarBody() {
     DlBuilder b;
-    const int32_t f = kFoot;
-    const int32_t body = box(b, -7 * f, -3 * f, f / 2, 7 * f, 3 * f, 2 * f, ART_CAR, true);
-    const int32_t nose = box(b, 7 * f, -2 * f, f / 2, 10 * f, 2 * f, f + f / 2, ART_CAR, true);
-    const int32_t wheel = box(b, -f - f / 2, -f / 2, 0, f + f / 2, f / 2, 3 * f, ART_TYRE, false);
-    const int32_t driver = box(b, -f, -f, 0, f, f, 2 * f, ART_YELLOW, false);
-    const int32_t wheelX = 6 * f, wheelY = 3 * f + f / 2;
+    const std::vector<CarPart> parts = carParts();
+    std::vector<Leaf> leaves;
     std::vector<int32_t> items;
-    for (const int32_t x : {wheelX, -wheelX})
-        for (const int32_t y : {wheelY, -wheelY}) items.push_back(b.place(x, y, 0, 0, 0, 0, wheel));
-    items.push_back(b.place(-f, 0, 2 * f, 0, 0, 0, driver));
-    std::vector<int32_t> parts = {body, nose};
-    parts.insert(parts.end(), items.begin(), items.end());
-    return b.file(b.items(b.group(parts), items));
+    // Items 0-3: the wheels, placed so that the game can fit the wheels of
+    // the speed band; their uprights stay with the body.
+    for (size_t i = 0; i < 4; ++i) {
+        const CarPart& p = parts[i];
+        items.push_back(b.place(p.at.x, p.at.y, p.at.z, 0, 0, 0, emit(b, p.first[0])));
+        leaves.push_back(placedLeaf(items.back(), placedFirst(p)));
+        for (const Solid& s : p.second) leaves.push_back(solidLeaf(b, s));
+    }
+    // Item 4: the driver.
+    items.push_back(b.place(kHelmetAt.x, kHelmetAt.y, kHelmetAt.z, 0, 0, 0, emit(b, helmet())));
+    leaves.push_back(placedLeaf(items.back(), {moved(helmet(), kHelmetAt)}));
+    for (const Solid& s : {tub(), sidepod(), mirrored(sidepod())}) leaves.push_back(solidLeaf(b, s));
+    for (size_t i = 4; i < parts.size(); ++i)
+        for (const Solid& s : joined(parts[i].first, parts[i].second)) leaves.push_back(solidLeaf(b, s));
+    return b.file(b.items(bspTree(b, leaves), items));
 }
-
-namespace {
-
-// The parts of the damage word where the body has them: a box (x0, y0, z0,
-// x1, y1, z1 in feet / 2) and whether it takes the car's paint.
-struct PartBox {
-    int32_t x0, y0, z0, x1, y1, z1;
-    bool painted;
-};
-constexpr PartBox kPartBoxes[16] = {
-    {9, 5, 0, 15, 9, 6, false},         // left front wheel
-    {9, -9, 0, 15, -5, 6, false},       // right front wheel
-    {-15, 5, 0, -9, 9, 6, false},       // left rear wheel
-    {-15, -9, 0, -9, -5, 6, false},     // right rear wheel
-    {17, 1, 1, 21, 7, 2, true},         // left front wing half
-    {17, -7, 1, 21, -1, 2, true},       // right front wing half
-    {14, -4, 1, 20, 4, 3, true},        // nose
-    {11, 3, 2, 13, 5, 3, false},        // left front suspension
-    {11, -5, 2, 13, -3, 3, false},      // right front suspension
-    {-13, 3, 2, -11, 5, 3, false},      // left rear suspension
-    {-13, -5, 2, -11, -3, 3, false},    // right rear suspension
-    {-16, -2, 1, -13, 2, 3, false},     // gearbox
-    {-18, -6, 5, -15, 6, 6, true},      // rear wing
-    {-15, -3, 3, -13, 3, 5, true},      // rear piece
-    {-12, -3, 4, -6, 3, 6, true},       // engine cover
-    {-13, -5, 1, -7, 5, 4, true},       // rear structure
-};
-
-// Part i's box with its top brought down to `height` eighths of it.
-int32_t partBox(DlBuilder& b, int i, int32_t height) {
-    const PartBox& p = kPartBoxes[i];
-    const int32_t h = kFoot / 2;
-    const int32_t z1 = p.z0 * h + (p.z1 - p.z0) * h * height / 8;
-    return box(b, p.x0 * h, std::min(p.y0, p.y1) * h, p.z0 * h, p.x1 * h,
-               std::max(p.y0, p.y1) * h, std::max(z1, p.z0 * h + 1),
-               p.painted ? ART_CAR : (i < 4 ? ART_TYRE : ART_CONCRETE + 2), p.painted);
-}
-
-} // namespace
 
 ObjectFile artCarDamagedBody() {
     DlBuilder b;
-    const int32_t f = kFoot;
-    const int32_t tub = box(b, -5 * f, -2 * f, f / 2, 6 * f, 2 * f, 2 * f, ART_CAR, true);
+    std::vector<Leaf> leaves;
+    for (const Solid& s : {tub(), sidepod(), mirrored(sidepod())}) leaves.push_back(solidLeaf(b, s));
     std::vector<int32_t> items;
-    for (int i = 0; i < 16; ++i) {
-        items.push_back(b.place(0, 0, 0, 0, 0, 0, partBox(b, i, 8)));
-        // The part's mounting, a thin dark plate under it.
-        const PartBox& p = kPartBoxes[i];
-        const int32_t h = f / 2;
-        const int32_t mount = box(b, p.x0 * h, std::min(p.y0, p.y1) * h, p.z0 * h - h / 4,
-                                  p.x1 * h, std::max(p.y0, p.y1) * h, p.z0 * h, ART_BLACK, false);
-        items.push_back(b.place(0, 0, 0, 0, 0, 0, mount));
+    for (const CarPart& p : carParts()) {
+        items.push_back(b.place(p.at.x, p.at.y, p.at.z, 0, 0, 0, partNode(b, p.first)));
+        leaves.push_back(placedLeaf(items.back(), placedFirst(p)));
+        items.push_back(b.place(0, 0, 0, 0, 0, 0, partNode(b, p.second)));
+        if (!p.second.empty()) leaves.push_back(placedLeaf(items.back(), p.second));
     }
-    const int32_t driver = box(b, -f, -f, 0, f, f, 2 * f, ART_YELLOW, false);
-    items.push_back(b.place(-f, 0, 2 * f, 0, 0, 0, driver));
-    std::vector<int32_t> parts = {tub};
-    parts.insert(parts.end(), items.begin(), items.end());
-    return b.file(b.items(b.group(parts), items));
+    items.push_back(b.place(kHelmetAt.x, kHelmetAt.y, kHelmetAt.z, 0, 0, 0, emit(b, helmet())));
+    leaves.push_back(placedLeaf(items.back(), {moved(helmet(), kHelmetAt)}));
+    return b.file(b.items(bspTree(b, leaves), items));
+}
+
+std::vector<ArtCarBox> artCarBoxes() {
+    std::vector<Solid> solids = {tub(), sidepod(), mirrored(sidepod()), moved(helmet(), kHelmetAt)};
+    for (const CarPart& p : carParts()) solids = joined(solids, joined(placedFirst(p), p.second));
+    std::vector<ArtCarBox> boxes;
+    for (const Solid& s : solids) {
+        Point lo = s.points[0], hi = s.points[0];
+        for (const Point& p : s.points) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+        boxes.push_back({lo.x / kFoot, lo.y / kFoot, lo.z / kFoot, hi.x / kFoot, hi.y / kFoot,
+                         hi.z / kFoot, s.painted, s.faces[0].colour});
+    }
+    return boxes;
 }
 
 ObjectFile artCarPieces() {
     DlBuilder b;
     std::vector<int32_t> items;
-    for (int i = 0; i < 16; ++i) {
-        items.push_back(b.place(0, 0, 0, 0, 0, 0, partBox(b, i, 5))); // dented
-        items.push_back(b.place(0, 0, 0, 0, 0, 0, partBox(b, i, 2))); // crushed
+    for (const CarPart& p : carParts()) {
+        items.push_back(b.place(0, 0, 0, 0, 0, 0, partNode(b, squashedAll(p.first, 5)))); // dented
+        items.push_back(b.place(0, 0, 0, 0, 0, 0, partNode(b, squashedAll(p.first, 2)))); // crushed
     }
     return b.file(b.items(b.end(), items));
 }

@@ -356,21 +356,9 @@ SpriteRoll cockpitRoll(const Res& r) {
 }
 
 // The mirror cars: the body of the car set seen from behind at 32 headings
-// (direction 0 nose on toward the viewer) and 20 sizes, boxes drawn into a
-// depth buffer. Paint is 48 (sides) and 49 (top), recoloured per car.
-struct Box {
-    double x0, y0, z0, x1, y1, z1;
-    uint8_t side, top;
-};
-constexpr Box kMirrorCar[] = {
-    {-7, -3, 0.5, 7, 3, 2, 48, 49},       // body
-    {7, -2, 0.5, 10, 2, 1.5, 48, 49},     // nose
-    {9, -3.5, 0.5, 10.5, 3.5, 0.9, 48, 49}, // front wing
-    {-9, -3, 2.5, -7.5, 3, 3.2, 48, 49},  // rear wing
-    {-2, -1, 2, 0, 1, 3.2, ART_YELLOW, ART_YELLOW}, // driver's helmet
-    {4.5, 2.9, 0, 7.5, 4.1, 3, ART_TYRE, ART_TYRE}, {4.5, -4.1, 0, 7.5, -2.9, 3, ART_TYRE, ART_TYRE},
-    {-7.5, 2.9, 0, -4.5, 4.1, 3, ART_TYRE, ART_TYRE}, {-7.5, -4.1, 0, -4.5, -2.9, 3, ART_TYRE, ART_TYRE},
-};
+// (direction 0 nose on toward the viewer) and 20 sizes, the boxes of the car
+// model drawn into a depth buffer. Paint is 48 (sides) and 49 (top),
+// recoloured per car.
 constexpr double kBandDistance[21] = {6000,   48000,  54000,  60000,  72000,  78000,  90000,
                                       108000, 120000, 138000, 156000, 180000, 210000, 246000,
                                       294000, 348000, 426000, 534000, 696000, 972000, 1536000};
@@ -385,11 +373,11 @@ PackedSprite mirrorCar(bool high, int32_t band, int32_t direction) {
     Canvas c(w, h);
     std::vector<double> depth(size_t(w) * size_t(h), 1e9);
     const double step = std::min(0.5, 0.45 / ppf);
-    for (const Box& b : kMirrorCar)
+    for (const ArtCarBox& b : artCarBoxes())
         for (int32_t face = 0; face < 6; ++face) {
             const int axis = face / 2;
             const double lo[3] = {b.x0, b.y0, b.z0}, hi[3] = {b.x1, b.y1, b.z1};
-            const uint8_t colour = axis == 2 ? b.top : b.side;
+            const uint8_t colour = uint8_t(b.painted ? (axis == 2 ? 49 : 48) : b.colour);
             const int ua = (axis + 1) % 3, va = (axis + 2) % 3;
             for (double u = lo[ua]; u <= hi[ua] + 1e-9; u += step)
                 for (double v = lo[va]; v <= hi[va] + 1e-9; v += step) {

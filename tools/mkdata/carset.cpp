@@ -88,15 +88,6 @@ RosterDriver driver(int i) {
     return d;
 }
 
-// A wheel: one square face, a shade per speed band so the bands tell apart.
-ObjectFile wheel(int band) {
-    DlBuilder b;
-    constexpr int32_t r = 9000;
-    const std::vector<int32_t> corners = {b.vertex(-r, 0, 0), b.vertex(r, 0, 0),
-                                          b.vertex(r, 0, 2 * r), b.vertex(-r, 0, 2 * r)};
-    return b.file(b.poly(ART_TYRE - band, corners));
-}
-
 bool writeObject(const std::filesystem::path& file, const ObjectFile& object) {
     const std::vector<uint8_t> bytes = objEncodeFile(object);
     std::ofstream out(file, std::ios::binary);
@@ -109,11 +100,12 @@ bool writeObject(const std::filesystem::path& file, const ObjectFile& object) {
 // damaged bodies and piece sets of both styles.
 bool writeModels(const std::filesystem::path& dir) {
     bool ok = true;
-    for (const char* maker : {"", "F"})
-        for (const char* end : {"FRONT", "REAR"})
+    for (const int maker : {0, 1})
+        for (const bool rear : {false, true})
             for (int band = 0; band < 3; ++band)
-                ok = ok && writeObject(dir / (std::string(1, "SMF"[band]) + end + maker + ".3DO"),
-                                       wheel(band));
+                ok = ok && writeObject(dir / (std::string(1, "SMF"[band]) + (rear ? "REAR" : "FRONT") +
+                                              (maker ? "F" : "") + ".3DO"),
+                                       artCarWheel(rear, band, maker));
     ok = ok && writeObject(dir / "KESTCAR.3DO", artCarBody());
     for (const char* name : {"DROADCAR.3DO", "DKESTCAR.3DO"})
         ok = ok && writeObject(dir / name, artCarDamagedBody());

@@ -182,9 +182,9 @@ TEST_F(RaceView, EveryPositionOfTheLapDrawsWithoutError) {
 }
 
 // Damaged cars are drawn through the damaged body, their wheels the wheel
-// models of their speed band (drawn in the band's shade, not the body's own
-// tyre colour). The disabled flag alone is no damage to draw, and once the
-// cars are whole again the picture is the first one.
+// models of their speed band (rims in the band's shade) as on a whole car.
+// The disabled flag alone is no damage to draw, and once the cars are whole
+// again the picture is the first one.
 TEST_F(RaceView, DamagedCarsDrawThroughTheDamagedBodyAndLeaveTheSharedModelsAsTheyWere) {
     std::string error;
     ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
@@ -195,15 +195,15 @@ TEST_F(RaceView, DamagedCarsDrawThroughTheDamagedBodyAndLeaveTheSharedModelsAsTh
         EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
         return displayHeadlessScreen().lastPicture().pixels;
     };
-    const auto tyres = [] {
-        return countIn(displayHeadlessScreen().lastPicture(), 0, 200, 640, 300, ART_TYRE, 1);
+    // The standing cars' speed band draws its rims in this shade.
+    const auto slowRims = [] {
+        return countIn(displayHeadlessScreen().lastPicture(), 0, 200, 640, 300, ART_CONCRETE + 6, 1);
     };
     errClear();
     const std::vector<uint8_t> whole = frameWith(0);
-    const int wholeTyres = tyres();
-    EXPECT_GT(wholeTyres, 100) << "the body's own wheels";
+    EXPECT_GT(slowRims(), 15) << "the band's wheels on the whole cars";
     EXPECT_NE(frameWith(0x55u), whole) << "every wheel damaged";
-    EXPECT_LT(tyres(), wholeTyres / 4) << "the wheel models instead";
+    EXPECT_GT(slowRims(), 15) << "the band's wheels on the damaged body";
     EXPECT_NE(frameWith(0x3FFFFFFFu), whole) << "every part but the rear structure destroyed";
     EXPECT_EQ(frameWith(0x80000000u), whole) << "only disabled";
     EXPECT_EQ(frameWith(0), whole) << "whole again";

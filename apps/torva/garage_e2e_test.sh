@@ -1,0 +1,69 @@
+#!/bin/sh
+# The garage end to end in a real X server: the Garage button opens the
+# garage, the front wing is typed into its control and "Save as" writes
+# fast.stg in the circuit's folder with that wing (14.50 degrees: 1450 at
+# byte 36 of the 307); Cancel closes the garage and File > Exit ends the
+# game. A second run with fast.stg on the command line starts a practice
+# session whose car runs with that wing (the trace's "setup wing"). Without
+# Xvfb or xdotool the test is skipped (77).
+set -eu
+bin=$1
+data=$2
+name=garage_e2e
+tools="Xvfb xdotool od"
+. "$(dirname "$0")/e2e_testing.sh"
+
+mainWindow() {
+  main=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu' | head -n 1) ||
+    fail "the main window did not appear"
+}
+quit() {
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool key --window "$main" alt+f
+  sleep 0.5
+  xdotool key x
+  await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
+  wait "$game" || fail "the game ended with status $?"
+  game=
+}
+
+"$bin/torva" --home "$dir/home" --trace "$dir/trace" >"$dir/out" 2>"$dir/err" &
+game=$!
+mainWindow
+xdotool mousemove --window "$main" 82 142 click 1
+garage=$(timeout 10 xdotool search --sync --onlyvisible --name '^Garage$' | head -n 1) ||
+  fail "the Garage button did not open the garage"
+# The front wing's field: the nineteenth stop of the tab order (the four
+# corners' compound, cold pressure, shocks and camber, stagger, steering lock).
+xdotool windowfocus --sync "$garage" 2>/dev/null || true
+i=0
+while [ $i -lt 18 ]; do xdotool key Tab; i=$((i + 1)); done
+xdotool key ctrl+a
+xdotool type 14.5
+xdotool key alt+s
+save=$(timeout 10 xdotool search --sync --onlyvisible --name '^Save Garage Settings As$' | head -n 1) ||
+  fail "Save as did not ask for a name"
+xdotool windowfocus --sync "$save" 2>/dev/null || true
+xdotool type fast
+xdotool key Return
+await 10 '[ -n "$(ls "$dir"/home/TRACKS/*/fast.stg 2>/dev/null)" ]' || fail "Save as wrote no fast.stg"
+stg=$(ls "$dir"/home/TRACKS/*/fast.stg | head -n 1)
+[ "$(wc -c <"$stg")" -eq 307 ] || fail "fast.stg is not a setup of 307 bytes"
+wing=$(od -An -t d4 -j 36 -N 4 "$stg" | tr -d ' ')
+[ "$wing" = 1450 ] || fail "fast.stg holds front wing $wing, not the 1450 typed"
+xdotool windowfocus --sync "$garage" 2>/dev/null || true
+xdotool key Escape
+await 10 '! xdotool search --onlyvisible --name "^Garage$" >/dev/null' || fail "Cancel did not close the garage"
+quit
+
+# The saved setup on the command line: the practice's car runs with its wing.
+"$bin/torva" --home "$dir/home" --trace "$dir/trace2" "$stg" >"$dir/out" 2>"$dir/err" &
+game=$!
+mainWindow
+xdotool mousemove --window "$main" 82 70 click 1
+await 10 'xdotool search --onlyvisible --name "^Error$" >/dev/null 2>&1' || fail "no box for the missing sound device"
+xdotool key Return
+await 20 'grep -q "^setup wing 1450 " "$dir/trace2"' || fail "the session's car does not run with the saved wing"
+await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 0" "$dir/trace2"' || fail "Escape did not end the practice"
+quit
+echo "garage_e2e: Save as wrote $(basename "$stg") with front wing $wing; the next session's car ran with it"
