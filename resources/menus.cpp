@@ -43,7 +43,12 @@ constexpr MenuItemTemplate kMain[] = {
     {"&Track", 0, kTrack}, {"&Window", 0, kWindow},   {"&Help", 0, kHelp},
 };
 
-constexpr MenuTemplate kMenus[] = {{100, kMain}};
+// The standings windows' menu bar (300 qualifying, 400 race).
+constexpr MenuItemTemplate kStandingsFile[] = {
+    {"&Save As...", 24334}, {"&Print...", 24337}, {"P&rint Setup...", 24338}, {"&Close", 24339}};
+constexpr MenuItemTemplate kStandings[] = {{"&File", 0, kStandingsFile}};
+
+constexpr MenuTemplate kMenus[] = {{100, kMain}, {300, kStandings}, {400, kStandings}};
 
 } // namespace
 

@@ -110,26 +110,25 @@ constexpr SaveModule kBlockOnly[] = {saveBytesModule<kSessionBlockBytes, keepBlo
 // The game's table: the race's, whose display modules stay empty.
 void useGameModules() { saveSetModules(raceSaveModules()); }
 
-// The folder saved games are offered in: the home tree's SAVED.
-QString savedFolder() {
+FileDialogRequest savedGameRequest(bool save) {
+    FileDialogRequest request;
+    request.save = save;
+    request.title = save ? QStringLiteral("Save As") : QStringLiteral("Open");
+    request.filters = {{QStringLiteral("Single Race (*.rac)"), QStringLiteral("*.rac")}};
+    request.directory = SavedFolder();
+    request.defaultExtension = QStringLiteral("rac");
+    return request;
+}
+
+} // namespace
+
+QString SavedFolder() {
     std::string host;
     if (!fsResolve(std::string(libHomeDir()) + "\\SAVED", false, host) &&
         !fsResolve(libHomeDir(), false, host))
         return {};
     return QString::fromStdString(host);
 }
-
-FileDialogRequest savedGameRequest(bool save) {
-    FileDialogRequest request;
-    request.save = save;
-    request.title = save ? QStringLiteral("Save As") : QStringLiteral("Open");
-    request.filters = {{QStringLiteral("Single Race (*.rac)"), QStringLiteral("*.rac")}};
-    request.directory = savedFolder();
-    request.defaultExtension = QStringLiteral("rac");
-    return request;
-}
-
-} // namespace
 
 void torvaWindow::CmFileNew() {
     if (!querySaveGame()) return;

@@ -223,6 +223,7 @@ enum : int {
     cmGo = 110,
     cmNextSession = 112,
     cmReplay = 113,
+    cmStandings = 114,
     cmPreseasonTesting = 152,
     cmSingleRace = 153,
     cmNoMenuType = 162, // the game type without an Options item
@@ -331,8 +332,10 @@ void torvaWindow::SetupWindow() {
     BindEnabler(cmGo, [this](TCommandEnabler& ce) { ce.Enable(enables_.goItem); });
     BindEnabler(cmNextSession, [this](TCommandEnabler& ce) { ce.Enable(enables_.nextItem); });
     for (int id : {int(idReplayButton), int(cmReplay)}) Bind(id, [this] { CmReplay(); });
-    // Garage and Standings have no dialogs yet.
-    for (int i : {1, 4}) buttons_[i]->EnableWindow(false);
+    for (int id : {int(idStandingsButton), int(cmStandings)}) Bind(id, [this] { CmStandings(); });
+    BindEnabler(cmStandings, [this](TCommandEnabler& ce) { ce.Enable(enables_.standings); });
+    // The Garage has no dialog yet.
+    for (int i : {1}) buttons_[i]->EnableWindow(false);
     FillTrackMenu();
     if (tracksFound_ && !commandLineSetup_.empty()) ApplySetupFile(commandLineSetup_);
     if (!commandLineControls_.empty()) ApplyControlsFile(commandLineControls_);
@@ -583,6 +586,7 @@ void torvaWindow::applyEnables(const FlowEnables& enables) {
     enables_ = enables;
     if (enables.goButton != ButtonState::keep) buttons_[0]->EnableWindow(enables.goButton == ButtonState::on);
     buttons_[2]->EnableWindow(enables.nextButton);
+    buttons_[4]->EnableWindow(enables.standings);
     if (!menu_) return;
     for (const SwappedItem& item : kSwappedItems) {
         const bool on = enables.*item.rule;
@@ -738,6 +742,43 @@ void torvaWindow::RestoreShellPalette() {
     if (appPalette_) appPalette_->Realize(this);
     picture_->Rerealize();
     update();
+}
+
+void torvaWindow::CmStandings() {
+    if (racing_ || flow_.ChildOpen() || !enables_.standings) return;
+    const int32_t phase = flow_.GetPhase();
+    if (phase == 7 || phase == kShellPhaseRaceOver) {
+        standings_ = new PRaceStandingsWindow(this, *this);
+    } else if (phase >= 2 && phase <= 6) {
+        standings_ = new PQualifyStandingsWindow(this, *this);
+    } else {
+        return;
+    }
+    flow_.SetChildOpen(true);
+    gameTrace("standings window phase %d", static_cast<int>(phase));
+    standings_->Create();
+}
+
+void torvaWindow::accelerateStart() {
+    gameUnsaved = true;
+    buttons_[0]->EnableWindow(false);
+    race_.startAccelerated();
+}
+
+QString torvaWindow::savedFolder() { return SavedFolder(); }
+
+void torvaWindow::standingsCloseRequested() {
+    // Destroyed once the command that asked has been handled.
+    QTimer::singleShot(0, this, [this] {
+        if (!standings_) return;
+        standings_->Destroy();
+        standings_->deleteLater();
+        standings_ = nullptr;
+        flow_.SetChildOpen(false);
+        activateWindow();
+        gameTrace("standings window closed");
+        flow_.AcceleratedRaceOver();
+    });
 }
 
 void torvaWindow::CmReplay() {
