@@ -762,6 +762,7 @@ void torvaWindow::CmStandings() {
 void torvaWindow::accelerateStart() {
     gameUnsaved = true;
     buttons_[0]->EnableWindow(false);
+    gameTrace("time accelerated");
     race_.startAccelerated();
 }
 
