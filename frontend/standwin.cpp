@@ -43,6 +43,7 @@ constexpr int kTimerPeriod = 33;
 constexpr int kRefreshEvery = 30;
 constexpr int kRunsPerTick = 3;
 constexpr QPoint kFlagAt{309, 8};
+constexpr int kLapTextTop = 8;
 
 enum : int {
     idFlagChequered = 9094,
@@ -145,7 +146,7 @@ PRaceStandingsWindow::PRaceStandingsWindow(TWindow* parent, StandingsWindowHost&
     : PStandingsWindow(parent, host, true),
       accelerate_(new TButton(this, idAccelerateTime, text(6201), 183, 406, 120, 25)),
       decelerate_(new TButton(this, idDecelerateTime, text(6202), 183, 406, 120, 25)),
-      lapText_(new TStatic(this, idStandingsLapText, {}, 171, 8, 80, 17)) {
+      lapText_(new TStatic(this, idStandingsLapText, {}, 171, kLapTextTop, 80, 17)) {
     new TButton(this, idStandingsOk, text(6200), 315, 406, 75, 25, true);
     new TButton(this, 1003, text(idsHelp), 402, 406, 75, 25);
     const bool timed = trackInfo().trackType == kTrackTypeTimed;
@@ -269,8 +270,8 @@ int PRaceStandingsWindow::FlagBitmap() const {
 
 void PRaceStandingsWindow::Paint(QPainter& painter, bool erase, const QRect& r) {
     PStandingsWindow::Paint(painter, erase, r);
-    const int top = GetMenu() ? GetMenu()->Height() : 0;
-    const QRect square(kFlagAt + QPoint(0, top), QSize(16, 16));
+    // Level with the lap text, wherever the menu bar put the client area.
+    const QRect square(QPoint(kFlagAt.x(), lapText_->y() + kFlagAt.y() - kLapTextTop), QSize(16, 16));
     switch (FlagBitmap()) {
     case idFlagGreen: painter.fillRect(square, QColor(0, 160, 0)); break;
     case idFlagYellow: painter.fillRect(square, QColor(240, 220, 0)); break;

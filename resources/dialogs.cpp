@@ -70,13 +70,25 @@ constexpr DialogItem kRealism999[] = {
 };
 constexpr auto kRealism666 = layout666(kRealism999);
 
+// The race result (22031 in layout 999, 22051 in layout 666): the table
+// goes where the frame 531 lies, its headings above and the summary below.
+constexpr DialogItem kRaceResult999[] = {
+    {531, kClassStatic, "", kVis, 10, 40, 280, 110},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 180, 200, 50, 14},
+    {9, kClassButton, "Help", kTab, 240, 200, 50, 14},
+};
+constexpr auto kRaceResult666 = layout666(kRaceResult999);
+
 constexpr DialogTemplate kDialogs[] = {
     {22012, "Realism Options", kVis, 20, 20, 288, 202, kRealism999},
     {22013, "Realism Options", kVis, 16, 16, fifths(288), fifths(202), kRealism666},
+    {22031, "Race Results", kVis, 20, 10, 300, 220, kRaceResult999},
+    {22051, "Race Results", kVis, 16, 8, fifths(300), fifths(220), kRaceResult666},
 };
 
 constexpr DialogPair kPairs[] = {
     {22012, 22013},
+    {22031, 22051},
 };
 
 } // namespace

@@ -58,6 +58,12 @@ enum StringId : int {
     idsAccelerateQuestion = 14090,
     idsAccelerateCaption = 14091,
     idsHelp = 15100,
+    idsResultFontFace = 14130,
+    idsResultFontHeight = 14131,
+    idsResultHeadingBase = 14141, // 14141-14156: two heading lines per column
+    idsResultNone = 14157,
+    idsResultLaps = 14158,
+    idsResultSummaryBase = 14160, // 14160-14168: the summary's labels
     idsSpeedFormat = 14000,
     idsLapTimeFormat = 14049,
     idsDefaultSettings = 14107,

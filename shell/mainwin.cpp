@@ -1,5 +1,6 @@
 #include "shell/mainwin.h"
 
+#include "frontend/raceresult.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/palette.h"
@@ -15,6 +16,7 @@
 #include "presentation/raceview.h"
 #include "presentation/replay.h"
 #include "resources/bitmaps.h"
+#include "resources/dialogs.h"
 #include "resources/menus.h"
 #include "resources/strings.h"
 #include "shell/bmbutton.h"
@@ -736,6 +738,16 @@ void torvaWindow::playEndOfRaceScene(int32_t kind) {
         CloseRaceWindow();
         RestoreShellPalette();
     }
+}
+
+void torvaWindow::showRaceResult() {
+    const DialogPair pair{22031, 22051};
+    const ui::DialogTemplate* tmpl = resDialog(resDialogForLayout(pair, uiScreenLayout()));
+    if (!tmpl) return;
+    torvaRaceResult result(this, *tmpl);
+    gameTrace("race result");
+    result.Execute();
+    gameTrace("race result closed");
 }
 
 void torvaWindow::RestoreShellPalette() {

@@ -211,6 +211,8 @@ class torvaWindow : public TWindow, private WeekendView, private StandingsWindow
     void showError(int32_t stringId) override;
     // The scenes of a race's end, in the race window (shell/sceneplay).
     void playEndOfRaceScene(int32_t kind) override;
+    // The race result dialog, modal (frontend/raceresult).
+    void showRaceResult() override;
 
     // StandingsWindowHost
     void accelerateStart() override;

@@ -318,6 +318,7 @@ void WeekendFlow::raceOver() {
         const int32_t scene = EndOfRaceScene(race_.playerOutcome());
         sceneShown_ = true;
         if (scene >= 0) view_.playEndOfRaceScene(scene);
+        view_.showRaceResult();
     }
 }
 

@@ -164,6 +164,8 @@ class WeekendView {
     virtual void refreshTrackInfo() = 0;
     virtual void showError(int32_t stringId) = 0;
     virtual void playEndOfRaceScene(int32_t scene) = 0;
+    // The finishing order of the race just run, after its scene.
+    virtual void showRaceResult() = 0;
 };
 
 // The game type and the weekend phase of the main window, moved on by its

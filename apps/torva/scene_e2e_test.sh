@@ -4,8 +4,8 @@
 # the race, Go starts it and Escape leaves it, and Next Session runs it on to
 # its end without the player. The player retired, so the tow truck's scene
 # must be shown in the race window (a picture of many colours, the trace
-# saying so) and stay there until a key ends it; then the window goes and the
-# weekend is at its end; File > Exit, with No to the save offer, ends the
+# saying so) and stay there until a key ends it; then the window goes, the
+# race result is shown until OK and the weekend is at its end; File > Exit, with No to the save offer, ends the
 # game with status 0. SCENE_SHOT=FILE.png keeps the scene's picture. Without Xvfb, xdotool or ImageMagick the test is
 # skipped (77).
 set -eu
@@ -26,7 +26,7 @@ nextSession() { xdotool mousemove --window "$main" 82 213 click 1; }
 raceWindow() {
   race=
   for w in $(xdotool search --onlyvisible --class torva 2>/dev/null); do
-    [ "$w" = "$main" ] || case $(xdotool getwindowname "$w") in *Errors*) ;; *) race=$w ;; esac
+    [ "$w" = "$main" ] || case $(xdotool getwindowname "$w") in *Errors* | *Results*) ;; *) race=$w ;; esac
   done
   [ -n "$race" ]
 }
@@ -59,6 +59,11 @@ sleep 1
 xdotool windowfocus "$race" 2>/dev/null || true
 await 10 'xdotool key space; sleep 0.3; grep -q "^end-of-race scene over" "$dir/trace"' || fail "a key did not end the scene"
 await 10 '! raceWindow' || fail "the scene's window stayed"
+# The race result follows the scene; OK closes it.
+await 10 'xdotool search --onlyvisible --name "^Race Results$" >/dev/null 2>&1' || fail "no race result after the race"
+result=$(xdotool search --onlyvisible --name '^Race Results$' | head -n 1)
+xdotool windowfocus --sync "$result" key Return 2>/dev/null || xdotool key Return
+await 10 'grep -q "^race result closed$" "$dir/trace"' || fail "OK did not close the race result"
 kill -0 "$game" || fail "the game ended with the scene"
 
 xdotool windowfocus --sync "$main" 2>/dev/null || true

@@ -5,8 +5,10 @@
 # opens the race standings window, which lists the field; Accelerate Time,
 # answered Yes, runs the race on without the player in the window's timer
 # until it ends, the window closes itself, and the end of the race follows
-# (the tow truck's scene, the player having retired) within a minute. File >
-# Exit, with No to the save offer, ends the game with status 0. Without Xvfb,
+# (the tow truck's scene, the player having retired, then the race result
+# with the field's finishing order) within a minute. File >
+# Exit, with No to the save offer, ends the game with status 0. SHOTS=FOLDER
+# keeps the pictures of the two windows. Without Xvfb,
 # xdotool or ImageMagick the test is skipped (77).
 set -eu
 bin=$1
@@ -27,7 +29,7 @@ standingsButton() { xdotool mousemove --window "$main" 82 353 click 1; }
 raceWindow() {
   race=
   for w in $(xdotool search --onlyvisible --class torva 2>/dev/null); do
-    [ "$w" = "$main" ] || case $(xdotool getwindowname "$w") in *Errors* | *Standings*) ;; *) race=$w ;; esac
+    [ "$w" = "$main" ] || case $(xdotool getwindowname "$w") in *Errors* | *Standings* | *Results*) ;; *) race=$w ;; esac
   done
   [ -n "$race" ]
 }
@@ -71,8 +73,18 @@ await 10 '[ -z "$(standingsWindow)" ]' || fail "the standings window stayed afte
 await 30 'grep -q "^end-of-race scene 0$" "$dir/trace"' || fail "no end of the race after the accelerated race"
 await 10 raceWindow || fail "the scene has no window"
 xdotool windowfocus "$race" 2>/dev/null || true
-await 10 'xdotool key space; sleep 0.3; grep -q "^end-of-race scene over" "$dir/trace"' || fail "a key did not end the scene"
+await 10 'xdotool key space; sleep 1; grep -q "^end-of-race scene over" "$dir/trace"' || fail "a key did not end the scene"
 await 10 '! raceWindow' || fail "the scene's window stayed"
+# The race result follows the scene; OK closes it.
+await 10 'xdotool search --onlyvisible --name "^Race Results$" >/dev/null 2>&1' || fail "no race result after the race"
+result=$(xdotool search --onlyvisible --name '^Race Results$' | head -n 1)
+sleep 0.5
+import -window "$result" "$dir/result.png" 2>/dev/null || fail "no picture of the race result"
+resultColours=$(convert "$dir/result.png" -format %k info:)
+[ -z "${SHOTS:-}" ] || cp "$dir/standings.png" "$dir/result.png" "$SHOTS"
+[ "$resultColours" -gt 16 ] || fail "the race result shows $resultColours colours"
+xdotool windowfocus --sync "$result" key Return 2>/dev/null || xdotool key Return
+await 10 'grep -q "^race result closed$" "$dir/trace"' || fail "OK did not close the race result"
 kill -0 "$game" || fail "the game ended with the race"
 
 xdotool windowfocus --sync "$main" 2>/dev/null || true
@@ -86,4 +98,5 @@ status=0
 wait "$game" || status=$?
 game=
 [ "$status" = 0 ] || fail "the game ended with status $status"
-echo "standings_e2e: the race standings showed in $colours colours; the accelerated race ended in ${took}s"
+echo "standings_e2e: the race standings showed in $colours colours; the accelerated race ended in ${took}s;" \
+  "the race result showed in $resultColours colours"
