@@ -14,6 +14,7 @@
 
 #include "frontend/standtext.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/filedlg.h"
 #include "platform/ui/menu.h"
 #include "platform/win/msgbox.h"
@@ -31,6 +32,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 
@@ -43,7 +45,6 @@ constexpr int kTimerPeriod = 33;
 constexpr int kRefreshEvery = 30;
 constexpr int kRunsPerTick = 3;
 constexpr QPoint kFlagAt{309, 8};
-constexpr int kLapTextTop = 8;
 
 enum : int {
     idFlagChequered = 9094,
@@ -105,6 +106,17 @@ void PStandingsWindow::Paint(QPainter& painter, bool, const QRect&) {
     painter.fillRect(rect(), palette().button());
 }
 
+void PStandingsWindow::SetListTabStops() {
+    // The stops 264 / w, 432 / w and 1232 / w in dialog units of a quarter
+    // of w, w the width of "X" in the window's font (one less in layout 999).
+    int w = QFontMetrics(font_).horizontalAdvance(QLatin1Char('X'));
+    if (uiScreenLayout() == 999) w -= 1;
+    w = std::max(w, 1);
+    QList<qreal> stops;
+    for (int units : {264, 432, 1232}) stops.push_back(qreal(units / w) * w / 4);
+    list_->SetTabStops(stops);
+}
+
 void PStandingsWindow::ListRows(int select, bool selectFirst) {
     const StandingsTable& table = standingsTable();
     const StandingsView v = view(race_);
@@ -146,7 +158,7 @@ PRaceStandingsWindow::PRaceStandingsWindow(TWindow* parent, StandingsWindowHost&
     : PStandingsWindow(parent, host, true),
       accelerate_(new TButton(this, idAccelerateTime, text(6201), 183, 406, 120, 25)),
       decelerate_(new TButton(this, idDecelerateTime, text(6202), 183, 406, 120, 25)),
-      lapText_(new TStatic(this, idStandingsLapText, {}, 171, kLapTextTop, 80, 17)) {
+      lapText_(new TStatic(this, idStandingsLapText, {}, 171, 8, 80, 17)) {
     new TButton(this, idStandingsOk, text(6200), 315, 406, 75, 25, true);
     new TButton(this, 1003, text(idsHelp), 402, 406, 75, 25);
     const bool timed = trackInfo().trackType == kTrackTypeTimed;
@@ -173,6 +185,7 @@ void PRaceStandingsWindow::SetupWindow() {
     setFixedSize(kClientWidth, kRaceClientHeight + menuHeight);
     if (Parent()) move(Parent()->frameGeometry().center() - QPoint(width() / 2, height() / 2));
     list_->MoveWindow(12, 48, 465, 350);
+    SetListTabStops();
     decelerate_->hide();
     twoPlayer_ = raceTwoPlayer();
     accelerate_->EnableWindow(!twoPlayer_ && session().shownFlag != kFlagChequered && !standSessionOver());
@@ -270,8 +283,7 @@ int PRaceStandingsWindow::FlagBitmap() const {
 
 void PRaceStandingsWindow::Paint(QPainter& painter, bool erase, const QRect& r) {
     PStandingsWindow::Paint(painter, erase, r);
-    // Level with the lap text, wherever the menu bar put the client area.
-    const QRect square(QPoint(kFlagAt.x(), lapText_->y() + kFlagAt.y() - kLapTextTop), QSize(16, 16));
+    const QRect square(kFlagAt, QSize(16, 16)); // the painter is in client coordinates
     switch (FlagBitmap()) {
     case idFlagGreen: painter.fillRect(square, QColor(0, 160, 0)); break;
     case idFlagYellow: painter.fillRect(square, QColor(240, 220, 0)); break;
@@ -310,6 +322,7 @@ void PQualifyStandingsWindow::SetupWindow() {
     setFixedSize(kClientWidth, kQualifyClientHeight + menuHeight);
     if (Parent()) move(Parent()->frameGeometry().center() - QPoint(width() / 2, height() / 2));
     list_->MoveWindow(12, 27, 465, 370);
+    SetListTabStops();
     setWindowTitle(Title(idsQualifyTitle));
     ClearStandingsTable();
     FillStandingsTable(SessionTimes);

@@ -68,6 +68,7 @@ class PStandingsWindow : public TWindow {
     // The list from the table as it stands, the row of car `select` chosen.
     void ListRows(int select, bool selectFirst);
     QString Title(int formatId) const;
+    void SetListTabStops();
 
     StandingsWindowHost& host_;
     TListBox* list_;
