@@ -7,6 +7,7 @@
 #include "resources/dialogs.h"
 #include "resources/strings.h"
 #include "sim/car.h"
+#include "sim/carchain_testing.h"
 #include "sim/roster.h"
 #include "sim/session.h"
 #include "sim/standtable.h"
@@ -90,25 +91,17 @@ TEST(RaceResultDialog, ThePaceCarIsNotShownAndThePlacesCloseUp) {
     carSessionSetup().sessionType = kSessionRace;
     carSessionSetup().carCount = 4;
     session().raceLaps = 5;
-    CarRecord* prev = nullptr;
     const struct {
         int slot;
         int32_t lapsToGo, lapsLed;
         uint32_t reason;
     } cars[] = {{2, 0, 5, kReasonRunning}, {kPaceCarSlot, 0, 0, kReasonRunning}, {3, 2, -1, kReasonGearbox}};
+    linkCarChains({2, kPaceCarSlot, 3});
     for (const auto& c : cars) {
         CarRecord* car = raceCar(c.slot);
-        car->index = c.slot;
         car->lapsToGo = c.lapsToGo;
         car->lapsLed = c.lapsLed;
         car->reasonOut = c.reason;
-        car->racePrev = car->timePrev = prev;
-        if (prev) {
-            prev->raceNext = prev->timeNext = car;
-        } else {
-            raceRoots().leader = raceRoots().timingHead = car;
-        }
-        prev = car;
     }
     RosterDriver d;
     d.carNumber = 7;

@@ -18,6 +18,7 @@
 #include "platform/win/strings.h"
 #include "resources/strings.h"
 #include "sim/car.h"
+#include "sim/carchain_testing.h"
 #include "sim/racelink_testing.h"
 #include "sim/roster.h"
 #include "sim/session.h"
@@ -51,19 +52,8 @@ class StandingsWindow : public ::testing::Test {
         carSessionSetup().carCount = 4;
         carSessionSetup().playerSlot = 2;
         session().raceLaps = 10;
-        CarRecord* prev = nullptr;
-        for (int slot : {1, 2, 3}) {
-            CarRecord* car = raceCar(slot);
-            car->index = slot;
-            car->lapsToGo = 10;
-            car->racePrev = car->timePrev = prev;
-            if (prev) {
-                prev->raceNext = prev->timeNext = car;
-            } else {
-                raceRoots().leader = raceRoots().timingHead = car;
-            }
-            prev = car;
-        }
+        linkCarChains({1, 2, 3});
+        for (int slot : {1, 2, 3}) raceCar(slot)->lapsToGo = 10;
         // The ring of cars on the track.
         raceCar(1)->activeAhead = raceCar(3);
         raceCar(3)->activeAhead = raceCar(2);

@@ -37,6 +37,25 @@ await() {
   done
 }
 
+# Passes over practice, qualifying and the warm-up (Next Session three
+# times), starts the race with Go (the missing sound device's box answered)
+# and leaves it with Escape: the weekend is then in phase 7. The test defines
+# go, nextSession and raceWindow (which sets race to the race window).
+startAndLeaveTheRace() {
+  for step in 1 2 3; do
+    nextSession
+    sleep 0.7
+  done
+  go
+  await 10 'xdotool search --onlyvisible --name "^Error$" >/dev/null 2>&1' || fail "no box for the missing sound device"
+  xdotool key Return
+  await 10 'grep -q "^session start phase 6" "$dir/trace"' || fail "Go did not start the race (phase 6)"
+  await 10 raceWindow || fail "the race window did not appear"
+  xdotool windowfocus "$race" 2>/dev/null || true
+  await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 6" "$dir/trace"' || fail "Escape did not leave the race"
+  await 10 '! raceWindow' || fail "the race window stayed after the race was left"
+}
+
 # A display of our own: Xvfb picks a free number and writes it to fd 3.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
 xvfb=$!

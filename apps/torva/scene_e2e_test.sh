@@ -30,19 +30,7 @@ raceWindow() {
   done
   [ -n "$race" ]
 }
-# Practice, qualifying and the warm-up are passed over: the race's phase 6.
-for step in 1 2 3; do
-  nextSession
-  sleep 0.7
-done
-go
-await 10 'xdotool search --onlyvisible --name "^Error$" >/dev/null 2>&1' || fail "no box for the missing sound device"
-xdotool key Return
-await 10 'grep -q "^session start phase 6" "$dir/trace"' || fail "Go did not start the race (phase 6)"
-await 10 raceWindow || fail "the race window did not appear"
-xdotool windowfocus "$race" 2>/dev/null || true
-await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 6" "$dir/trace"' || fail "Escape did not leave the race"
-await 10 '! raceWindow' || fail "the race window stayed after the race was left"
+startAndLeaveTheRace
 
 # Next Session runs the race on; the player retired: the tow truck.
 xdotool windowfocus --sync "$main" 2>/dev/null || true
