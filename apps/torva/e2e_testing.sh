@@ -56,6 +56,33 @@ startAndLeaveTheRace() {
   await 10 '! raceWindow' || fail "the race window stayed after the race was left"
 }
 
+# The race result that follows the end-of-race scene: result is its window.
+awaitRaceResult() {
+  await 10 'xdotool search --onlyvisible --name "^Race Results$" >/dev/null 2>&1' || fail "no race result after the race"
+  result=$(xdotool search --onlyvisible --name '^Race Results$' | head -n 1)
+}
+# Its OK (the default button).
+closeRaceResult() {
+  xdotool windowfocus --sync "$result" key Return 2>/dev/null || xdotool key Return
+  await 10 'grep -q "^race result closed$" "$dir/trace"' || fail "OK did not close the race result"
+}
+
+# File > Exit with No to the save offer (a weekend was played): the game
+# must end with status 0.
+exitSayingNo() {
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool key --window "$main" alt+f
+  sleep 0.5
+  xdotool key x
+  sleep 1
+  xdotool key n
+  await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
+  status=0
+  wait "$game" || status=$?
+  game=
+  [ "$status" = 0 ] || fail "the game ended with status $status"
+}
+
 # A display of our own: Xvfb picks a free number and writes it to fd 3.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
 xvfb=$!

@@ -47,23 +47,9 @@ sleep 1
 xdotool windowfocus "$race" 2>/dev/null || true
 await 10 'xdotool key space; sleep 0.3; grep -q "^end-of-race scene over" "$dir/trace"' || fail "a key did not end the scene"
 await 10 '! raceWindow' || fail "the scene's window stayed"
-# The race result follows the scene; OK closes it.
-await 10 'xdotool search --onlyvisible --name "^Race Results$" >/dev/null 2>&1' || fail "no race result after the race"
-result=$(xdotool search --onlyvisible --name '^Race Results$' | head -n 1)
-xdotool windowfocus --sync "$result" key Return 2>/dev/null || xdotool key Return
-await 10 'grep -q "^race result closed$" "$dir/trace"' || fail "OK did not close the race result"
+awaitRaceResult
+closeRaceResult
 kill -0 "$game" || fail "the game ended with the scene"
 
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-xdotool key --window "$main" alt+f
-sleep 0.5
-xdotool key x
-# The weekend was played: the save offer is answered No.
-sleep 1
-xdotool key n
-await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
-status=0
-wait "$game" || status=$?
-game=
-[ "$status" = 0 ] || fail "the game ended with status $status"
+exitSayingNo
 echo "scene_e2e: the tow truck's scene showed in $colours colours until a key ended it"

@@ -64,28 +64,15 @@ await 10 raceWindow || fail "the scene has no window"
 xdotool windowfocus "$race" 2>/dev/null || true
 await 10 'xdotool key space; sleep 1; grep -q "^end-of-race scene over" "$dir/trace"' || fail "a key did not end the scene"
 await 10 '! raceWindow' || fail "the scene's window stayed"
-# The race result follows the scene; OK closes it.
-await 10 'xdotool search --onlyvisible --name "^Race Results$" >/dev/null 2>&1' || fail "no race result after the race"
-result=$(xdotool search --onlyvisible --name '^Race Results$' | head -n 1)
+awaitRaceResult
 sleep 0.5
 import -window "$result" "$dir/result.png" 2>/dev/null || fail "no picture of the race result"
 resultColours=$(convert "$dir/result.png" -format %k info:)
 [ -z "${SHOTS:-}" ] || cp "$dir/standings.png" "$dir/result.png" "$SHOTS"
 [ "$resultColours" -gt 16 ] || fail "the race result shows $resultColours colours"
-xdotool windowfocus --sync "$result" key Return 2>/dev/null || xdotool key Return
-await 10 'grep -q "^race result closed$" "$dir/trace"' || fail "OK did not close the race result"
+closeRaceResult
 kill -0 "$game" || fail "the game ended with the race"
 
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-xdotool key --window "$main" alt+f
-sleep 0.5
-xdotool key x
-sleep 1
-xdotool key n
-await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
-status=0
-wait "$game" || status=$?
-game=
-[ "$status" = 0 ] || fail "the game ended with status $status"
+exitSayingNo
 echo "standings_e2e: the race standings showed in $colours colours; the accelerated race ended in ${took}s;" \
   "the race result showed in $resultColours colours"
