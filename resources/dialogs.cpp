@@ -213,6 +213,14 @@ constexpr DialogItem kCalibrate[] = {
     {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 40, 162, 50, 14},
     {9, kClassButton, "Help", kTab, 110, 162, 50, 14},
 };
+// The race result (22031 in layout 999, 22051 in layout 666): the table
+// goes where the frame 531 lies, its headings above and the summary below.
+constexpr DialogItem kRaceResult999[] = {
+    {531, kClassStatic, "", kVis, 10, 40, 280, 110},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 180, 200, 50, 14},
+    {9, kClassButton, "Help", kTab, 240, 200, 50, 14},
+};
+constexpr auto kRaceResult666 = layout666(kRaceResult999);
 
 constexpr DialogTemplate kDialogs[] = {
     {5463, "Calibrating joystick %d", kVis, 20, 20, 200, 182, kCalibrate},
@@ -303,6 +311,8 @@ constexpr DialogTemplate kDialogs[] = {
     {22016, "Save Settings", kVis, 30, 30, 136, 60, kSaveSetting},
     {22021, "Load Control Settings", kVis, 30, 30, 136, 116, kLoadSettings},
     {22028, "Set Control", kVis, 40, 40, 160, 34, kPromptControl},
+    {22031, "Race Results", kVis, 20, 10, 300, 220, kRaceResult999},
+    {22051, "Race Results", kVis, 16, 8, fifths(300), fifths(220), kRaceResult666},
 };
 
 constexpr DialogPair kPairs[] = {
@@ -310,6 +320,7 @@ constexpr DialogPair kPairs[] = {
     {22004, 22005},
     {22012, 22013},
     {22056, 22055},
+    {22031, 22051},
 };
 
 } // namespace

@@ -53,7 +53,12 @@ constexpr MenuItemTemplate kReplayFile[] = {
 };
 constexpr MenuItemTemplate kReplay[] = {{"&File", 0, kReplayFile}};
 
-constexpr MenuTemplate kMenus[] = {{100, kMain}, {200, kReplay}};
+// The standings windows' menu bar (300 qualifying, 400 race).
+constexpr MenuItemTemplate kStandingsFile[] = {
+    {"&Save As...", 24334}, {"&Print...", 24337}, {"P&rint Setup...", 24338}, {"&Close", 24339}};
+constexpr MenuItemTemplate kStandings[] = {{"&File", 0, kStandingsFile}};
+
+constexpr MenuTemplate kMenus[] = {{100, kMain}, {200, kReplay}, {300, kStandings}, {400, kStandings}};
 
 } // namespace
 

@@ -112,14 +112,17 @@ constexpr SaveModule kBlockOnly[] = {saveBytesModule<kSessionBlockBytes, keepBlo
 // The game's table: the race's, whose display modules stay empty.
 void useGameModules() { saveSetModules(raceSaveModules()); }
 
-// The folder saved games are offered in: the home tree's SAVED.
-QString savedFolder() {
+} // namespace
+
+QString SavedFolder() {
     std::string host;
     if (!fsResolve(std::string(libHomeDir()) + "\\SAVED", false, host) &&
         !fsResolve(libHomeDir(), false, host))
         return {};
     return QString::fromStdString(host);
 }
+
+namespace {
 
 // The Open dialog's description of the file pointed at; empty when it is no
 // saved game of this version.
@@ -140,7 +143,7 @@ FileDialogRequest savedGameRequest(bool save) {
     request.save = save;
     request.title = save ? QStringLiteral("Save As") : QStringLiteral("Open");
     request.filters = {{QStringLiteral("Single Race (*.rac)"), QStringLiteral("*.rac")}};
-    request.directory = savedFolder();
+    request.directory = SavedFolder();
     request.defaultExtension = QStringLiteral("rac");
     if (!save) request.describe = describeSavedGame;
     return request;

@@ -5,6 +5,8 @@
 
 #include "sim/sessionblock.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -31,3 +33,7 @@ std::string GamePathOf(const std::string& hostPath);
 // that extension (after another one too, "race.txt.rac"; a trailing '.'
 // takes it).
 std::string SavedGameName(const std::string& chosen);
+
+// The host folder saved files are offered in: the home tree's SAVED (the
+// home tree itself without one; empty when neither resolves).
+QString SavedFolder();

@@ -5,6 +5,7 @@
 #include "frontend/realismdlg.h"
 #include "frontend/setcontrols.h"
 #include "frontend/garage.h"
+#include "frontend/raceresult.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/palette.h"
@@ -194,6 +195,7 @@ enum : int {
     cmGarage = 111,
     cmNextSession = 112,
     cmReplay = 113,
+    cmStandings = 114,
     cmPreseasonTesting = 152,
     cmSingleRace = 153,
     cmRealism = 157,
@@ -291,8 +293,8 @@ void torvaWindow::SetupWindow() {
     for (int id : {int(idReplayButton), int(cmReplay)}) Bind(id, [this] { CmReplay(); });
     for (int id : {int(idGarageButton), int(cmGarage)}) Bind(id, [this] { CmGarage(); });
     BindEnabler(cmGarage, [this](TCommandEnabler& ce) { ce.Enable(enables_.garage); });
-    // Standings has no dialog yet.
-    for (int i : {4}) buttons_[i]->EnableWindow(false);
+    for (int id : {int(idStandingsButton), int(cmStandings)}) Bind(id, [this] { CmStandings(); });
+    BindEnabler(cmStandings, [this](TCommandEnabler& ce) { ce.Enable(enables_.standings); });
     FillTrackMenu();
     if (tracksFound_ && !commandLineSetup_.empty()) ApplySetupFile(commandLineSetup_);
     // The controls the Set Controls dialog starts from (a missing or damaged
@@ -612,6 +614,7 @@ void torvaWindow::applyEnables(const FlowEnables& enables) {
     if (enables.goButton != ButtonState::keep) buttons_[0]->EnableWindow(enables.goButton == ButtonState::on);
     buttons_[2]->EnableWindow(enables.nextButton);
     buttons_[1]->EnableWindow(enables.garage);
+    buttons_[4]->EnableWindow(enables.standings);
     if (!menu_) return;
     for (const SwappedItem& item : kSwappedItems) {
         const bool on = enables.*item.rule;
@@ -797,6 +800,16 @@ void torvaWindow::playEndOfRaceScene(int32_t kind) {
     }
 }
 
+void torvaWindow::showRaceResult() {
+    const DialogPair pair{22031, 22051};
+    const ui::DialogTemplate* tmpl = resDialog(resDialogForLayout(pair, uiScreenLayout()));
+    if (!tmpl) return;
+    torvaRaceResult result(this, *tmpl);
+    gameTrace("race result");
+    result.Execute();
+    gameTrace("race result closed");
+}
+
 void torvaWindow::RestoreShellPalette() {
     if (appPalette_) appPalette_->Realize(this);
     picture_->Rerealize();
@@ -807,6 +820,44 @@ void torvaWindow::CmGarage() {
     if (racing_ || !enables_.garage) return;
     torvaGarageDlg(this).Execute();
     fileChdir(libHomeDir());
+}
+
+void torvaWindow::CmStandings() {
+    if (racing_ || flow_.ChildOpen() || !enables_.standings) return;
+    const int32_t phase = flow_.GetPhase();
+    if (phase == 7 || phase == kShellPhaseRaceOver) {
+        standings_ = new PRaceStandingsWindow(this, *this);
+    } else if (phase >= 2 && phase <= 6) {
+        standings_ = new PQualifyStandingsWindow(this, *this);
+    } else {
+        return;
+    }
+    flow_.SetChildOpen(true);
+    gameTrace("standings window phase %d", static_cast<int>(phase));
+    standings_->Create();
+}
+
+void torvaWindow::accelerateStart() {
+    gameUnsaved = true;
+    buttons_[0]->EnableWindow(false);
+    gameTrace("time accelerated");
+    race_.startAccelerated();
+}
+
+QString torvaWindow::savedFolder() { return SavedFolder(); }
+
+void torvaWindow::standingsCloseRequested() {
+    // Destroyed once the command that asked has been handled.
+    QTimer::singleShot(0, this, [this] {
+        if (!standings_) return;
+        standings_->Destroy();
+        standings_->deleteLater();
+        standings_ = nullptr;
+        flow_.SetChildOpen(false);
+        activateWindow();
+        gameTrace("standings window closed");
+        flow_.AcceleratedRaceOver();
+    });
 }
 
 void torvaWindow::CmReplay() {

@@ -4,6 +4,7 @@
 // Track menu from the track folders and lays itself out for the client area.
 #pragma once
 
+#include "frontend/standwin.h"
 #include "platform/ui/palette.h"
 #include "platform/ui/window.h"
 #include "shell/racecontrol.h"
@@ -119,7 +120,7 @@ class UnwrittenSeasonFile : public SeasonFile {
     bool saveWriteGame(const std::string&) override { return false; }
 };
 
-class torvaWindow : public TWindow, private WeekendView {
+class torvaWindow : public TWindow, private WeekendView, private StandingsWindowHost {
   public:
     torvaWindow(const QString& title, EnvironmentSteps& steps);
     ~torvaWindow() override;
@@ -193,6 +194,10 @@ class torvaWindow : public TWindow, private WeekendView {
     void CmGraphics();
     void CmSetControls();
     void CmCalibration();
+    // The standings of the phase: the session times before the race, the
+    // race's gaps from its start.
+    void CmStandings();
+    PStandingsWindow* StandingsWindow() const { return standings_; }
 
     Environment& Env() { return env_; }
     BMButton* Button(int index) const { return buttons_[index]; }
@@ -218,6 +223,14 @@ class torvaWindow : public TWindow, private WeekendView {
     void showError(int32_t stringId) override;
     // The scenes of a race's end, in the race window (shell/sceneplay).
     void playEndOfRaceScene(int32_t kind) override;
+    // The race result dialog, modal (frontend/raceresult).
+    void showRaceResult() override;
+
+    // StandingsWindowHost
+    void accelerateStart() override;
+    bool accelerateStep() override { return race_.accelerateStep(); }
+    QString savedFolder() override;
+    void standingsCloseRequested() override;
 
     // The replay window of the recording held.
     void CmGarage();
@@ -256,6 +269,7 @@ class torvaWindow : public TWindow, private WeekendView {
     bool soundFailed_ = false; // the sound driver would not open: silent from then on
     bool replay_ = false; // the replay buffer is allocated
     QPointer<TWindow> replayWindow_;
+    PStandingsWindow* standings_ = nullptr; // open over this window, or null
     bool pictureReady_ = false;
     bool tracksFound_ = false;
     std::string commandLineControls_;

@@ -108,6 +108,20 @@ TEST_F(MainWindowTree, WeekendControlsFollowThePhaseAndTheGameType) {
     // and writes the old circuit's records.
     ASSERT_TRUE(window.SendCommand(112));
     EXPECT_EQ(window.GetPhase(), 2);
+    // Before qualifying the Standings button opens the session times; the
+    // weekend waits while they are open, OK closes them.
+    EXPECT_TRUE(window.Button(4)->IsWindowEnabled());
+    ASSERT_TRUE(window.SendCommand(idStandingsButton));
+    ASSERT_NE(window.StandingsWindow(), nullptr);
+    EXPECT_EQ(window.StandingsWindow()->windowTitle().toStdString(),
+              std::string("ZOLT Zaruzu - Qualify Standings at ") + trackDisplayName(trackCurrent()));
+    EXPECT_TRUE(window.Flow().ChildOpen());
+    window.SendCommand(112);
+    EXPECT_EQ(window.GetPhase(), 2);
+    window.StandingsWindow()->SendCommand(idStandingsOk);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.StandingsWindow(), nullptr);
+    EXPECT_FALSE(window.Flow().ChildOpen());
     const std::string old = trackDirName(trackCurrent());
     ASSERT_TRUE(window.SendCommand(idTrackMenuBase + (trackCurrent() == 0 ? 1 : 0)));
     EXPECT_EQ(window.GetPhase(), 0);
@@ -141,7 +155,7 @@ TEST_F(MainWindowTree, FileExitClosesTheGameAndWhatIsNotBuiltStaysGreyed) {
     }
     ASSERT_NE(menu->FindItem(111), nullptr);
     EXPECT_TRUE(menu->FindItem(111)->isEnabled()) << "Race > Garage, before the weekend starts";
-    for (int id : {24337, 24338, 114, 151,  154,  155,  156,
+    for (int id : {24337, 24338, 114 /* Standings: none before qualifying */, 151,  154,  155,  156,
                    159,   163, 199, 1100, 1101, 2001, 2002}) {
         ASSERT_NE(menu->FindItem(id), nullptr) << id;
         EXPECT_FALSE(menu->FindItem(id)->isEnabled()) << id;

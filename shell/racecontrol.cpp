@@ -187,6 +187,19 @@ void GameRaceControl::finishWithoutPlayer() {
     raceLoopSetRunning(0);
 }
 
+void GameRaceControl::startAccelerated() {
+    FieldRunning running;
+    raceLoopAccelerateStart();
+}
+
+bool GameRaceControl::accelerateStep() {
+    FieldRunning running;
+    raceLoopSetRunning(1);
+    const bool over = raceLoopAccelerateStep() != 0;
+    raceLoopSetRunning(0);
+    return over;
+}
+
 void GameRaceControl::updateRecords(RecordsKind) { trackUpdateRecords(rosterName); }
 
 bool GameRaceControl::sessionOver() { return standSessionOver() != 0; }

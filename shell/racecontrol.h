@@ -24,6 +24,11 @@ class GameRaceControl : public RaceControl {
     void syncTickPhase() override;
     int runDrivingSession() override;
     void finishWithoutPlayer() override;
+    // Accelerate Time run from the standings window's timer: the player's
+    // car retired, then one run of the race loop at a time, true once the
+    // session is over.
+    void startAccelerated();
+    bool accelerateStep();
     void updateRecords(RecordsKind kind) override;
     bool sessionOver() override;
     PlayerOutcome playerOutcome() override;

@@ -4,9 +4,10 @@
 // 8; Next Session skips a session not started (0 -> 2, 2 -> 4, 4 -> 6), and
 // preseason testing runs 9 -> 10 and stays there. Even phases have no
 // session under way; the phase becomes odd once the race window of its
-// session has closed. Until the race standings window exists, Next Session
-// in a race under way is its "Accelerate Time": the race runs to its end
-// without the player. Main thread only.
+// session has closed. Next Session in a race under way runs it to its end
+// without the player at once; the race standings window's "Accelerate Time"
+// runs it the same way step by step, and the flow takes its end from there.
+// Main thread only.
 #include "shell/weekendflow.h"
 
 #include "resources/strings.h"
@@ -317,7 +318,12 @@ void WeekendFlow::raceOver() {
         const int32_t scene = EndOfRaceScene(race_.playerOutcome());
         sceneShown_ = true;
         if (scene >= 0) view_.playEndOfRaceScene(scene);
+        view_.showRaceResult();
     }
+}
+
+void WeekendFlow::AcceleratedRaceOver() {
+    if (phase_ == 7 && IsSessionOver()) raceOver();
 }
 
 void WeekendFlow::SessionLeft() {

@@ -164,6 +164,8 @@ class WeekendView {
     virtual void refreshTrackInfo() = 0;
     virtual void showError(int32_t stringId) = 0;
     virtual void playEndOfRaceScene(int32_t scene) = 0;
+    // The finishing order of the race just run, after its scene.
+    virtual void showRaceResult() = 0;
 };
 
 // The game type and the weekend phase of the main window, moved on by its
@@ -204,6 +206,11 @@ class WeekendFlow {
     bool Restoring() const { return restoring_; }
     void SetSimulationRunning(bool on) { simulationRunning_ = on; }
     bool ChildOpen() const { return childOpen_; }
+    // A window over the main window (the standings) holds the weekend where it is.
+    void SetChildOpen(bool on) { childOpen_ = on; }
+    // The race run on without the player from the standings window: once
+    // it is over, phase 8 and its end-of-race scene.
+    void AcceleratedRaceOver();
     const std::string& SavedGamePath() const { return savedGamePath_; }
     void SetSavedGamePath(const std::string& path) { savedGamePath_ = path; }
 

@@ -132,6 +132,8 @@ class FakeView : public WeekendView {
     void refreshTrackInfo() override {}
     void showError(int32_t id) override { errors.push_back(id); }
     void playEndOfRaceScene(int32_t scene) override { scenes.push_back(scene); }
+    void showRaceResult() override { ++results; }
+    int results = 0;
 };
 
 class WeekendFlowTest : public ::testing::Test {
@@ -342,6 +344,7 @@ TEST_F(WeekendFlowTest, SingleRaceWalkedFromPracticeToTheFlag) {
     EXPECT_FALSE(view.enables.nextButton);
     EXPECT_FALSE(view.enables.garage);
     EXPECT_EQ(view.scenes, std::vector<int32_t>{1});
+    EXPECT_EQ(view.results, 1) << "the race result follows the scene";
     EXPECT_EQ(race.racesRun, 0); // not a season
 
     const std::vector<std::string> want = {

@@ -11,6 +11,7 @@
 
 #include "sim/ringorder.h"
 #include "sim/session.h"
+#include "sim/track.h"
 #include "sim/tracklist.h"
 #include "sim/worldstep.h"
 #include "support/fxmath.h"
@@ -189,6 +190,10 @@ int32_t standSpeedFromTime(int32_t t, int32_t length) {
     if (t == kNoTime || t < kShortestLap) return 0;
     const int64_t speed = int64_t{length} * 5000 / (int64_t{t} * 44);
     return speed > INT32_MAX ? INT32_MAX : static_cast<int32_t>(speed);
+}
+
+int32_t standLapSpeed(int32_t t) {
+    return standSpeedFromTime(t, trackLapLength());
 }
 
 std::string standCarNumberText(int32_t number) {

@@ -8,6 +8,7 @@
 #include "platform/win/strings.h"
 #include "resources/strings.h"
 #include "sim/car.h"
+#include "sim/carchain_testing.h"
 #include "sim/pits.h"
 #include "sim/ringorder.h"
 #include "sim/session.h"
@@ -15,9 +16,9 @@
 
 namespace {
 
-// A race of 10 laps; the cars given to race() are linked, in that order, as
-// both the classification and the timing order, and lead the position map
-// in the same order.
+// A race of 10 laps; race() links the cars of kField, in that order, as
+// both the classification and the timing order, and they lead the position
+// map in the same order.
 class StandingsFill : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -41,15 +42,14 @@ class StandingsFill : public ::testing::Test {
         uint32_t reasonOut;
         int32_t lapsLed, sessionTime;
     };
-    template <size_t N>
-    void race(const Car (&cars)[N]) {
-        carSessionSetup().carCount = int(N) + 1;
+    // The cars of kField.
+    void race() {
+        const Car (&cars)[4] = kField;
+        carSessionSetup().carCount = 5;
         std::array<int32_t, kCarSlots> order{}, map{};
-        CarRecord* prev = nullptr;
-        for (size_t i = 0; i < N; ++i) {
+        for (size_t i = 0; i < 4; ++i) {
             const Car& c = cars[i];
             CarRecord* car = raceCar(c.slot);
-            car->index = c.slot;
             car->lapsToGo = c.lapsToGo;
             car->distance = c.distance;
             car->prevLineTime = c.prevLine;
@@ -57,17 +57,10 @@ class StandingsFill : public ::testing::Test {
             car->reasonOut = c.reasonOut;
             car->lapsLed = c.lapsLed;
             car->sessionTime = c.sessionTime;
-            car->racePrev = car->timePrev = prev;
-            car->raceNext = car->timeNext = nullptr;
-            if (prev) {
-                prev->raceNext = prev->timeNext = car;
-            } else {
-                raceRoots().leader = raceRoots().timingHead = car;
-            }
             order[i] = c.slot;
             map[size_t(c.slot)] = int32_t(i);
-            prev = car;
         }
+        linkCarChains({cars[0].slot, cars[1].slot, cars[2].slot, cars[3].slot});
         raceSetOrders(order, map);
     }
     static StandingsRow emptyRow() {
@@ -87,7 +80,7 @@ class StandingsFill : public ::testing::Test {
 };
 
 TEST_F(StandingsFill, RaceGapsAndDetailsGiveEveryRaceColumn) {
-    race(kField);
+    race();
     pitSetRequest(7, 5);
     ClearStandingsTable();
     FillStandingsTable(RaceGaps);
@@ -128,7 +121,7 @@ TEST_F(StandingsFill, RaceGapsAndDetailsGiveEveryRaceColumn) {
 }
 
 TEST_F(StandingsFill, AClearKeepsThePittingFlagsForADetailsFill) {
-    race(kField);
+    race();
     pitSetRequest(7, 1);
     ClearStandingsTable();
     FillStandingsTable(RaceGaps);
@@ -142,7 +135,7 @@ TEST_F(StandingsFill, AClearKeepsThePittingFlagsForADetailsFill) {
 
 TEST_F(StandingsFill, SessionTimesFollowTheTimingOrder) {
     carSessionSetup().sessionType = kSessionTimedQual;
-    race(kField);
+    race();
     ClearStandingsTable();
     FillStandingsTable(SessionTimes);
     ASSERT_EQ(standingsRowCount(), 4);
@@ -156,7 +149,7 @@ TEST_F(StandingsFill, SessionTimesFollowTheTimingOrder) {
 }
 
 TEST_F(StandingsFill, AnEmptyChainWritesNoRows) {
-    race(kField);
+    race();
     ClearStandingsTable();
     FillStandingsTable(RaceGaps);
     const StandingsTable before = standingsTable();

@@ -37,6 +37,52 @@ await() {
   done
 }
 
+# Passes over practice, qualifying and the warm-up (Next Session three
+# times), starts the race with Go (the missing sound device's box answered)
+# and leaves it with Escape: the weekend is then in phase 7. The test defines
+# go, nextSession and raceWindow (which sets race to the race window).
+startAndLeaveTheRace() {
+  for step in 1 2 3; do
+    nextSession
+    sleep 0.7
+  done
+  go
+  await 10 'xdotool search --onlyvisible --name "^Error$" >/dev/null 2>&1' || fail "no box for the missing sound device"
+  xdotool key Return
+  await 10 'grep -q "^session start phase 6" "$dir/trace"' || fail "Go did not start the race (phase 6)"
+  await 10 raceWindow || fail "the race window did not appear"
+  xdotool windowfocus "$race" 2>/dev/null || true
+  await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 6" "$dir/trace"' || fail "Escape did not leave the race"
+  await 10 '! raceWindow' || fail "the race window stayed after the race was left"
+}
+
+# The race result that follows the end-of-race scene: result is its window.
+awaitRaceResult() {
+  await 10 'xdotool search --onlyvisible --name "^Race Results$" >/dev/null 2>&1' || fail "no race result after the race"
+  result=$(xdotool search --onlyvisible --name '^Race Results$' | head -n 1)
+}
+# Its OK (the default button).
+closeRaceResult() {
+  xdotool windowfocus --sync "$result" key Return 2>/dev/null || xdotool key Return
+  await 10 'grep -q "^race result closed$" "$dir/trace"' || fail "OK did not close the race result"
+}
+
+# File > Exit with No to the save offer (a weekend was played): the game
+# must end with status 0.
+exitSayingNo() {
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool key --window "$main" alt+f
+  sleep 0.5
+  xdotool key x
+  sleep 1
+  xdotool key n
+  await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
+  status=0
+  wait "$game" || status=$?
+  game=
+  [ "$status" = 0 ] || fail "the game ended with status $status"
+}
+
 # A display of our own: Xvfb picks a free number and writes it to fd 3.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
 xvfb=$!

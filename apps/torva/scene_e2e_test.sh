@@ -4,8 +4,8 @@
 # the race, Go starts it and Escape leaves it, and Next Session runs it on to
 # its end without the player. The player retired, so the tow truck's scene
 # must be shown in the race window (a picture of many colours, the trace
-# saying so) and stay there until a key ends it; then the window goes and the
-# weekend is at its end; File > Exit, with No to the save offer, ends the
+# saying so) and stay there until a key ends it; then the window goes, the
+# race result is shown until OK and the weekend is at its end; File > Exit, with No to the save offer, ends the
 # game with status 0. SCENE_SHOT=FILE.png keeps the scene's picture. Without Xvfb, xdotool or ImageMagick the test is
 # skipped (77).
 set -eu
@@ -26,23 +26,11 @@ nextSession() { xdotool mousemove --window "$main" 82 213 click 1; }
 raceWindow() {
   race=
   for w in $(xdotool search --onlyvisible --class torva 2>/dev/null); do
-    [ "$w" = "$main" ] || case $(xdotool getwindowname "$w") in *Errors*) ;; *) race=$w ;; esac
+    [ "$w" = "$main" ] || case $(xdotool getwindowname "$w") in *Errors* | *Results*) ;; *) race=$w ;; esac
   done
   [ -n "$race" ]
 }
-# Practice, qualifying and the warm-up are passed over: the race's phase 6.
-for step in 1 2 3; do
-  nextSession
-  sleep 0.7
-done
-go
-await 10 'xdotool search --onlyvisible --name "^Error$" >/dev/null 2>&1' || fail "no box for the missing sound device"
-xdotool key Return
-await 10 'grep -q "^session start phase 6" "$dir/trace"' || fail "Go did not start the race (phase 6)"
-await 10 raceWindow || fail "the race window did not appear"
-xdotool windowfocus "$race" 2>/dev/null || true
-await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 6" "$dir/trace"' || fail "Escape did not leave the race"
-await 10 '! raceWindow' || fail "the race window stayed after the race was left"
+startAndLeaveTheRace
 
 # Next Session runs the race on; the player retired: the tow truck.
 xdotool windowfocus --sync "$main" 2>/dev/null || true
@@ -59,18 +47,9 @@ sleep 1
 xdotool windowfocus "$race" 2>/dev/null || true
 await 10 'xdotool key space; sleep 0.3; grep -q "^end-of-race scene over" "$dir/trace"' || fail "a key did not end the scene"
 await 10 '! raceWindow' || fail "the scene's window stayed"
+awaitRaceResult
+closeRaceResult
 kill -0 "$game" || fail "the game ended with the scene"
 
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-xdotool key --window "$main" alt+f
-sleep 0.5
-xdotool key x
-# The weekend was played: the save offer is answered No.
-sleep 1
-xdotool key n
-await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
-status=0
-wait "$game" || status=$?
-game=
-[ "$status" = 0 ] || fail "the game ended with status $status"
+exitSayingNo
 echo "scene_e2e: the tow truck's scene showed in $colours colours until a key ended it"

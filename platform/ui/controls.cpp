@@ -11,7 +11,10 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QPainter>
 #include <QSlider>
+#include <QStyledItemDelegate>
+#include <QTextOption>
 #include <QValidator>
 
 #include <algorithm>
@@ -282,6 +285,44 @@ TListBox::TListBox(TWindow* parent, int id) : TControl(parent, id) {
     SetInner(list_);
     connect(list_, &QListWidget::currentRowChanged, this, [this] { Notify(kNotifySelChange); });
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { Notify(kNotifyDblClk); });
+}
+
+namespace {
+
+// Draws a list item's text with tab stops; the rest of the item (its
+// selection and focus) as the style draws it.
+class TabStopDelegate : public QStyledItemDelegate {
+  public:
+    TabStopDelegate(QObject* parent, const QList<qreal>& stops) : QStyledItemDelegate(parent), stops_(stops) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        const QStyle* style = opt.widget ? opt.widget->style() : nullptr;
+        if (!style) return;
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        QTextOption to(Qt::AlignLeft | Qt::AlignVCenter);
+        to.setWrapMode(QTextOption::NoWrap);
+        to.setTabArray(stops_);
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(QRectF(r), text, to);
+        painter->restore();
+    }
+
+  private:
+    QList<qreal> stops_;
+};
+
+} // namespace
+
+void TListBox::SetTabStops(const QList<qreal>& pixels) {
+    delete list_->itemDelegate();
+    list_->setItemDelegate(new TabStopDelegate(list_, pixels));
 }
 
 int TListBox::AddString(const QString& s) {

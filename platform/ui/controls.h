@@ -176,6 +176,9 @@ class TListBox : public TControl {
     QString GetString(int index) const;
     int GetSelIndex() const;
     void SetSelIndex(int index);
+    // Tabs in the strings move the text on to these pixel positions from
+    // the text's left edge (none set: the style's own tab width).
+    void SetTabStops(const QList<qreal>& pixels);
 
   private:
     QListWidget* list_;

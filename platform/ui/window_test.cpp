@@ -252,3 +252,29 @@ TEST_F(WindowTest, Accelerator_KeysBecomeCommandsBeforeTheFocusedControlSeesThem
     EXPECT_EQ(undos, 1);
     dlg.Destroy();
 }
+
+// The columns of a list with tab stops start at the stops, whatever the
+// width of the text before the tab.
+TEST_F(WindowTest, ListBox_TabsMoveTheTextToTheStops) {
+    Frame frame;
+    auto* list = new TListBox(&frame, 5);
+    frame.resize(300, 100);
+    list->setGeometry(0, 0, 300, 100);
+    list->SetTabStops({150});
+    list->AddString(QStringLiteral("i\tX"));
+    list->AddString(QStringLiteral("WWWWWW\tX"));
+    frame.show();
+    const QImage picture = list->grab().toImage();
+    // The first dark pixel at or after x 100 in each row's band.
+    const auto firstInk = [&](int top, int bottom) {
+        for (int x = 100; x < picture.width() - 20; ++x)
+            for (int y = top; y < bottom; ++y)
+                if (qGray(picture.pixel(x, y)) < 100) return x;
+        return -1;
+    };
+    const int row = list->Inner()->fontMetrics().height();
+    const int first = firstInk(2, 2 + row), second = firstInk(2 + row, 2 + 2 * row);
+    EXPECT_GE(first, 150);
+    EXPECT_LE(first, 160);
+    EXPECT_EQ(first, second);
+}
