@@ -1,5 +1,6 @@
 #include "platform/win/registry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,22 @@ bool safePart(std::string_view part) {
            part.find('\0') == std::string_view::npos;
 }
 
+// The host folder of a key, or empty when a part is not a safe name.
+std::string keyFolder(std::string_view rootKey, std::string_view subKey) {
+    if (systemRoot.empty() || !safePart(rootKey)) return {};
+    std::string path = systemRoot + "/registry/" + std::string(rootKey);
+    size_t start = 0;
+    for (;;) {
+        const size_t end = subKey.find('\\', start);
+        const std::string_view part = subKey.substr(start, end == std::string_view::npos ? end : end - start);
+        if (!safePart(part)) return {};
+        path += "/" + std::string(part);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return path;
+}
+
 } // namespace
 
 void winSetSystemRoot(const std::string& root) { systemRoot = root; }
@@ -22,17 +39,8 @@ const std::string& winSystemRoot() { return systemRoot; }
 
 std::optional<std::vector<uint8_t>> winRegQueryValue(std::string_view rootKey, std::string_view subKey,
                                                      std::string_view name, size_t maxSize) {
-    if (systemRoot.empty() || !safePart(rootKey) || !safePart(name)) return std::nullopt;
-    std::string path = systemRoot + "/registry/" + std::string(rootKey);
-    size_t start = 0;
-    for (;;) {
-        const size_t end = subKey.find('\\', start);
-        const std::string_view part = subKey.substr(start, end == std::string_view::npos ? end : end - start);
-        if (!safePart(part)) return std::nullopt;
-        path += "/" + std::string(part);
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
+    std::string path = keyFolder(rootKey, subKey);
+    if (path.empty() || !safePart(name)) return std::nullopt;
     path += "/" + std::string(name);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
@@ -52,4 +60,12 @@ std::optional<std::vector<uint8_t>> winRegQueryValue(std::string_view rootKey, s
     ::close(fd);
     bytes.resize(done);
     return bytes;
+}
+
+std::optional<std::string> winRegQueryString(std::string_view rootKey, std::string_view subKey,
+                                             std::string_view name, size_t maxChars) {
+    const auto bytes = winRegQueryValue(rootKey, subKey, name, 64 * 1024);
+    if (!bytes) return std::nullopt;
+    std::string text(bytes->begin(), std::find(bytes->begin(), bytes->end(), uint8_t{0}));
+    return text.substr(0, maxChars);
 }

@@ -19,3 +19,7 @@ const std::string& winSystemRoot();
 // caller's buffer).
 std::optional<std::vector<uint8_t>> winRegQueryValue(std::string_view rootKey, std::string_view subKey,
                                                      std::string_view name, size_t maxSize);
+
+// A value read as text: the bytes up to the first NUL, cut to maxChars.
+std::optional<std::string> winRegQueryString(std::string_view rootKey, std::string_view subKey,
+                                             std::string_view name, size_t maxChars);
