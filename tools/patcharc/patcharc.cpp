@@ -88,6 +88,7 @@ bool readPatchArchive(const std::vector<uint8_t>& bytes, std::vector<PatchEntry>
         r.at += length;
         if (!patchNameAllowed(e.name)) {
             why = "entry " + std::to_string(i + 1) + " has a name that may not be unpacked";
+            entries.clear();
             return false;
         }
         if (!r.take(4)) break;

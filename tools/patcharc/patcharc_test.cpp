@@ -38,6 +38,11 @@ TEST(PatchArchive, NamesThatWouldLeaveTheFolderAreRefused) {
         EXPECT_FALSE(readPatchArchive(writePatchArchive({{name, bytes("x")}}), back, why)) << name;
     }
     EXPECT_TRUE(patchNameAllowed("A\\B.C"));
+    // A good entry before a bad one: nothing is kept.
+    std::vector<PatchEntry> back;
+    std::string why;
+    EXPECT_FALSE(readPatchArchive(writePatchArchive({{"A", bytes("x")}, {"..\\B", bytes("y")}}), back, why));
+    EXPECT_TRUE(back.empty());
 }
 
 TEST(PatchArchive, TheUnpackCommandTakesExactlyItsFormAndAnArchiveFile) {
