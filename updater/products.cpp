@@ -5,6 +5,7 @@
 #include "updater/products.h"
 
 #include "platform/fs/dosfs.h"
+#include "platform/win/msgbox.h"
 #include "platform/win/profile.h"
 #include "platform/win/registry.h"
 
@@ -32,6 +33,23 @@ void addFromFiles(const std::string& corvanInf, const std::string& languageInf) 
     AddProduct(productLanguageTitle(languageInf), productLanguageDirName(languageInf),
                corvanInf.substr(0, cut == std::string::npos ? 0 : cut + 1), ident(corvanInf, "PatchDate", "Unknown", 8),
                ident(corvanInf, "PatchVersion", "0.0.0.0", 11), ident(corvanInf, "Version", "0.0.0.0", 11));
+}
+
+// A registered product: the look-up of "/i:" always joins "\\CORVAN.INF",
+// the search joins it as the folder's end needs.
+int addFromRegistry(const std::string& keyPath, bool alwaysBackslash) {
+    const auto title = winRegQueryString(kRegistryRoot, keyPath, "Full Name", 259);
+    const auto directory = winRegQueryString(kRegistryRoot, keyPath, "Directory", 259);
+    if (!title || !directory) return 0;
+    const bool ends = !directory->empty() && directory->back() == '\\';
+    const std::string corvanInf = *directory + (ends && !alwaysBackslash ? "CORVAN.INF" : "\\CORVAN.INF");
+    if (!fileExists(corvanInf)) return 0;
+    const size_t cut = directory->rfind('\\');
+    const std::string dirName = cut == std::string::npos ? *directory : directory->substr(cut + 1);
+    found = true;
+    AddProduct(*title, dirName, *directory + "\\", ident(corvanInf, "PatchDate", "Unknown", 8),
+               ident(corvanInf, "PatchVersion", "0.0.0.0", 11), ident(corvanInf, "Version", "0.0.0.0", 11));
+    return 1;
 }
 
 } // namespace
@@ -71,16 +89,36 @@ int FindProductByPath(const std::string& corvanInf, const std::string& languageI
     return 1;
 }
 
-int FindProductByKey(const std::string& keyPath) {
-    const auto title = winRegQueryString(kRegistryRoot, keyPath, "Full Name", 259);
-    const auto directory = winRegQueryString(kRegistryRoot, keyPath, "Directory", 259);
-    if (!title || !directory) return 0;
-    const std::string corvanInf = *directory + "\\CORVAN.INF";
-    if (!fileExists(corvanInf)) return 0;
-    const size_t cut = directory->rfind('\\');
-    const std::string dirName = cut == std::string::npos ? *directory : directory->substr(cut + 1);
-    found = true;
-    AddProduct(*title, dirName, *directory + "\\", ident(corvanInf, "PatchDate", "Unknown", 8),
-               ident(corvanInf, "PatchVersion", "0.0.0.0", 11), ident(corvanInf, "Version", "0.0.0.0", 11));
-    return 1;
+void SearchCorvanDirs(const std::function<void(const std::string& title, int count)>& onFound) {
+    auto tell = [&] { onFound(products.back()->title, static_cast<int>(products.size())); };
+    for (const std::string& folder : winGetPrivateProfileKeys("CorvanDirs", 2600, "CORVAN.INI")) {
+        FsFindData entry;
+        const int search = fsFindFirst(folder + "\\*.*", entry);
+        for (bool more = search != 0; more; more = fsFindNext(search, entry)) {
+            // Plain folders only: "." and ".." count, a read-only one does not.
+            if (!entry.isDirectory || entry.readOnly) continue;
+            const std::string inf = folder + "\\" + entry.name + "\\CORVAN.INF";
+            const std::string language = folder + "\\" + entry.name + "\\LANGUAGE.INF";
+            if (!fileExists(inf) || !fileExists(language)) continue;
+            addFromFiles(inf, language);
+            tell();
+        }
+        fsFindClose(search);
+    }
+    const WinRegCreate opened = winRegCreateKey(kRegistryRoot, kProductKey);
+    if (opened == WinRegCreate::failed) {
+        winMessageBox({false, false, "Create key failed!", "MERKPat", WinButtons::ok, WinIcon::none});
+        return;
+    }
+    if (opened == WinRegCreate::created) return;
+    std::string name;
+    for (size_t index = 0;; ++index) {
+        const WinRegEnum next = winRegEnumKey(kRegistryRoot, kProductKey, index, 60, name);
+        if (next == WinRegEnum::noMoreItems) break;
+        if (next == WinRegEnum::nameTooLong) continue; // skipped; the names after it are still read
+        if (addFromRegistry(std::string(kProductKey) + "\\" + name, false)) tell();
+    }
 }
+
+
+int FindProductByKey(const std::string& keyPath) { return addFromRegistry(keyPath, true); }

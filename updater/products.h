@@ -5,6 +5,7 @@
 // "LANGUAGE.INF" in each product folder. Paths are DOS paths (platform/fs).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ void resetProducts();
 
 void AddProduct(const std::string& title, const std::string& dirName, const std::string& installPath,
                 const std::string& patchDate, const std::string& patchVersion, const std::string& version);
+
+// The search page's full search: the folders under each CORVAN.INI
+// [CorvanDirs] folder, then every registered product. found is told the
+// title of each product found and the list's count (the page's two status
+// lines and its pause).
+void SearchCorvanDirs(const std::function<void(const std::string& title, int count)>& onFound);
 
 // The "/i:" look-ups: 1 when a product was appended, else 0.
 int FindProductByPath(const std::string& corvanInf, const std::string& languageInf);

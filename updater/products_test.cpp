@@ -64,3 +64,59 @@ TEST(Products, TextsAreCutToTheirReadLengths) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Products, TheFullSearchListsEveryFolderAndKeyInOrder) {
+    UpdaterDrive c;
+    c.write("WINDOWS/CORVAN.INI", "[CorvanDirs]\r\nC:\\CORVAN=1\r\n");
+    c.write("CORVAN/CORVAN.INF", "[Ident]\r\n");                           // found through "."
+    c.write("CORVAN/LANGUAGE.INF", "[Ident]\r\nTitle=Dot\r\nDirName=dot\r\n");
+    c.write("CORVAN/A/CORVAN.INF", "[Ident]\r\nPatchVersion=1.0.0.1\r\n"); // listed and registered
+    c.write("CORVAN/A/LANGUAGE.INF", "[Ident]\r\nTitle=A\r\nDirName=a\r\n");
+    c.write("CORVAN/B/CORVAN.INF", "[Ident]\r\n"); // no LANGUAGE.INF: only through its key
+    c.write("CORVAN/R/CORVAN.INF", "[Ident]\r\n"); // a read-only folder is not examined
+    c.write("CORVAN/R/LANGUAGE.INF", "[Ident]\r\nTitle=R\r\n");
+    fsSetReadOnly("C:\\CORVAN\\R", true);
+    c.key(std::string(kKey) + "/A", "Full Name", "A by key");
+    c.key(std::string(kKey) + "/A", "Directory", "C:\\CORVAN\\A\\"); // ends with a backslash
+    c.key(std::string(kKey) + "/B", "Full Name", "B by key");
+    c.key(std::string(kKey) + "/B", "Directory", "C:\\CORVAN\\B");
+    c.key(std::string(kKey) + "/" + std::string(60, 'L'), "Full Name", "too long"); // skipped, not the end
+    c.key(std::string(kKey) + "/M", "Full Name", "M");                               // no Directory
+    std::vector<std::string> told;
+    SearchCorvanDirs([&](const std::string& title, int count) { told.push_back(title + ":" + std::to_string(count)); });
+    fsSetReadOnly("C:\\CORVAN\\R", false);
+
+    EXPECT_EQ(told, (std::vector<std::string>{"Dot:1", "A:2", "A by key:3", "B by key:4"}));
+    ASSERT_EQ(productList().size(), 4u);
+    EXPECT_EQ(productList()[0]->installPath, "C:\\CORVAN\\.\\");
+    EXPECT_EQ(productList()[0]->dirName, "DOT");
+    EXPECT_EQ(productList()[1]->installPath, "C:\\CORVAN\\A\\");
+    EXPECT_EQ(productList()[2]->installPath, "C:\\CORVAN\\A\\\\");
+    EXPECT_EQ(productList()[2]->dirName, "");
+    EXPECT_EQ(productList()[2]->patchVersion, "1.0.0.1");
+    EXPECT_EQ(productList()[3]->dirName, "B");
+    EXPECT_TRUE(winMessageBoxLog().empty());
+}
+
+TEST(Products, AKeyThatCannotBeMadeEndsTheSearchWithWhatWasFound) {
+    UpdaterDrive c;
+    c.write("WINDOWS/CORVAN.INI", "[CorvanDirs]\r\nC:\\P=1\r\n");
+    c.write("P/X/CORVAN.INF", "[Ident]\r\n");
+    c.write("P/X/LANGUAGE.INF", "[Ident]\r\nTitle=X\r\n");
+    winRegRefuseCreate(true);
+    SearchCorvanDirs([](const std::string&, int) {});
+    winRegRefuseCreate(false);
+    ASSERT_EQ(productList().size(), 1u);
+    ASSERT_EQ(winMessageBoxLog().size(), 1u);
+    EXPECT_EQ(winMessageBoxLog()[0].text, "Create key failed!");
+    // A missing key is made, and a search with no sources finds nothing.
+    resetProducts();
+    std::filesystem::remove(c.top / "WINDOWS/CORVAN.INI");
+    SearchCorvanDirs([](const std::string&, int) {});
+    EXPECT_TRUE(productList().empty());
+    EXPECT_TRUE(c.exists("WINDOWS/registry/HKEY_LOCAL_MACHINE/SOFTWARE/Corvan Works/Setup"));
+}
+
+} // namespace

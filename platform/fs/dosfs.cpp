@@ -454,14 +454,15 @@ int fsFindFirst(const std::string& pattern, FsFindData& entry) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         if (fsWildcardMatch(wildcard, name))
-            found.push_back({name, isDirectory(r.host + "/" + name)});
+            found.push_back({name, isDirectory(r.host + "/" + name), isReadOnly(r.host + "/" + name)});
     }
     ::closedir(d);
     std::sort(found.begin(), found.end(),
               [](const FsFindData& a, const FsFindData& b) { return a.name < b.name; });
     if (!r.parts.empty()) {
         for (const char* dot : {".", ".."})
-            if (fsWildcardMatch(wildcard, dot)) search.entries.push_back({dot, true});
+            if (fsWildcardMatch(wildcard, dot))
+                search.entries.push_back({dot, true, isReadOnly(r.host + (dot[1] ? "/.." : ""))});
     }
     search.entries.insert(search.entries.end(), found.begin(), found.end());
     if (search.entries.empty()) return 0;

@@ -76,6 +76,7 @@ bool fsWildcardMatch(const std::string& pattern, const std::string& name);
 struct FsFindData {
     std::string name;
     bool isDirectory = false;
+    bool readOnly = false; // the owner may not write it (POSIX has no other attribute bits)
 };
 
 // A search over one folder: the folder part of the pattern is resolved, the

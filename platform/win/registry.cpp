@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 namespace {
 
 std::string systemRoot;
+bool refuseCreate = false;
 
 // One path part: no separators, not empty, "." or "..".
 bool safePart(std::string_view part) {
@@ -30,6 +32,11 @@ std::string keyFolder(std::string_view rootKey, std::string_view subKey) {
         start = end + 1;
     }
     return path;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -69,3 +76,29 @@ std::optional<std::string> winRegQueryString(std::string_view rootKey, std::stri
     std::string text(bytes->begin(), std::find(bytes->begin(), bytes->end(), uint8_t{0}));
     return text.substr(0, maxChars);
 }
+
+WinRegCreate winRegCreateKey(std::string_view rootKey, std::string_view subKey) {
+    const std::string path = keyFolder(rootKey, subKey);
+    if (path.empty() || refuseCreate) return WinRegCreate::failed;
+    if (isFolder(path)) return WinRegCreate::opened;
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return !error && isFolder(path) ? WinRegCreate::created : WinRegCreate::failed;
+}
+
+WinRegEnum winRegEnumKey(std::string_view rootKey, std::string_view subKey, size_t index, size_t bufferSize,
+                         std::string& name) {
+    const std::string path = keyFolder(rootKey, subKey);
+    if (path.empty() || !isFolder(path)) return WinRegEnum::noMoreItems;
+    std::vector<std::string> keys;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path, error))
+        if (entry.is_directory(error)) keys.push_back(entry.path().filename().string());
+    std::sort(keys.begin(), keys.end());
+    if (index >= keys.size()) return WinRegEnum::noMoreItems;
+    if (keys[index].size() + 1 > bufferSize) return WinRegEnum::nameTooLong;
+    name = keys[index];
+    return WinRegEnum::ok;
+}
+
+void winRegRefuseCreate(bool refuse) { refuseCreate = refuse; }
