@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -291,6 +292,9 @@ void CMERKDownLoadProgress::RunUpdateSession() {
 void CMERKDownLoadProgress::ApplyUpdates() {
     PatchRunner runner(2);
     SetStatus("Applying updates.");
+    // A product found both in its folder and by its key is listed twice and
+    // downloads one archive: it is applied once, and both rows tell how.
+    std::map<std::string, int> applied;
     int row = -1;
     for (const auto& product : productList()) {
         if (!product->selected) continue;
@@ -298,7 +302,10 @@ void CMERKDownLoadProgress::ApplyUpdates() {
         if (product->localFile.empty()) continue;
         updaterLog(":: PATCH EXPLOSION %s\n", product->title.c_str());
         view_.setCell(row, "Updating");
-        const int ok = runner.Apply(*product, product->installPath);
+        const std::string key = product->installPath + "|" + product->localFile;
+        const auto done = applied.find(key);
+        const int ok = done != applied.end() ? done->second : runner.Apply(*product, product->installPath);
+        applied[key] = ok;
         const size_t cut = product->localFile.rfind('\\');
         removeDownloadFolder(product->localFile.substr(0, cut == std::string::npos ? 0 : cut));
         view_.setCell(row, ok ? "Updated" : "Failed");

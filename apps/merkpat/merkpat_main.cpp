@@ -13,6 +13,11 @@
 #include "updater/products.h"
 #include "updater/session.h"
 #include "updater/settings.h"
+#include "updater/wizard.h"
+#include "platform/ui/msgbox.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <cctype>
 #include <cerrno>
@@ -32,6 +37,7 @@ constexpr char kUsage[] =
     "usage: merkpat [--drive X=DIR]... [COMMAND LINE]\n"
     "Updates the installed products from the update server.\n"
     "  --drive X=DIR   maps drive X: to a host folder (C: is the current folder unless given)\n"
+    "  --screenshot FILE.png  writes the wizard's first picture to FILE.png once shown, and exits\n"
     "The command line, as one text or several words:\n"
     "  (none)                 the wizard for every installed product\n"
     "  /i:FOLDER [-quiet]     the product installed in FOLDER (a DOS path ending in \\, in double\n"
@@ -128,7 +134,31 @@ int runQuiet() {
     return page.failures() == 0 ? 0 : 1;
 }
 
-int singleProduct(const MerkPatCommand& command) {
+// The wizard for the products in the list (single: the one "/i:" found).
+int runWizard(bool single, const std::string& screenshot, int argc, char** argv) {
+    FtpServer server;
+    std::string why;
+    if (!loadServerSettings(server, why)) {
+        std::fprintf(stderr, "merkpat: %s\n", why.c_str());
+        return 1;
+    }
+    QApplication app(argc, argv);
+    uiInstallWindowBackEnds();
+    CMERKAutomatedUpdate wizard(server, {kTemporaryFolder, today}, single);
+    if (!screenshot.empty()) {
+        wizard.show();
+        QTimer::singleShot(300, &wizard, [&] {
+            const bool saved = wizard.grab().save(QString::fromStdString(screenshot), "PNG");
+            if (!saved) std::fprintf(stderr, "merkpat: cannot write %s\n", screenshot.c_str());
+            wizard.done(saved ? 0 : 1);
+        });
+    }
+    const int result = wizard.exec();
+    uiRemoveWindowBackEnds();
+    return screenshot.empty() ? 0 : result;
+}
+
+int singleProduct(const MerkPatCommand& command, const std::string& screenshot, int argc, char** argv) {
     const std::string& path = command.installPath;
     updaterLog("Installed Path: %s\n", path.c_str());
     if (!FindProductByPath(path + "CORVAN.INF", path + "LANGUAGE.INF") &&
@@ -140,8 +170,7 @@ int singleProduct(const MerkPatCommand& command) {
         return 1;
     }
     if (command.quiet) return runQuiet();
-    std::fprintf(stderr, "merkpat: the wizard is not built yet; add -quiet to update without it\n");
-    return 2;
+    return runWizard(true, screenshot, argc, argv);
 }
 
 void exitInstance() {
@@ -154,13 +183,17 @@ void exitInstance() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string commandLine;
+    std::string commandLine, screenshot;
     bool driveC = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (commandLine.empty() && arg == "--help") {
             std::printf("%s%s\n", kUsage, serverSettingsPath().c_str());
             return 0;
+        }
+        if (commandLine.empty() && arg == "--screenshot" && i + 1 < argc) {
+            screenshot = argv[++i];
+            continue;
         }
         if (commandLine.empty() && arg == "--drive" && i + 1 < argc) {
             const std::string map = argv[++i];
@@ -195,9 +228,11 @@ int main(int argc, char** argv) {
     const MerkPatCommand command = parseMerkPatCommand(commandLine);
     int code = 2;
     if (command.mode == MerkPatCommand::singleProduct)
-        code = singleProduct(command);
+        code = singleProduct(command, screenshot, argc, argv);
+    else if (command.mode == MerkPatCommand::wizard)
+        code = runWizard(false, screenshot, argc, argv);
     else
-        std::fprintf(stderr, "merkpat: the wizard and the restart form are not built yet; use /i:FOLDER -quiet\n");
+        std::fprintf(stderr, "merkpat: the restart form is not built yet\n");
     exitInstance();
     return code;
 }
