@@ -39,10 +39,17 @@ press "$box" alt+y
 details=$(timeout 20 xdotool search --sync --onlyvisible --name '^Patch Details$' | head -n 1) ||
     fail "no information dialog"
 press "$details" alt+t
-# Continue, once the session offers it, applies the update.
+# The product is listed twice (its folder and its key): the second time,
+# no to the information. Continue, once the session offers it, applies.
 applied() { grep -aq "^PatchVersion=1.0.0.2" "$dir/home/c/CORVAN/TORVA/CORVAN.INF"; }
-await 60 'press "$wizard" alt+c; sleep 0.9; applied' || fail "the update was not applied"
+for _ in $(seq 60); do
+    applied && break
+    box=$(xdotool search --onlyvisible --name '^Get More information' 2>/dev/null | head -n 1 || true)
+    if [ -n "$box" ]; then press "$box" alt+n; else press "$wizard" alt+c; fi
+    sleep 1
+done
+applied || { import -window root "$dir/stuck.png"; fail "the update was not applied"; }
 sleep 1
-import -window "$wizard" "$dir/updated.png" 2>/dev/null || fail "no screenshot"
+import -window "$wizard" "$bin/../merkpat-wizard.png" 2>/dev/null || fail "no screenshot"
 grep -aq "second edition" "$dir/home/c/CORVAN/TORVA/TORVA.DAT" || fail "TORVA.DAT is not the new one"
 echo "$name: the wizard updated the product"
