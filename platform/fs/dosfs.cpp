@@ -45,6 +45,7 @@ struct State {
     std::vector<std::string> currentParts; // on-disk names below the root
     std::map<int, Search> searches;
     int nextSearch = 1;
+    std::vector<std::string> inUse; // host paths
 };
 
 State fs;
@@ -133,6 +134,15 @@ bool resolve(const std::string& path, bool mayCreate, Resolved& out) {
 bool isDirectory(const std::string& host) {
     struct stat st;
     return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isReadOnly(const std::string& host) {
+    struct stat st;
+    return ::stat(host.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+bool inUse(const std::string& host) {
+    return std::find(fs.inUse.begin(), fs.inUse.end(), host) != fs.inUse.end();
 }
 
 } // namespace
@@ -304,7 +314,62 @@ int fsCreateNew(const std::string& dosPath) {
 int fsDelete(const std::string& dosPath) {
     std::string host;
     if (!resolveFile(dosPath, host)) return -1;
+    if (inUse(host)) {
+        errno = EBUSY;
+        return -1;
+    }
     return ::unlink(host.c_str());
+}
+
+int fsMkdir(const std::string& dosPath, unsigned mode) {
+    std::string host;
+    if (!fsResolve(dosPath, true, host)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::mkdir(host.c_str(), static_cast<mode_t>(mode));
+}
+
+bool fsCreateFolderChain(const std::string& dosPath) {
+    size_t start = hasDrivePrefix(dosPath) ? 2 : 0;
+    while (start < dosPath.size() && isSeparator(dosPath[start])) ++start;
+    for (size_t i = start; i <= dosPath.size(); ++i) {
+        if (i < dosPath.size() && !isSeparator(dosPath[i])) continue;
+        if (i == start) continue;
+        const std::string level = dosPath.substr(0, i);
+        std::string host;
+        if (fsResolve(level, false, host)) {
+            if (!isDirectory(host)) return false;
+        } else if (fsMkdir(level) != 0 && errno != EEXIST) {
+            return false;
+        }
+        start = i + 1;
+    }
+    return true;
+}
+
+bool fsIsReadOnly(const std::string& dosPath) {
+    std::string host;
+    return fsResolve(dosPath, false, host) && isReadOnly(host);
+}
+
+int fsSetReadOnly(const std::string& dosPath, bool readOnly) {
+    std::string host;
+    struct stat st;
+    if (!fsResolve(dosPath, false, host) || ::stat(host.c_str(), &st) != 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    const mode_t mode = readOnly ? (st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
+    return ::chmod(host.c_str(), mode & 07777);
+}
+
+void fsMarkInUse(const std::string& dosPath, bool mark) {
+    std::string host;
+    if (!fsResolve(dosPath, false, host)) return;
+    auto it = std::find(fs.inUse.begin(), fs.inUse.end(), host);
+    if (mark && it == fs.inUse.end()) fs.inUse.push_back(host);
+    if (!mark && it != fs.inUse.end()) fs.inUse.erase(it);
 }
 
 int fsRename(const std::string& fromDosPath, const std::string& toDosPath) {
@@ -316,6 +381,10 @@ int fsRename(const std::string& fromDosPath, const std::string& toDosPath) {
     }
     if (isDirectory(to)) {
         errno = EISDIR;
+        return -1;
+    }
+    if (inUse(from) || inUse(to)) {
+        errno = EBUSY;
         return -1;
     }
     return ::rename(from.c_str(), to.c_str());
@@ -385,14 +454,15 @@ int fsFindFirst(const std::string& pattern, FsFindData& entry) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         if (fsWildcardMatch(wildcard, name))
-            found.push_back({name, isDirectory(r.host + "/" + name)});
+            found.push_back({name, isDirectory(r.host + "/" + name), isReadOnly(r.host + "/" + name)});
     }
     ::closedir(d);
     std::sort(found.begin(), found.end(),
               [](const FsFindData& a, const FsFindData& b) { return a.name < b.name; });
     if (!r.parts.empty()) {
         for (const char* dot : {".", ".."})
-            if (fsWildcardMatch(wildcard, dot)) search.entries.push_back({dot, true});
+            if (fsWildcardMatch(wildcard, dot))
+                search.entries.push_back({dot, true, isReadOnly(r.host + (dot[1] ? "/.." : ""))});
     }
     search.entries.insert(search.entries.end(), found.begin(), found.end());
     if (search.entries.empty()) return 0;

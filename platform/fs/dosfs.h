@@ -56,6 +56,19 @@ int fsDelete(const std::string& dosPath);
 // old one, so a failed save leaves the old file whole.
 int fsRename(const std::string& fromDosPath, const std::string& toDosPath);
 
+// Creates one folder level (EEXIST when it is there); mode is mkdir(2)'s.
+int fsMkdir(const std::string& dosPath, unsigned mode = 0777);
+// Every level of a folder path, from the drive's root on; existing levels are
+// left alone. False when a level cannot be made or is a file.
+bool fsCreateFolderChain(const std::string& dosPath);
+// The read-only attribute of a file or folder: the owner's write permission.
+bool fsIsReadOnly(const std::string& dosPath);
+int fsSetReadOnly(const std::string& dosPath, bool readOnly);
+// POSIX lets a program delete a file another program has open; a file marked
+// in use here cannot be deleted or renamed over (EBUSY), the way a running
+// program's file behaves where the updater came from.
+void fsMarkInUse(const std::string& dosPath, bool inUse);
+
 // DOS wildcard match ignoring case: '*' any run, '?' one character; a pattern
 // ending in ".*" also matches a name without a dot ("*.*" matches everything).
 bool fsWildcardMatch(const std::string& pattern, const std::string& name);
@@ -63,6 +76,7 @@ bool fsWildcardMatch(const std::string& pattern, const std::string& name);
 struct FsFindData {
     std::string name;
     bool isDirectory = false;
+    bool readOnly = false; // the owner may not write it (POSIX has no other attribute bits)
 };
 
 // A search over one folder: the folder part of the pattern is resolved, the

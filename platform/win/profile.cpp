@@ -1,13 +1,17 @@
 #include "platform/win/profile.h"
 
+#include "platform/fs/dosfs.h"
 #include "platform/win/registry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -28,29 +32,208 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-} // namespace
+std::string windowsFolder = "C:\\WINDOWS";
 
-int winProfileInt(std::string_view text, std::string_view section, std::string_view key, int fallback) {
-    bool inSection = false;
+// One line of a profile: a section header, a key with its value, or other.
+struct ProfileLine {
+    enum Kind { other, section, key } kind = other;
+    std::string_view name, value;
+};
+
+ProfileLine parseLine(std::string_view raw) {
+    const std::string_view line = trimmed(raw);
+    if (line.empty() || line.front() == ';') return {};
+    if (line.front() == '[') {
+        const size_t close = line.find(']');
+        if (close == std::string_view::npos) return {};
+        return {ProfileLine::section, trimmed(line.substr(1, close - 1)), {}};
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return {};
+    return {ProfileLine::key, trimmed(line.substr(0, eq)), trimmed(line.substr(eq + 1))};
+}
+
+// Calls f(line, parsed) for each line of text; f returns false to stop.
+template <typename F>
+void eachLine(std::string_view text, F&& f) {
     while (!text.empty()) {
         const size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
+        const std::string_view raw = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.empty() || line.front() == ';') continue;
-        if (line.front() == '[') {
-            const size_t close = line.find(']');
-            inSection = close != std::string_view::npos && sameName(trimmed(line.substr(1, close - 1)), section);
-            continue;
-        }
-        const size_t eq = line.find('=');
-        if (!inSection || eq == std::string_view::npos || !sameName(trimmed(line.substr(0, eq)), key)) continue;
-        const std::string value(trimmed(line.substr(eq + 1)).substr(0, 32));
-        char* stop = nullptr;
-        const long v = std::strtol(value.c_str(), &stop, 10);
-        if (stop == value.c_str()) return 0;
-        return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
+        if (!f(raw, parseLine(raw))) return;
     }
-    return fallback;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
+std::string resolveProfilePath(const std::string& file) {
+    if (file.find_first_of("\\/:") == std::string::npos) return windowsFolder + "\\" + file;
+    return file;
+}
+
+bool readProfile(const std::string& file, std::string& text) {
+    const int fd = fsOpen(resolveProfilePath(file), true);
+    if (fd < 0) return false;
+    text.assign(static_cast<size_t>(kMaxProfile), '\0');
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    text.resize(done);
+    return true;
+}
+
+} // namespace
+
+void winSetWindowsFolder(const std::string& dosPath) { windowsFolder = dosPath; }
+const std::string& winWindowsFolder() { return windowsFolder; }
+std::string winSystemFolder() { return windowsFolder + "\\SYSTEM"; }
+
+std::string winProfileString(std::string_view text, std::string_view section, std::string_view key,
+                             std::string_view fallback, size_t maxChars) {
+    std::string_view found = fallback;
+    bool inSection = false;
+    eachLine(text, [&](std::string_view, const ProfileLine& line) {
+        if (line.kind == ProfileLine::section) inSection = sameName(line.name, section);
+        if (line.kind != ProfileLine::key || !inSection || !sameName(line.name, key)) return true;
+        found = line.value;
+        return false;
+    });
+    return std::string(found.substr(0, maxChars));
+}
+
+std::vector<std::string> winProfileKeys(std::string_view text, std::string_view section, size_t bufferSize) {
+    std::vector<std::string> keys;
+    size_t room = bufferSize > 0 ? bufferSize - 1 : 0; // the list ends with a second NUL
+    bool inSection = false;
+    eachLine(text, [&](std::string_view, const ProfileLine& line) {
+        if (line.kind == ProfileLine::section) inSection = sameName(line.name, section);
+        if (line.kind != ProfileLine::key || !inSection || line.name.empty()) return true;
+        if (room <= 1) return false;
+        const size_t take = std::min(line.name.size(), room - 1);
+        keys.emplace_back(line.name.substr(0, take));
+        room -= take + 1;
+        return take == line.name.size();
+    });
+    return keys;
+}
+
+std::string winProfileWithValue(std::string_view text, std::string_view section, std::string_view key,
+                                std::optional<std::string_view> value) {
+    const bool crlf = text.empty() || text.find("\r\n") != std::string_view::npos;
+    const std::string entry = std::string(key) + "=" + std::string(value.value_or("")) + (crlf ? "\r" : "");
+    std::vector<std::string> lines;
+    eachLine(text, [&](std::string_view raw, const ProfileLine&) {
+        lines.emplace_back(raw);
+        return true;
+    });
+    // Where the key goes: over its old line, else after the section's last key.
+    bool inSection = false;
+    std::optional<size_t> insertAt; // empty: no such section yet
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ProfileLine line = parseLine(lines[i]);
+        if (line.kind == ProfileLine::section) {
+            if (inSection) break;
+            inSection = sameName(line.name, section);
+            if (inSection) insertAt = i + 1;
+        } else if (inSection && line.kind == ProfileLine::key) {
+            if (sameName(line.name, key)) {
+                if (value)
+                    lines[i] = entry;
+                else
+                    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+                return joinLines(lines);
+            }
+            insertAt = i + 1;
+        }
+    }
+    if (!value) return std::string(text);
+    if (insertAt) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insertAt), entry);
+    } else {
+        lines.push_back("[" + std::string(section) + "]" + (crlf ? "\r" : ""));
+        lines.push_back(entry);
+    }
+    return joinLines(lines);
+}
+std::string winGetPrivateProfileString(std::string_view section, std::string_view key, std::string_view fallback,
+                                       size_t maxChars, const std::string& file) {
+    std::string text;
+    if (!readProfile(file, text)) return std::string(fallback.substr(0, maxChars));
+    return winProfileString(text, section, key, fallback, maxChars);
+}
+
+int winGetPrivateProfileInt(std::string_view section, std::string_view key, int fallback, const std::string& file) {
+    std::string text;
+    if (!readProfile(file, text)) return fallback;
+    return winProfileInt(text, section, key, fallback);
+}
+
+std::vector<std::string> winGetPrivateProfileKeys(std::string_view section, size_t bufferSize,
+                                                  const std::string& file) {
+    std::string text;
+    if (!readProfile(file, text)) return {};
+    return winProfileKeys(text, section, bufferSize);
+}
+
+namespace {
+
+bool rewriteProfile(std::string_view section, std::string_view key, std::optional<std::string_view> value,
+                    const std::string& file) {
+    const std::string path = resolveProfilePath(file);
+    std::string text;
+    if (!readProfile(path, text) && !value) return true; // nothing to remove
+    const std::string updated = winProfileWithValue(text, section, key, value);
+    const std::string temporary = path + "." + std::to_string(::getpid()) + ".new";
+    const int fd = fsCreateNew(temporary);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < updated.size()) {
+        const ssize_t n = ::write(fd, updated.data() + done, updated.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    const bool written = done == updated.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || fsRename(temporary, path) != 0) {
+        fsDelete(temporary);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool winWritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
+                                  const std::string& file) {
+    return rewriteProfile(section, key, value, file);
+}
+
+bool winDeletePrivateProfileKey(std::string_view section, std::string_view key, const std::string& file) {
+    return rewriteProfile(section, key, std::nullopt, file);
+}
+
+int winProfileInt(std::string_view text, std::string_view section, std::string_view key, int fallback) {
+    std::optional<std::string> value;
+    bool inSection = false;
+    eachLine(text, [&](std::string_view, const ProfileLine& line) {
+        if (line.kind == ProfileLine::section) inSection = sameName(line.name, section);
+        if (line.kind != ProfileLine::key || !inSection || !sameName(line.name, key)) return true;
+        value = std::string(line.value.substr(0, 32));
+        return false;
+    });
+    if (!value) return fallback;
+    char* stop = nullptr;
+    const long v = std::strtol(value->c_str(), &stop, 10);
+    if (stop == value->c_str()) return 0;
+    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
 }
 
 int winGetProfileInt(const char* section, const char* key, int fallback) {

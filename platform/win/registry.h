@@ -19,3 +19,20 @@ const std::string& winSystemRoot();
 // caller's buffer).
 std::optional<std::vector<uint8_t>> winRegQueryValue(std::string_view rootKey, std::string_view subKey,
                                                      std::string_view name, size_t maxSize);
+
+// A value read as text: the bytes up to the first NUL, cut to maxChars.
+std::optional<std::string> winRegQueryString(std::string_view rootKey, std::string_view subKey,
+                                             std::string_view name, size_t maxChars);
+
+// RegCreateKeyEx's outcome: the key was made, was there already, or could not
+// be made (a bad name, no system root, or the refusal switch below).
+enum class WinRegCreate { created, opened, failed };
+WinRegCreate winRegCreateKey(std::string_view rootKey, std::string_view subKey);
+// RegEnumKey's outcome for the sub-key at index (in name order): its name when
+// it fits in a buffer of bufferSize bytes with its NUL, nameTooLong when not,
+// noMoreItems past the last one (or when the key is missing).
+enum class WinRegEnum { ok, nameTooLong, noMoreItems };
+WinRegEnum winRegEnumKey(std::string_view rootKey, std::string_view subKey, size_t index, size_t bufferSize,
+                         std::string& name);
+// Fault switch for tests: every key creation fails.
+void winRegRefuseCreate(bool refuse);

@@ -22,6 +22,7 @@
 #include "tools/mkdata/art.h"
 #include "tools/mkdata/art2d.h"
 #include "tools/mkdata/omvik.h"
+#include "tools/mkdata/updater.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -63,6 +64,7 @@ const Part kParts[] = {
     {"link files", mkdataLink},
     {"intro replay", mkdataIntroReplay},
     {"logo demo archive", mkdataOmvik},
+    {"updater sample", mkdataUpdater},
 };
 
 constexpr char kMarker[] = ".mkdata-made";
