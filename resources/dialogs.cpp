@@ -222,10 +222,7 @@ constexpr DialogItem kRaceResult999[] = {
 };
 constexpr auto kRaceResult666 = layout666(kRaceResult999);
 
-constexpr DialogTemplate kDialogs[] = {
-    {5463, "Calibrating joystick %d", kVis, 20, 20, 200, 182, kCalibrate},
-    {22006, "Graphics Options", kVis, 20, 20, 342, 208, kGraphics999},
-    {22007, "Graphics Options", kVis, 16, 16, fifths(342), fifths(208), kGraphics666},
+
 // Garage (22004 in layout 999, 22005 in layout 666): four corner columns
 // (right front, right rear, left rear, left front), then the car's settings.
 constexpr DialogItem kGarage999[] = {
@@ -300,6 +297,9 @@ constexpr DialogItem kGarage999[] = {
 constexpr auto kGarage666 = layout666(kGarage999);
 
 constexpr DialogTemplate kDialogs[] = {
+    {5463, "Calibrating joystick %d", kVis, 20, 20, 200, 182, kCalibrate},
+    {22006, "Graphics Options", kVis, 20, 20, 342, 208, kGraphics999},
+    {22007, "Graphics Options", kVis, 16, 16, fifths(342), fifths(208), kGraphics666},
     {22004, "Garage", kVis, 10, 10, 400, 206, kGarage999},
     {22005, "Garage", kVis, 8, 8, fifths(400), fifths(206), kGarage666},
     {22012, "Realism Options", kVis, 20, 20, 288, 202, kRealism999},
