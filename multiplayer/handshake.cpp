@@ -18,9 +18,11 @@ namespace {
 constexpr int32_t kSilentTicks = 150;   // no packet for so long: the link is lost
 constexpr int32_t kExchangeTicks = 300; // the track exchange's two waits together
 
+// The peer has spoken and then fallen silent. Before its first packet the
+// wait goes on until the user cancels: the other copy may not be started yet.
 bool linkSilent() {
     std::scoped_lock lock(linkMutex());
-    return linkState().ticksSinceGood >= kSilentTicks;
+    return linkState().received > 0 && linkState().ticksSinceGood >= kSilentTicks;
 }
 
 int32_t pendingBytes() {
@@ -68,7 +70,8 @@ bool mpLogin(NetRole self, LoginOutcome& out) {
             loginGreeting(peer.driverName, peer.shortName, rosterCarNumber(out.peerSlot)).c_str());
         return true;
     }
-    out.peerSlot = loginJoinerSlot(peer, rosterCarSetCount());
+    // The field's size comes with the track choice; here the slot must be one of the 40.
+    out.peerSlot = loginJoinerSlot(peer, kMsgMaxCars);
     if (out.peerSlot == 0) return fail("Remote gave a car slot outside the field");
     transcript.chatLogLine(loginGreeting(peer.driverName, peer.shortName, rosterCarNumber(1)).c_str());
     const std::string name = rosterDriverName(1), shortName = rosterNickname(1);

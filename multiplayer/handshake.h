@@ -5,7 +5,8 @@
 // Both run on the thread that owns the connection, one tick at a time
 // (linkWait), while the link's steps run in the tick dispatch. Every
 // failure shows its text in the error box and answers false; a cancel (the
-// link-cancel flag) or a peer that falls silent for 150 ticks ends a wait.
+// link-cancel flag) or a peer that has spoken and then falls silent for 150
+// ticks ends a wait.
 // The login moves names between the roster's slots and may give the
 // joiner's slot another car number; the track exchange marks the local
 // tracks the peer has (sim/tracklist.h).

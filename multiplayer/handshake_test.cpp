@@ -5,6 +5,7 @@
 
 #include "multiplayer/arq.h"
 #include "multiplayer/link.h"
+#include "multiplayer/link_testing.h"
 #include "multiplayer/login.h"
 #include "multiplayer/modem.h"
 #include "multiplayer/packets.h"
@@ -63,12 +64,7 @@ protected:
         winResetMessageBoxes();
         raceSetLink(&transcript);
         linkSetCancel(false);
-        wireReset();
-        serialReset();
-        wireAttachMemoryLine(0, &line);
-        ASSERT_EQ(serialOpen(0x3F8, 28800, 8, 'N', 10), 1);
-        linkState().kind = kLinkDirect;
-        ASSERT_EQ(linkOpen(false), 1);
+        memoryLinkOpen(line);
         peer.reset();
         done = false;
         pump = std::thread([this] {
@@ -81,9 +77,7 @@ protected:
     void TearDown() override {
         done = true;
         pump.join();
-        linkClose();
-        serialReset();
-        wireReset();
+        memoryLinkClose();
         raceSetLink(nullptr);
         winResetMessageBoxes();
         trackListReset();
@@ -160,6 +154,10 @@ protected:
         Bytes b(kMsgLoginSize);
         msgWriteLogin(m, b.data());
         peerSends(MSG_LOGIN, b);
+    }
+    static int32_t linkReceived() {
+        std::scoped_lock lock(linkMutex());
+        return linkState().received;
     }
     static bool peerHas(const char* folder) {
         return (trackEntry(trackFindDir(folder)).availability & kTrackPeerHasIt) != 0;
@@ -241,12 +239,12 @@ TEST_F(Handshake, RefusedLoginsShowTheirTextAndChangeNoSlot) {
         {"a login one byte long", NetRole::Host, MSG_LOGIN, wrongLength(), "Remote version incompatible"},
         {"a host giving the joiner slot 1", NetRole::Joiner, MSG_LOGIN, {},
          "Remote gave a car slot outside the field"},
-        {"a host giving a slot beyond the cars", NetRole::Joiner, MSG_LOGIN, {},
+        {"a host giving a slot beyond the 40 cars", NetRole::Joiner, MSG_LOGIN, {},
          "Remote gave a car slot outside the field"},
     };
     Bytes bodies[std::size(rows)];
     for (size_t i = 0; i < std::size(rows); ++i) {
-        LoginMessage m = i == 1 ? alien : loginMessage(NetRole::Host, 0, i == 4 ? 1 : 4, "X", "x");
+        LoginMessage m = i == 1 ? alien : loginMessage(NetRole::Host, 0, i == 4 ? 1 : 40, "X", "x");
         bodies[i] = rows[i].body.empty() ? Bytes(kMsgLoginSize) : rows[i].body;
         if (rows[i].body.empty()) msgWriteLogin(m, bodies[i].data());
     }
@@ -265,7 +263,9 @@ TEST_F(Handshake, RefusedLoginsShowTheirTextAndChangeNoSlot) {
     }
 }
 
-TEST_F(Handshake, ASilentPeerEndsTheLoginWait) {
+TEST_F(Handshake, APeerFallingSilentEndsTheLoginWait) {
+    // Its keep-alives come in for a while, then nothing.
+    while (linkReceived() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     {
         std::lock_guard lock(peerMutex);
         silent = true;
