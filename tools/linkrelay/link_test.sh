@@ -10,7 +10,9 @@
 #   login: two home trees (the second without OVAL) log in to each other
 #          over a cable with 200 ms of delay and one byte in 2000 flipped:
 #          both greet the other ("Howdy to") and agree that LAKEVIEW is the
-#          one circuit they share; then two sides that both dial are refused.
+#          one circuit they share; the same through two modems, one side
+#          answering and the other dialling; then two sides that both dial
+#          are refused.
 # usage: link_test.sh BINDIR cable|modem|login
 set -u
 bin=${1:?usage: link_test.sh BINDIR cable|modem|login}
@@ -81,6 +83,10 @@ login)
     grep -q "^transcript: Howdy to " "$work/$side.out" || { echo "FAIL: side $side greeted no one"; exit 1; }
     grep -qx "shared tracks: LAKEVIEW" "$work/$side.out" || { echo "FAIL: side $side shares other tracks"; exit 1; }
   done
+  # Through two modems: the host answers, the joiner dials.
+  start_relay modem
+  both_sides "--answer --login host --home $work/h1" "--dial 555-0123 --login join --home $work/h2" --timeout 120
+  grep -q "^transcript: Howdy to " "$work/b.out" || { echo "FAIL: the dialling side greeted no one"; exit 1; }
   start_relay cable
   "$bin/linkrelay" check "$a" --login join --home "$work/h1" --timeout 30 >"$work/a.out" 2>&1 &
   pa=$!
