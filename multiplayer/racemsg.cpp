@@ -292,8 +292,9 @@ bool msgReadNames(const uint8_t* data, size_t size, int32_t carCount, std::vecto
 }
 
 std::vector<uint8_t> msgWriteCarNumbers(const std::vector<uint8_t>& numbers) {
-    std::vector<uint8_t> out{uint8_t(numbers.size())};
-    out.insert(out.end(), numbers.begin(), numbers.end());
+    std::vector<uint8_t> out(numbers.size() + 1);
+    out[0] = uint8_t(numbers.size());
+    std::copy(numbers.begin(), numbers.end(), out.begin() + 1);
     return out;
 }
 
