@@ -11,12 +11,15 @@
 #include "sim/tracklist.h"
 #include "support/err.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 namespace {
 
 constexpr int32_t kSilentTicks = 150;   // no packet for so long: the link is lost
 constexpr int32_t kExchangeTicks = 300; // the track exchange's two waits together
+constexpr int32_t kSettleTicks = 15;    // for the choice to be acknowledged
 
 // The peer has spoken and then fallen silent. Before its first packet the
 // wait goes on until the user cancels: the other copy may not be started yet.
@@ -33,6 +36,76 @@ int32_t pendingBytes() {
 bool fail(const char* text) {
     errorBox(text);
     return false;
+}
+
+bool commonTrack(int n) {
+    const uint8_t both = kTrackInstalled | kTrackPeerHasIt;
+    return (trackEntry(n).availability & both) == both;
+}
+
+int32_t hostChoosesTrack(int32_t peerSlot) {
+    const int count = trackCount();
+    int32_t chosen = -1;
+    for (int i = 0; i < count && chosen < 0; ++i) {
+        const int n = (std::max(trackCurrent(), 0) + i) % count;
+        if (commonTrack(n)) chosen = n;
+    }
+    if (chosen < 0) {
+        fail("No Common tracks available!");
+        return -1;
+    }
+    TrackChoiceMessage m;
+    m.track = int16_t(chosen);
+    m.carCount = uint8_t(std::clamp(getOption(0, OPT_CAR_COUNT), 2, kMsgMaxCars));
+    m.peerSlot = uint8_t(peerSlot);
+    m.failures = uint8_t(getOption(0, OPT_CAR_DAMAGE));
+    m.paceStart = uint8_t(getOption(0, OPT_PACE_LAP));
+    m.yellows = uint8_t(getOption(0, OPT_YELLOW_FLAGS));
+    m.final = 1;
+    m.folder = trackDirName(chosen);
+    m.raceLength = uint8_t(getOption(0, OPT_RACE_LENGTH));
+    uint8_t wire[kMsgTrackChoiceSize];
+    msgWriteTrackChoice(m, wire);
+    arqSendMessage(wire, MSG_TRACK_CHOICE, int32_t(sizeof wire), true);
+    for (int32_t i = 0; i < kSettleTicks && pendingBytes() != 0; ++i) linkWait(1);
+    return chosen;
+}
+
+int32_t joinerTakesTrack() {
+    for (;;) {
+        if (linkAbortRequested() || linkSilent()) {
+            fail("Connection aborted");
+            return -1;
+        }
+        const int32_t id = arqPeekMessageId();
+        if (id == 0) {
+            linkWait(1);
+            continue;
+        }
+        uint8_t got[kArqMaxMessage];
+        const int32_t n = arqReadMessage(id, got, int32_t(sizeof got));
+        TrackChoiceMessage m;
+        if (id != MSG_TRACK_CHOICE || !msgReadTrackChoice(got, size_t(n), m)) {
+            char line[80];
+            std::snprintf(line, sizeof line, "Dropped message %d of %d bytes while choosing tracks", id, n);
+            raceLink().chatLogLine(line);
+            continue;
+        }
+        setOption(0, OPT_CAR_COUNT, m.carCount);
+        setOption(0, OPT_CAR_DAMAGE, m.failures);
+        setOption(0, OPT_PACE_LAP, m.paceStart);
+        setOption(0, OPT_YELLOW_FLAGS, m.yellows);
+        setOption(0, OPT_RACE_LENGTH, m.raceLength);
+        const int track = m.folder.empty() ? trackCount() : trackFindUsable(m.folder.c_str());
+        if (!m.final) continue;
+        if (track >= trackCount()) {
+            char text[64];
+            std::snprintf(text, sizeof text, "Selected Track %s Not Installed!", m.folder.c_str());
+            fail(text);
+            return -1;
+        }
+        return track;
+    }
 }
 
 } // namespace
@@ -82,6 +155,10 @@ bool mpLogin(NetRole self, LoginOutcome& out) {
     setOption(0, OPT_RACE_LENGTH, peer.raceLength);
     transcript.chatLogLine(loginSelfLine(name, shortName, rosterCarNumber(out.peerSlot)).c_str());
     return true;
+}
+
+int32_t mpChooseTrack(NetRole self, int32_t peerSlot) {
+    return self == NetRole::Host ? hostChoosesTrack(peerSlot) : joinerTakesTrack();
 }
 
 bool mpExchangeTracks() {

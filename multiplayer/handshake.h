@@ -1,6 +1,8 @@
 // HANDSHAKE - the opening exchange of a connection over the open link: the
-// login (who the peer is, which car each side drives) and the track
-// exchange (which circuits both sides have).
+// login (who the peer is, which car each side drives), the track exchange
+// (which circuits both sides have) and the track choice of a session (the
+// host picks a circuit both have and tells the joiner, with the options the
+// joiner must race by).
 //
 // Both run on the thread that owns the connection, one tick at a time
 // (linkWait), while the link's steps run in the tick dispatch. Every
@@ -25,3 +27,6 @@ struct LoginOutcome {
 // learns it from the host's login.
 bool mpLogin(NetRole self, LoginOutcome& out);
 bool mpExchangeTracks();
+// The session's circuit: the host's from the current one on, the first the
+// peer has too; the joiner's as the host names it. The index, or -1.
+int32_t mpChooseTrack(NetRole self, int32_t peerSlot);

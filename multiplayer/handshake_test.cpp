@@ -169,6 +169,29 @@ protected:
         put("c/TRACKS/" + folder + "/" + folder + ".txt", "TNAME " + name + "\r\nRELS  100\r\n");
     }
 
+    // A track-list body naming (folder, display name) pairs.
+    static Bytes trackList(std::initializer_list<const char*> pairs) {
+        Bytes b(34, 0);
+        b[0] = uint8_t(pairs.size() / 2);
+        for (size_t i = 0; i < pairs.size() / 2; ++i) b[4 + i] = kTrackPeerHasIt;
+        for (const char* s : pairs) b.insert(b.end(), s, s + std::strlen(s) + 1);
+        return b;
+    }
+    void threeCircuits() {
+        circuit("AAA", "First");
+        circuit("BBB", "Second");
+        circuit("CCC", "Third");
+        ASSERT_EQ(trackScanDirs(), 0);
+    }
+    static Bytes choice(const char* folder, uint8_t final) {
+        TrackChoiceMessage m;
+        m.carCount = 12, m.peerSlot = 2, m.failures = 1, m.yellows = 1, m.final = final, m.raceLength = 30;
+        m.folder = folder;
+        Bytes b(kMsgTrackChoiceSize);
+        msgWriteTrackChoice(m, b.data());
+        return b;
+    }
+
     WireMemoryLine line;
     Transcript transcript;
     std::mutex peerMutex;
@@ -313,6 +336,77 @@ TEST_F(Handshake, TrackExchangeRefusesAListThatDoesNotFitItsBytes) {
     EXPECT_FALSE(mpExchangeTracks());
     EXPECT_EQ(lastBox(), "Remote Not Available");
     EXPECT_FALSE(peerHas("AAA"));
+}
+
+TEST_F(Handshake, HostChoosesTheFirstSharedTrackFromTheCurrentOne) {
+    threeCircuits();
+    const struct {
+        const char* why;
+        Bytes peerHas;
+        const char* current;
+        const char* chosen; // null: none
+    } rows[] = {
+        {"the current track is shared", trackList({"AAA", "First", "BBB", "Second"}), "BBB", "BBB"},
+        {"the next shared one after it", trackList({"AAA", "First", "CCC", "Third"}), "BBB", "CCC"},
+        {"round the end of the list", trackList({"AAA", "First"}), "CCC", "AAA"},
+        {"no common track", trackList({"ZZZ", "Elsewhere"}), "AAA", nullptr},
+    };
+    for (const auto& r : rows) {
+        {
+            std::lock_guard lock(peerMutex);
+            received.clear();
+        }
+        trackListReset();
+        ASSERT_EQ(trackScanDirs(), 0);
+        ASSERT_EQ(trackListMerge(r.peerHas.data(), r.peerHas.size()), 0) << r.why;
+        trackSetCurrent(trackFindDir(r.current));
+        winResetMessageBoxes();
+        setOption(0, OPT_CAR_COUNT, 12);
+        const int32_t got = mpChooseTrack(NetRole::Host, 3);
+        if (!r.chosen) {
+            EXPECT_EQ(got, -1) << r.why;
+            EXPECT_EQ(lastBox(), "No Common tracks available!") << r.why;
+            continue;
+        }
+        ASSERT_EQ(got, trackFindDir(r.chosen)) << r.why;
+        // The joiner hears of it once acknowledged.
+        for (int i = 0; i < 200; ++i) {
+            {
+                std::lock_guard lock(peerMutex);
+                if (!received.empty()) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::lock_guard lock(peerMutex);
+        ASSERT_FALSE(received.empty()) << r.why;
+        TrackChoiceMessage m;
+        ASSERT_TRUE(msgReadTrackChoice(received.back().second.data(), received.back().second.size(), m)) << r.why;
+        EXPECT_EQ(m.folder, r.chosen) << r.why;
+        EXPECT_EQ(m.final, 1) << r.why;
+        EXPECT_EQ(m.peerSlot, 3) << r.why;
+        EXPECT_EQ(m.carCount, 12) << r.why;
+    }
+}
+
+TEST_F(Handshake, JoinerTakesTheHostsChoiceAndDropsWhatElseComes) {
+    threeCircuits();
+    peerSends(MSG_CHAT, msgWriteChat("hello"));
+    peerSends(MSG_TRACK_CHOICE, Bytes(kMsgTrackChoiceSize, 0)); // one car: refused
+    peerSends(MSG_TRACK_CHOICE, choice("BBB", 0));
+    peerSends(MSG_TRACK_CHOICE, choice("CCC", 1));
+    EXPECT_EQ(mpChooseTrack(NetRole::Joiner, 2), trackFindDir("CCC")) << lastBox();
+    EXPECT_EQ(getOption(0, OPT_CAR_COUNT), 12);
+    EXPECT_EQ(getOption(0, OPT_RACE_LENGTH), 30);
+    EXPECT_EQ(getOption(0, OPT_YELLOW_FLAGS), 1);
+    EXPECT_TRUE(transcript.holds("Dropped message 1021 of 6 bytes while choosing tracks"));
+    EXPECT_TRUE(transcript.holds("Dropped message 1003 of 19 bytes while choosing tracks"));
+}
+
+TEST_F(Handshake, JoinerRefusesAFinalChoiceItDoesNotHave) {
+    threeCircuits();
+    peerSends(MSG_TRACK_CHOICE, choice("ZZZ", 1));
+    EXPECT_EQ(mpChooseTrack(NetRole::Joiner, 2), -1);
+    EXPECT_EQ(lastBox(), "Selected Track ZZZ Not Installed!");
 }
 
 } // namespace

@@ -9,8 +9,8 @@
 #          that meets a busy line must fail with "No connection" shown.
 #   login: two home trees (the second without OVAL) log in to each other
 #          over a cable with 200 ms of delay and one byte in 2000 flipped:
-#          both greet the other ("Howdy to") and agree that LAKEVIEW is the
-#          one circuit they share; the same through two modems, one side
+#          both greet the other ("Howdy to"), agree that LAKEVIEW is the one
+#          circuit they share, and the host chooses it; the same through two modems, one side
 #          answering and the other dialling; then two sides that both dial
 #          are refused.
 # usage: link_test.sh BINDIR cable|modem|login
@@ -82,6 +82,7 @@ login)
   for side in a b; do
     grep -q "^transcript: Howdy to " "$work/$side.out" || { echo "FAIL: side $side greeted no one"; exit 1; }
     grep -qx "shared tracks: LAKEVIEW" "$work/$side.out" || { echo "FAIL: side $side shares other tracks"; exit 1; }
+    grep -qx "track chosen: LAKEVIEW" "$work/$side.out" || { echo "FAIL: side $side chose no LAKEVIEW"; exit 1; }
   done
   # Through two modems: the host answers, the joiner dials.
   start_relay modem

@@ -86,6 +86,7 @@ int loginRun(const CheckOptions& o, std::FILE* out, std::FILE* err) {
     LoginOutcome outcome;
     outcome.peerSlot = kJoinerSlot;
     const bool ok = mpLogin(o.login, outcome) && mpExchangeTracks();
+    const int32_t track = ok ? mpChooseTrack(o.login, outcome.peerSlot) : -1;
     if (ok) {
         std::fprintf(out, "linkrelay check: logged in as %s, the peer's version index %d\n",
                      o.login == NetRole::Host ? "host" : "joiner", outcome.versionIndex);
@@ -94,13 +95,15 @@ int loginRun(const CheckOptions& o, std::FILE* out, std::FILE* err) {
             if (trackEntry(n).availability == (kTrackInstalled | kTrackPeerHasIt))
                 std::fprintf(out, " %s", trackDirName(n));
         std::fprintf(out, "\n");
+        if (track >= 0) std::fprintf(out, "track chosen: %s\n", trackDirName(track));
         // The peer's last acknowledgements still need the line.
         std::this_thread::sleep_for(std::chrono::seconds(2));
-    } else {
+    }
+    if (!ok || track < 0) {
         std::fprintf(err, "linkrelay check: the login failed\n");
     }
     done = true;
     ticks.join();
     raceSetLink(nullptr);
-    return ok ? 0 : 1;
+    return ok && track >= 0 ? 0 : 1;
 }
