@@ -12,21 +12,25 @@
 #include "multiplayer/serial.h"
 #include "platform/wire/wire.h"
 
+// COM1 joined to the line and the link opened on it as a direct cable.
+inline void memoryLinkOpen(WireMemoryLine& line) {
+    wireReset();
+    serialReset();
+    wireAttachMemoryLine(0, &line);
+    ASSERT_EQ(serialOpen(0x3F8, 28800, 8, 'N', 10), 1);
+    linkState().kind = kLinkDirect;
+    ASSERT_EQ(linkOpen(false), 1);
+}
+inline void memoryLinkClose() {
+    linkClose();
+    serialReset();
+    wireReset();
+}
+
 class MemoryLink : public ::testing::Test {
   protected:
-    void SetUp() override {
-        wireReset();
-        serialReset();
-        wireAttachMemoryLine(0, &line);
-        ASSERT_EQ(serialOpen(0x3F8, 28800, 8, 'N', 10), 1);
-        linkState().kind = kLinkDirect;
-        ASSERT_EQ(linkOpen(false), 1);
-    }
-    void TearDown() override {
-        linkClose();
-        serialReset();
-        wireReset();
-    }
+    void SetUp() override { memoryLinkOpen(line); }
+    void TearDown() override { memoryLinkClose(); }
 
     void feed(const std::vector<uint8_t>& bytes) {
         std::lock_guard lock(line.mutex);

@@ -6,6 +6,8 @@
 // so both sides know what the other sends.
 #include "tools/linkrelay/check.h"
 
+#include "tools/linkrelay/login.h"
+
 #include "multiplayer/arq.h"
 #include "multiplayer/link.h"
 #include "multiplayer/modem.h"
@@ -65,6 +67,7 @@ int linkCheck(const CheckOptions& o, std::FILE* out, std::FILE* err) {
     std::vector<std::vector<uint8_t>> messages;
     for (int32_t i = 0; i < o.messages; ++i) messages.push_back(makeMessage(o, i));
 
+    if (o.login != NetRole::Single && loginPrepareHome(o.home, err) != 0) return 1;
     TranscriptOnStderr transcript;
     if (o.transcript) raceSetLink(&transcript);
     wireMapPort(0, o.device);
@@ -85,6 +88,13 @@ int linkCheck(const CheckOptions& o, std::FILE* out, std::FILE* err) {
     {
         std::scoped_lock lock(linkMutex());
         linkState().latency = o.ticksPerSecond * 15 / 100;
+    }
+    if (o.login != NetRole::Single) {
+        const int result = loginRun(o, out, err);
+        if (modem) modemHangUp();
+        linkClose();
+        serialClose();
+        return result;
     }
 
     const auto period = std::chrono::nanoseconds(1000000000LL / o.ticksPerSecond);

@@ -9,9 +9,12 @@
 // block is set to 150 ms to match. It ends when its own messages are all
 // acknowledged and the other side's are all in, then serves the line for
 // two seconds more so the other side's last acknowledgements get through.
+// With --login it runs the game's login and track exchange instead.
 // With a modem it dials or answers first (the game's modem exchange, at the
 // game's tick), and hangs up at the end. Ctrl+C cancels a dial or answer.
 #pragma once
+
+#include "sim/racelink.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +31,8 @@ struct CheckOptions {
     std::string dial;    // dial this number through a modem first
     bool answer = false; // or wait for a ring and answer
     bool transcript = false; // print the chat transcript's lines on standard error
+    NetRole login = NetRole::Single; // log in as host or joiner instead (login.h)
+    std::string home;                // the home tree the login reads
 };
 
 // 0 when every message went both ways intact; else 1, with the reason on err.

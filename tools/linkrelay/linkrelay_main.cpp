@@ -16,7 +16,7 @@ constexpr char kUsage[] =
     "       linkrelay modem [--connect LINE] [--dial-result LINE] [cable options]\n"
     "       linkrelay check DEVICE [--baud B] [--messages N] [--max-length L] [--rate T]\n"
     "                              [--timeout S] [--seed S] [--dial NUMBER | --answer]\n"
-    "                              [--transcript]\n"
+    "                              [--transcript] [--login host|join --home DIR]\n"
     "\n"
     "cable: makes two pseudo-terminals, prints \"A PATH\" and \"B PATH\", and carries\n"
     "  bytes between them until stopped: --delay MS late, one byte in --drop N lost,\n"
@@ -30,7 +30,10 @@ constexpr char kUsage[] =
     "  of up to 300) at B bit/s (default 28800), polling the link T times a second\n"
     "  (300), and checks the other's arrive whole, in order and once. With --dial\n"
     "  or --answer a modem is set up first (the game's modem exchange);\n"
-    "  --transcript prints the chat transcript's lines (modem answers, checksum faults).\n";
+    "  --transcript prints the chat transcript's lines (modem answers, checksum faults).\n"
+    "  --login host|join runs the game's login and track exchange with the other end\n"
+    "  instead, as the home tree DIR's player, and prints the transcript (\"Howdy to\")\n"
+    "  and the circuits both sides have.\n";
 
 int usage(const char* why) {
     std::fprintf(stderr, "linkrelay: %s\n%s", why, kUsage);
@@ -106,6 +109,12 @@ int main(int argc, char** argv) {
         } else if (relayOption && opt == "--flip") {
             if (!take(1, 1000000000)) return 2;
             relay.flipOne = int32_t(v);
+        } else if (mode == "check" && opt == "--login") {
+            const std::string side = value;
+            if (side != "host" && side != "join") return usage("--login needs host or join");
+            check.login = side == "host" ? NetRole::Host : NetRole::Joiner;
+        } else if (mode == "check" && opt == "--home") {
+            check.home = value;
         } else if (mode == "check" && opt == "--baud") {
             if (!take(300, 4000000)) return 2;
             check.baud = int32_t(v);
@@ -126,5 +135,6 @@ int main(int argc, char** argv) {
         }
     }
     if (!check.dial.empty() && check.answer) return usage("--dial and --answer exclude each other");
+    if ((check.login != NetRole::Single) != !check.home.empty()) return usage("--login and --home go together");
     return mode != "check" ? relayRun(relay, stdout, stderr) : linkCheck(check, stdout, stderr);
 }
