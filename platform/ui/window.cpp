@@ -246,11 +246,16 @@ TCommandEnabler TWindow::QueryCommand(int id) const {
     ce.id = id;
     ce.enabled = HasHandler(id);
     if (!ce.enabled) return ce;
+    // The window nearest this one that handles the command decides: its
+    // enabler, or enabled when it has none. An enabler further up belongs
+    // to another window's command of the same id (a dialog's button 114
+    // is not the main window's Standings).
     for (const TWindow* w = this; w; w = w->parent_) {
         if (const auto* e = w->commands_.FindEnabler(id)) {
             (*e)(ce);
             break;
         }
+        if (w->commands_.Find(id, 0)) break;
     }
     return ce;
 }

@@ -116,6 +116,29 @@ TEST_F(WindowTest, PushButton_FollowsItsHandlerAndItsClickRoutesToTheParent) {
     EXPECT_FALSE(go->isEnabled());
 }
 
+TEST_F(WindowTest, PushButton_TheNearestHandlerDecidesNotAnEnablerOfTheSameIdAbove) {
+    TApplication app("test");
+    Frame frame;
+    frame.Create();
+    // The frame's command 114 is disabled by its enabler ...
+    frame.Bind(114, [] {});
+    frame.BindEnabler(114, [](TCommandEnabler& ce) { ce.Enable(false); });
+    // ... and a child window with a button of the same id handles it itself.
+    TWindow child(&frame, "child");
+    auto* save = new TButton(&child, 114, "Save", 10, 10, 80, 30);
+    int saves = 0;
+    child.Bind(114, [&] { ++saves; });
+    child.Create();
+    child.UpdateCommandUI();
+    EXPECT_TRUE(save->isEnabled());
+    QTest::mouseClick(save->PushButton(), Qt::LeftButton);
+    EXPECT_EQ(saves, 1);
+    // Without its own handler the button follows the frame's enabler.
+    child.Unbind(114);
+    child.UpdateCommandUI();
+    EXPECT_FALSE(save->isEnabled());
+}
+
 TEST_F(WindowTest, Timer_ReachesItsWindowsHandlerWithItsIdUntilKilled) {
     TApplication app("test");
     Frame frame;
