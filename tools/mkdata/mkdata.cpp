@@ -58,6 +58,7 @@ const Part kParts[] = {
     {"cockpit art", mkdataCockpitArt},
     {"pit board art", mkdataPitBoardArt},
     {"scene art", mkdataSceneArt},
+    {"effects art", mkdataEffectsArt},
     {"sounds", mkdataSounds},
     {"link files", mkdataLink},
     {"intro replay", mkdataIntroReplay},

@@ -49,6 +49,8 @@ int mkdataFrontendArt(const MkdataPaths& paths, std::FILE* err);
 // The end-of-race scenes' pictures, sprites and lettering in OBJS/ (the
 // names presentation/endscene.h gives, both layouts, both track-type forms).
 int mkdataSceneArt(const MkdataPaths& paths, std::FILE* err);
+// The particles' objects in EFFECTS/ (smoke, dust, flame, sparks).
+int mkdataEffectsArt(const MkdataPaths& paths, std::FILE* err);
 // The link's modem definitions and connection entries in the home folder.
 int mkdataLink(const MkdataPaths& paths, std::FILE* err);
 // The intro's replay TRACKS/LAKEVIEW/intro.rp1: a lap of 12 computer cars,

@@ -363,6 +363,41 @@ TEST_F(RaceView, ThePitBoardsPageDrawsOverTheViewInItsBoxAlone) {
     }
 }
 
+// A crash of the followed car, seen from the chase camera: its sparks and
+// the wheel and nose it threw are drawn in the frames after it. With the
+// Smoke/Dirt detail off the loose pieces still fly and the sparks are
+// gone: the two frames differ only where the sparks are.
+TEST_F(RaceView, ACrashLeavesSparksAndLoosePiecesInTheFramesAfterIt) {
+    const std::string home = host("c").string(), out = host("crash.png").string();
+    const auto draw = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"raceview", "--home", home, "--cars", "4", "--car", "1",
+                                         "--view", "chase", "--out", out};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        EXPECT_EQ(raceviewMain(int(argv.size()), argv.data()), 0);
+        return displayHeadlessScreen().lastPicture();
+    };
+    const ScreenPicture calm = draw({});
+    const auto differing = [&](const ScreenPicture& a, const ScreenPicture& b, bool onlySparks) {
+        int n = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                if (a.at(x, y) == b.at(x, y)) continue;
+                if (onlySparks && a.at(x, y) != ART_YELLOW && a.at(x, y) != ART_WHITE) return -1;
+                ++n;
+            }
+        return n;
+    };
+    for (const char* steps : {"1", "3"}) {
+        SCOPED_TRACE(std::string("steps after the crash: ") + steps);
+        const ScreenPicture on = draw({"--crash-at", steps, "--smoke-dirt", "on"});
+        const ScreenPicture off = draw({"--crash-at", steps, "--smoke-dirt", "off"});
+        EXPECT_GT(differing(off, calm, false), 40) << "the wheel and the nose";
+        EXPECT_GT(differing(on, off, true), 4) << "the sparks, and nothing but them";
+    }
+}
+
 TEST_F(RaceView, MissingCircuitIsNamed) {
     std::string error;
     EXPECT_FALSE(raceviewLoad("NOSUCH", 4, &error));
