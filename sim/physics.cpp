@@ -14,6 +14,7 @@
 #include "sim/damage.h"
 #include "sim/options.h"
 #include "sim/physstate.h"
+#include "sim/raceservices.h"
 #include "sim/setup.h"
 #include "sim/track.h"
 #include "sim/weather.h"
@@ -357,6 +358,32 @@ void suspension() {
     p.rideStep[1] = static_cast<int32_t>(std::clamp<int64_t>(rf, 0, 574) / 32);
 }
 
+// A wheel's dirt and smoke: a hot wheel off the road throws dirt; the
+// tyre's hard work fills its smoke energy, which drains by three quarters a
+// step (a tenth while the car slides 18 degrees or more off its way), and a
+// wheel on the road with energy to spare throws smoke. px, py: the contact
+// patch's velocity.
+void wheelEffects(PhysWheelState& w, bool front, int64_t px, int64_t py) {
+    constexpr int32_t kDirtHeat = 65, kSmokeWork = 2000000, kSmokeEnergy = 250000;
+    const auto at = [&] {
+        TrackPosition pos{};
+        trackFromWorldHint(car.sectionHint, &pos, w.x, w.y, 0);
+        return pos;
+    };
+    if (w.heatInput >= kDirtHeat && w.offTrack) {
+        const TrackPosition pos = at();
+        raceServices().cameras->effectSpawnDust(pos.distance, pos.lateral, clamp32(px * 500 / 64),
+                                                clamp32(py * 500 / 64));
+    }
+    if (w.work >= kSmokeWork) w.smoke = wrapAdd(w.smoke, (w.work - kSmokeWork) / (front ? 30 : 60));
+    const bool sliding = std::abs(angle16(car.heading - car.direction)) >= 0x0CCC;
+    w.smoke = w.smoke - (sliding ? w.smoke / 10 : w.smoke * 3 / 4);
+    if (!w.offTrack && w.smoke >= kSmokeEnergy) {
+        const TrackPosition pos = at();
+        raceServices().cameras->effectSpawnSmoke(pos.distance, pos.lateral, clamp32(px), clamp32(py));
+    }
+}
+
 void wheelSlip() {
     PlayerCarPhysics& p = car;
     // The yaw rate turns into a patch velocity of yaw x 2 pi / 65536 x the
@@ -387,7 +414,7 @@ void wheelSlip() {
             stepSkid |= skid;
             sound.tyreNoise += w.rolling / 32 - 256;
         }
-        w.smoke = w.smoke - (std::abs(angle16(p.heading - p.direction)) >= 0x0CCC ? w.smoke / 10 : w.smoke * 3 / 4);
+        wheelEffects(w, physFrontWheel(i), px, py);
     }
     p.rearRolling = clamp32(rearRolling / 2);
     p.speedReading = p.wheel[kWheelLF].rolling;
