@@ -381,26 +381,39 @@ struct Throws : RaceCameras {
 
 // A car at speed kicked into a slide smokes its tyres: their work fills the
 // smoke energy, which drains only slowly while the car slides; running
-// straight it throws nothing. Off the road the hot wheels throw dirt.
+// straight it throws nothing. Off the road the hot wheels throw dirt. What
+// the wheels throw reaches the effects only when the step moves the car: a
+// physics record that drives no car throws nothing.
 TEST_F(Physics, ASlideSmokesTheTyresAndTheGrassThrowsDirt) {
     Throws throws;
     RaceServices services = raceServices();
     services.cameras = &throws;
     raceSetServices(services);
+    const auto drive = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            physPlayerStep(player);
+            physUpdateCarRecord(player);
+        }
+    };
     in.throttle = 1024;
     in.shiftUp = in.shiftDown = -1;
-    run(150);
+    drive(150);
     EXPECT_EQ(throws.smoke + throws.dust, 0) << "running straight";
     PlayerCarPhysics& p = physCar();
-    p.heading = (p.heading + 0x1555) & 0xFFFF; // 30 degrees off its way
-    run(10);
+    const int32_t straight = p.heading;
+    p.heading = (straight + 0x1555) & 0xFFFF; // 30 degrees off its way
+    drive(10);
     EXPECT_GT(throws.smoke, 0) << "the slide";
     EXPECT_EQ(throws.dust, 0);
+    throws = Throws{};
+    p.heading = (straight + 0x1555) & 0xFFFF;
+    run(10);
+    EXPECT_EQ(throws.smoke, 0) << "a slide that moves no car";
 
     raceCarPlace(player, kStart, 60 * 6000); // on the grass beside the road
     physInit(player);
     throws = Throws{};
-    run(60);
+    drive(60);
     EXPECT_GT(throws.dust, 0) << "dirt off the grass";
     EXPECT_EQ(throws.smoke, 0);
     raceResetServices();
