@@ -63,7 +63,7 @@ void effectListTakeParticles(int32_t distance, std::vector<ObjListItem>* out) {
     std::erase_if(list.entries, [&](const ObjListEntry& e) {
         const int32_t away = trackDistDiff(distance, e.sortDistance);
         if (away < -kObjListParticleSpan || away > kObjListParticleSpan) return false;
-        if (e.item.kind == kObjListParticle) out->push_back(e.item);
+        if (e.item.kind != kObjListCar) out->push_back(e.item);
         return true;
     });
 }

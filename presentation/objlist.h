@@ -42,7 +42,7 @@ int effectListAdd(const ObjListItem& item);
 // taken off the list into `out`.
 void effectListTakeSection(int32_t from, int32_t to, int32_t lateralFrom, int32_t lateralTo,
                            std::vector<ObjListItem>* out);
-// The particles left with a sort distance within 3000000 of `distance`,
-// far first, into `out`; every other entry in that span is dropped.
+// The particles and the pit crew left with a sort distance within 3000000
+// of `distance`, far first, into `out`; the cars in that span are dropped.
 void effectListTakeParticles(int32_t distance, std::vector<ObjListItem>* out);
 const std::vector<ObjListEntry>& effectListEntries();

@@ -30,6 +30,7 @@
 #include "presentation/dmgmodels.h"
 #include "presentation/effectart.h"
 #include "presentation/objlist.h"
+#include "presentation/pitcrew.h"
 #include "sim/options.h"
 #include "sim/physics.h"
 #include "sim/roster.h"
@@ -113,12 +114,17 @@ void listObjects(const WorldPose& eye, int32_t distance) {
         effectListAdd({kObjListParticle, int32_t(k), p.distance, p.lateral, p.x, p.y, p.z, p.heading, p.pitch,
                        p.roll});
     }
+    pitListCrew(distance);
 }
 
 void drawListed(const std::vector<ObjListItem>& items) {
     for (const ObjListItem& item : items) {
         if (item.kind == kObjListParticle) {
             effectDrawParticle(scene.particles[size_t(item.index)]);
+            continue;
+        }
+        if (item.kind == kObjListPitCrew) {
+            pitDrawCrew(item);
             continue;
         }
         if (!viewPushObject(item.x, item.y, item.z, item.heading, item.pitch, item.bank)) return;
@@ -332,7 +338,8 @@ void drawFrom(const WorldPose& eye, int32_t distance, int32_t relative, BinaryAn
     if (viewPushCamera(eye.x, eye.y, eye.z, yaw, BinaryAngle(eye.pitch), BinaryAngle(eye.bank))) {
         listObjects(eye, distance);
         drawListTrackSections(eye.x, eye.y, eye.z, distance, relative);
-        // What no section drew (thrown beyond the verges): over the track.
+        // What no section drew (thrown beyond the verges, the crew on a pit
+        // lane wider than its section): over the track.
         std::vector<ObjListItem> left;
         effectListTakeParticles(distance, &left);
         drawListed(left);

@@ -1,8 +1,6 @@
 // The particles' objects in EFFECTS/: smoke and dust puffs (21 frames each,
-// growing and fading), the flame and the sparks (5 frames, spreading). Every
-// piece is a diamond (an octahedron) with one front-only face per side, so
-// a diamond needs no other ordering; a frame's pieces are drawn far first
-// by the view's plane tests of their group.
+// growing and lightening), the flame and the sparks (5 frames, spreading),
+// every piece of them a diamond.
 #include "tools/mkdata/art.h"
 #include "tools/mkdata/art2d.h"
 
@@ -19,10 +17,10 @@ constexpr int32_t kUnit = 1 << 14;
 constexpr int32_t kPuffFrames = 21;
 constexpr int32_t kSparkFrames = 5;
 
-// A diamond centred at (x, y, z), half sizes rx, ry across and rz up, in
-// one colour with its lower faces a shade darker (shade < 0: one colour).
-int32_t diamond(DlBuilder& b, int32_t x, int32_t y, int32_t z, int32_t rx, int32_t ry, int32_t rz,
-                int32_t colour, int32_t shade) {
+} // namespace
+
+int32_t artDiamond(DlBuilder& b, int32_t x, int32_t y, int32_t z, int32_t rx, int32_t ry, int32_t rz,
+                   int32_t colour, int32_t shade) {
     const std::array<int32_t, 6> corner = {b.vertex(x + rx, y, z), b.vertex(x - rx, y, z),
                                            b.vertex(x, y + ry, z), b.vertex(x, y - ry, z),
                                            b.vertex(x, y, z + rz), b.vertex(x, y, z - rz)};
@@ -46,6 +44,8 @@ int32_t diamond(DlBuilder& b, int32_t x, int32_t y, int32_t z, int32_t rx, int32
     return b.group(faces);
 }
 
+namespace {
+
 // Frame f of a puff: it rises and swells from 1 to 5 feet across while its
 // colour climbs `shades` from `dark`.
 ObjectFile puff(int32_t dark, int32_t shades) {
@@ -54,8 +54,8 @@ ObjectFile puff(int32_t dark, int32_t shades) {
     for (int32_t f = 0; f < kPuffFrames; ++f) {
         const int32_t r = kFoot / 2 + f * kFoot / 10;
         const int32_t colour = dark + std::min(shades - 1, 1 + f * (shades - 1) / (kPuffFrames - 1));
-        items.push_back(b.group({diamond(b, 0, 0, r, r, r, r * 3 / 4, colour, 1),
-                                 diamond(b, r / 2, -r / 3, r + r / 2, r / 2, r / 2, r / 2, colour, 1)}));
+        items.push_back(b.group({artDiamond(b, 0, 0, r, r, r, r * 3 / 4, colour, 1),
+                                 artDiamond(b, r / 2, -r / 3, r + r / 2, r / 2, r / 2, r / 2, colour, 1)}));
     }
     return b.file(b.items(b.end(), items));
 }
@@ -63,8 +63,8 @@ ObjectFile puff(int32_t dark, int32_t shades) {
 ObjectFile flame() {
     DlBuilder b;
     const int32_t r = kFoot;
-    const int32_t outer = diamond(b, 0, 0, r, r, r, 2 * r, ART_ORANGE, -1);
-    const int32_t inner = diamond(b, r / 3, 0, r, r / 2, r / 2, r, ART_YELLOW, -1);
+    const int32_t outer = artDiamond(b, 0, 0, r, r, r, 2 * r, ART_ORANGE, -1);
+    const int32_t inner = artDiamond(b, r / 3, 0, r, r / 2, r / 2, r, ART_YELLOW, -1);
     return b.file(b.items(b.end(), {b.group({outer, inner})}));
 }
 
@@ -79,7 +79,7 @@ ObjectFile sparks() {
             const int32_t spread = kFoot / 3 + f * kFoot / 2;
             const int32_t x = int32_t(spread * std::cos(a)), y = int32_t(spread * std::sin(a));
             const int32_t z = (k % 3 - 1) * kFoot / 3 - f * kFoot / 6;
-            bits.push_back(diamond(b, x, y, z, kFoot / 8, kFoot / 8, kFoot / 8, k % 2 ? ART_YELLOW : ART_WHITE, -1));
+            bits.push_back(artDiamond(b, x, y, z, kFoot / 8, kFoot / 8, kFoot / 8, k % 2 ? ART_YELLOW : ART_WHITE, -1));
         }
         items.push_back(b.group(bits));
     }

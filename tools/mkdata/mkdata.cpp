@@ -59,6 +59,7 @@ const Part kParts[] = {
     {"pit board art", mkdataPitBoardArt},
     {"scene art", mkdataSceneArt},
     {"effects art", mkdataEffectsArt},
+    {"pit crew art", mkdataPitCrewArt},
     {"sounds", mkdataSounds},
     {"link files", mkdataLink},
     {"intro replay", mkdataIntroReplay},

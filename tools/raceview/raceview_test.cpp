@@ -6,6 +6,9 @@
 #include "graphics/spriteblit.h"
 #include "presentation/dashlayout.h"
 #include "presentation/pitboarddraw.h"
+#include "presentation/pitcrew.h"
+#include "sim/pits.h"
+#include "sim/tracklist.h"
 #include "graphics/remap.h"
 #include "tools/raceview/raceviewtool.h"
 
@@ -396,6 +399,43 @@ TEST_F(RaceView, ACrashLeavesSparksAndLoosePiecesInTheFramesAfterIt) {
         EXPECT_GT(differing(off, calm, false), 40) << "the wheel and the nose";
         EXPECT_GT(differing(on, off, true), 4) << "the sparks, and nothing but them";
     }
+}
+
+// The pit crew stands at the player's box on the pit lane: seen from up
+// the lane, the frame with the crew differs from the frame without it, and
+// only in the crew's own colours.
+TEST_F(RaceView, ThePitCrewStandsAtThePlayersBox) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 0, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    std::ifstream in(host("c/TRACKS/LAKEVIEW/LAKEVIEW.txt").string(), std::ios::binary);
+    const std::vector<uint8_t> info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    trackReadInfoText(info.data(), info.size());
+    pitPlacePlayerCrew(nullptr);
+    TrackPosition box{};
+    trackFromWorld(&box, pitCrew().pose.x, pitCrew().pose.y, 0);
+    const auto frame = [&] {
+        raceviewDrawFrame(box.distance + 108000 - 30 * 6000, box.lateral, 0);
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return displayHeadlessScreen().lastPicture();
+    };
+    const ScreenPicture empty = frame();
+    ASSERT_EQ(pitCrewLoadArt(), 0);
+    const ScreenPicture crewed = frame();
+    pitCrewFreeArt();
+    int crew = 0, other = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const uint8_t c = crewed.at(x, y);
+            if (c == empty.at(x, y)) continue;
+            const bool own = c == ART_DARK_RED || c == ART_DARK_RED - 1 || c == ART_KERB_RED || c == ART_KERB_RED - 1 ||
+                             c == ART_WHITE || c == ART_WHITE - 1 || c == ART_YELLOW || c == ART_YELLOW - 1 ||
+                             c == ART_BLACK || c == ART_CONCRETE + 4 || c == ART_CONCRETE + 3;
+            ++(own ? crew : other);
+        }
+    EXPECT_GT(crew, 500) << "the crew in sight";
+    EXPECT_EQ(other, 0);
+    raceviewCloseDisplay();
 }
 
 TEST_F(RaceView, MissingCircuitIsNamed) {
