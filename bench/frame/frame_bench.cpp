@@ -61,14 +61,19 @@ double microsecondsPerFrame(int64_t frames) {
 
 // The textured frame; the counters give the same frames with every
 // textured polygon drawn flat (the detail word off) and the ratio.
-void BM_RaceFrame(benchmark::State& state) {
+// LAKEVIEW with 20 cars on the headless full-screen display; false after
+// skipping the benchmark with the reason.
+bool openView(benchmark::State& state) {
     static Home home;
     std::string error;
-    if (!home.ready || !raceviewLoad("LAKEVIEW", 20, &error) ||
-        !raceviewOpenDisplay(DISPLAY_FULL_SCREEN, &error)) {
-        state.SkipWithError(error.empty() ? "no home tree" : error.c_str());
-        return;
-    }
+    if (home.ready && raceviewLoad("LAKEVIEW", 20, &error) && raceviewOpenDisplay(DISPLAY_FULL_SCREEN, &error))
+        return true;
+    state.SkipWithError(error.empty() ? "no home tree" : error.c_str());
+    return false;
+}
+
+void BM_RaceFrame(benchmark::State& state) {
+    if (!openView(state)) return;
     gfxPresentFrame(); // takes the first lock
     int64_t i = 0;
     for (auto _ : state) frame(i++);
@@ -90,13 +95,7 @@ BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond);
 // puffs among the cars at every animation frame, 10 loose wheels and 10
 // loose parts in the air above them.
 void BM_RaceFrameParticles(benchmark::State& state) {
-    static Home home;
-    std::string error;
-    if (!home.ready || !raceviewLoad("LAKEVIEW", 20, &error) ||
-        !raceviewOpenDisplay(DISPLAY_FULL_SCREEN, &error)) {
-        state.SkipWithError(error.empty() ? "no home tree" : error.c_str());
-        return;
-    }
+    if (!openView(state)) return;
     effectResetPool();
     constexpr int32_t kFoot = 6000;
     for (int32_t k = 0; k < 80; ++k)
