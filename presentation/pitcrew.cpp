@@ -36,7 +36,10 @@ int pitCrewLoadArt() {
     return errFlag;
 }
 
-void pitCrewFreeArt() { crewObject = nullptr; }
+void pitCrewFreeArt() {
+    if (crewObject) objFree(crewObject);
+    crewObject = nullptr;
+}
 
 void pitListCrew(int32_t distance) {
     const PitCrew& crew = pitCrew();

@@ -211,16 +211,18 @@ bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
 }
 
 bool raceviewLoadCarSet(std::string* error) {
+    // The effects first: the car set, reloaded on its own, frees its
+    // objects as the last ones loaded.
+    errClear();
+    if (loadEffects() != 0) {
+        *error = "the effects under EFFECTS could not be loaded";
+        return false;
+    }
     errClear();
     const int failed = loadCarModels();
     fileChdir(libHomeDir());
     if (failed != 0) {
         *error = std::string("the car set CARS\\") + getOptionText(0, OPT_CAR_SET) + " could not be loaded";
-        return false;
-    }
-    errClear();
-    if (loadEffects() != 0) {
-        *error = "the effects under EFFECTS could not be loaded";
         return false;
     }
     DlRasteriser rasteriser = dlDefaultRasteriser();
