@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -436,6 +437,16 @@ TEST_F(RaceView, ThePitCrewStandsAtThePlayersBox) {
     EXPECT_GT(crew, 500) << "the crew in sight";
     EXPECT_EQ(other, 0);
     raceviewCloseDisplay();
+}
+
+TEST_F(RaceView, AMissingEffectFailsTheLoadAndSaysSo) {
+    std::filesystem::remove(host("c/EFFECTS/FLAME.3DO"));
+    std::string error;
+    errClear();
+    EXPECT_FALSE(raceviewLoad("LAKEVIEW", 4, &error));
+    EXPECT_NE(error.find("EFFECTS"), std::string::npos) << error;
+    EXPECT_NE(errFlag, 0);
+    errClear();
 }
 
 TEST_F(RaceView, MissingCircuitIsNamed) {
