@@ -10,9 +10,10 @@
 // change what the race's random generator gives the cars, so a race with
 // the Smoke/Dirt detail off ends as the same race with it on.
 //
-// Angles and the puff size wrap at 32 bits: the size grows by its rate every
-// step and passes 2^32 within a puff's life, so its drawn scale (size >> 14)
-// starts small again, as the size is an unsigned binary angle.
+// Angles and the puff size (a smoke or dust particle's third angle) wrap at
+// 32 bits as unsigned binary angles: the size grows by its rate every step
+// and passes 2^32 within a puff's life. It is kept and recorded; a puff is
+// drawn at its frame's item, which grows with the frame.
 #include "presentation/particles.h"
 
 #include "graphics/detail.h"
