@@ -88,6 +88,19 @@ TEST_F(Particles, AFlameBurnsOneStepThenLeavesSmokeThatSwellsToFrameTwentyAndEnd
     EXPECT_GT(atTwenty, 0);
 }
 
+// A puff's size grows by its rate a step, half in the step and half in the
+// interpolation, wrapping as an unsigned angle past 2^32.
+TEST_F(Particles, APuffsSizeGrowsAndWrapsAsAnAngle) {
+    ASSERT_TRUE(effectSpawnSmoke(kAt, 0, 0, 0));
+    uint32_t size = 1638400000u;
+    for (int k = 0; k < 40 && effectLiveCount() > 0; ++k) {
+        EXPECT_EQ(effectLive(0).roll, size) << k;
+        updateParticles();
+        effectInterpolate();
+        size += 163840000u;
+    }
+}
+
 TEST_F(Particles, AFullPoolGivesUpItsOldestSmokeOrRefuses) {
     for (int k = 0; k < kParticlePool; ++k) ASSERT_TRUE(effectSpawnSparks(kAt, 0));
     EXPECT_FALSE(effectSpawnSparks(kAt, 0));
