@@ -144,7 +144,7 @@ uint32_t restingAngle(uint32_t a) { return (a + 0x40000000u) & 0x80000000u; }
 // A wheel or part falling, bouncing and settling; true once it rests.
 bool fall(Particle& p) {
     const int32_t oldVz = p.vz;
-    p.vz -= kParticleGravity;
+    p.vz = wrapSub(p.vz, kParticleGravity);
     if (p.height >= kParticleSpawnHeight || p.vz > 0) return false;
     if (oldVz <= -kParticleGravity) {
         p.vz = int32_t(int64_t{p.vz} * -45 / 100);
@@ -192,7 +192,7 @@ bool step(Particle& p) {
     TrackPosition at{};
     p.sectionHint = trackFromWorldHint(p.sectionHint, &at, p.x, p.y, p.z);
     p.distanceChange = trackDistDiff(p.distance, at.distance);
-    p.lateralChange = at.lateral - p.lateral;
+    p.lateralChange = wrapSub(at.lateral, p.lateral);
     p.distance = at.distance;
     p.lateral = at.lateral;
     const int32_t surface = surfaceAt(p.distance, p.lateral).z;

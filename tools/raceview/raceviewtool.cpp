@@ -35,6 +35,7 @@
 #include "sim/raceloop.h"
 #include "sim/raceservices.h"
 #include "sim/racetick.h"
+#include "sim/track.h"
 #include "sim/world.h"
 #include "support/cmdline.h"
 #include "support/err.h"
@@ -45,6 +46,7 @@
 #include "support/outfile.h"
 #include "support/packing.h"
 #include "support/shellsvc.h"
+#include "support/wrap.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -305,14 +307,15 @@ bool drawPitBoard(int32_t page) {
 void stageCrash(int32_t car, int32_t steps) {
     constexpr int32_t kAhead = 2 * 6000, kSide = 5 * 6000, kThrow = 9000, kLift = 6000;
     const RaceViewCar& c = raceviewCars()[size_t(car)];
-    const int32_t at = c.distance + kAhead;
+    const int32_t at = trackWrap(wrapAdd(c.distance, kAhead));
     RaceCameras& effects = *raceServices().cameras;
-    effects.effectSpawnSparks(at, c.lateral + kSide);
+    const int32_t side = wrapAdd(c.lateral, kSide);
+    effects.effectSpawnSparks(at, side);
     LoosePart wheel{};
     wheel.carIndex = car;
     wheel.part = kPartWheelLeftFront;
     wheel.distance = at;
-    wheel.lateral = c.lateral + kSide;
+    wheel.lateral = side;
     wheel.vx = kThrow / 3;
     wheel.vy = kThrow;
     wheel.vz = kLift;
