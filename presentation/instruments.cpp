@@ -10,6 +10,7 @@
 #include "presentation/mirrors.h"
 #include "presentation/pitboard.h"
 #include "presentation/pitboarddraw.h"
+#include "presentation/pitcrew.h"
 #include "sim/car.h"
 #include "sim/roster.h"
 
@@ -82,6 +83,7 @@ int CockpitInstruments::loadArt(RaceArt art) {
     }
     case kArtDriverInfo: return hudLoadDriverInfo();
     case kArtPitBoard: return initPitBoard() != 0 || pitBoardLoadArt() != 0;
+    case kArtPitCrew: return pitCrewLoadArt();
     default: return 0;
     }
 }
@@ -94,6 +96,7 @@ void CockpitInstruments::freeArt(RaceArt art) {
     case kArtLapInfo: hudFreeLapInfo(); break;
     case kArtDriverInfo: hudFreeDriverInfo(); break;
     case kArtPitBoard: pitBoardFreeArt(); break;
+    case kArtPitCrew: pitCrewFreeArt(); break;
     default: break;
     }
 }

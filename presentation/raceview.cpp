@@ -3,10 +3,11 @@
 //
 // A frame: the frame is cleared, the sky and horizon objects are drawn from a
 // camera at the origin with the eye's angles (they surround the eye), then a
-// camera at the eye draws the circuit through the draw list. Each piece's
-// moving-object window draws the cars inside its distance range, farthest
-// first, in the middle of the painter's order of the track, so the road
-// ahead of a car never covers it.
+// camera at the eye draws the circuit through the draw list. The cars and
+// the particles are listed far first in the object list; each piece's
+// moving-object window draws those inside its ranges in the middle of the
+// painter's order of the track, so the road ahead of a car never covers it,
+// and the particles no piece drew come last.
 //
 // The palette is the circuit's own, read from its "sunny.pcx" as the game
 // reads it. State: the loaded objects and the field, in this file; main
@@ -27,6 +28,9 @@
 #include "presentation/carset.h"
 #include "presentation/chaseview.h"
 #include "presentation/dmgmodels.h"
+#include "presentation/effectart.h"
+#include "presentation/objlist.h"
+#include "presentation/pitcrew.h"
 #include "sim/options.h"
 #include "sim/physics.h"
 #include "sim/roster.h"
@@ -55,6 +59,7 @@ struct Scene {
     ObjectRecord* horizon = nullptr;
     ObjectRecord* circuit = nullptr;
     std::vector<RaceViewCar> cars;
+    std::vector<ParticleDraw> particles;
     std::vector<uint8_t> appBuffer = std::vector<uint8_t>(640 * 480);
     std::array<uint8_t, 768> palette{}; // the circuit's, from its "sunny.pcx"
 };
@@ -65,9 +70,6 @@ int32_t wrapLap(int64_t d) {
     return static_cast<int32_t>(((d % lap) + lap) % lap);
 }
 
-// The cars whose distance lies in [from, to), farthest from the eye first,
-// leaving out the car the eye sits in.
-int32_t eyeDistance = 0;
 // The car the chase camera follows and the cut list of the television view
 // in use (-1 none yet).
 int32_t chaseCar = -1;
@@ -93,33 +95,49 @@ void drawCar(const RaceViewCar& car) {
     dmgApplyPartModels(object, car.damage);
 }
 
-void drawCarsInWindow(int32_t from, int32_t to, int32_t, int32_t) {
-    if (!carSetObjects()) return;
-    if (to <= from) to = trackLapLength(); // the window at the lap's end
-    std::array<const RaceViewCar*, 64> inside{};
-    size_t count = 0;
-    for (const RaceViewCar& car : scene.cars)
-        if (car.distance >= from && car.distance < to && count < inside.size() &&
-            &car - scene.cars.data() != eyeCar)
-            inside[count++] = &car;
-    const auto away = [](const RaceViewCar* c) {
-        const int32_t ahead = wrapLap(int64_t{c->distance} - eyeDistance);
-        return std::min(ahead, trackLapLength() - ahead);
-    };
-    std::sort(inside.begin(), inside.begin() + long(count),
-              [&](auto* a, auto* b) { return away(a) > away(b); });
-    for (size_t i = 0; i < count; ++i) {
-        WorldPose pose;
-        trackToWorld(&pose, inside[i]->distance, inside[i]->lateral);
-        pose.heading = wrapAdd(pose.heading, inside[i]->heading);
-        if (!viewPushObject(pose.x, pose.y, pose.z, BinaryAngle(pose.heading),
-                            BinaryAngle(pose.pitch), BinaryAngle(pose.bank)))
-            return;
-        drawCar(*inside[i]);
+// The frame's objects, listed far first for the eye; each section of the
+// draw list draws those that stand in it.
+void listObjects(const WorldPose& eye, int32_t distance) {
+    effectListBegin(eye.x, eye.y, eye.z, distance);
+    if (carSetObjects())
+        for (size_t k = 0; k < scene.cars.size(); ++k) {
+            const RaceViewCar& car = scene.cars[k];
+            if (ptrdiff_t(k) == eyeCar) continue;
+            WorldPose pose;
+            trackToWorld(&pose, car.distance, car.lateral);
+            pose.heading = wrapAdd(pose.heading, car.heading);
+            effectListAdd({kObjListCar, int32_t(k), car.distance, car.lateral, pose.x, pose.y, pose.z,
+                           BinaryAngle(pose.heading), BinaryAngle(pose.pitch), BinaryAngle(pose.bank)});
+        }
+    for (size_t k = 0; k < scene.particles.size(); ++k) {
+        const ParticleDraw& p = scene.particles[k];
+        effectListAdd({kObjListParticle, int32_t(k), p.distance, p.lateral, p.x, p.y, p.z, p.heading, p.pitch,
+                       p.roll});
+    }
+    pitListCrew(distance);
+}
+
+void drawListed(const std::vector<ObjListItem>& items) {
+    for (const ObjListItem& item : items) {
+        if (item.kind == kObjListParticle) {
+            effectDrawParticle(scene.particles[size_t(item.index)]);
+            continue;
+        }
+        if (item.kind == kObjListPitCrew) {
+            pitDrawCrew(item);
+            continue;
+        }
+        if (!viewPushObject(item.x, item.y, item.z, item.heading, item.pitch, item.bank)) return;
+        drawCar(scene.cars[size_t(item.index)]);
         viewPop();
     }
 }
 
+void drawSectionObjects(int32_t from, int32_t to, int32_t lateralFrom, int32_t lateralTo) {
+    static std::vector<ObjListItem> items;
+    effectListTakeSection(from, to, lateralFrom, lateralTo, &items);
+    drawListed(items);
+}
 
 // An object of the folder (a home-tree path) by its name without ".3DO".
 // A failure names the file at fault: the object, or the texture, patchmap
@@ -193,6 +211,13 @@ bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
 }
 
 bool raceviewLoadCarSet(std::string* error) {
+    // The effects first: the car set, reloaded on its own, frees its
+    // objects as the last ones loaded.
+    errClear();
+    if (loadEffects() != 0) {
+        *error = "the effects under EFFECTS could not be loaded";
+        return false;
+    }
     errClear();
     const int failed = loadCarModels();
     fileChdir(libHomeDir());
@@ -201,7 +226,7 @@ bool raceviewLoadCarSet(std::string* error) {
         return false;
     }
     DlRasteriser rasteriser = dlDefaultRasteriser();
-    rasteriser.objects = drawCarsInWindow;
+    rasteriser.objects = drawSectionObjects;
     dlSetRasteriser(rasteriser);
     return true;
 }
@@ -265,6 +290,8 @@ void raceviewUnload() {
     chaseCar = tvList = -1;
     scene.sky = scene.horizon = scene.circuit = nullptr;
     scene.cars.clear();
+    scene.particles.clear();
+    effectFree();
 }
 
 bool raceviewOpenDisplay(int32_t backEnd, std::string* error) {
@@ -311,8 +338,13 @@ void drawFrom(const WorldPose& eye, int32_t distance, int32_t relative, BinaryAn
         viewPop();
     }
     if (viewPushCamera(eye.x, eye.y, eye.z, yaw, BinaryAngle(eye.pitch), BinaryAngle(eye.bank))) {
-        eyeDistance = distance;
+        listObjects(eye, distance);
         drawListTrackSections(eye.x, eye.y, eye.z, distance, relative);
+        // What no section drew (thrown beyond the verges, the crew on a pit
+        // lane wider than its section): over the track.
+        std::vector<ObjListItem> left;
+        effectListTakeParticles(distance, &left);
+        drawListed(left);
         viewPop();
     }
     viewSetFieldOfView(kWideView);
@@ -418,6 +450,9 @@ void raceviewStepCars() {
 std::vector<RaceViewCar>& raceviewCars() {
     return scene.cars;
 }
+std::vector<ParticleDraw>& raceviewParticles() {
+    return scene.particles;
+}
 int32_t raceviewLapLength() {
     return trackLapLength();
 }
@@ -437,6 +472,7 @@ std::vector<FrameCar> frameCars;
 // The snapshot's cars as the scene's field; the index of the car in eyeSlot
 // (-1 when it is not there).
 int32_t fieldFromSnapshot(int32_t eyeSlot) {
+    scene.particles = effectDrawn();
     std::vector<RaceViewCar>& field = scene.cars;
     field.clear();
     int32_t followed = -1;
@@ -451,6 +487,7 @@ int32_t fieldFromSnapshot(int32_t eyeSlot) {
 } // namespace
 
 void raceviewTakeFieldSnapshot() {
+    effectSnapshot();
     frameCars.clear();
     for (int32_t slot = 1; slot < kCarSlots; ++slot) {
         const CarSnapshot& snap = snapBankB(slot);

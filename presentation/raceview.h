@@ -3,6 +3,7 @@
 // cars in the moving-object windows of its pieces (see raceview.cpp).
 #pragma once
 
+#include "presentation/particles.h"
 #include "sim/track.h"
 #include "sim/trackload.h"
 #include "support/fxmath.h"
@@ -21,10 +22,10 @@ struct RaceViewCar {
     int32_t heading = 0; // binary angle, relative to the track's direction
 };
 
-// Loads TRACKS/<track>/ (geometry, circuit, sky and horizon objects) and the
-// car set from CARS/CARS95 of the home tree the file layers are set on, and
-// places `cars` cars on a two-abreast grid ahead of the start line. false,
-// with the reason, when something is missing or refused.
+// Loads TRACKS/<track>/ (geometry, circuit, sky and horizon objects), the
+// car set from CARS/CARS95 and the effects of the home tree the file layers
+// are set on, and places `cars` cars on a two-abreast grid ahead of the
+// start line. false, with the reason, when something is missing or refused.
 bool raceviewLoad(const std::string& track, int32_t cars, std::string* error);
 void raceviewUnload();
 
@@ -32,7 +33,8 @@ void raceviewUnload();
 // horizon and the circuit object into the view, the camera files into the
 // cameras. Sets the 640x480 frame the textures are bound for.
 TrackLoadParts& raceviewTrackParts();
-// The car set of CARS\CARS95 for the view's cars; false with the reason.
+// The car set of CARS\CARS95 for the view's cars and the particles'
+// objects of EFFECTS; false with the reason.
 bool raceviewLoadCarSet(std::string* error);
 
 // Sets up the 640x480 display with the art palette on the given back end;
@@ -73,6 +75,8 @@ void raceviewCarEye(int32_t car, int32_t* distance, int32_t* lateral);
 void raceviewStepCars();
 
 std::vector<RaceViewCar>& raceviewCars();
+// The particles the view draws (the field's: the effects' draw copy).
+std::vector<ParticleDraw>& raceviewParticles();
 int32_t raceviewLapLength();
 // The circuit's palette (its "sunny.pcx"): 768 bytes of 6-bit components.
 const uint8_t* raceviewPalette();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 
+#include "presentation/particles.h"
 #include "sim/car.h"
 #include "sim/options.h"
 #include "sim/racelink.h"
@@ -305,8 +306,18 @@ void replayRecordCars(std::span<const ReplaySoundEntry> sounds, uint8_t flagBits
         if (slot == 0 || n >= static_cast<size_t>(ring.carsPerFrame)) break;
         cars[n++] = replayCarEntry(*raceCar(slot), slot);
     }
+    // The live particles, newest first; sparks not yet stepped show nothing.
+    std::array<ReplayEffectEntry, kParticlePool> effects;
+    size_t m = 0;
+    for (int k = 0; k < effectLiveCount(); ++k) {
+        const Particle& p = effectLive(k);
+        if (p.frame < 0) continue;
+        effects[m++] = replayEffectEntry({uint8_t(p.kind), uint8_t(p.frame), p.distance, p.lateral, p.height,
+                                          p.heading, p.pitch, p.roll, p.distanceChange, p.lateralChange});
+    }
     ReplayFrameParts parts;
     parts.cars = std::span<const ReplayCarEntry>(cars.data(), n);
+    parts.effects = std::span<const ReplayEffectEntry>(effects.data(), m);
     parts.sounds = sounds;
     parts.flagBits = flagBits;
     replayRecord(parts);

@@ -82,7 +82,8 @@ int32_t replaySessionCarCount();
 void replayEnsureRecording(int32_t carsPerFrame);
 // One frame at the write cursor, dropping the oldest frames for room.
 void replayRecord(const ReplayFrameParts& parts);
-// The frame parts of the live race: the cars in running order, no particles.
+// The frame parts of the live race: the cars in running order and the live
+// particles.
 void replayRecordCars(std::span<const ReplaySoundEntry> sounds, uint8_t flagBits);
 
 bool replayHasFrames();

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "presentation/camera.h"
+#include "presentation/particles.h"
 #include "presentation/replay.h"
 #include "presentation/replayplay.h"
 #include "sim/car.h"
@@ -68,7 +69,14 @@ bool carEntryValid(const uint8_t* e) {
     return c.empty || c.slot < kCarSlots;
 }
 
-bool effectEntryValid(const uint8_t* e) { return e[0] >= 1 && e[0] <= kReplayParticleKinds; }
+// A known kind at a frame it has: smoke to flame their animation frames, a
+// loose part a car of the field (a wheel's frame is its tyre maker).
+bool effectEntryValid(const uint8_t* e) {
+    const int32_t kind = e[0], frame = e[1];
+    if (kind < 1 || kind > kReplayParticleKinds) return false;
+    if (kind <= kParticleFlame) return frame <= kParticleLastFrame[kind];
+    return kind == kParticleWheel || frame < kCarSlots;
+}
 
 bool soundEntryValid(const uint8_t* e) { return e[0] < kReplaySoundVariants; }
 

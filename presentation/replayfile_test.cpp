@@ -121,6 +121,9 @@ TEST_F(ReplayFile, DamagedFiles) {
         {"10 sounds in frame 6", byteAt(f6m, 10), 0, 6, false},
         {"particle kind 0 in frame 4", byteAt(f4effect, 0), 0, 4, false},
         {"particle kind 22 in frame 4", byteAt(f4effect, 22), 0, 4, false},
+        {"smoke at frame 21 in frame 4", byteAt(f4effect + 1, 21), 0, 4, false},
+        {"sparks at frame 5 in frame 4", [&](Bytes& b) { b[f4effect] = 3, b[f4effect + 1] = 5; }, 0, 4, false},
+        {"a loose part of car 40 in frame 4", [&](Bytes& b) { b[f4effect] = 12, b[f4effect + 1] = 40; }, 0, 4, false},
         {"sound sample 4 in frame 5", byteAt(f5sound, 4), 0, 5, false},
     };
     for (const auto& c : cases) {

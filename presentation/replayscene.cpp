@@ -4,8 +4,8 @@
 // padding, name no car record, lie off the lap or off the track are left
 // out), each with its heading on the track, its damage and the wheels the
 // decoding turned, and the race view draws them from the published camera
-// pose; the frame's flags are stamped from the race stamps. No state of its
-// own; main thread.
+// pose, with the frame's particles where they were recorded; the frame's
+// flags are stamped from the race stamps. No state of its own; main thread.
 #include "presentation/replayscene.h"
 
 #include "graphics/display.h"
@@ -43,9 +43,21 @@ int32_t replaySceneField(const ReplayRenderFrame& frame, const ReplayViewState& 
     return leftOut;
 }
 
+void replaySceneParticles(const ReplayRenderFrame& frame, int32_t lap, std::vector<ParticleDraw>* particles) {
+    particles->clear();
+    for (const ReplayParticle& p : frame.particles) {
+        if (p.distance < 0 || p.distance >= lap) continue;
+        WorldPose at{};
+        trackToWorldAbove(&at, p.distance, p.lateral, p.height);
+        particles->push_back({p.kind, p.frame, at.x, at.y, at.z, uint32_t(p.heading) << 24, uint32_t(p.pitch) << 24,
+                              uint32_t(p.roll) << 24, p.distance, p.lateral, p.height});
+    }
+}
+
 void replayDrawScene() {
     if (!replayHasFrames()) return;
     const ReplayViewState& view = replayPublishedState();
+    replaySceneParticles(replayPublishedFrame(), raceviewLapLength(), &raceviewParticles());
     const int32_t leftOut = replaySceneField(replayPublishedFrame(), view, raceviewLapLength(), &raceviewCars());
     const WorldPose eye{view.x, view.y, view.z, view.heading, view.pitch, view.bank};
     raceviewDrawFromCamera(eye, static_cast<BinaryAngle>(view.viewAngle), leftOut);

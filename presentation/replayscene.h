@@ -20,11 +20,14 @@ bool replayCameraInCar(int32_t cameraId);
 // and the index of the followed car when the camera sits on it (else -1).
 int32_t replaySceneField(const ReplayRenderFrame& frame, const ReplayViewState& view, int32_t lap,
                          std::vector<RaceViewCar>* field);
+// The particles of a frame as the race view draws them (those off the lap
+// left out), at their recorded track position and height.
+void replaySceneParticles(const ReplayRenderFrame& frame, int32_t lap, std::vector<ParticleDraw>* particles);
 // Draws the published frame into the current frame buffer: sky and horizon,
-// the circuit and every car of the frame where it stands, seen from the
-// published camera; the followed car is left out when the camera sits on
-// it, and drawn around the camera when that is in the cockpit or on the
-// roof. Nothing without frames.
+// the circuit and every car and particle of the frame where it stands, seen
+// from the published camera; the followed car is left out when the camera
+// sits on it, and drawn around the camera when that is in the cockpit or on
+// the roof. Nothing without frames.
 void replayDrawScene();
 // The race stamps a frame's flag bits stand for, in drawing order: green
 // (bit 1), yellow (bit 0), white (bit 2), chequered (bit 3).

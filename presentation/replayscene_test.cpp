@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "presentation/camera.h"
+#include "presentation/replay.h"
+#include "sim/damage.h"
 #include "sim/roster.h"
+#include "sim/trackfixture_testing.h"
+#include "support/err.h"
+#include "support/fgmem.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -40,6 +47,43 @@ TEST(ReplayScene, FieldOfAFrame) {
         EXPECT_EQ(field[0].paint, rosterCarItem(3)) << "the paint the roster gives slot 3";
         EXPECT_EQ(field[1].distance, 8000);
     }
+}
+
+// The live particles go into the recorded frame (a spark not yet stepped,
+// which shows nothing, stays out) and come back out of it for the replay
+// scene where they were, to the entries' 256 units.
+TEST(ReplayScene, TheRecordedParticlesAreDrawnWhereTheyFlew) {
+    trackInstallGeometry(fixture::oval());
+    effectResetPool();
+    memSetAvail(20000);
+    ASSERT_EQ(replayCreateBuffer(0), 0);
+    replayReset(2);
+    ASSERT_TRUE(effectSpawnWheel(1, 500000, 20000, 3000, 1000, 2000, 0, 0));
+    ASSERT_TRUE(effectSpawnPiece(4, kPartRearWing, 800000, -30000, 0, 1000, 0, 0));
+    for (int k = 0; k < 3; ++k) updateParticles();
+    ASSERT_TRUE(effectSpawnSparks(600000, 0));
+    replayRecordCars({}, 0);
+    effectSnapshot();
+    ReplayRenderFrame frame;
+    replayDecodeInto(replayOldestFrame(), &frame);
+    ASSERT_EQ(frame.particles.size(), 2u);
+    std::vector<ParticleDraw> drawn;
+    replaySceneParticles(frame, fixture::kLap, &drawn);
+    ASSERT_EQ(drawn.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        const ParticleDraw& live = effectDrawn()[k + 1]; // after the spark, the newest
+        EXPECT_EQ(drawn[k].kind, live.kind);
+        EXPECT_EQ(drawn[k].frame, live.frame);
+        EXPECT_LE(std::abs(drawn[k].x - live.x) + std::abs(drawn[k].y - live.y) + std::abs(drawn[k].z - live.z), 800);
+        EXPECT_EQ(drawn[k].heading >> 24, live.heading >> 24);
+    }
+    frame.particles[0].distance = fixture::kLap;
+    replaySceneParticles(frame, fixture::kLap, &drawn);
+    EXPECT_EQ(drawn.size(), 1u) << "off the lap";
+    replayFreeBuffer();
+    effectResetPool();
+    trackFreeGeometry();
+    errClear();
 }
 
 }  // namespace

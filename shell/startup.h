@@ -4,7 +4,7 @@
 // runs a session, so that each runs with the wiring the game has.
 #pragma once
 
-#include "presentation/chaseview.h"
+#include "presentation/particles.h"
 #include "sim/raceservices.h"
 
 // The display services of a race session, through graphics: the race window,
@@ -61,7 +61,7 @@ public:
 // cars in running order and the crashes the sound manager logged in it.
 // The views and the chase camera are the presentation's; particles keep
 // their defaults until they exist.
-class GameRaceReplay : public ChaseCameras {
+class GameRaceReplay : public RaceEffects {
 public:
     void replayRecord() override;
     void replayReset() override;

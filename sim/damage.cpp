@@ -95,8 +95,6 @@ void wingRaised(CarRecord& car, int part, int old, int level) {
     if (part == kPartRearWing) physRearDownforceDamage(&car, level == kLevelDestroyed);
 }
 
-// A piece's mass factor (loose parts fly and spin by it).
-constexpr int32_t kPartMass[kPartCount] = {40, 40, 40, 40, 15, 15, 28, 25, 25, 25, 25, 40, 30, 20, 100, 75};
 constexpr int64_t kThrowImpactMax = 70320;
 
 // The part flies off from the impact point: the impact's velocity scaled by

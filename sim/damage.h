@@ -31,6 +31,8 @@ enum DamagePart : int {
 // top bit of part 15's level, is also the car's disabled flag
 // (kDamageDisabled).
 constexpr int kLevelDestroyed = 3;
+// A part's mass factor: a loose part flies, spins and slows by it.
+inline constexpr int32_t kPartMass[kPartCount] = {40, 40, 40, 40, 15, 15, 28, 25, 25, 25, 25, 40, 30, 20, 100, 75};
 
 int damageLevel(const CarRecord& car, int part);
 // Only raises; returns the old level.

@@ -7,6 +7,7 @@
 #include "sim/physics.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "sim/car.h"
@@ -14,6 +15,7 @@
 #include "sim/damage.h"
 #include "sim/options.h"
 #include "sim/physstate.h"
+#include "sim/raceservices.h"
 #include "sim/setup.h"
 #include "sim/track.h"
 #include "sim/weather.h"
@@ -357,6 +359,31 @@ void suspension() {
     p.rideStep[1] = static_cast<int32_t>(std::clamp<int64_t>(rf, 0, 574) / 32);
 }
 
+// What a wheel throws in the step (handed to the effects once the step
+// moves the car, so a physics record that drives nothing throws nothing).
+enum class Throw : int32_t { None, Dirt, Smoke };
+struct WheelThrow {
+    Throw kind;
+    int32_t vx, vy;
+};
+std::array<WheelThrow, kWheelCount> throws{};
+
+// A wheel's dirt and smoke: a hot wheel off the road throws dirt; the
+// tyre's hard work fills its smoke energy, which drains by three quarters a
+// step (a tenth while the car slides 18 degrees or more off its way), and a
+// wheel on the road with energy to spare throws smoke. px, py: the contact
+// patch's velocity.
+WheelThrow wheelEffects(PhysWheelState& w, bool front, int64_t px, int64_t py) {
+    constexpr int32_t kDirtHeat = 65, kSmokeWork = 2000000, kSmokeEnergy = 250000;
+    WheelThrow t{};
+    if (w.heatInput >= kDirtHeat && w.offTrack) t = {Throw::Dirt, clamp32(px * 500 / 64), clamp32(py * 500 / 64)};
+    if (w.work >= kSmokeWork) w.smoke = wrapAdd(w.smoke, (w.work - kSmokeWork) / (front ? 30 : 60));
+    const bool sliding = std::abs(angle16(car.heading - car.direction)) >= 0x0CCC;
+    w.smoke = w.smoke - (sliding ? w.smoke / 10 : w.smoke * 3 / 4);
+    if (!w.offTrack && w.smoke >= kSmokeEnergy) t = {Throw::Smoke, clamp32(px), clamp32(py)};
+    return t;
+}
+
 void wheelSlip() {
     PlayerCarPhysics& p = car;
     // The yaw rate turns into a patch velocity of yaw x 2 pi / 65536 x the
@@ -387,7 +414,7 @@ void wheelSlip() {
             stepSkid |= skid;
             sound.tyreNoise += w.rolling / 32 - 256;
         }
-        w.smoke = w.smoke - (std::abs(angle16(p.heading - p.direction)) >= 0x0CCC ? w.smoke / 10 : w.smoke * 3 / 4);
+        throws[size_t(i)] = wheelEffects(w, physFrontWheel(i), px, py);
     }
     p.rearRolling = clamp32(rearRolling / 2);
     p.speedReading = p.wheel[kWheelLF].rolling;
@@ -864,6 +891,16 @@ void physUpdateCarRecord(CarRecord* rec) {
     const int32_t heading = static_cast<int32_t>(static_cast<uint32_t>(p.heading - p.roadHeading) << 16);
     rec->yawStep = wrapSub(heading, rec->heading); // binary angles wrap
     rec->prevYawStep = rec->yawStep;
+    for (int i = 0; i < kWheelCount; ++i) {
+        const WheelThrow& t = throws[size_t(i)];
+        if (t.kind == Throw::None) continue;
+        TrackPosition at{};
+        trackFromWorldHint(p.sectionHint, &at, p.wheel[i].x, p.wheel[i].y, 0);
+        if (t.kind == Throw::Dirt)
+            raceServices().cameras->effectSpawnDust(at.distance, at.lateral, t.vx, t.vy);
+        else
+            raceServices().cameras->effectSpawnSmoke(at.distance, at.lateral, t.vx, t.vy);
+    }
 }
 
 void physReset() {
@@ -871,6 +908,7 @@ void physReset() {
     sound = PlayerSoundBlock{};
     spin = SpinRecovery{};
     stepSkid = 0;
+    throws = {};
     parts = &defaultParts;
     inputs = &neutralInputs;
     setupReset();

@@ -147,7 +147,8 @@ const DriverInputs& physDriverInputs();
 int physPlayerStep(CarRecord* player);
 // The player's car record takes its speed, lateral place and heading from
 // the physics: the update of a player's car that its physics drives (the
-// field's playerTrackDistance gives its distance from the physics too).
+// field's playerTrackDistance gives its distance from the physics too). The
+// smoke and dirt its wheels threw in the step go to the race's effects.
 void physUpdateCarRecord(CarRecord* car);
 void physResetSpinRecovery();
 int32_t physShiftUp();

@@ -122,6 +122,14 @@ public:
     virtual void effectSpawnSparks(int32_t distance, int32_t lateral) { (void)distance; (void)lateral; }
     virtual void effectSpawnFlame(int32_t distance, int32_t lateral) { (void)distance; (void)lateral; }
     virtual void effectSpawnLoosePart(const LoosePart& part) { (void)part; }
+    // Tyre smoke and dirt off the road at a track position, with the
+    // contact patch's velocity per step.
+    virtual void effectSpawnSmoke(int32_t distance, int32_t lateral, int32_t vx, int32_t vy) {
+        (void)distance; (void)lateral; (void)vx; (void)vy;
+    }
+    virtual void effectSpawnDust(int32_t distance, int32_t lateral, int32_t vx, int32_t vy) {
+        (void)distance; (void)lateral; (void)vx; (void)vy;
+    }
     virtual void effectInterpolate() {}
     // The frame's copy of the effects (and the cars it draws), taken in the held section.
     virtual void effectSnapshot() {}

@@ -656,6 +656,21 @@ void SessionParts::clearStandingStart() {
 }
 
 bool SessionParts::carStillWrecked(const CarRecord& car) { return carShouldWreck(car); }
+
+void SessionParts::throwDebris(const CarRecord& car, int point, WreckDebris kind) {
+    if (point < 0 || point >= kBodyPoints) return;
+    // The point at the car's place, turned by its heading on the track.
+    const BodyPointRest& at = kBodyTemplate[point];
+    const int64_t c = fxCos(BinaryAngle(car.heading)), s = fxSin(BinaryAngle(car.heading));
+    const int32_t distance = trackWrap(wrapAdd(car.distance, int32_t((at.x * c - at.y * s) >> 30)));
+    const int32_t lateral = wrapAdd(car.lateral, int32_t((at.x * s + at.y * c) >> 30));
+    RaceCameras& effects = *raceServices().cameras;
+    switch (kind) {
+    case WreckDebris::Sparks: effects.effectSpawnSparks(distance, lateral); break;
+    case WreckDebris::Smoke: effects.effectSpawnSmoke(distance, lateral, 0, 0); break;
+    case WreckDebris::Dust: effects.effectSpawnDust(distance, lateral, 0, 0); break;
+    }
+}
 bool SessionParts::carNeedsRepairs(const CarRecord& car) { return dmgNeedsPit(car); }
 
 bool SessionParts::cautionInForce() {

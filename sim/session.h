@@ -116,6 +116,8 @@ class SessionParts : public WorldParts {
     void computerDynamics() override;
     int32_t distanceStepAt(const CarRecord& car, int32_t speed) override;
     bool carStillWrecked(const CarRecord& car) override;
+    // Sparks, smoke or dust from a point of a sliding wreck's body.
+    void throwDebris(const CarRecord& car, int point, WreckDebris kind) override;
     bool carNeedsRepairs(const CarRecord& car) override;
     void lineCrossedForward(CarRecord& car, int32_t time) override;
     void lineCrossedBackward(CarRecord& car) override;

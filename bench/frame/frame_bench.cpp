@@ -1,7 +1,8 @@
 // One whole race frame at 640x480 on LAKEVIEW with 20 cars in view: the
 // draw list, the renderer and the textured and flat fills into the locked
-// back buffer, then presentation to the headless full-screen display. The data set is generated into a temporary
-// home tree first.
+// back buffer, then presentation to the headless full-screen display; and
+// the same frame with a full pool of particles. The data set is generated
+// into a temporary home tree first.
 #include "graphics/dlrender.h"
 #include "graphics/present.h"
 #include "platform/display/ddraw.h"
@@ -10,6 +11,7 @@
 #include "support/os.h"
 #include "tools/mkdata/circuits_testing.h"
 #include "tools/mkdata/mkdata.h"
+#include "presentation/particles.h"
 #include "presentation/raceview.h"
 
 #include <benchmark/benchmark.h>
@@ -59,14 +61,19 @@ double microsecondsPerFrame(int64_t frames) {
 
 // The textured frame; the counters give the same frames with every
 // textured polygon drawn flat (the detail word off) and the ratio.
-void BM_RaceFrame(benchmark::State& state) {
+// LAKEVIEW with 20 cars on the headless full-screen display; false after
+// skipping the benchmark with the reason.
+bool openView(benchmark::State& state) {
     static Home home;
     std::string error;
-    if (!home.ready || !raceviewLoad("LAKEVIEW", 20, &error) ||
-        !raceviewOpenDisplay(DISPLAY_FULL_SCREEN, &error)) {
-        state.SkipWithError(error.empty() ? "no home tree" : error.c_str());
-        return;
-    }
+    if (home.ready && raceviewLoad("LAKEVIEW", 20, &error) && raceviewOpenDisplay(DISPLAY_FULL_SCREEN, &error))
+        return true;
+    state.SkipWithError(error.empty() ? "no home tree" : error.c_str());
+    return false;
+}
+
+void BM_RaceFrame(benchmark::State& state) {
+    if (!openView(state)) return;
     gfxPresentFrame(); // takes the first lock
     int64_t i = 0;
     for (auto _ : state) frame(i++);
@@ -83,5 +90,32 @@ void BM_RaceFrame(benchmark::State& state) {
     raceviewUnload();
 }
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the particle pool full in view: 80 smoke and dust
+// puffs among the cars at every animation frame, 10 loose wheels and 10
+// loose parts in the air above them.
+void BM_RaceFrameParticles(benchmark::State& state) {
+    if (!openView(state)) return;
+    effectResetPool();
+    constexpr int32_t kFoot = 6000;
+    for (int32_t k = 0; k < 80; ++k)
+        (k % 2 ? effectSpawnSmoke : effectSpawnDust)(10 * kFoot * (k % 40), (k % 5 - 2) * 6 * kFoot, 0, 0);
+    for (int32_t k = 0; k < 10; ++k) {
+        effectSpawnWheel(k % 2, 40 * kFoot * k, 8 * kFoot, 0, 0, 2000, 0, 0);
+        effectSpawnPiece(k, 4 + k, 40 * kFoot * k + 20 * kFoot, -8 * kFoot, 0, 0, 0, 2000);
+    }
+    for (int32_t k = 0; k < 12; ++k) updateParticles(); // the puffs swell, the pieces fly
+    effectSnapshot();
+    raceviewParticles() = effectDrawn();
+    gfxPresentFrame();
+    int64_t i = 0;
+    for (auto _ : state) frame(i++);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["particles"] = double(raceviewParticles().size());
+    raceviewCloseDisplay();
+    raceviewUnload();
+    effectResetPool();
+}
+BENCHMARK(BM_RaceFrameParticles)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 struct Circuit;
+class DlBuilder;
 
 // Palette ranges of the generated art (docs/art.md). All of it lies in
 // 51-175, the race's share of the circuit palette.
@@ -122,6 +123,16 @@ std::vector<NamedTexture> artCarPaints();
 // then one per driver, each its paint over the body (sub-object 0,
 // "ROADCAR").
 ObjectFile artCarSet();
+
+// A diamond (an octahedron) centred at (x, y, z), half sizes rx, ry across
+// and rz up, one front-only face per side so it needs no other ordering; in
+// one colour with its lower faces `shade` darker (shade < 0: one colour).
+int32_t artDiamond(DlBuilder& b, int32_t x, int32_t y, int32_t z, int32_t rx, int32_t ry, int32_t rz,
+                   int32_t colour, int32_t shade);
+// The pit crew "PITS": item 0 for a pit lane beside the road's left
+// (positive laterals), item 1 mirrored for one on its right; the car's
+// place at the origin, facing x.
+ObjectFile artPitCrew();
 
 // Writes TRACKS/<folder>/ art for every circuit description of
 // paths.circuits and the car body into CARS/CARS95 of paths.home. 0, or 1

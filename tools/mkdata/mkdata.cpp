@@ -60,6 +60,8 @@ const Part kParts[] = {
     {"pit board art", mkdataPitBoardArt},
     {"scene art", mkdataSceneArt},
     {"title art", mkdataTitleArt},
+    {"effects art", mkdataEffectsArt},
+    {"pit crew art", mkdataPitCrewArt},
     {"sounds", mkdataSounds},
     {"link files", mkdataLink},
     {"intro replay", mkdataIntroReplay},

@@ -51,6 +51,10 @@ int mkdataFrontendArt(const MkdataPaths& paths, std::FILE* err);
 int mkdataSceneArt(const MkdataPaths& paths, std::FILE* err);
 // The title picture hcopy.pcx (640x480) and copy.pcx (320x200) in the home folder.
 int mkdataTitleArt(const MkdataPaths& paths, std::FILE* err);
+// The particles' objects in EFFECTS/ (smoke, dust, flame, sparks).
+int mkdataEffectsArt(const MkdataPaths& paths, std::FILE* err);
+// The pit crew OBJS/PITS.3DO.
+int mkdataPitCrewArt(const MkdataPaths& paths, std::FILE* err);
 // The link's modem definitions and connection entries in the home folder.
 int mkdataLink(const MkdataPaths& paths, std::FILE* err);
 // The intro's replay TRACKS/LAKEVIEW/intro.rp1: a lap of 12 computer cars,

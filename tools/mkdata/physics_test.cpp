@@ -15,6 +15,7 @@
 #include "sim/damage.h"
 #include "sim/options.h"
 #include "sim/physics.h"
+#include "sim/raceservices.h"
 #include "sim/roster.h"
 #include "sim/plainfield_testing.h"
 #include "sim/setup.h"
@@ -371,6 +372,53 @@ TEST_F(Physics, APlayersFailureStopsTheEngineAndPostsItsText) {
 }
 
 // Two Newton steps from max + min / 2 land within 2 of the exact length.
+// The tyres' effects as the race's effects service receives them.
+struct Throws : RaceCameras {
+    int smoke = 0, dust = 0;
+    void effectSpawnSmoke(int32_t, int32_t, int32_t, int32_t) override { ++smoke; }
+    void effectSpawnDust(int32_t, int32_t, int32_t, int32_t) override { ++dust; }
+};
+
+// A car at speed kicked into a slide smokes its tyres: their work fills the
+// smoke energy, which drains only slowly while the car slides; running
+// straight it throws nothing. Off the road the hot wheels throw dirt. What
+// the wheels throw reaches the effects only when the step moves the car: a
+// physics record that drives no car throws nothing.
+TEST_F(Physics, ASlideSmokesTheTyresAndTheGrassThrowsDirt) {
+    Throws throws;
+    RaceServices services = raceServices();
+    services.cameras = &throws;
+    raceSetServices(services);
+    const auto drive = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            physPlayerStep(player);
+            physUpdateCarRecord(player);
+        }
+    };
+    in.throttle = 1024;
+    in.shiftUp = in.shiftDown = -1;
+    drive(150);
+    EXPECT_EQ(throws.smoke + throws.dust, 0) << "running straight";
+    PlayerCarPhysics& p = physCar();
+    const int32_t straight = p.heading;
+    p.heading = (straight + 0x1555) & 0xFFFF; // 30 degrees off its way
+    drive(10);
+    EXPECT_GT(throws.smoke, 0) << "the slide";
+    EXPECT_EQ(throws.dust, 0);
+    throws = Throws{};
+    p.heading = (straight + 0x1555) & 0xFFFF;
+    run(10);
+    EXPECT_EQ(throws.smoke, 0) << "a slide that moves no car";
+
+    raceCarPlace(player, kStart, 60 * 6000); // on the grass beside the road
+    physInit(player);
+    throws = Throws{};
+    drive(60);
+    EXPECT_GT(throws.dust, 0) << "dirt off the grass";
+    EXPECT_EQ(throws.smoke, 0);
+    raceResetServices();
+}
+
 TEST(PhysicsHelpers, HypotIsWithinTwoOfTheExactLength) {
     std::vector<int32_t> values{0, 1, 2, 3, 100, 65535, -1, -65535};
     for (int32_t v = -65535; v <= 65535; v += 4111) values.push_back(v);

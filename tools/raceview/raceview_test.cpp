@@ -8,6 +8,9 @@
 #include "graphics/spriteblit.h"
 #include "presentation/dashlayout.h"
 #include "presentation/pitboarddraw.h"
+#include "presentation/pitcrew.h"
+#include "sim/pits.h"
+#include "sim/tracklist.h"
 #include "graphics/remap.h"
 #include "tools/raceview/raceviewtool.h"
 
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -387,6 +391,88 @@ TEST_F(RaceView, ThePitBoardsPageDrawsOverTheViewInItsBoxAlone) {
         EXPECT_GT(ink, (r.right - r.left) * (r.bottom - r.top) / 50) << "the page's labels and values";
         EXPECT_GT(darkened, (r.right - r.left) * (r.bottom - r.top) / 2);
     }
+}
+
+// A crash of the followed car, seen from the chase camera: its sparks and
+// the wheel and nose it threw are drawn in the frames after it. With the
+// Smoke/Dirt detail off the loose pieces still fly and the sparks are
+// gone: the two frames differ only where the sparks are.
+TEST_F(RaceView, ACrashLeavesSparksAndLoosePiecesInTheFramesAfterIt) {
+    const std::string home = host("c").string(), out = host("crash.png").string();
+    const auto draw = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"raceview", "--home", home, "--cars", "4", "--car", "1",
+                                         "--view", "chase", "--out", out};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        EXPECT_EQ(raceviewMain(int(argv.size()), argv.data()), 0);
+        return displayHeadlessScreen().lastPicture();
+    };
+    const ScreenPicture calm = draw({});
+    const auto differing = [&](const ScreenPicture& a, const ScreenPicture& b, bool onlySparks) {
+        int n = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                if (a.at(x, y) == b.at(x, y)) continue;
+                if (onlySparks && a.at(x, y) != ART_YELLOW && a.at(x, y) != ART_WHITE) return -1;
+                ++n;
+            }
+        return n;
+    };
+    for (const char* steps : {"1", "3"}) {
+        SCOPED_TRACE(std::string("steps after the crash: ") + steps);
+        const ScreenPicture on = draw({"--crash-at", steps, "--smoke-dirt", "on"});
+        const ScreenPicture off = draw({"--crash-at", steps, "--smoke-dirt", "off"});
+        EXPECT_GT(differing(off, calm, false), 40) << "the wheel and the nose";
+        EXPECT_GT(differing(on, off, true), 4) << "the sparks, and nothing but them";
+    }
+}
+
+// The pit crew stands at the player's box on the pit lane: seen from up
+// the lane, the frame with the crew differs from the frame without it, and
+// only in the crew's own colours.
+TEST_F(RaceView, ThePitCrewStandsAtThePlayersBox) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 0, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    std::ifstream in(host("c/TRACKS/LAKEVIEW/LAKEVIEW.txt").string(), std::ios::binary);
+    const std::vector<uint8_t> info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    trackReadInfoText(info.data(), info.size());
+    pitPlacePlayerCrew(nullptr);
+    TrackPosition box{};
+    trackFromWorld(&box, pitCrew().pose.x, pitCrew().pose.y, 0);
+    const auto frame = [&] {
+        raceviewDrawFrame(box.distance + 108000 - 30 * 6000, box.lateral, 0);
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return displayHeadlessScreen().lastPicture();
+    };
+    const ScreenPicture empty = frame();
+    ASSERT_EQ(pitCrewLoadArt(), 0);
+    const ScreenPicture crewed = frame();
+    pitCrewFreeArt();
+    int crew = 0, other = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const uint8_t c = crewed.at(x, y);
+            if (c == empty.at(x, y)) continue;
+            const bool own = c == ART_DARK_RED || c == ART_DARK_RED - 1 || c == ART_KERB_RED || c == ART_KERB_RED - 1 ||
+                             c == ART_WHITE || c == ART_WHITE - 1 || c == ART_YELLOW || c == ART_YELLOW - 1 ||
+                             c == ART_BLACK || c == ART_CONCRETE + 4 || c == ART_CONCRETE + 3;
+            ++(own ? crew : other);
+        }
+    EXPECT_GT(crew, 500) << "the crew in sight";
+    EXPECT_EQ(other, 0);
+    raceviewCloseDisplay();
+}
+
+TEST_F(RaceView, AMissingEffectFailsTheLoadAndSaysSo) {
+    std::filesystem::remove(host("c/EFFECTS/FLAME.3DO"));
+    std::string error;
+    errClear();
+    EXPECT_FALSE(raceviewLoad("LAKEVIEW", 4, &error));
+    EXPECT_NE(error.find("EFFECTS"), std::string::npos) << error;
+    EXPECT_NE(errFlag, 0);
+    errClear();
 }
 
 TEST_F(RaceView, MissingCircuitIsNamed) {

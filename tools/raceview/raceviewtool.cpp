@@ -9,6 +9,7 @@
 #include "presentation/flaglight.h"
 #include "presentation/lapbox.h"
 #include "presentation/mirrors.h"
+#include "presentation/particles.h"
 #include "presentation/pitboard.h"
 #include "presentation/pitboarddraw.h"
 #include "presentation/raceview.h"
@@ -17,6 +18,7 @@
 #include "presentation/replayplay.h"
 #include "presentation/replayscene.h"
 
+#include "graphics/detail.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/present.h"
@@ -27,11 +29,13 @@
 #include "platform/win/clock.h"
 #include "shell/startup.h"
 #include "sim/lines.h"
+#include "sim/damage.h"
 #include "sim/options.h"
 #include "sim/plainfield_testing.h"
 #include "sim/raceloop.h"
 #include "sim/raceservices.h"
 #include "sim/racetick.h"
+#include "sim/track.h"
 #include "sim/world.h"
 #include "support/cmdline.h"
 #include "support/err.h"
@@ -42,6 +46,7 @@
 #include "support/outfile.h"
 #include "support/packing.h"
 #include "support/shellsvc.h"
+#include "support/wrap.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -91,6 +96,10 @@ void usage(FILE* out) {
         "                   recording, 15 a second (default: the oldest held)\n"
         "  --low            (--out) draw at the low resolution, 320x200\n"
         "  --pit-board N    (--out) draw page N of the pit board (1-9, F1-F9) over the view\n"
+        "  --crash-at N     (--out) the followed car crashes N world steps (15 a second)\n"
+        "                   before the frame: sparks, a wheel and its nose thrown off\n"
+        "  --smoke-dirt M   on or off: the Smoke/Dirt detail, sparks, smoke and dust\n"
+        "                   (default: as the options file has it)\n"
         "  --seconds S      how long --live runs (default: until the window closes)\n"
         "  --full-screen    --live in the full-screen display\n"
         "  --help           show this text\n",
@@ -111,6 +120,8 @@ struct Args {
     std::string replay;
     int32_t frame = -1;
     int32_t pitBoard = 0;
+    int32_t crashAt = -1;
+    std::string smokeDirt;
 };
 
 // Positions in feet stay well inside the track units' 32 bits.
@@ -136,6 +147,8 @@ int parse(int argc, char** argv, Args& a) {
         cmdText("--replay", &a.replay),
         cmdWhole("--frame", &a.frame, 0, INT32_MAX),
         cmdWhole("--pit-board", &a.pitBoard, 1, 9),
+        cmdWhole("--crash-at", &a.crashAt, 0, kParticleLooseLife),
+        cmdText("--smoke-dirt", &a.smokeDirt),
     };
     switch (cmdParse("raceview", argc, argv, options, nullptr, stderr)) {
     case CmdResult::Help:
@@ -164,6 +177,14 @@ int parse(int argc, char** argv, Args& a) {
         return 2;
     }
     a.view = named->view;
+    if (!a.smokeDirt.empty() && a.smokeDirt != "on" && a.smokeDirt != "off") {
+        std::fprintf(stderr, "raceview: --smoke-dirt takes on or off, not %s\n", cmdPrintable(a.smokeDirt).c_str());
+        return 2;
+    }
+    if (a.crashAt >= 0 && a.out.empty()) {
+        std::fprintf(stderr, "raceview: --crash-at goes with --out (see --help)\n");
+        return 2;
+    }
     if (a.frame >= 0 && a.replay.empty()) {
         std::fprintf(stderr, "raceview: --frame goes with --replay (see --help)\n");
         return 2;
@@ -279,8 +300,39 @@ bool drawPitBoard(int32_t page) {
     return true;
 }
 
+// A crash of the followed car, scripted: what the collision throws (sparks
+// at the impact, the left front wheel and the nose flying off to the left
+// and up) handed to the race's effects as the collision hands it, then
+// `steps` world steps of the particles, copied for the frame.
+void stageCrash(int32_t car, int32_t steps) {
+    constexpr int32_t kAhead = 2 * 6000, kSide = 5 * 6000, kThrow = 9000, kLift = 6000;
+    const RaceViewCar& c = raceviewCars()[size_t(car)];
+    const int32_t at = trackWrap(wrapAdd(c.distance, kAhead));
+    RaceCameras& effects = *raceServices().cameras;
+    const int32_t side = wrapAdd(c.lateral, kSide);
+    effects.effectSpawnSparks(at, side);
+    LoosePart wheel{};
+    wheel.carIndex = car;
+    wheel.part = kPartWheelLeftFront;
+    wheel.distance = at;
+    wheel.lateral = side;
+    wheel.vx = kThrow / 3;
+    wheel.vy = kThrow;
+    wheel.vz = kLift;
+    effects.effectSpawnLoosePart(wheel);
+    LoosePart nose = wheel;
+    nose.part = kPartNose;
+    nose.lateral = c.lateral;
+    nose.vy = kThrow / 2;
+    effects.effectSpawnLoosePart(nose);
+    for (int32_t k = 0; k < steps; ++k) effects.updateParticles();
+    effectSnapshot();
+    raceviewParticles() = effectDrawn();
+}
+
 int writeFrame(const Args& a) {
     if (!openPictureDisplay(a.low)) return 1;
+    if (a.crashAt >= 0) stageCrash(std::max(a.car, 0), a.crashAt);
     int32_t distance, lateral;
     eye(a, &distance, &lateral);
     if (a.view != kRaceViewCockpit)
@@ -489,6 +541,10 @@ int raceviewMain(int argc, char** argv) {
     // its error flag must not fail the loads that follow. Its detail ranks
     // reach the detail control.
     if (optLoadFile() != 0) errClear();
+    if (!args.smokeDirt.empty()) {
+        setOption(0, OPT_SMOKE_DIRT, args.smokeDirt == "on" ? 1 : 0);
+        detailApplySettings();
+    }
     std::string error;
     if (!raceviewLoad(args.track, args.replay.empty() ? args.cars : 0, &error)) {
         std::fprintf(stderr, "raceview: %s\n", error.c_str());
