@@ -33,7 +33,7 @@ okSetControls() {
 }
 
 cp "$home/ctrlswin.cfg" "$dir/first.cfg"
-start
+startGame
 openOption e "Set Controls"
 xdotool key alt+v
 window "Save Settings"
@@ -43,7 +43,7 @@ await 5 '[ -f "$home/MINE.CF1" ]' || fail "Save As wrote no MINE.CF1"
 window "Set Controls"
 xdotool key Escape
 closed "Set Controls"
-quit
+fileExit
 cmp -s "$home/MINE.CF1" "$dir/first.cfg" || fail "MINE.CF1 is not the controls it was saved from"
 cmp -s "$home/ctrlswin.cfg" "$dir/first.cfg" || fail "Cancel changed ctrlswin.cfg"
 
@@ -57,7 +57,7 @@ fi
 cp "$dir/other.cfg" "$home/ctrlswin.cfg"
 head -c 123 "$home/MINE.CF1" >"$home/BAD.CF1"
 
-start
+startGame
 openOption e "Set Controls"
 loadFile b
 okSetControls
@@ -81,6 +81,6 @@ window "Set Controls"
 okSetControls
 steering=$(head -c 20 "$home/ctrlswin.cfg" | od -An -tu4 | tr -s ' \n' ' ')
 [ "$steering" = " 0 0 0 75 77 " ] || fail "Modify stored Steering as$steering"
-quit
+fileExit
 echo "controls_e2e: MINE.CF1 saved and loaded back in a new game; a 123-byte BAD.CF1 changed nothing;" \
   "Modify took Left and Right for Steering"

@@ -1,22 +1,6 @@
 # Sourced by the end-to-end tests of the game's dialogs after e2e_testing.sh,
-# with home set to the game's home tree: start and quit a game, open an
-# Options item, wait for a dialog's window to come or go.
-start() {
-  "$bin/torva" --home "$home" >"$dir/out" 2>"$dir/err" &
-  game=$!
-  main=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu' | head -n 1) ||
-    fail "the main window did not appear"
-}
-# File > Exit; the game must end with status 0.
-quit() {
-  xdotool windowfocus --sync "$main" 2>/dev/null || true
-  xdotool key --window "$main" alt+f
-  sleep 0.5
-  xdotool key x
-  await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
-  wait "$game" || fail "the game ended with status $?"
-  game=
-}
+# with home set to the game's home tree: open an Options item, wait for a
+# dialog's window to come or go (startGame and fileExit start and end a game).
 shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 # Waits for the window of that title, sets w to it and gives it the keys.
 window() {

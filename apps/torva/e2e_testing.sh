@@ -95,6 +95,26 @@ export DISPLAY QT_QPA_PLATFORM SDL_AUDIODRIVER TORVA_RUNTIME_DIR
 
 cp -r "$data" "$dir/home"
 
+# Prints the first visible window whose name matches the pattern, waiting
+# up to 20 s; fails when none comes. Polled rather than --sync: a search
+# fails outright when a window it walks (the title window) goes away under it.
+findWindow() {
+  for _ in $(seq 100); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    if [ -n "$found" ]; then echo "$found"; return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+# Waits for the game's main window and sets main to it.
+mainWindow() { main=$(findWindow '^ZOLT Zaruzu - ') || fail "the main window did not appear"; }
+# Starts the game ($game) on the home tree with its trace, and waits for its
+# main window; arguments go to the game.
+startGame() {
+  "$bin/torva" --home "$dir/home" --trace "$dir/trace" "$@" >"$dir/out" 2>"$dir/err" &
+  game=$!
+  mainWindow
+}
 # File > Exit of the main window $main: the game ($game) must end with status 0.
 fileExit() {
   xdotool windowfocus --sync "$main" 2>/dev/null || true

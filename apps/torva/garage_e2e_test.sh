@@ -13,23 +13,7 @@ name=garage_e2e
 tools="Xvfb xdotool od"
 . "$(dirname "$0")/e2e_testing.sh"
 
-mainWindow() {
-  main=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu' | head -n 1) ||
-    fail "the main window did not appear"
-}
-quit() {
-  xdotool windowfocus --sync "$main" 2>/dev/null || true
-  xdotool key --window "$main" alt+f
-  sleep 0.5
-  xdotool key x
-  await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
-  wait "$game" || fail "the game ended with status $?"
-  game=
-}
-
-"$bin/torva" --home "$dir/home" --trace "$dir/trace" >"$dir/out" 2>"$dir/err" &
-game=$!
-mainWindow
+startGame
 xdotool mousemove --window "$main" 82 142 click 1
 garage=$(timeout 10 xdotool search --sync --onlyvisible --name '^Garage$' | head -n 1) ||
   fail "the Garage button did not open the garage"
@@ -54,7 +38,7 @@ wing=$(od -An -t d4 -j 36 -N 4 "$stg" | tr -d ' ')
 xdotool windowfocus --sync "$garage" 2>/dev/null || true
 xdotool key Escape
 await 10 '! xdotool search --onlyvisible --name "^Garage$" >/dev/null' || fail "Cancel did not close the garage"
-quit
+fileExit
 
 # The saved setup on the command line: the practice's car runs with its wing.
 "$bin/torva" --home "$dir/home" --trace "$dir/trace2" "$stg" >"$dir/out" 2>"$dir/err" &
@@ -65,5 +49,5 @@ await 10 'xdotool search --onlyvisible --name "^Error$" >/dev/null 2>&1' || fail
 xdotool key Return
 await 20 'grep -q "^setup wing 1450 " "$dir/trace2"' || fail "the session's car does not run with the saved wing"
 await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 0" "$dir/trace2"' || fail "Escape did not end the practice"
-quit
+fileExit
 echo "garage_e2e: Save as wrote $(basename "$stg") with front wing $wing; the next session's car ran with it"

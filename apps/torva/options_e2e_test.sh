@@ -17,16 +17,16 @@ tools="Xvfb xdotool cmp od"
 home=$dir/home
 . "$(dirname "$0")/dialogs_e2e_testing.sh"
 
-start
-quit
+startGame
+fileExit
 cp "$home/gameopts.cfg" "$dir/first.cfg"
-start
+startGame
 for item in "l:Realism Options" "g:Graphics Options" "e:Set Controls"; do
   openOption "${item%%:*}" "${item#*:}"
   xdotool key Escape
   closed "${item#*:}"
 done
-quit
+fileExit
 # The file without its detail ranks.
 options() { head -c 189 "$1"; tail -c +230 "$1"; }
 options "$home/gameopts.cfg" >"$dir/after"
@@ -34,7 +34,7 @@ options "$dir/first.cfg" >"$dir/before"
 cmp -s "$dir/after" "$dir/before" || fail "cancelled dialogs changed gameopts.cfg"
 [ "$(head -c 4 "$home/gameopts.cfg" | od -An -tu4 | tr -d ' ')" != 0 ] || fail "Grass Texture was already off"
 
-start
+startGame
 openOption g "Graphics Options"
 size=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p')
 width=${size%x*}
@@ -43,7 +43,7 @@ xdotool mousemove --window "$w" $((91 * width / 342)) $((21 * height / 208)) cli
 sleep 0.3
 xdotool key Return
 closed "Graphics Options"
-quit
+fileExit
 grass=$(head -c 4 "$home/gameopts.cfg" | od -An -tu4 | tr -d ' ')
 [ "$grass" = 0 ] || fail "OK with Grass Texture off wrote option 1 = $grass"
 echo "options_e2e: Realism, Graphics and Set Controls cancelled left gameopts.cfg as it was; Grass Texture off wrote option 1 = 0"

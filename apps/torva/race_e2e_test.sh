@@ -21,12 +21,9 @@ tools="Xvfb xdotool import compare convert"
 . "$(dirname "$0")/e2e_testing.sh"
 "$bin/torva" --home "$dir/home" --trace "$dir/trace" "$dir/missing.rac" >"$dir/out" 2>"$dir/err" &
 game=$!
-box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Command Line$' | head -n 1) ||
-  fail "no box for the missing file"
+box=$(findWindow '^Command Line$') || fail "no box for the missing file"
 xdotool windowfocus --sync "$box" key Return 2>/dev/null || xdotool key Return
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu' | head -n 1) ||
-  fail "the main window did not appear"
-[ -n "$main" ] || fail "the main window did not appear"
+mainWindow
 
 # The Go button: its centre, in the window's client area.
 go() { xdotool mousemove --window "$main" 82 70 click 1; }
@@ -135,15 +132,6 @@ xdotool windowfocus "$race" 2>/dev/null || true
 await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 1" "$dir/trace"' ||
   fail "Escape did not end the resumed practice"
 
-# File > Exit.
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-xdotool key --window "$main" alt+f
-sleep 0.5
-xdotool key x
-await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
-status=0
-wait "$game" || status=$?
-game=
-[ "$status" = 0 ] || fail "the game ended with status $status"
+fileExit
 echo "race_e2e: the car went $travelled track units, the gauges reached $rpm rpm; turned $turned (straight on $ahead), chase $chase;" \
   "$colours colours in the circuit's picture; the replay plays; File > Exit ended the game"

@@ -14,11 +14,7 @@ data=$2
 name=scene_e2e
 tools="Xvfb xdotool import convert"
 . "$(dirname "$0")/e2e_testing.sh"
-"$bin/torva" --home "$dir/home" --trace "$dir/trace" >"$dir/out" 2>"$dir/err" &
-game=$!
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu' | head -n 1) ||
-  fail "the main window did not appear"
-[ -n "$main" ] || fail "the main window did not appear"
+startGame
 
 # The buttons' centres in the window's client area.
 go() { xdotool mousemove --window "$main" 82 70 click 1; }
