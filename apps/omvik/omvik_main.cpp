@@ -18,16 +18,24 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: omvik [--full-screen] [--frames DIR]\n"
+    "usage: omvik [--full-screen] [--frames DIR] [--screenshot FILE.png]\n"
     "Plays the logo demo from omvik.mas in the current folder.\n"
     "  --full-screen  show it on the whole screen\n"
     "  --frames DIR   write each frame as DIR/frame-NNNNN.png on a virtual clock of 1/60 s a frame\n"
+    "  --screenshot FILE.png  write the screen as the logo stands revealed (4 s in, on the virtual\n"
+    "                 clock) to FILE.png, without a window\n"
     "Settings of the emulated machine (for tests):\n"
     "  --no-board     no Verite board is fitted\n"
     "  --no-fpu       no floating-point unit is fitted\n";
 
+// The screenshot's moment: the logo picture is in place from 3.5 s, the
+// fade to black starts past 5 s.
+constexpr uint64_t kScreenshotCounts = 4 * uint64_t(kPcTimerHz);
+
 struct Output {
     std::string framesDir;
+    std::string screenshot;
+    std::vector<uint32_t> shot; // the screen at the screenshot's moment
     int frame = 0;
     bool failed = false;
     SDL_Window* window = nullptr;
@@ -51,6 +59,10 @@ void writeFrame() {
     }
 }
 
+void keepScreenshot() {
+    if (output.shot.empty() && pcNow() >= kScreenshotCounts) output.shot = vlibScreen();
+}
+
 void showFrame() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -71,6 +83,14 @@ void showFrame() {
 }
 
 void finish(int code) {
+    if (!output.screenshot.empty() && code == 0) {
+        const QImage image(reinterpret_cast<const uchar*>(output.shot.data()), vlibWidth(), vlibHeight(),
+                           vlibWidth() * 4, QImage::Format_RGB32);
+        if (output.shot.empty() || !image.save(QString::fromStdString(output.screenshot), "PNG")) {
+            std::fprintf(stderr, "omvik: cannot write %s\n", output.screenshot.c_str());
+            output.failed = true;
+        }
+    }
     if (output.window) {
         SDL_DestroyTexture(output.texture);
         SDL_DestroyRenderer(output.renderer);
@@ -96,6 +116,8 @@ int main(int argc, char** argv) {
             fullScreen = true;
         } else if (arg == "--frames" && i + 1 < argc) {
             output.framesDir = argv[++i];
+        } else if (arg == "--screenshot" && i + 1 < argc) {
+            output.screenshot = argv[++i];
         } else if (arg == "--no-board") {
             board.present = false;
         } else if (arg == "--no-fpu") {
@@ -105,13 +127,15 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!output.framesDir.empty()) {
+    if (!output.framesDir.empty() || !output.screenshot.empty()) {
         machine.clock = PcClock::Virtual;
         machine.countsPerLatch = kPcTimerHz / 60;
     }
     pcReset(machine);
     vlibReset(board);
-    if (!output.framesDir.empty()) {
+    if (!output.screenshot.empty()) {
+        vlibSetScreenHook(keepScreenshot);
+    } else if (!output.framesDir.empty()) {
         vlibSetScreenHook(writeFrame);
     } else if (board.present && machine.fpu) {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {

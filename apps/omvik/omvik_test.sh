@@ -73,4 +73,10 @@ frames=$(ls "$work/frames" | wc -l)
 # The frames differ: the fades, the wash and the picture are on them.
 sizes=$(ls -l "$work/frames" | awk 'NR > 1 { print $5 }' | sort -u | wc -l)
 [ "$sizes" -gt 3 ] || fail "the frames are all alike"
+# The screenshot: the logo as it stands revealed, not a blank screen.
+(cd "$work/run" && "$omvik" --screenshot "$work/shot.png") || fail "the screenshot run gave $?"
+if command -v identify >/dev/null 2>&1; then
+    colours=$(identify -format %k "$work/shot.png")
+    [ "$colours" -gt 8 ] || fail "the screenshot shows $colours colours"
+fi
 echo "omvik: $frames frames"
