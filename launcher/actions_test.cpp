@@ -48,6 +48,7 @@ TEST(LauncherActions, EachButtonIsRoutedToItsAction) {
     drive.write("CORVAN/TORVA/CORVAN.INF", "[Ident]\r\nReadme=notes.txt\r\nWebPage=http://torva.example/\r\n");
     drive.write("CORVAN/TORVA/notes.txt", "read me\r\n");
     drive.write("CORVAN/ODD/CORVAN.INF", "[Ident]\r\nReadme=..\\x.exe\r\nWebPage=file:///bin/sh\r\n");
+    drive.write("CORVAN/x.exe", "a program beside the product folders");
     drive.write("CORVAN/PLAIN/CORVAN.INF", "[Ident]\r\n");
     drive.write("CORVAN/PLAIN/readme.txt", "read me\r\n");
     const std::string notes = (drive.top / "CORVAN/TORVA/notes.txt").string();
