@@ -23,6 +23,7 @@
 #include "tools/mkdata/art2d.h"
 #include "tools/mkdata/omvik.h"
 #include "tools/mkdata/updater.h"
+#include "tools/mkdata/launcher.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -67,6 +68,7 @@ const Part kParts[] = {
     {"intro replay", mkdataIntroReplay},
     {"logo demo archive", mkdataOmvik},
     {"updater sample", mkdataUpdater},
+    {"launcher art", mkdataLauncherArt},
 };
 
 constexpr char kMarker[] = ".mkdata-made";
