@@ -198,12 +198,12 @@ int main(int argc, char** argv) {
         if (commandLine.empty() && arg == "--drive" && i + 1 < argc) {
             const std::string map = argv[++i];
             std::string why;
-            if (map.size() < 3 || map[1] != '=' || !std::isalpha(static_cast<unsigned char>(map[0])) ||
-                !fsMapUserFolder(std::toupper(static_cast<unsigned char>(map[0])) - 'A', map.substr(2), &why)) {
-                std::fprintf(stderr, "merkpat: --drive %s: %s\n", map.c_str(), why.empty() ? "give X=DIR" : why.c_str());
+            int drive = -1;
+            if (!fsMapDriveSpec(map, &drive, &why)) {
+                std::fprintf(stderr, "merkpat: --drive %s: %s\n", map.c_str(), why.c_str());
                 return 2;
             }
-            driveC = driveC || std::toupper(static_cast<unsigned char>(map[0])) == 'C';
+            driveC = driveC || drive == kDriveC;
             continue;
         }
         commandLine += (commandLine.empty() ? "" : " ") + arg;

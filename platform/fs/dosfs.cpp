@@ -175,6 +175,17 @@ bool fsMapUserFolder(int drive, const std::string& folder, std::string* why) {
     return true;
 }
 
+bool fsMapDriveSpec(const std::string& spec, int* drive, std::string* why) {
+    if (spec.size() < 3 || spec[1] != '=' || !std::isalpha(static_cast<unsigned char>(spec[0]))) {
+        if (why) *why = "give X=DIR";
+        return false;
+    }
+    const int number = std::toupper(static_cast<unsigned char>(spec[0])) - 'A';
+    if (!fsMapUserFolder(number, spec.substr(2), why)) return false;
+    if (drive) *drive = number;
+    return true;
+}
+
 void fsUnmapDrive(int drive) {
     if (!validDrive(drive)) return;
     fs.roots[drive].clear();

@@ -22,6 +22,10 @@ void fsUnmapDrive(int drive);
 // known to be a folder the program may read and enter. False, with the
 // reason ("not a folder", the system's text), and nothing mapped otherwise.
 bool fsMapUserFolder(int drive, const std::string& folder, std::string* why);
+// The same for a drive named as "X=DIR" (a command line's --drive value); the
+// drive's number goes to *drive. False with the reason ("give X=DIR" for a
+// malformed one) and nothing mapped otherwise.
+bool fsMapDriveSpec(const std::string& spec, int* drive, std::string* why);
 bool fsDriveMapped(int drive);
 // Forgets every mapping, the current directory and every search.
 void fsReset();

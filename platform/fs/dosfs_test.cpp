@@ -215,3 +215,21 @@ TEST_F(DosFs, AUserFolderMustBeAFolder) {
     ASSERT_TRUE(fsResolve("D:\\RACE", false, host));
     EXPECT_EQ(host, fsys::canonical(top / "c/GAMES/RACE").string());
 }
+
+TEST(DosDriveSpec, ADriveNamedOnACommandLineIsMappedOnlyWhenWhole) {
+    fsReset();
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    int drive = -1;
+    std::string why;
+    EXPECT_TRUE(fsMapDriveSpec("d=" + folder, &drive, &why)) << why;
+    EXPECT_EQ(drive, 3);
+    EXPECT_TRUE(fsDriveMapped(3));
+    for (const std::string& bad : {std::string("E:") + folder, "1=" + folder, std::string("F="), std::string("G"),
+                                  std::string("H=/no/such/folder")}) {
+        why.clear();
+        EXPECT_FALSE(fsMapDriveSpec(bad, &drive, &why)) << bad;
+        EXPECT_FALSE(why.empty()) << bad;
+    }
+    for (int d : {4, 5, 6, 7}) EXPECT_FALSE(fsDriveMapped(d));
+    fsReset();
+}
