@@ -56,7 +56,9 @@ std::array<uint8_t, 768> titlePalette() {
 
 // Text drawn through Qt in one colour, each pixel of its ink set on the canvas.
 void drawText(Canvas& c, const QString& text, int pixels, int y, uint8_t ink, int dx = 0) {
-    QImage image(c.w, c.h, QImage::Format_ARGB32);
+    // Premultiplied: the format the painter draws in, so nothing is converted
+    // (a conversion of an image this large runs on a thread pool).
+    QImage image(c.w, c.h, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     QFont font(QStringLiteral("DejaVu Serif"));
