@@ -296,12 +296,44 @@ constexpr DialogItem kGarage999[] = {
 };
 constexpr auto kGarage666 = layout666(kGarage999);
 
+// Driver Information (22009 in layout 999, 22010 in layout 666): the
+// player's entry above the other drivers, the entry's texts and makers.
+constexpr DialogItem kDriverInfo999[] = {
+    {-1, kClassStatic, "Player", kVis, 6, 4, 150, 9},
+    {11, kClassListBox, "", kTab | WS_GROUP, 6, 14, 150, 14},
+    {-1, kClassStatic, "Other Drivers", kVis, 6, 32, 150, 9},
+    {601, kClassListBox, "", kTab | WS_VSCROLL, 6, 42, 150, 122},
+    {-1, kClassStatic, "Name", kVis, 164, 16, 50, 9},
+    {602, kClassEdit, "", kTab, 216, 14, 110, 12},
+    {-1, kClassStatic, "Team", kVis, 164, 32, 50, 9},
+    {603, kClassEdit, "", kTab, 216, 30, 110, 12},
+    {-1, kClassStatic, "Nickname", kVis, 164, 48, 50, 9},
+    {604, kClassEdit, "", kTab, 216, 46, 110, 12},
+    {-1, kClassStatic, "Hometown", kVis, 164, 64, 50, 9},
+    {605, kClassEdit, "", kTab, 216, 62, 110, 12},
+    {-1, kClassStatic, "Chassis", kVis, 164, 82, 50, 9},
+    {607, kClassComboBox, "", kCombo, 216, 80, 110, 80},
+    {-1, kClassStatic, "Tires", kVis, 164, 98, 50, 9},
+    {606, kClassComboBox, "", kCombo, 216, 96, 110, 80},
+    {-1, kClassStatic, "Engine", kVis, 164, 114, 50, 9},
+    {608, kClassComboBox, "", kCombo, 216, 112, 110, 80},
+    {116, kClassButton, "&Save Car", kTab | WS_GROUP, 164, 134, 50, 14},
+    {115, kClassButton, "&Load Car", kTab, 220, 134, 50, 14},
+    {609, kClassButton, "&Pintora", kTab, 276, 134, 50, 14},
+    {7898, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 94, 172, 50, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 150, 172, 50, 14},
+    {9, kClassButton, "Help", kTab, 206, 172, 50, 14},
+};
+constexpr auto kDriverInfo666 = layout666(kDriverInfo999);
+
 constexpr DialogTemplate kDialogs[] = {
     {5463, "Calibrating joystick %d", kVis, 20, 20, 200, 182, kCalibrate},
     {22006, "Graphics Options", kVis, 20, 20, 342, 208, kGraphics999},
     {22007, "Graphics Options", kVis, 16, 16, fifths(342), fifths(208), kGraphics666},
     {22004, "Garage", kVis, 10, 10, 400, 206, kGarage999},
     {22005, "Garage", kVis, 8, 8, fifths(400), fifths(206), kGarage666},
+    {22009, "Driver Information", kVis, 20, 20, 332, 192, kDriverInfo999},
+    {22010, "Driver Information", kVis, 16, 16, fifths(332), fifths(192), kDriverInfo666},
     {22012, "Realism Options", kVis, 20, 20, 288, 202, kRealism999},
     {22013, "Realism Options", kVis, 16, 16, fifths(288), fifths(202), kRealism666},
     {22034, "About ZOLT Zaruzu", kVis, 40, 40, 200, 108, kAbout},
@@ -318,6 +350,7 @@ constexpr DialogTemplate kDialogs[] = {
 constexpr DialogPair kPairs[] = {
     {22006, 22007},
     {22004, 22005},
+    {22009, 22010},
     {22012, 22013},
     {22056, 22055},
     {22031, 22051},

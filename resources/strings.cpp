@@ -203,6 +203,7 @@ constexpr Entry table[] = {
     {idsCreditsFace, "Times New Roman Bold"},
     {idsCreditsHeight, "18"},
     {idsTrackInfoHeight, "16"},
+    {idsDriverEntry, "#%s - %s"},
     {idsKbFormat, "%d Kb"},
     {idsMbFormat, "%.2f Mb"},
     {idsValueInvalid, "Value is invalid. Please enter a value between %s and %s."},

@@ -97,6 +97,7 @@ enum StringId : int {
     idsJoyButtonFormat = 32265,
     idsWeatherTypeBase = 14080, // "Variable", "Constant"
     idsDamageBase = 14085,      // "None", "Realistic", "Arcade"
+    idsDriverEntry = 14301,     // a driver list line: car number text, name
 };
 
 // The text of an id, or null when the table has none. The program registers

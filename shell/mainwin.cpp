@@ -4,6 +4,7 @@
 #include "frontend/graphicsdlg.h"
 #include "frontend/realismdlg.h"
 #include "frontend/setcontrols.h"
+#include "frontend/driverinfo.h"
 #include "frontend/garage.h"
 #include "frontend/raceresult.h"
 #include "graphics/display.h"
@@ -196,6 +197,7 @@ enum : int {
     cmNextSession = 112,
     cmReplay = 113,
     cmStandings = 114,
+    cmDriverInfo = 151,
     cmPreseasonTesting = 152,
     cmSingleRace = 153,
     cmRealism = 157,
@@ -279,6 +281,7 @@ void torvaWindow::SetupWindow() {
     for (int id : {int(idNextSessionButton), int(cmNextSession)}) Bind(id, [this] { CmNextSession(); });
     Bind(cmPreseasonTesting, [this] { CmPreseasonTesting(); });
     Bind(cmSingleRace, [this] { CmSingleRace(); });
+    Bind(cmDriverInfo, [this] { CmDriverInfo(); });
     Bind(cmRealism, [this] { CmRealism(); });
     BindEnabler(cmRealism, [this](TCommandEnabler& ce) { ce.Enable(enables_.realism); });
     Bind(cmGraphics, [this] { CmGraphics(); });
@@ -656,6 +659,14 @@ void torvaWindow::CmPreseasonTesting() {
 void torvaWindow::CmSingleRace() {
     if (!querySaveGame()) return;
     if (flow_.SetGameType(kGameSingleRace)) gameUnsaved = true;
+}
+
+void torvaWindow::CmDriverInfo() {
+    if (racing_) return;
+    torvaDriverInfoDlg(this, resDialogForLayout({22009, 22010}, uiScreenLayout()),
+                       driverInfoReadOnly(flow_.GetPhase(), inMultiplayerSession()))
+        .Execute();
+    fileChdir(libHomeDir());
 }
 
 void torvaWindow::CmRealism() {

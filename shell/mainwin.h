@@ -190,6 +190,7 @@ class torvaWindow : public TWindow, private WeekendView, private StandingsWindow
     void CmNextSession();
     void CmPreseasonTesting();
     void CmSingleRace();
+    void CmDriverInfo();
     void CmRealism();
     void CmGraphics();
     void CmSetControls();
