@@ -179,10 +179,10 @@ void torvaDriverInfoDlg::StoreEntry() {
     if (readOnly_ || entry_ < 0) return;
     RosterDriver d = rosterDriver(entry_);
     const RosterDriver was = d;
-    d.name = fieldText(name_).substr(0, kNameChars);
-    d.team = fieldText(team_).substr(0, kTeamChars);
-    d.nickname = fieldText(nickname_).substr(0, kNicknameChars);
-    d.hometown = fieldText(hometown_).substr(0, kHometownChars);
+    d.name = fieldText(name_);
+    d.team = fieldText(team_);
+    d.nickname = fieldText(nickname_);
+    d.hometown = fieldText(hometown_);
     d.chassis = makerChosen(chassis_, d.chassis);
     d.tyre = makerChosen(tires_, d.tyre);
     d.engine = makerChosen(engine_, d.engine);

@@ -122,6 +122,10 @@ TEST_F(DriverInfo, LeavingAnEntryAndOkStoreTheEditsAndTheFileReadsBack) {
     EXPECT_TRUE(drivers2Written());
 
     pick(dlg, D::idPlayerList, 0);
+    control(dlg, D::idName).SetText("Ana Vell-Orm");
+    pick(dlg, D::idOtherList, 2);
+    EXPECT_EQ(list(dlg, D::idPlayerList).GetString(0), "#7 - Ana Vell-Orm");
+    pick(dlg, D::idPlayerList, 0);
     control(dlg, D::idTeam).SetText("Vell Motorsport");
     combo(dlg, D::idTires).SetSelIndex(1);
     dlg.SendCommand(D::idOk);
@@ -130,6 +134,7 @@ TEST_F(DriverInfo, LeavingAnEntryAndOkStoreTheEditsAndTheFileReadsBack) {
 
     rosterReset();
     ASSERT_EQ(rosterLoadDrivers(), 0);
+    EXPECT_EQ(rosterDriverName(1), "Ana Vell-Orm");
     EXPECT_EQ(rosterTeam(1), "Vell Motorsport");
     EXPECT_EQ(rosterTireIndex(1), 1);
     EXPECT_EQ(rosterDriverName(2), "Bo Tarnwell-Hastings-Smy");
