@@ -4,7 +4,7 @@
 #include "frontend/graphicsdlg.h"
 #include "frontend/realismdlg.h"
 #include "frontend/setcontrols.h"
-#include "frontend/driverinfo.h"
+#include "frontend/driverinfodlg.h"
 #include "frontend/garage.h"
 #include "frontend/raceresult.h"
 #include "graphics/display.h"

@@ -7,7 +7,7 @@
 // Leaving an entry (another selection, OK) stores its fields; "&Save Car",
 // "&Load Car" and "&Pintora" belong to the car paint file, which the game
 // does not have yet, so they stay disabled.
-#include "frontend/driverinfo.h"
+#include "frontend/driverinfodlg.h"
 
 #include "platform/ui/controls.h"
 #include "resources/dialogs.h"

@@ -1,7 +1,7 @@
 // The Driver Information dialog over a car set of four drivers: the lists
 // and fields show the roster, leaving an entry and OK store its edits in the
 // roster and drivers2.txt, Cancel and a read-only dialog store nothing.
-#include "frontend/driverinfo.h"
+#include "frontend/driverinfodlg.h"
 
 #include "platform/ui/app.h"
 #include "platform/ui/controls.h"

@@ -1,7 +1,7 @@
-// DRIVERINFO - the Driver Information dialog: the drivers of the current car
+// DRIVERINFODLG - the Driver Information dialog: the drivers of the current car
 // set, the player's entry (roster slot 1) in a list of its own above the
 // others, with each entry's name, team, nickname, home town, chassis, tyre
-// maker and engine (see driverinfo.cpp).
+// maker and engine (see driverinfodlg.cpp).
 //
 // State: the controls, the roster slot shown (-1 none) and whether the
 // player's list holds the selection. The roster changes when the entry shown
