@@ -117,10 +117,7 @@ void torvaDriverInfoDlg::FillLists() {
     others_->SetSelIndex(-1);
     playerListActive_ = true;
     entry_ = rosterEntryCount() > kPlayerSlot ? kPlayerSlot : -1;
-    if (entry_ < 0)
-        ClearEntry();
-    else
-        ShowEntry();
+    ShowEntry();
 }
 
 void torvaDriverInfoDlg::EvPlayerSelChange() {
@@ -128,10 +125,7 @@ void torvaDriverInfoDlg::EvPlayerSelChange() {
     if (!playerListActive_) others_->SetSelIndex(-1);
     playerListActive_ = true;
     entry_ = player_->GetSelIndex() < 0 ? -1 : kPlayerSlot;
-    if (entry_ < 0)
-        ClearEntry();
-    else
-        ShowEntry();
+    ShowEntry();
 }
 
 void torvaDriverInfoDlg::EvOtherSelChange() {
@@ -141,13 +135,14 @@ void torvaDriverInfoDlg::EvOtherSelChange() {
         playerListActive_ = false;
     }
     entry_ = driverInfoOtherSlot(others_->GetSelIndex());
-    if (entry_ < 0)
-        ClearEntry();
-    else
-        ShowEntry();
+    ShowEntry();
 }
 
 void torvaDriverInfoDlg::ShowEntry() {
+    if (entry_ < 0) {
+        ClearEntry();
+        return;
+    }
     name_->SetText(QString::fromLatin1(rosterDriverName(entry_)));
     team_->SetText(QString::fromLatin1(rosterTeam(entry_)));
     nickname_->SetText(QString::fromLatin1(rosterNickname(entry_)));

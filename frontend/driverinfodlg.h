@@ -62,6 +62,7 @@ class torvaDriverInfoDlg : public TDialog {
     void EvOtherSelChange();
     void CommitEntry();
     void StoreEntry();
+    // The fields of the entry shown; without one they are emptied.
     void ShowEntry();
     void ClearEntry();
 
