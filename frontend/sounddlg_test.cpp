@@ -37,6 +37,7 @@ TEST(MixerPreview, EachGroupScalesTheLevelByTheMasterAndItsOwnFactor) {
 struct Call {
     std::string what;
     int32_t sample, value; // start: the sample id and volume; else the handle and value
+    int32_t rate = 0;      // start: the sample's rate
 };
 std::vector<Call> calls;
 int32_t nextHandle = 1;
@@ -46,7 +47,7 @@ const SoundCallLayer kRecorder = {
     [](int32_t, int32_t, int32_t) { return 0; },
     [](int32_t, SoundCaps*) { return 0; },
     [](int32_t, const SoundSample& s) {
-        calls.push_back({"start", s.id, s.volume});
+        calls.push_back({"start", s.id, s.volume, s.rate});
         return nextHandle++;
     },
     [](int32_t, int32_t h) { calls.push_back({"stop", h, 0}); return 0; },
@@ -160,7 +161,11 @@ TEST_F(SoundMixer, TheOpponentPreviewPlaysOnlyTheCarsHeardAndNoneDisablesItsSlid
     EXPECT_EQ(dlg.PreviewGroup(), kMixOpponents);
     const std::vector<Call> started = named("start");
     ASSERT_EQ(started.size(), 7u);
-    for (int k = 0; k < 7; ++k) EXPECT_EQ(started[size_t(k)].sample, kSndCarFirstId + k);
+    const int32_t rates[] = {0x10000, 0x10020, 0xFFE0, 0x10040, 0xFFC0, 0x10060, 0xFFA0}; // the loops beat
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_EQ(started[size_t(k)].sample, kSndCarFirstId + k);
+        EXPECT_EQ(started[size_t(k)].rate, rates[k]) << k;
+    }
     const int32_t volume = mixerPreviewVolume(kMixOpponents, 50, 80);
     int loud = 0;
     for (const Call& c : named("volume")) {
