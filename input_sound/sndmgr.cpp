@@ -427,6 +427,40 @@ int32_t sndPlayEffect(int32_t id, int32_t level) {
     return startEffect(m.effects[static_cast<size_t>(k)], fxMulDiv(level, announcer, 400) * 256, 0x7FFF);
 }
 
+int32_t sndPreviewStart(int32_t id, int32_t volume) {
+    if (!m.ready) return -1;
+    const int32_t car = id - kSndCarFirstId, crash = id - kSndCrashFirstId;
+    SoundSample s;
+    if (id == kSndEngineId || id == kSndSkidId) {
+        s = (id == kSndEngineId ? m.engine : m.skid).sample;
+        s.rate = 0x10000;
+    } else if (car >= 0 && car < kSndCarSlots) {
+        // 0x10000, then alternately 32 higher and lower, a step further each pair.
+        s = m.carLoops[static_cast<size_t>(car)];
+        const int32_t step = 32 * ((car + 1) / 2);
+        s.rate = 0x10000 + (car % 2 ? step : -step);
+    } else if (crash >= 0 && crash < 4 && m.effectsLoaded) {
+        return startEffect(m.effects[static_cast<size_t>(crash)], volume, 0x8000);
+    } else if (id == kSndGreetingId && m.greetingLoaded) {
+        return startEffect(m.greeting, volume, 0x8000);
+    } else {
+        return -1;
+    }
+    if (s.data == nullptr) return -1;
+    s.volume = volume;
+    s.pan = 0x8000;
+    return m.calls->startSample(m.driverHandle, s);
+}
+
+void sndPreviewVolume(int32_t handle, int32_t volume) {
+    if (!m.ready) return;
+    m.calls->setVolume(m.driverHandle, handle, directSound() ? dsndVolume(volume >> 8) : volume);
+}
+
+void sndPreviewStop(int32_t handle) {
+    if (m.ready && handle >= 0) m.calls->stopSample(m.driverHandle, handle);
+}
+
 void sndStopEffect(int32_t handle) {
     if (m.ready && master() != 0 && m.groups[kGroupSounds] != 0) m.calls->stopSample(m.driverHandle, handle);
 }

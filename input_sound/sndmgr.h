@@ -97,6 +97,15 @@ void sndReplayEffectEntry(const ReplaySoundEntry& entry, int32_t distance, int32
 // The crashes logged since the listener was last set, for the recorder.
 std::span<const ReplaySoundEntry> sndEffectLog();
 
+// The sound mixer's preview: one sound (the engine, skid or an other-car
+// loop, a crash variant or the greeting, by id) started at a sample volume
+// (loudness 0..127 x 256) and pan 0x8000, each other-car loop at its own
+// rate so that they beat. The handle, or -1 when nothing was started.
+int32_t sndPreviewStart(int32_t id, int32_t volume);
+// The volume (as above) given to the back end in its own form.
+void sndPreviewVolume(int32_t handle, int32_t volume);
+void sndPreviewStop(int32_t handle);
+
 void sndRampsBegin();
 void sndRampsStep();
 void sndRampsEnd();

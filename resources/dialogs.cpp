@@ -135,6 +135,40 @@ constexpr DialogItem kRealism999[] = {
 };
 constexpr auto kRealism666 = layout666(kRealism999);
 
+// Sound mixer (22011 in layout 999, 22050 in layout 666): each column's
+// level above its inverted slider, its name below.
+constexpr uint32_t kVolumeSlider = kTab | TBS_VERT;
+constexpr DialogItem kSound999[] = {
+    {628, kClassStatic, "", kVis | SS_CENTER, 6, 6, 34, 9},
+    {621, kClassSlider, "", kVolumeSlider | WS_GROUP, 6, 20, 34, 92},
+    {9998, kClassStatic, "Master Volume", kVis | SS_CENTER, 6, 116, 34, 18},
+    {629, kClassStatic, "", kVis | SS_CENTER, 44, 6, 34, 9},
+    {622, kClassSlider, "", kVolumeSlider, 44, 20, 34, 92},
+    {-1, kClassStatic, "Music", kVis | SS_CENTER, 44, 116, 34, 18},
+    {630, kClassStatic, "", kVis | SS_CENTER, 82, 6, 34, 9},
+    {623, kClassSlider, "", kVolumeSlider, 82, 20, 34, 92},
+    {-1, kClassStatic, "Skidding", kVis | SS_CENTER, 82, 116, 34, 18},
+    {631, kClassStatic, "", kVis | SS_CENTER, 120, 6, 34, 9},
+    {624, kClassSlider, "", kVolumeSlider, 120, 20, 34, 92},
+    {-1, kClassStatic, "Sounds", kVis | SS_CENTER, 120, 116, 34, 18},
+    {632, kClassStatic, "", kVis | SS_CENTER, 158, 6, 34, 9},
+    {625, kClassSlider, "", kVolumeSlider, 158, 20, 34, 92},
+    {-1, kClassStatic, "Announcer", kVis | SS_CENTER, 158, 116, 34, 18},
+    {633, kClassStatic, "", kVis | SS_CENTER, 196, 6, 34, 9},
+    {626, kClassSlider, "", kVolumeSlider, 196, 20, 34, 92},
+    {-1, kClassStatic, "Engine", kVis | SS_CENTER, 196, 116, 34, 18},
+    {634, kClassStatic, "", kVis | SS_CENTER, 234, 6, 34, 9},
+    {627, kClassSlider, "", kVolumeSlider, 234, 20, 34, 92},
+    {-1, kClassStatic, "Opponents", kVis | SS_CENTER, 234, 116, 34, 18},
+    {-1, kClassStatic, "Opponent &Engines", kVis, 6, 142, 70, 9},
+    {-1, kClassStatic, "Heard:", kVis, 78, 142, 26, 9},
+    {635, kClassEdit, "", kTab | WS_GROUP, 106, 140, 24, 12},
+    {636, kClassButton, "&Direct Sound", kCheck | WS_GROUP, 150, 141, 100, 10},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 76, 160, 50, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 140, 160, 50, 14},
+};
+constexpr auto kSound666 = layout666(kSound999);
+
 // About (22034). Static 22001 holds "Version" for the set-up to complete.
 constexpr DialogItem kAbout[] = {
     {22001, kClassStatic, "Version", kVis | SS_CENTER, 10, 12, 180, 10},
@@ -336,6 +370,8 @@ constexpr DialogTemplate kDialogs[] = {
     {22010, "Driver Information", kVis, 16, 16, fifths(332), fifths(192), kDriverInfo666},
     {22012, "Realism Options", kVis, 20, 20, 288, 202, kRealism999},
     {22013, "Realism Options", kVis, 16, 16, fifths(288), fifths(202), kRealism666},
+    {22011, "Sound Mixer", kVis, 20, 20, 276, 180, kSound999},
+    {22050, "Sound Mixer", kVis, 16, 16, fifths(276), fifths(180), kSound666},
     {22034, "About ZOLT Zaruzu", kVis, 40, 40, 200, 108, kAbout},
     {22055, "ZOLT Zaruzu Credits", kVis, 16, 16, fifths(252), fifths(182), kCredits666},
     {22056, "ZOLT Zaruzu Credits", kVis, 20, 20, 252, 182, kCredits999},
@@ -352,6 +388,7 @@ constexpr DialogPair kPairs[] = {
     {22004, 22005},
     {22009, 22010},
     {22012, 22013},
+    {22011, 22050},
     {22056, 22055},
     {22031, 22051},
 };

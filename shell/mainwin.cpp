@@ -3,6 +3,7 @@
 #include "frontend/calibdlg.h"
 #include "frontend/graphicsdlg.h"
 #include "frontend/realismdlg.h"
+#include "frontend/sounddlg.h"
 #include "frontend/setcontrols.h"
 #include "frontend/driverinfodlg.h"
 #include "frontend/garage.h"
@@ -202,6 +203,7 @@ enum : int {
     cmSingleRace = 153,
     cmRealism = 157,
     cmGraphics = 158,
+    cmSound = 159,
     cmSetControls = 160,
     cmCalibration = 161,
     cmNoMenuType = 162, // the game type without an Options item
@@ -285,6 +287,7 @@ void torvaWindow::SetupWindow() {
     Bind(cmRealism, [this] { CmRealism(); });
     BindEnabler(cmRealism, [this](TCommandEnabler& ce) { ce.Enable(enables_.realism); });
     Bind(cmGraphics, [this] { CmGraphics(); });
+    Bind(cmSound, [this] { CmSound(); });
     Bind(cmSetControls, [this] { CmSetControls(); });
     Bind(cmCalibration, [this] { CmCalibration(); });
     Bind(cmFileNew, [this] { CmFileNew(); });
@@ -688,6 +691,10 @@ void torvaWindow::CmGraphics() {
                      true)
         .Execute();
     gameUnsaved = true;
+}
+
+void torvaWindow::CmSound() {
+    if (SoundDialog(this, resDialogForLayout({22011, 22050}, uiScreenLayout())).Execute() == IDOK) gameUnsaved = true;
 }
 
 void torvaWindow::CmSetControls() {

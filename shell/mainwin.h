@@ -193,6 +193,7 @@ class torvaWindow : public TWindow, private WeekendView, private StandingsWindow
     void CmDriverInfo();
     void CmRealism();
     void CmGraphics();
+    void CmSound();
     void CmSetControls();
     void CmCalibration();
     // The standings of the phase: the session times before the race, the

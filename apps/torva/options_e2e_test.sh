@@ -1,7 +1,7 @@
 #!/bin/sh
 # The Options dialogs end to end in a real X server. A first game only
 # starts and exits, so that gameopts.cfg is as the game writes it; a second
-# opens Realism, Graphics and Set Controls from the Options menu and cancels
+# opens Realism, Graphics, Sound and Set Controls from the Options menu and cancels
 # each with Escape: after File > Exit gameopts.cfg is byte-identical to what
 # the first wrote, but for the automatic-detail ranks (bytes 189-228), which
 # the detail control rewrites as it runs. A third game opens Graphics,
@@ -16,12 +16,14 @@ tools="Xvfb xdotool cmp od"
 . "$(dirname "$0")/e2e_testing.sh"
 home=$dir/home
 . "$(dirname "$0")/dialogs_e2e_testing.sh"
+# A sound device that plays to nowhere: the Sound Mixer opens the sound system.
+SDL_AUDIODRIVER=dummy
 
 startGame
 fileExit
 cp "$home/gameopts.cfg" "$dir/first.cfg"
 startGame
-for item in "l:Realism Options" "g:Graphics Options" "e:Set Controls"; do
+for item in "l:Realism Options" "g:Graphics Options" "u:Sound Mixer" "e:Set Controls"; do
   openOption "${item%%:*}" "${item#*:}"
   xdotool key Escape
   closed "${item#*:}"
@@ -46,4 +48,4 @@ closed "Graphics Options"
 fileExit
 grass=$(head -c 4 "$home/gameopts.cfg" | od -An -tu4 | tr -d ' ')
 [ "$grass" = 0 ] || fail "OK with Grass Texture off wrote option 1 = $grass"
-echo "options_e2e: Realism, Graphics and Set Controls cancelled left gameopts.cfg as it was; Grass Texture off wrote option 1 = 0"
+echo "options_e2e: Realism, Graphics, Sound and Set Controls cancelled left gameopts.cfg as it was; Grass Texture off wrote option 1 = 0"
