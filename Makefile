@@ -42,6 +42,7 @@ asan:
 
 tsan:
 	@$(MAKE) --no-print-directory test BUILD=build-tsan CTEST_ARGS="-L threads" \
+	  TEST_ENV="$(TEST_ENV) TSAN_OPTIONS=suppressions=$(CURDIR)/scripts/tsan.supp" \
 	  CMAKE_ARGS="-DTORVA_SANITIZE=thread -DTORVA_BENCH=OFF $(CMAKE_ARGS)"
 
 fuzz: setup

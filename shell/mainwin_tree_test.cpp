@@ -56,7 +56,8 @@ TEST_F(MainWindowTree, TitleTrackMenuAndLayoutFollowTheCircuits) {
     EXPECT_FALSE(menu->FindItem(idTrackMenuBase)->isChecked());
     QElapsedTimer clock;
     clock.start();
-    while (!window.PictureReady() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // A bound for slow builds (the sanitizers), not a measure: it ends once the picture is in.
+    while (!window.PictureReady() && clock.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(window.PictureReady());
     EXPECT_EQ(window.windowTitle().toStdString(), "ZOLT Zaruzu - " + second + " - Single Race");
     window.Destroy();
