@@ -4,6 +4,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/grab.h"
 #include "platform/win/msgbox.h"
+#include "platform/win/topwin.h"
 #include "resources/strings.h"
 #include "resources/version.h"
 #include "shell/about.h"
@@ -74,6 +75,7 @@ bool torvaApp::CanClose() { return CanCloseGame(*closeSteps_) != 0; }
 
 torvaApp::~torvaApp() {
     delete handed_;
+    delete requests_;
     delete window_;
 }
 
@@ -129,6 +131,22 @@ void torvaApp::ListenForHandedCommandLines(int fd, std::function<std::vector<std
             // A saved game handed over opens as File Open would open it.
             if (!savedGamePath_.empty()) window_->OpenWithSaveOffer(savedGamePath_);
         }
+    });
+}
+
+void torvaApp::ServeWindowRequests(int fd) {
+    delete requests_;
+    requests_ = new QSocketNotifier(fd, QSocketNotifier::Read);
+    QObject::connect(requests_, &QSocketNotifier::activated, [this] {
+        const WinWindowRequest request = winReadTopWindowRequest();
+        if (!window_ || request == WinWindowRequest::none) return;
+        if (request == WinWindowRequest::close) {
+            CloseMainWindow();
+            return;
+        }
+        window_->showNormal();
+        window_->raise();
+        window_->activateWindow();
     });
 }
 

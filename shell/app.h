@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// The class name other programs see the game's main window by (the updater
+// looks for "VorWin" in it).
+inline constexpr char kGameWindowClass[] = "VorWinMain";
+
 // Help > About.
 inline constexpr int kCmHelpAbout = 2009;
 
@@ -44,6 +48,11 @@ class torvaApp : public TApplication {
     // arriving on the socket fd.
     void ListenForHandedCommandLines(int fd, std::function<std::vector<std::string>()> receive);
 
+    // Serves what other programs ask of the registered main window (see
+    // platform/win/topwin.h): to come to the front, or to close as File >
+    // Exit would.
+    void ServeWindowRequests(int fd);
+
     torvaWindow* MainWindow() const { return window_; }
     // Dialog layout: 999 for dialog base units of 8 x 16, else 666.
     int ScreenLayout() const { return screenLayout_; }
@@ -55,6 +64,7 @@ class torvaApp : public TApplication {
     std::string screenshot_;
     std::string savedGamePath_, setupPath_, controlsPath_;
     class QSocketNotifier* handed_ = nullptr;
+    class QSocketNotifier* requests_ = nullptr;
     int screenLayout_ = 999;
     bool introAtStart_ = false;
 };

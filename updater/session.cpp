@@ -18,6 +18,8 @@
 
 namespace {
 
+bool selfUpdate = false;
+
 double nowSeconds() {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
@@ -41,6 +43,9 @@ std::string replaceLastThree(const std::string& path, const char* with) {
 }
 
 } // namespace
+
+bool updaterSelfUpdated() { return selfUpdate; }
+void resetSelfUpdateFlag() { selfUpdate = false; }
 
 std::string progressText(TransferEstimate& estimate, int n, int total, double elapsed) {
     ++estimate.calls;
@@ -175,7 +180,7 @@ void CMERKDownLoadProgress::RunUpdateSession() {
                 PatchRunner runner(2);
                 runner.Apply(scratch, places_.temporaryFolder);
                 SetStatus("Upgrading utility.");
-                selfUpdated_ = true;
+                selfUpdate = true;
             } else {
                 fsDelete(scratch.localFile);
             }
@@ -184,7 +189,7 @@ void CMERKDownLoadProgress::RunUpdateSession() {
         }
         int row = -1;
         for (const auto& product : productList()) {
-            if (selfUpdated_ || cancel_) break;
+            if (selfUpdate || cancel_) break;
             InstalledProduct& record = *product;
             if (!record.selected) continue;
             ++row;
@@ -273,7 +278,7 @@ void CMERKDownLoadProgress::RunUpdateSession() {
         view_.setStartButton("&Stop", false, false);
         view_.setWizardButtons(false, false, true, "&Close");
         ++failures_;
-    } else if (!downloaded_ && selfUpdated_) {
+    } else if (!downloaded_ && selfUpdate) {
         view_.showStatus("Click on the Continue button to complete updating process.");
         view_.setStartButton("&Stop", false, false);
         view_.setWizardButtons(false, false, true, "&Continue");

@@ -42,6 +42,12 @@ struct UpdatePlaces {
     std::function<std::string()> today; // "MM/DD/YY"
 };
 
+// Program-wide: set once this run has applied the updater's own update in
+// the temporary folder (the helper that replaces the program is started at
+// exit); cleared at the start and by tests.
+bool updaterSelfUpdated();
+void resetSelfUpdateFlag();
+
 // The download estimate: the rate samples of one transfer.
 struct TransferEstimate {
     int calls = 0;
@@ -65,7 +71,6 @@ class CMERKDownLoadProgress : public DownloadOwner {
     void ApplyUpdates();
 
     int buttonState() const { return buttonState_; }
-    bool selfUpdated() const { return selfUpdated_; }
     // Products whose update failed to download or to apply.
     int failures() const { return failures_; }
 
@@ -87,7 +92,6 @@ class CMERKDownLoadProgress : public DownloadOwner {
     int buttonState_ = 0;
     bool cancel_ = false;
     bool downloaded_ = false;
-    bool selfUpdated_ = false;
     int failures_ = 0;
     int total_ = 0;
     double transferStart_ = 0;

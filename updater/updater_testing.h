@@ -7,6 +7,7 @@
 #include "platform/win/registry.h"
 #include "updater/patch.h"
 #include "updater/products.h"
+#include "updater/session.h"
 
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@ class UpdaterDrive {
         winResetMessageBoxes();
         resetProducts();
         resetRebootFlag();
+        resetSelfUpdateFlag();
     }
     ~UpdaterDrive() {
         fsReset();

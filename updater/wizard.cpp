@@ -390,6 +390,17 @@ void CMERKInfoDlg::print() {
     painter.end();
 }
 
+CMERKStatusDlg::CMERKStatusDlg(const QString& text) {
+    setWindowTitle("MERK Internet Patch Utility");
+    auto* status = new QLabel(text);
+    status->setObjectName("1001");
+    auto* cancel = new QPushButton("Cancel");
+    connect(cancel, &QPushButton::clicked, this, &CMERKStatusDlg::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(status);
+    layout->addWidget(cancel, 0, Qt::AlignRight);
+}
+
 void showMerkPatAbout(QWidget* parent) {
     QMessageBox box(parent);
     box.setWindowTitle("About MERK Update");

@@ -1,9 +1,10 @@
 // The updater's window, `CMERKAutomatedUpdate`: one modal dialog hosting four
 // pages in turn, moved between by Back and Next - the introduction, the
 // product search, the list of products found and the download page - with
-// the information dialog that shows an update's text and prints it, and
-// the about box. Qt widgets; the pages' logic is the search (products.h)
-// and the session (session.h). Main thread only.
+// the information dialog that shows an update's text and prints it, the
+// restart form's status dialog and the about box. Qt widgets; the pages'
+// logic is the search (products.h) and the session (session.h). Main
+// thread only.
 #pragma once
 
 #include "updater/session.h"
@@ -63,6 +64,17 @@ class CMERKInfoDlg : public QDialog {
     std::string text_;
     std::string documentName_;
     bool loaded_ = false;
+};
+
+// The status dialog of the restart form, modeless: its text in control
+// 1001; its Cancel button does not close it.
+class CMERKStatusDlg : public QDialog {
+    Q_OBJECT
+  public:
+    explicit CMERKStatusDlg(const QString& text);
+
+  protected:
+    void reject() override {}
 };
 
 void showMerkPatAbout(QWidget* parent);

@@ -11,16 +11,19 @@
 #include "updater/log.h"
 #include "updater/patch.h"
 #include "updater/products.h"
+#include "updater/restart.h"
 #include "updater/session.h"
 #include "updater/settings.h"
 #include "updater/wizard.h"
 #include "platform/ui/msgbox.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,11 +176,66 @@ int singleProduct(const MerkPatCommand& command, const std::string& screenshot, 
     return runWizard(true, screenshot, argc, argv);
 }
 
+// The desktop of the start check and the restart form: the registered
+// windows of this user's programs; the pauses keep the status dialog alive.
+class ProgramDesktop : public UpdaterDesktop {
+  public:
+    std::vector<WinTopWindow> windows() override { return winTopWindows(); }
+    bool exists(int id) override { return winTopWindowExists(id); }
+    void bringToFront(int id) override { winBringTopWindowToFront(id); }
+    void close(int id) override { winCloseTopWindow(id); }
+    void pause(int ms) override {
+        if (!qApp) {
+            ::usleep(static_cast<useconds_t>(ms) * 1000);
+            return;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    void showStatus(bool shown) override {
+        if (!status_) return;
+        status_->setVisible(shown);
+        if (shown) status_->raise();
+        QApplication::processEvents();
+    }
+    void setStatusDialog(QWidget* status) { status_ = status; }
+
+  private:
+    QWidget* status_ = nullptr;
+};
+
+int restartForm(const MerkPatCommand& command, ProgramDesktop& desktop, int argc, char** argv) {
+    QApplication app(argc, argv);
+    uiInstallWindowBackEnds();
+    if (command.installPath.size() <= 1) {
+        // No help file: Help shows the about box, as in the wizard.
+        showMerkPatAbout(nullptr);
+    } else {
+        CMERKStatusDlg status("Please wait while we update the product...");
+        desktop.setStatusDialog(&status);
+        runRestartForm(command, kTemporaryFolder, desktop);
+        desktop.setStatusDialog(nullptr);
+    }
+    uiRemoveWindowBackEnds();
+    return 0;
+}
+
 void exitInstance() {
     updaterCloseLog();
     if (updaterRebootPending())
         winMessageBox({false, false, "Changes will not go into effect until system is rebooted.", "System Reboot",
                        WinButtons::ok, WinIcon::none});
+    // The helper that replaces this program, when this run's own update
+    // put it in the private temporary folder; it is told where we are.
+    const std::string fix = std::string(kTemporaryFolder) + "MERKFix.exe";
+    std::string fixHost;
+    struct stat st {};
+    char self[PATH_MAX];
+    const ssize_t selfLength = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (updaterSelfUpdated() && !updaterRebootPending() && fsResolve(fix, false, fixHost) &&
+        ::stat(fixHost.c_str(), &st) == 0 && S_ISREG(st.st_mode) && selfLength > 0)
+        PatchRunner().RunProgram(fix + " \"" + std::string(self, static_cast<size_t>(selfLength)) + "\"", 0);
 }
 
 } // namespace
@@ -223,6 +281,12 @@ int main(int argc, char** argv) {
     if (fsResolve(winWindowsFolder(), false, windows)) winSetSystemRoot(windows);
 
     updaterOpenLog();
+    ProgramDesktop desktop;
+    if (const std::string game = gameStillRunning(desktop); !game.empty()) {
+        winMessageBox({false, false, game + kStillRunningText, "MERK Internet Patch Utility", WinButtons::ok, WinIcon::none});
+        updaterCloseLog();
+        return 1;
+    }
     carryOutPendingRenames();
     updaterLog("Command line: %s\n", commandLine.c_str());
     const MerkPatCommand command = parseMerkPatCommand(commandLine);
@@ -232,7 +296,7 @@ int main(int argc, char** argv) {
     else if (command.mode == MerkPatCommand::wizard)
         code = runWizard(false, screenshot, argc, argv);
     else
-        std::fprintf(stderr, "merkpat: the restart form is not built yet\n");
+        code = restartForm(command, desktop, argc, argv);
     exitInstance();
     return code;
 }

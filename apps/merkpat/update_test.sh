@@ -14,6 +14,8 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 here=$(dirname "$0")
 export COMSPEC="$bin/patcharc" XDG_CONFIG_HOME="$work/config" TMPDIR="$work"
+# Games the other tests run are not this updater's concern.
+export TORVA_RUNTIME_DIR="$work/run"
 mkdir -p "$XDG_CONFIG_HOME/merkpat"
 
 # serve ARGS...: the sample's server tree on a free port, then the settings.

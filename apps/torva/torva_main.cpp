@@ -17,6 +17,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/msgbox.h"
 #include "platform/win/instance.h"
+#include "platform/win/topwin.h"
 #include "platform/win/strings.h"
 #include "resources/strings.h"
 #include "resources/version.h"
@@ -261,10 +262,16 @@ int main(int argc, char** argv) {
     torvaApp app(environment);
     app.TakeCommandLine(words);
     app.ListenForHandedCommandLines(instance.listenFd, [&instance] { return winReceiveHandedWords(instance); });
+    // Other programs (the updater) see the game's window and may ask it to close.
+    if (winRegisterTopWindow(kGameWindowClass, resStringLookup(idsGameTitle), &why))
+        app.ServeWindowRequests(winTopWindowRequests());
+    else
+        std::fprintf(stderr, "torva: %s\n", cmdPrintable(why).c_str());
     if (!options.screenshot.empty()) app.ScreenshotOnShow(options.screenshot);
     // A first start (no option file yet) plays the intro, when someone is there to end it.
     app.PlayIntroAtStart(!optionsRead && interactive);
     const int status = app.Run();
+    winUnregisterTopWindow();
     winReleaseInstance(instance);
     displaySetScreen(nullptr);
     if (!gameTraceClose(&outWhy)) {

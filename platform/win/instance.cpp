@@ -35,7 +35,9 @@ bool privateFolder(const std::string& path, std::string* why) {
     return true;
 }
 
-bool runtimeFolder(std::string& folder, std::string* why) {
+} // namespace
+
+bool winRuntimeFolder(std::string& folder, std::string* why) {
     if (const char* own = std::getenv("TORVA_RUNTIME_DIR"); own && *own) {
         folder = own;
     } else if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
@@ -47,6 +49,8 @@ bool runtimeFolder(std::string& folder, std::string* why) {
     }
     return privateFolder(folder, why);
 }
+
+namespace {
 
 bool socketAddress(const std::string& path, sockaddr_un& addr) {
     std::memset(&addr, 0, sizeof addr);
@@ -97,7 +101,7 @@ WinClaim winClaimInstance(const std::string& homeDir, const std::vector<std::str
         return WinClaim::Failed;
     }
     std::string folder;
-    if (!runtimeFolder(folder, why)) return WinClaim::Failed;
+    if (!winRuntimeFolder(folder, why)) return WinClaim::Failed;
     const std::string base = folder + "/home-" + std::to_string(home.st_dev) + "-" + std::to_string(home.st_ino);
     const int lock = ::open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock < 0) {

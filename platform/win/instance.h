@@ -24,6 +24,9 @@ enum class WinClaim {
 // The per-user folder: TORVA_RUNTIME_DIR, else XDG_RUNTIME_DIR, else
 // /tmp/torva-<uid>; it must be a folder of this user with no access for
 // others (made so when missing).
+bool winRuntimeFolder(std::string& folder, std::string* why);
+
+// Claims the home tree in the per-user folder.
 WinClaim winClaimInstance(const std::string& homeDir, const std::vector<std::string>& words,
                           WinInstance& out, std::string* why);
 
