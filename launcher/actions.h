@@ -6,6 +6,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 enum LauncherButtonId : int {
     kButtonUpdate = 1001,
@@ -42,15 +43,21 @@ class LauncherHost {
     // handler: above 32 on success, as the shell answers.
     virtual int shellOpen(const std::string& target, bool address) = 0;
     virtual bool openHelp(const std::string& dosPath, int context) = 0;
-    // The updater started: false when it cannot be (nothing else happens).
-    virtual bool startUpdater() = 0;
-    virtual void waitForUpdater() = 0;
+    // A program started from its argument vector (the updater, the outside
+    // uninstaller): false when it cannot be (nothing else happens); then
+    // waited for, however long it runs.
+    virtual bool startProgram(const std::vector<std::string>& argv) = 0;
+    virtual void waitForProgram() = 0;
     virtual void setWindowVisible(bool visible) = 0;
+    // Dialog 131 on a shared library no product counts on any more: Yes
+    // removes it.
+    virtual bool askRemoveSharedFile(const std::string& path) = 0;
 };
 
 struct LauncherPlaces {
     std::string webAddress; // the publisher's site
     std::string helpFile;   // a DOS path
+    std::vector<std::string> updater; // argument vector; empty when none was found
 };
 
 enum class LauncherOutcome { stay, close };

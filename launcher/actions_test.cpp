@@ -32,12 +32,19 @@ struct FakeHost : LauncherHost {
         calls.push_back("help " + dosPath + " " + std::to_string(context));
         return helpOpens;
     }
-    bool startUpdater() override {
-        calls.push_back("start");
+    bool startProgram(const std::vector<std::string>& argv) override {
+        std::string call = "start";
+        for (const std::string& word : argv) call += " " + word;
+        calls.push_back(call);
         return updaterStarts;
     }
-    void waitForUpdater() override { calls.push_back("wait"); }
+    void waitForProgram() override { calls.push_back("wait"); }
     void setWindowVisible(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
+    bool askRemoveSharedFile(const std::string& path) override {
+        calls.push_back("ask " + path);
+        return sharedAnswer;
+    }
+    bool sharedAnswer = false;
 };
 
 const char kWebMessage[] = "Corvan Utilities was unable to locate an association for .HTML files on this system.\r\n"
@@ -85,9 +92,9 @@ TEST(LauncherActions, EachButtonIsRoutedToItsAction) {
          LauncherOutcome::stay, web + "file:///bin/sh."},
         {"web cancelled", kButtonWeb, std::nullopt, 42, true, true, {"choose 1002"}, LauncherOutcome::stay, ""},
         {"update hides, waits and restores", kButtonUpdate, std::nullopt, 42, true, true,
-         {"start", "hide", "wait", "show"}, LauncherOutcome::stay, ""},
-        {"no updater: nothing happens", kButtonUpdate, std::nullopt, 42, true, false, {"start"},
-         LauncherOutcome::stay, ""},
+         {"start /bin/merkpat --drive C=/c", "hide", "wait", "show"}, LauncherOutcome::stay, ""},
+        {"an updater that does not start: nothing happens", kButtonUpdate, std::nullopt, 42, true, false,
+         {"start /bin/merkpat --drive C=/c"}, LauncherOutcome::stay, ""},
         {"support opens the help", kButtonSupport, std::nullopt, 42, true, true, {"help C:\\U\\TESSEL32.HLP 1"},
          LauncherOutcome::stay, ""},
         {"help that fails says so", kButtonSupport, std::nullopt, 42, false, true, {"help C:\\U\\TESSEL32.HLP 1"},
@@ -103,7 +110,8 @@ TEST(LauncherActions, EachButtonIsRoutedToItsAction) {
         host.shellAnswer = c.shellAnswer;
         host.helpOpens = c.helpOpens;
         host.updaterStarts = c.updaterStarts;
-        EXPECT_EQ(launcherAction(c.button, host, {kSite, "C:\\U\\TESSEL32.HLP"}), c.outcome);
+        EXPECT_EQ(launcherAction(c.button, host, {kSite, "C:\\U\\TESSEL32.HLP", {"/bin/merkpat", "--drive", "C=/c"}}),
+                  c.outcome);
         EXPECT_EQ(host.calls, c.calls);
         const auto& boxes = winMessageBoxLog();
         ASSERT_EQ(boxes.size(), c.message.empty() ? 0u : 1u);

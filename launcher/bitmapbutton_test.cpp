@@ -49,7 +49,7 @@ TEST(BitmapButton, TheWindowDrawsItsBackgroundAndEachButtonsPictures) {
     writePicture(drive, "133", qRgb(0, 200, 0), {240, 160}); // stretched to the window
     writePicture(drive, "QUITU", qRgb(200, 0, 0), {100, 30});
     writePicture(drive, "QUITD", qRgb(0, 0, 200));
-    CLauncherDlg window({"C:\\ART", {"https://a.example/", "C:\\ART\\T.HLP"}, {}});
+    CLauncherDlg window({"C:\\ART", {"https://a.example/", "C:\\ART\\T.HLP", {}}});
     const QImage shot = window.grab().toImage();
     EXPECT_EQ(shot.size(), QSize(480, 320));
     EXPECT_EQ(shot.pixel(470, 310), qRgb(0, 200, 0));

@@ -2,6 +2,8 @@
 
 #include "launcher/bitmapbutton.h"
 #include "launcher/chooser.h"
+#include "launcher/shareddlg.h"
+#include "platform/win/msgbox.h"
 #include "platform/fs/dosfs.h"
 
 #include <QDesktopServices>
@@ -39,8 +41,6 @@ CLauncherDlg::CLauncherDlg(LauncherSetup setup) : QDialog(nullptr, Qt::Frameless
         });
         buttons_.push_back(button);
     }
-    // Removing products is not built: its button stays in its place, unused.
-    button(kButtonUninstall)->setEnabled(false);
     background_ = LoadBitmapWithPalette(setup_.artFolder, "133");
 }
 
@@ -78,13 +78,18 @@ bool CLauncherDlg::openHelp(const std::string& dosPath, int) {
     return fsResolve(dosPath, false, host) && shellOpen(host, false) > 32;
 }
 
-bool CLauncherDlg::startUpdater() {
-    return !setup_.updater.empty() && winCreateProcess(setup_.updater, updater_, nullptr);
+bool CLauncherDlg::startProgram(const std::vector<std::string>& argv) {
+    return !argv.empty() && winCreateProcess(argv, program_, nullptr);
 }
 
-void CLauncherDlg::waitForUpdater() {
-    while (winWaitProcess(updater_, UINT32_MAX, nullptr) == WinWait::timeout) {
+void CLauncherDlg::waitForProgram() {
+    while (winWaitProcess(program_, UINT32_MAX, nullptr) == WinWait::timeout) {
     }
+}
+
+bool CLauncherDlg::askRemoveSharedFile(const std::string& path) {
+    CSharedFileDlg question(path, this);
+    return question.exec() == winIdYes;
 }
 
 void CLauncherDlg::setWindowVisible(bool visible) { setVisible(visible); }

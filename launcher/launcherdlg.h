@@ -2,7 +2,7 @@
 // stretched over it, the six picture buttons with their tool tips, each
 // button's action (launcher/actions.h) carried out with this window as the
 // host. It lives for the program's life and is hidden while the updater
-// runs (the wait blocks the main thread; the window is shown, not run
+// or the outside uninstaller runs (the wait blocks the main thread; the window is shown, not run
 // modally, so hiding it ends nothing). It ends with finished(). Main thread only.
 #pragma once
 #include "launcher/actions.h"
@@ -19,7 +19,6 @@ class DBitmapButton;
 struct LauncherSetup {
     std::string artFolder; // a DOS path: the pictures and the help file
     LauncherPlaces places;
-    std::vector<std::string> updater; // argument vector; empty when none was found
 };
 
 class CLauncherDlg : public QDialog, public LauncherHost {
@@ -31,9 +30,10 @@ class CLauncherDlg : public QDialog, public LauncherHost {
     std::optional<std::string> chooseProduct(int action) override;
     int shellOpen(const std::string& target, bool address) override;
     bool openHelp(const std::string& dosPath, int context) override;
-    bool startUpdater() override;
-    void waitForUpdater() override;
+    bool startProgram(const std::vector<std::string>& argv) override;
+    void waitForProgram() override;
     void setWindowVisible(bool visible) override;
+    bool askRemoveSharedFile(const std::string& path) override;
 
   protected:
     void paintEvent(QPaintEvent*) override;
@@ -43,5 +43,5 @@ class CLauncherDlg : public QDialog, public LauncherHost {
     LauncherSetup setup_;
     QImage background_;
     std::vector<DBitmapButton*> buttons_;
-    WinProcess updater_;
+    WinProcess program_;
 };

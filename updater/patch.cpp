@@ -2,7 +2,8 @@
 // script's program are host programs started from argument vectors
 // (platform/win/spawn), so nothing in a script or an archive name reaches
 // a shell. Pending replacements are kept as WININIT.INI [rename] lines,
-// each file under a name of its own ("<old name>.UPD").
+// each file under a name of its own ("<old name>.UPD"); pending deletes as
+// "NUL=path" lines, one for each file.
 #include "updater/patch.h"
 
 #include "platform/fs/dosfs.h"
@@ -339,14 +340,25 @@ int PatchRunner::Apply(const InstalledProduct& record, const std::string& base) 
     return ok;
 }
 
+bool scheduleDeleteAtStart(const std::string& path) {
+    return winAddPrivateProfileLine("rename", "NUL", path, kPendingFile);
+}
+
 void carryOutPendingRenames() {
-    for (const std::string& oldFile : winGetPrivateProfileKeys("rename", 65536, kPendingFile)) {
-        const std::string pending = winGetPrivateProfileString("rename", oldFile, "", 259, kPendingFile);
-        if (!pending.empty() && fsRename(pending, oldFile) != 0) {
-            updaterLog("Pending replacement of %s failed\n", oldFile.c_str());
-            continue; // kept for the next start
+    const std::vector<WinProfileLine> lines = winGetPrivateProfileLines("rename", kPendingFile);
+    if (lines.empty()) return;
+    std::vector<WinProfileLine> left;
+    for (const auto& [target, source] : lines) {
+        const bool remove = target == "NUL" || target == "nul";
+        // A file to delete that is gone already is done with.
+        const bool done = source.empty() || (remove ? fsDelete(source) == 0 || errno == ENOENT
+                                                    : fsRename(source, target) == 0);
+        if (done) {
+            updaterLog(remove ? "Deleted %s\n" : "Replaced %s\n", (remove ? source : target).c_str());
+        } else {
+            updaterLog("Pending %s of %s failed\n", remove ? "delete" : "replacement", (remove ? source : target).c_str());
+            left.emplace_back(target, source); // kept for the next start
         }
-        updaterLog("Replaced %s\n", oldFile.c_str());
-        winDeletePrivateProfileKey("rename", oldFile, kPendingFile);
     }
+    winSetPrivateProfileLines("rename", left, kPendingFile);
 }

@@ -55,6 +55,12 @@ class PatchRunner {
     int mode_;
 };
 
-// Carries out the replacements scheduled in WININIT.INI [rename] (old file =
-// its pending new copy) and removes the lines done. Run at the updater's start.
+// A file to delete at the next start: a line "NUL=path" of its own in
+// WININIT.INI [rename], beside every line already there.
+bool scheduleDeleteAtStart(const std::string& path);
+
+// Carries out what WININIT.INI [rename] schedules, line by line in order (old
+// file = its pending new copy; NUL = a file to delete) and removes the lines
+// done; a line that fails stays for the next start. Run at the start of the
+// updater and the launcher, where Windows would carry them out at its own.
 void carryOutPendingRenames();

@@ -3,7 +3,8 @@
 # starts the configured updater (a stand-in that records its arguments) with
 # the launcher's drives and hides the window until it ends; README refuses a
 # read-me named "..\x.exe" and opens a plain one through the desktop (a
-# stand-in xdg-open that records what it was given).
+# stand-in xdg-open that records what it was given); UNINSTALL removes the
+# product's shortcut and folder and says so.
 # usage: launcher_e2e_test.sh BINDIR DATA
 set -eu
 name=Tessel32.EndToEnd
@@ -63,4 +64,21 @@ echo "read me" >"$product/notes.txt"
 readme
 await 10 '[ -s "$dir/opened" ]' || fail "the read-me was not opened"
 grep -q "^file://$product/notes.txt$" "$dir/opened" || fail "opened: $(cat "$dir/opened")"
-echo "$name: the updater started and the read-me refused, then opened"
+
+# UNINSTALL (at 20, 150): the script's shortcut and the product folder go.
+programs="$dir/home/c/WINDOWS/Start Menu/Programs/Corvan"
+mkdir -p "$programs"
+echo "a shortcut" >"$programs/Torva.lnk"
+printf '[Ident]\r\nReadme=notes.txt\r\n[Install]\r\nADDPROGMANGROUP CORVAN\r\nADDPROGMANITEM /D *CORVANDIR\\TORVA.EXE, TORVA\r\n' \
+    >"$product/CORVAN.INF"
+printf '[Strings]\r\nTORVA=Torva\r\n' >>"$product/LANGUAGE.INF"
+click 95 170
+chooser=$(timeout 20 xdotool search --sync --onlyvisible --name '^Installed Corvan Products$' | head -n 1) ||
+    fail "no product chooser for UNINSTALL"
+xdotool windowfocus --sync "$chooser" 2>/dev/null || true
+xdotool key Down Return
+await 20 '[ ! -e "$product" ]' || fail "the product folder is still there"
+[ ! -e "$programs" ] || fail "the shortcut's group is still there: $(ls "$programs")"
+await 10 'grep -q "Torva has been removed from your system." "$dir/err" || xdotool search --onlyvisible --name "^ $" >/dev/null 2>&1' ||
+    fail "no message after the removal"
+echo "$name: the updater started, the read-me refused, then opened, and the product removed"

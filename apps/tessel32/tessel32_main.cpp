@@ -4,6 +4,7 @@
 // help file are in C:\CORVAN\UTILS, the Windows folder is C:\WINDOWS. The
 // publisher's address and the updater's path are settings of this user.
 #include "launcher/launcherdlg.h"
+#include "updater/patch.h"
 #include "platform/fs/dosfs.h"
 #include "platform/ui/msgbox.h"
 #include "platform/win/profile.h"
@@ -86,18 +87,20 @@ int main(int argc, char** argv) {
     fsSetCurrentDrive(kDriveC);
     std::string windows;
     if (fsResolve(winWindowsFolder(), false, windows)) winSetSystemRoot(windows);
+    // What an uninstall left for the next start (files in use, marked read-only).
+    carryOutPendingRenames();
 
     std::ifstream file(settingsPath(), std::ios::binary);
     const std::string settings((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     LauncherSetup setup;
     setup.artFolder = "C:\\CORVAN\\UTILS";
     setup.places = {winProfileString(settings, "Launcher", "WebAddress", kDefaultAddress, 1024),
-                    setup.artFolder + "\\TESSEL32.HLP"};
+                    setup.artFolder + "\\TESSEL32.HLP", {}};
     // The updater is never looked for in the current folder.
     const std::string updater = winProfileString(settings, "Launcher", "Updater", besideThisProgram("merkpat"), 4096);
     if (!updater.empty() && updater[0] == '/' && ::access(updater.c_str(), X_OK) == 0) {
-        setup.updater = {updater};
-        setup.updater.insert(setup.updater.end(), drives.begin(), drives.end());
+        setup.places.updater = {updater};
+        setup.places.updater.insert(setup.places.updater.end(), drives.begin(), drives.end());
     }
 
     QApplication app(argc, argv);

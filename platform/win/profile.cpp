@@ -163,6 +163,53 @@ std::string winProfileWithValue(std::string_view text, std::string_view section,
     }
     return joinLines(lines);
 }
+std::vector<WinProfileLine> winProfileLines(std::string_view text, std::string_view section) {
+    std::vector<WinProfileLine> found;
+    bool inSection = false;
+    eachLine(text, [&](std::string_view, const ProfileLine& line) {
+        if (line.kind == ProfileLine::section) inSection = sameName(line.name, section);
+        if (line.kind == ProfileLine::key && inSection) found.emplace_back(line.name, line.value);
+        return true;
+    });
+    return found;
+}
+
+std::string winProfileWithLines(std::string_view text, std::string_view section,
+                                const std::vector<WinProfileLine>& entries, bool keep) {
+    const bool crlf = text.empty() || text.find("\r\n") != std::string_view::npos;
+    std::vector<std::string> lines;
+    eachLine(text, [&](std::string_view raw, const ProfileLine&) {
+        lines.emplace_back(raw);
+        return true;
+    });
+    bool inSection = false;
+    std::optional<size_t> insertAt; // empty: no such section yet
+    for (size_t i = 0; i < lines.size();) {
+        const ProfileLine line = parseLine(lines[i]);
+        if (line.kind == ProfileLine::section) {
+            if (inSection) break;
+            inSection = sameName(line.name, section);
+            if (inSection) insertAt = i + 1;
+        } else if (inSection && line.kind == ProfileLine::key) {
+            if (!keep) {
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            insertAt = i + 1;
+        }
+        ++i;
+    }
+    std::vector<std::string> added;
+    for (const auto& [key, value] : entries) added.push_back(key + "=" + value + (crlf ? "\r" : ""));
+    if (!insertAt) {
+        if (added.empty()) return std::string(text);
+        lines.push_back("[" + std::string(section) + "]" + (crlf ? "\r" : ""));
+        insertAt = lines.size();
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insertAt), added.begin(), added.end());
+    return joinLines(lines);
+}
+
 std::string winGetPrivateProfileString(std::string_view section, std::string_view key, std::string_view fallback,
                                        size_t maxChars, const std::string& file) {
     std::string text;
@@ -185,12 +232,14 @@ std::vector<std::string> winGetPrivateProfileKeys(std::string_view section, size
 
 namespace {
 
-bool rewriteProfile(std::string_view section, std::string_view key, std::optional<std::string_view> value,
-                    const std::string& file) {
+// The file's text changed by edit; a missing file is edited from nothing
+// unless removing (nothing to do then).
+template <typename Edit>
+bool rewriteProfile(const std::string& file, bool removing, Edit&& edit) {
     const std::string path = resolveProfilePath(file);
     std::string text;
-    if (!readProfile(path, text) && !value) return true; // nothing to remove
-    const std::string updated = winProfileWithValue(text, section, key, value);
+    if (!readProfile(path, text) && removing) return true;
+    const std::string updated = edit(text);
     const std::string temporary = path + "." + std::to_string(::getpid()) + ".new";
     const int fd = fsCreateNew(temporary);
     if (fd < 0) return false;
@@ -213,11 +262,36 @@ bool rewriteProfile(std::string_view section, std::string_view key, std::optiona
 
 bool winWritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                   const std::string& file) {
-    return rewriteProfile(section, key, value, file);
+    return rewriteProfile(file, false, [&](const std::string& text) {
+        return winProfileWithValue(text, section, key, value);
+    });
 }
 
 bool winDeletePrivateProfileKey(std::string_view section, std::string_view key, const std::string& file) {
-    return rewriteProfile(section, key, std::nullopt, file);
+    return rewriteProfile(file, true, [&](const std::string& text) {
+        return winProfileWithValue(text, section, key, std::nullopt);
+    });
+}
+
+std::vector<WinProfileLine> winGetPrivateProfileLines(std::string_view section, const std::string& file) {
+    std::string text;
+    if (!readProfile(resolveProfilePath(file), text)) return {};
+    return winProfileLines(text, section);
+}
+
+bool winAddPrivateProfileLine(std::string_view section, std::string_view key, std::string_view value,
+                              const std::string& file) {
+    const std::vector<WinProfileLine> line = {{std::string(key), std::string(value)}};
+    return rewriteProfile(file, false, [&](const std::string& text) {
+        return winProfileWithLines(text, section, line, true);
+    });
+}
+
+bool winSetPrivateProfileLines(std::string_view section, const std::vector<WinProfileLine>& lines,
+                               const std::string& file) {
+    return rewriteProfile(file, lines.empty(), [&](const std::string& text) {
+        return winProfileWithLines(text, section, lines, false);
+    });
 }
 
 int winProfileInt(std::string_view text, std::string_view section, std::string_view key, int fallback) {

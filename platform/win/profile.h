@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // GetProfileInt's shape: the integer at the start of the value of key in
@@ -43,6 +44,17 @@ bool winWritePrivateProfileString(std::string_view section, std::string_view key
                                   const std::string& file);
 // Removes key from [section] (nothing to do when it is not there).
 bool winDeletePrivateProfileKey(std::string_view section, std::string_view key, const std::string& file);
+// Sections whose key may repeat (WININIT.INI [rename] holds one "NUL=path"
+// line per file to delete): every key line of [section] in file order; a line
+// added after the section's last key line, keeping every line already there;
+// the section's key lines replaced by lines (the section header stays).
+using WinProfileLine = std::pair<std::string, std::string>;
+std::vector<WinProfileLine> winGetPrivateProfileLines(std::string_view section, const std::string& file);
+bool winAddPrivateProfileLine(std::string_view section, std::string_view key, std::string_view value,
+                              const std::string& file);
+bool winSetPrivateProfileLines(std::string_view section, const std::vector<WinProfileLine>& lines,
+                               const std::string& file);
+
 // The same over texts, for the readers above and their tests.
 std::string winProfileString(std::string_view text, std::string_view section, std::string_view key,
                              std::string_view fallback, size_t maxChars);
@@ -50,3 +62,7 @@ std::vector<std::string> winProfileKeys(std::string_view text, std::string_view 
 // value empty: the key's line is removed.
 std::string winProfileWithValue(std::string_view text, std::string_view section, std::string_view key,
                                 std::optional<std::string_view> value);
+std::vector<WinProfileLine> winProfileLines(std::string_view text, std::string_view section);
+// keep: the section's key lines stay and lines follow them; else lines replace them.
+std::string winProfileWithLines(std::string_view text, std::string_view section,
+                                const std::vector<WinProfileLine>& lines, bool keep);

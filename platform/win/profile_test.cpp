@@ -88,6 +88,20 @@ TEST(ProfileText, StringsKeysAndEditsOfAPrivateProfile) {
     EXPECT_EQ(winProfileWithValue(text, "Ident", "Missing", std::nullopt), text);
 }
 
+TEST(ProfileText, RepeatedKeysEachKeepTheirLine) {
+    const std::string text = "[rename]\r\nNUL=C:\\A\r\nC:\\B=C:\\B.UPD\r\n[Other]\r\nx=1\r\n";
+    const std::string added = winProfileWithLines(text, "Rename", {{"NUL", "C:\\A"}}, true);
+    EXPECT_EQ(added, "[rename]\r\nNUL=C:\\A\r\nC:\\B=C:\\B.UPD\r\nNUL=C:\\A\r\n[Other]\r\nx=1\r\n");
+    EXPECT_EQ(winProfileLines(added, "RENAME"),
+              (std::vector<WinProfileLine>{{"NUL", "C:\\A"}, {"C:\\B", "C:\\B.UPD"}, {"NUL", "C:\\A"}}));
+    // Replacing the lines keeps the header and the other sections.
+    EXPECT_EQ(winProfileWithLines(added, "rename", {{"NUL", "C:\\C"}}, false),
+              "[rename]\r\nNUL=C:\\C\r\n[Other]\r\nx=1\r\n");
+    EXPECT_EQ(winProfileWithLines(added, "rename", {}, false), "[rename]\r\n[Other]\r\nx=1\r\n");
+    EXPECT_EQ(winProfileWithLines("[A]\nx=1\n", "Rename", {{"NUL", "p"}}, true), "[A]\nx=1\n[Rename]\nNUL=p\n");
+    EXPECT_EQ(winProfileWithLines("[A]\nx=1\n", "Rename", {}, false), "[A]\nx=1\n");
+}
+
 TEST_F(Profile, PrivateProfilesAreWrittenWholeOrNotAtAll) {
     fsReset();
     fsMapDrive(2, root_.string());

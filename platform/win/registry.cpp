@@ -77,6 +77,35 @@ std::optional<std::string> winRegQueryString(std::string_view rootKey, std::stri
     return text.substr(0, maxChars);
 }
 
+bool winRegOpenKey(std::string_view rootKey, std::string_view subKey) {
+    const std::string path = keyFolder(rootKey, subKey);
+    return !path.empty() && isFolder(path) && ::access(path.c_str(), W_OK) == 0;
+}
+
+bool winRegSetValue(std::string_view rootKey, std::string_view subKey, std::string_view name,
+                    const std::vector<uint8_t>& bytes) {
+    const std::string folder = keyFolder(rootKey, subKey);
+    if (folder.empty() || !isFolder(folder) || !safePart(name)) return false;
+    const std::string path = folder + "/" + std::string(name);
+    const std::string temporary = path + ".new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool winRegDeleteValue(std::string_view rootKey, std::string_view subKey, std::string_view name) {
+    const std::string folder = keyFolder(rootKey, subKey);
+    if (folder.empty() || !safePart(name)) return false;
+    const std::string path = folder + "/" + std::string(name);
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0;
+}
+
 WinRegCreate winRegCreateKey(std::string_view rootKey, std::string_view subKey) {
     const std::string path = keyFolder(rootKey, subKey);
     if (path.empty() || refuseCreate) return WinRegCreate::failed;

@@ -24,6 +24,15 @@ std::optional<std::vector<uint8_t>> winRegQueryValue(std::string_view rootKey, s
 std::optional<std::string> winRegQueryString(std::string_view rootKey, std::string_view subKey,
                                              std::string_view name, size_t maxChars);
 
+// RegOpenKeyEx with full access: the key is there and its values may be
+// changed.
+bool winRegOpenKey(std::string_view rootKey, std::string_view subKey);
+// A value of an existing key set to bytes (written whole under a temporary
+// name), or removed; false when the key is missing or a name is not safe.
+bool winRegSetValue(std::string_view rootKey, std::string_view subKey, std::string_view name,
+                    const std::vector<uint8_t>& bytes);
+bool winRegDeleteValue(std::string_view rootKey, std::string_view subKey, std::string_view name);
+
 // RegCreateKeyEx's outcome: the key was made, was there already, or could not
 // be made (a bad name, no system root, or the refusal switch below).
 enum class WinRegCreate { created, opened, failed };
