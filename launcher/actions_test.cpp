@@ -1,6 +1,7 @@
 #include "launcher/actions.h"
 
 #include "launcher/chooser.h"
+#include "launcher/launcher_testing.h"
 #include "updater/updater_testing.h"
 
 #include <gtest/gtest.h>
@@ -12,40 +13,6 @@
 namespace {
 
 constexpr char kSite[] = "https://www.corvan-works.example/";
-
-// Records every call; answers as told.
-struct FakeHost : LauncherHost {
-    std::optional<std::string> chosen;
-    int shellAnswer = 42;
-    bool helpOpens = true, updaterStarts = true;
-    std::vector<std::string> calls;
-
-    std::optional<std::string> chooseProduct(int action) override {
-        calls.push_back("choose " + std::to_string(action));
-        return chosen;
-    }
-    int shellOpen(const std::string& target, bool address) override {
-        calls.push_back((address ? "address " : "document ") + target);
-        return shellAnswer;
-    }
-    bool openHelp(const std::string& dosPath, int context) override {
-        calls.push_back("help " + dosPath + " " + std::to_string(context));
-        return helpOpens;
-    }
-    bool startProgram(const std::vector<std::string>& argv) override {
-        std::string call = "start";
-        for (const std::string& word : argv) call += " " + word;
-        calls.push_back(call);
-        return updaterStarts;
-    }
-    void waitForProgram() override { calls.push_back("wait"); }
-    void setWindowVisible(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
-    bool askRemoveSharedFile(const std::string& path) override {
-        calls.push_back("ask " + path);
-        return sharedAnswer;
-    }
-    bool sharedAnswer = false;
-};
 
 const char kWebMessage[] = "Corvan Utilities was unable to locate an association for .HTML files on this system.\r\n"
                            "To access the Corvan Web Page, launch  your browser and open ";
@@ -105,11 +72,11 @@ TEST(LauncherActions, EachButtonIsRoutedToItsAction) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         winResetMessageBoxes();
-        FakeHost host;
+        RecordingHost host;
         host.chosen = c.chosen;
         host.shellAnswer = c.shellAnswer;
         host.helpOpens = c.helpOpens;
-        host.updaterStarts = c.updaterStarts;
+        host.programStarts = c.updaterStarts;
         EXPECT_EQ(launcherAction(c.button, host, {kSite, "C:\\U\\TESSEL32.HLP", {"/bin/merkpat", "--drive", "C=/c"}}),
                   c.outcome);
         EXPECT_EQ(host.calls, c.calls);

@@ -2,6 +2,7 @@
 
 #include "launcher/actions.h"
 #include "launcher/chooser.h"
+#include "launcher/launcher_testing.h"
 #include "platform/win/profile.h"
 #include "updater/updater_testing.h"
 
@@ -15,33 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The launcher's window as the uninstall meets it: the chosen folder, the
-// programs it starts and the shared-library answers, all recorded.
-struct UninstallHost : LauncherHost {
-    std::optional<std::string> chosen;
-    bool sharedAnswer = false;
-    std::vector<std::string> calls;
-
-    std::optional<std::string> chooseProduct(int action) override {
-        calls.push_back("choose " + std::to_string(action));
-        return chosen;
-    }
-    int shellOpen(const std::string&, bool) override { return 0; }
-    bool openHelp(const std::string&, int) override { return false; }
-    bool startProgram(const std::vector<std::string>& argv) override {
-        std::string call = "start";
-        for (const std::string& word : argv) call += " " + word;
-        calls.push_back(call);
-        return true;
-    }
-    void waitForProgram() override { calls.push_back("wait"); }
-    void setWindowVisible(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
-    bool askRemoveSharedFile(const std::string& path) override {
-        calls.push_back("ask " + path);
-        return sharedAnswer;
-    }
-};
 
 const SharedFileQuestion kNever = [](const std::string&) { return false; };
 
@@ -73,7 +47,7 @@ class Uninstall : public ::testing::Test {
         return texts;
     }
     UpdaterDrive c;
-    UninstallHost host;
+    RecordingHost host;
 };
 
 TEST_F(Uninstall, TheScriptsShortcutsAndTheProductFolderGo) {

@@ -9,6 +9,7 @@
 #include "resources/version.h"
 #include "shell/about.h"
 #include "shell/closing.h"
+#include "shell/credits.h"
 #include "shell/cmdwords.h"
 #include "shell/splash.h"
 #include "sim/options.h"
@@ -33,7 +34,8 @@
 namespace {
 
 // The close steps of the game as far as its modules exist: no multiplayer
-// session, replay or credits run yet; a save is the main window's File Save.
+// session or replay runs yet; a save is the main window's File Save; the
+// credits roll over the main window (a key ends them).
 class GameCloseSteps : public CloseSteps {
   public:
     explicit GameCloseSteps(torvaApp& app) : app_(app) {}
@@ -49,7 +51,9 @@ class GameCloseSteps : public CloseSteps {
     }
     void discardReplay() override {}
     void leaveMultiplayerSession() override {}
-    void runCredits() override {}
+    void runCredits() override {
+        if (app_.MainWindow()) torvaRunCredits(app_.MainWindow(), app_.ScreenLayout());
+    }
 
   private:
     torvaApp& app_;

@@ -30,6 +30,7 @@ kill -0 "$game" 2>/dev/null || fail "the game did not stay open"
 
 # The close request the restart form sends ends the game as File > Exit does.
 kill -USR2 "$game"
+skipCredits
 await 10 '! kill -0 "$game" 2>/dev/null' || fail "the close request did not end the game"
 status=0
 wait "$game" || status=$?

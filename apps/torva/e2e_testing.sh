@@ -67,6 +67,13 @@ closeRaceResult() {
   await 10 'grep -q "^race result closed$" "$dir/trace"' || fail "OK did not close the race result"
 }
 
+# The credits that roll as the game closes, ended with Escape.
+skipCredits() {
+  credits=$(findWindow '^ZOLT Zaruzu Credits$') || fail "no credits as the game closed"
+  xdotool windowfocus --sync "$credits" 2>/dev/null || true
+  xdotool key Escape
+}
+
 # File > Exit with No to the save offer (a weekend was played): the game
 # must end with status 0.
 exitSayingNo() {
@@ -76,6 +83,7 @@ exitSayingNo() {
   xdotool key x
   sleep 1
   xdotool key n
+  skipCredits
   await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
   status=0
   wait "$game" || status=$?
@@ -121,6 +129,7 @@ fileExit() {
   xdotool key --window "$main" alt+f
   sleep 0.5
   xdotool key x
+  skipCredits
   await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
   status=0
   wait "$game" || status=$?

@@ -64,6 +64,19 @@ void eachLine(std::string_view text, F&& f) {
     }
 }
 
+// The text's lines as they stand (a CR stays at a line's end), and whether
+// lines added to it end with CR LF (an empty file gets them).
+std::vector<std::string> rawLines(std::string_view text) {
+    std::vector<std::string> lines;
+    eachLine(text, [&](std::string_view raw, const ProfileLine&) {
+        lines.emplace_back(raw);
+        return true;
+    });
+    return lines;
+}
+
+bool endsLinesWithCrLf(std::string_view text) { return text.empty() || text.find("\r\n") != std::string_view::npos; }
+
 std::string joinLines(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& line : lines) out += line + "\n";
@@ -127,13 +140,9 @@ std::vector<std::string> winProfileKeys(std::string_view text, std::string_view 
 
 std::string winProfileWithValue(std::string_view text, std::string_view section, std::string_view key,
                                 std::optional<std::string_view> value) {
-    const bool crlf = text.empty() || text.find("\r\n") != std::string_view::npos;
+    const bool crlf = endsLinesWithCrLf(text);
     const std::string entry = std::string(key) + "=" + std::string(value.value_or("")) + (crlf ? "\r" : "");
-    std::vector<std::string> lines;
-    eachLine(text, [&](std::string_view raw, const ProfileLine&) {
-        lines.emplace_back(raw);
-        return true;
-    });
+    std::vector<std::string> lines = rawLines(text);
     // Where the key goes: over its old line, else after the section's last key.
     bool inSection = false;
     std::optional<size_t> insertAt; // empty: no such section yet
@@ -176,12 +185,8 @@ std::vector<WinProfileLine> winProfileLines(std::string_view text, std::string_v
 
 std::string winProfileWithLines(std::string_view text, std::string_view section,
                                 const std::vector<WinProfileLine>& entries, bool keep) {
-    const bool crlf = text.empty() || text.find("\r\n") != std::string_view::npos;
-    std::vector<std::string> lines;
-    eachLine(text, [&](std::string_view raw, const ProfileLine&) {
-        lines.emplace_back(raw);
-        return true;
-    });
+    const bool crlf = endsLinesWithCrLf(text);
+    std::vector<std::string> lines = rawLines(text);
     bool inSection = false;
     std::optional<size_t> insertAt; // empty: no such section yet
     for (size_t i = 0; i < lines.size();) {
