@@ -330,6 +330,29 @@ constexpr DialogItem kGarage999[] = {
 };
 constexpr auto kGarage666 = layout666(kGarage999);
 
+// Select Car Set (22015): the sets, the chosen one's description and its
+// read-only mark; Duplicate copies it.
+constexpr DialogItem kCarSets[] = {
+    {-1, kClassStatic, "Car Set &Name:", kVis, 8, 6, 90, 9},
+    {612, kClassListBox, "", kTab | WS_VSCROLL | WS_GROUP, 8, 16, 90, 96},
+    {-1, kClassStatic, "Car Set D&escription:", kVis, 106, 6, 150, 9},
+    {611, kClassEdit, "", kTab | WS_GROUP, 106, 16, 150, 80},
+    {23001, kClassButton, "&Read Only", kCheck | WS_GROUP, 106, 102, 80, 10},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 8, 120, 56, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 72, 120, 56, 14},
+    {9190, kClassButton, "&Duplicate", kTab, 136, 120, 56, 14},
+    {9, kClassButton, "Help", kTab, 200, 120, 56, 14},
+};
+
+// Duplicate (22037): the name of the copy of the current car set.
+constexpr DialogItem kDuplicateCarSet[] = {
+    {-1, kClassStatic, "&Duplicate current car set as:", kVis, 8, 8, 150, 9},
+    {99, kClassEdit, "", kTab, 8, 20, 150, 12},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 8, 40, 46, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 60, 40, 46, 14},
+    {9, kClassButton, "Help", kTab, 112, 40, 46, 14},
+};
+
 // Driver Information (22009 in layout 999, 22010 in layout 666): the
 // player's entry above the other drivers, the entry's texts and makers.
 constexpr DialogItem kDriverInfo999[] = {
@@ -376,6 +399,8 @@ constexpr DialogTemplate kDialogs[] = {
     {22055, "ZOLT Zaruzu Credits", kVis, 16, 16, fifths(252), fifths(182), kCredits666},
     {22056, "ZOLT Zaruzu Credits", kVis, 20, 20, 252, 182, kCredits999},
     {22014, "Set Controls", kVis, 20, 20, 238, 148, kSetControls},
+    {22015, "Select Car Set", kVis, 20, 20, 264, 142, kCarSets},
+    {22037, "Duplicate ", kVis, 30, 30, 166, 62, kDuplicateCarSet},
     {22016, "Save Settings", kVis, 30, 30, 136, 60, kSaveSetting},
     {22021, "Load Control Settings", kVis, 30, 30, 136, 116, kLoadSettings},
     {22028, "Set Control", kVis, 40, 40, 160, 34, kPromptControl},

@@ -37,6 +37,10 @@ constexpr Entry table[] = {
     {idsTrackHorizonFailed, "The circuit's horizon could not be loaded."},
     {idsTrackSkyFailed, "The circuit's sky could not be loaded."},
     {idsBackgroundRollFailed, "The background compressed bitmap system could not be initialized"},
+    {idsCarSetLineTooLong, "The car set description could not be written because one of its lines is too long."},
+    {idsCarSetRestart, "Changing car sets will cause you to return to the start of a practice session. Change the car "
+                       "set anyway?"},
+    {idsCarSetRestartCaption, "Restart Session"},
     {idsControlsNotSaved, "The control settings could not be saved."},
     {idsTooManyTrackDirs, "More than 30 track directories were found."},
     {idsGameNotSaved, "The game could not be saved."},

@@ -5,6 +5,7 @@
 #include "frontend/realismdlg.h"
 #include "frontend/sounddlg.h"
 #include "frontend/setcontrols.h"
+#include "frontend/carsetdlg.h"
 #include "frontend/driverinfodlg.h"
 #include "frontend/garage.h"
 #include "frontend/raceresult.h"
@@ -31,6 +32,8 @@
 #include "shell/bmbutton.h"
 #include "shell/closing.h"
 #include "shell/fileops.h"
+#include "presentation/carset.h"
+#include "sim/options.h"
 #include "shell/gametrace.h"
 #include "shell/intro.h"
 #include "shell/picturepane.h"
@@ -201,6 +204,7 @@ enum : int {
     cmDriverInfo = 151,
     cmPreseasonTesting = 152,
     cmSingleRace = 153,
+    cmCarSets = 156,
     cmRealism = 157,
     cmGraphics = 158,
     cmSound = 159,
@@ -285,6 +289,7 @@ void torvaWindow::SetupWindow() {
     Bind(cmSingleRace, [this] { CmSingleRace(); });
     Bind(cmDriverInfo, [this] { CmDriverInfo(); });
     Bind(cmRealism, [this] { CmRealism(); });
+    Bind(cmCarSets, [this] { CmCarSets(); });
     BindEnabler(cmRealism, [this](TCommandEnabler& ce) { ce.Enable(enables_.realism); });
     Bind(cmGraphics, [this] { CmGraphics(); });
     Bind(cmSound, [this] { CmSound(); });
@@ -670,6 +675,31 @@ void torvaWindow::CmDriverInfo() {
                        driverInfoReadOnly(flow_.GetPhase(), inMultiplayerSession()))
         .Execute();
     fileChdir(libHomeDir());
+}
+
+void torvaWindow::CmCarSets() {
+    if (racing_) return;
+    errClear();
+    const CarSetChange change{inMultiplayerSession(), [this] { return flow_.GetPhase(); },
+                              [this] { return querySaveGame(); }, [this] { flow_.ResetWeekend(); }};
+    if (PCarSetsDialog(this, change).Execute() != IDOK) return;
+    // The new set must load: until one does, the dialog comes back. The
+    // circuit loads again with the next session.
+    for (;;) {
+        if (race_.trackLoaded()) race_.unloadTrack();
+        errClear();
+        const bool loaded = rosterLoadCarSet() == 0;
+        fileChdir(libHomeDir());
+        errClear();
+        if (loaded) {
+            rosterFreeCarSet();
+            break;
+        }
+        gameTrace("car set %s did not load", getOptionText(0, OPT_CAR_SET));
+        PCarSetsDialog(this, change).Execute();
+    }
+    gameTrace("car set %s", getOptionText(0, OPT_CAR_SET));
+    gameUnsaved = true;
 }
 
 void torvaWindow::CmRealism() {

@@ -191,6 +191,7 @@ class torvaWindow : public TWindow, private WeekendView, private StandingsWindow
     void CmPreseasonTesting();
     void CmSingleRace();
     void CmDriverInfo();
+    void CmCarSets();
     void CmRealism();
     void CmGraphics();
     void CmSound();

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -121,6 +122,10 @@ void TStatic::ApplyStyle(uint32_t style) {
 void TStatic::SetText(const QString& text) {
     TControl::SetText(text);
     label_->setText(text);
+}
+
+void TStatic::SetMnemonicTarget(TControl* target) {
+    label_->setBuddy(target->Inner() ? target->Inner() : target);
 }
 
 // ---- TButton -----------------------------------------------------------------
@@ -275,6 +280,27 @@ void TEdit::LimitText(int characters) {
     edit_->setMaxLength(characters > 0 ? characters : 32767);
 }
 void TEdit::SetReadOnly(bool on) {
+    edit_->setReadOnly(on);
+}
+
+// ---- TMultiLineEdit ------------------------------------------------------------
+
+TMultiLineEdit::TMultiLineEdit(TWindow* parent, int id) : TControl(parent, id) {
+    edit_ = new QPlainTextEdit(this);
+    edit_->setTabChangesFocus(true); // Tab moves through the dialog, as in any other control
+    SetInner(edit_);
+    connect(edit_, &QPlainTextEdit::textChanged, this, [this] { Notify(kNotifyChange); });
+}
+
+void TMultiLineEdit::SetText(const QString& text) {
+    quietly(quiet_, [&] { edit_->setPlainText(text); });
+}
+
+QString TMultiLineEdit::GetText() const {
+    return edit_->toPlainText();
+}
+
+void TMultiLineEdit::SetReadOnly(bool on) {
     edit_->setReadOnly(on);
 }
 

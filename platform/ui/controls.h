@@ -22,6 +22,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
@@ -75,6 +76,9 @@ class TStatic : public TControl {
     TStatic(TWindow* parent, int id);
     TStatic(TWindow* parent, int id, const QString& text, int x, int y, int w, int h);
     void SetText(const QString& text) override;
+    // The control its "&" letter moves to (the next one of a dialog): the
+    // letter is underlined and Alt with it focuses that control.
+    void SetMnemonicTarget(TControl* target);
 
   protected:
     void ApplyStyle(uint32_t style) override;
@@ -162,6 +166,20 @@ class TEdit : public TControl {
   private:
     void Init();
     QLineEdit* edit_;
+};
+
+// A multi-line edit: its text as lines (the text's line ends between them),
+// a change notified as kNotifyChange.
+class TMultiLineEdit : public TControl {
+    Q_OBJECT
+  public:
+    TMultiLineEdit(TWindow* parent, int id);
+    void SetText(const QString& text) override;
+    QString GetText() const override;
+    void SetReadOnly(bool on);
+
+  private:
+    QPlainTextEdit* edit_;
 };
 
 // A list of strings by index with one selection (-1 none); the combo box

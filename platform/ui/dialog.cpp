@@ -58,6 +58,7 @@ TDialog::TDialog(TWindow* parent, const ui::DialogTemplate& tmpl)
 
 void TDialog::CreateChildren() {
     int group = 0;
+    TStatic* mnemonic = nullptr; // a label whose "&" letter moves to the next control
     for (const ui::DialogItem& item : tmpl_.items) {
         if (item.style & ui::WS_GROUP) ++group;
         TControl* control = nullptr;
@@ -72,6 +73,10 @@ void TDialog::CreateChildren() {
         }
         if (!control) control = uiMakeStockControl(this, item);
         control->AttachItem(item, uiDialogUnitsToPixels(item.x, item.y, item.cx, item.cy), group);
+        if (mnemonic) mnemonic->SetMnemonicTarget(control);
+        mnemonic = nullptr;
+        if (auto* label = qobject_cast<TStatic*>(control); label && QString(item.text).contains('&'))
+            mnemonic = label;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "graphics/assetfile.h"
 #include "graphics/dlbuild.h"
 #include "sim/roster.h"
+#include "tools/datpack/datpack.h"
 #include "tools/mkdata/art.h"
 
 #include <algorithm>
@@ -163,6 +164,56 @@ int mkdataCarSet(const MkdataPaths& paths, std::FILE* err) {
     if (!writeModels(dir)) {
         std::fprintf(err, "mkdata: %s: the car objects were not written\n", dir.c_str());
         return 1;
+    }
+    return 0;
+}
+
+int mkdataCarSetArchive(const MkdataPaths& paths, std::FILE* err) {
+    namespace fs = std::filesystem;
+    const fs::path cars = fs::path(paths.home) / "CARS";
+    const fs::path dir = cars / "CARS95";
+    // The models and paints go into the set's own archive, named after its
+    // folder, so that a copied set carries its cars in one file.
+    std::vector<fs::path> loose;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+        const std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && (ext == ".3DO" || ext == ".MIP" || ext == ".PMP")) loose.push_back(entry.path());
+    }
+    std::sort(loose.begin(), loose.end());
+    std::vector<DatMember> members;
+    for (const fs::path& file : loose) {
+        std::ifstream in(file, std::ios::binary);
+        members.push_back({file.filename().string(), {std::istreambuf_iterator<char>(in), {}}});
+    }
+    if (ec || members.empty() || datpackWrite((dir / "CARS95.DAT").string(), members, err) != 0) {
+        std::fprintf(err, "mkdata: %s/CARS95.DAT: not written\n", dir.c_str());
+        return 1;
+    }
+    for (const fs::path& file : loose) fs::remove(file, ec);
+
+    // A second set: the same cars a year earlier.
+    const struct {
+        const char* set;
+        const char* description;
+    } sets[] = {
+        {"CARS95", "The 1995 field: thirty-three drivers in ten teams.\r\n"},
+        {"CARS94", "The 1994 field: the same teams a season earlier.\r\n"},
+    };
+    for (const auto& set : sets) {
+        const fs::path folder = cars / set.set;
+        fs::create_directories(folder, ec);
+        if (folder != dir) {
+            fs::copy_file(dir / "CARS95.DAT", folder / (std::string(set.set) + ".DAT"),
+                          fs::copy_options::overwrite_existing, ec);
+            if (!ec) fs::copy_file(dir / "DRIVERS.TXT", folder / "DRIVERS.TXT", fs::copy_options::overwrite_existing, ec);
+        }
+        std::ofstream out(folder / "DESCRIPT.TXT", std::ios::binary);
+        out << set.description;
+        if (ec || !out.flush()) {
+            std::fprintf(err, "mkdata: %s: the car set was not written\n", folder.c_str());
+            return 1;
+        }
     }
     return 0;
 }

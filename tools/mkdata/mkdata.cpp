@@ -55,6 +55,7 @@ const Part kParts[] = {
     {"setups", mkdataSetups},
     {"cameras", mkdataCameras},
     {"art", mkdataArt},
+    {"car set archive", mkdataCarSetArchive},
     {"2D art", mkdataArt2d},
     {"front-end art", mkdataFrontendArt},
     {"cockpit art", mkdataCockpitArt},

@@ -31,6 +31,9 @@ int mkdataSounds(const MkdataPaths& paths, std::FILE* err);
 int mkdataCalendar(const MkdataPaths& paths, std::FILE* err);
 // The car set CARS\CARS95: its drivers file.
 int mkdataCarSet(const MkdataPaths& paths, std::FILE* err);
+// The models and paints of CARS95 packed into CARS95.DAT, each set with its
+// description, and a second set, CARS94, of the same cars.
+int mkdataCarSetArchive(const MkdataPaths& paths, std::FILE* err);
 // The text of that drivers file, as the roster writes it.
 std::string mkdataDriversText();
 // Each driver's team (0-9) and car number, in the file's order after the
