@@ -4,6 +4,7 @@
 #include "platform/dos/dpmi.h"
 #include "platform/dos/pc.h"
 #include "platform/vlib/vlib.h"
+#include "vdemo/driver.h"
 #include "vdemo/bytes.h"
 #include "vdemo/pchw.h"
 
@@ -122,6 +123,7 @@ int32_t StartEngine(int32_t mode, int32_t timerHook, int32_t keyboardMode, int32
         }
         e.family = Family::Verite;
         e.driverState = 2;
+        InstallDriver(veriteDriver());
     } else if ((mode >= 136 && mode <= 139) || (mode >= 160 && mode <= 165)) {
         e.family = Family::Stub;
         e.driverState = 2;
@@ -143,6 +145,7 @@ int32_t StartEngine(int32_t mode, int32_t timerHook, int32_t keyboardMode, int32
 
 int32_t StopEngine(int32_t toText) {
     if (e.family == Family::Verite) vlibChipStop();
+    RemoveDriver();
     e.family = Family::None;
     if (toText) {
         pcSetVideoMode(3);

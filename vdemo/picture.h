@@ -28,9 +28,9 @@ struct Bitmap {
     int32_t bits;
     int32_t stride;
     void* chipBlock;
-    void* chipSurface;
-    float idleTime;
-    uint8_t bitmapFlags; // bit 1 converted, bit 2 holds the transparent colour
+    int32_t chipSurface; // the board's texture surface while resident
+    float idleTime;      // seconds since the texture was last made current
+    uint8_t bitmapFlags; // bit 0 resident on the board, bit 1 converted, bit 2 holds the transparent colour
     uint8_t memFlags;
 };
 
