@@ -108,6 +108,10 @@ void vlibSetPalette(int32_t first, int32_t count, const uint32_t* entries) {
     if (board.screenHook) board.screenHook();
 }
 
+uint32_t vlibPaletteEntry(int32_t index) {
+    return index >= 0 && index < 256 ? board.palette[size_t(index)] : 0;
+}
+
 void vlibClear(VlibBuffer buffer, uint16_t colour) {
     surface(buffer).assign(surface(buffer).size(), colour);
     record("clear %s %04x", nameOf(buffer), unsigned(colour));

@@ -57,6 +57,7 @@ int32_t vlibHeight();
 
 // Output palette entries from `first`, each (r << 16) | (g << 8) | b.
 void vlibSetPalette(int32_t first, int32_t count, const uint32_t* entries);
+uint32_t vlibPaletteEntry(int32_t index);
 void vlibClear(VlibBuffer buffer, uint16_t colour);
 // Copies w x h pixels (5-6-5, rows `stride` pixels apart) to (x, y); the
 // caller has clipped the rectangle to the surface.
@@ -82,11 +83,11 @@ enum VlibVertexType : int32_t {
     kVlibIntensity = 7, // x, y, colour
 };
 struct VlibVertex {
-    int32_t x, y;   // 16.16 screen pixels
-    uint32_t colour; // intensity in bits 16-23
-    int32_t u, v;   // 16.16 texels
-    int32_t depth;  // 1/distance x 2^24, for perspective
-    int32_t depthLevel; // 0 to 255, with the depth switch
+    int32_t x = 0, y = 0;       // 16.16 screen pixels
+    uint32_t colour = 0xFF0000; // intensity in bits 16-23
+    int32_t u = 0, v = 0;       // 16.16 texels
+    int32_t depth = 1 << 24;    // 1/distance x 2^24, for perspective
+    int32_t depthLevel = 255;   // 0 to 255, with the depth switch
 };
 // A convex polygon of count vertices into the back buffer.
 void vlibPolygon(VlibVertexType type, int32_t count, const VlibVertex* vertices);
