@@ -200,9 +200,9 @@ TEST_F(Logo, TheFramesShowTheTimeline) {
 
     EXPECT_TRUE(watch.firstBlack); // the fade-in starts from black
     ASSERT_FALSE(watch.at[2].empty());
-    EXPECT_NE(watch.at[0], watch.at[1]); // the camera flies, the objects turn
-    EXPECT_NE(watch.at[1], watch.at[2]);
-    EXPECT_NE(watch.at[0], watch.at[2]);
+    EXPECT_TRUE(watch.at[0] != watch.at[1]); // the camera flies, the objects turn
+    EXPECT_TRUE(watch.at[1] != watch.at[2]);
+    EXPECT_TRUE(watch.at[0] != watch.at[2]);
     EXPECT_GT(watch.rendered, 60);
     EXPECT_EQ(watch.covered, watch.rendered); // never the clear colour where the objects are
 
