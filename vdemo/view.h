@@ -22,7 +22,7 @@ enum ViewFlag : uint8_t {
     kViewMirror = 16,
 };
 
-enum ViewPlane : int32_t { kPlaneLeft, kPlaneRight, kPlaneTop, kPlaneBottom, kPlaneNear, kPlaneFar };
+enum ViewPlaneIndex : int32_t { kPlaneLeft, kPlaneRight, kPlaneTop, kPlaneBottom, kPlaneNear, kPlaneFar };
 
 struct View {
     float nearDist, farDist;
