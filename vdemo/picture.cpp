@@ -111,8 +111,9 @@ int32_t finish(Bitmap* out, const uint8_t* ownPalette, uint8_t** palette, bool c
         }
     }
     int32_t result = 0;
-    if (convert && out->bits == 24) result = narrow(out);
-    else if (convert && out->bits == 8 && engineContext().screenBits == 16) result = widen(out, ownPalette);
+    const int32_t screenBits = engineContext().screenBits;
+    if (convert && out->bits == 24 && (screenBits == 16 || screenBits == 8)) result = narrow(out);
+    else if (convert && out->bits == 8 && screenBits == 16) result = widen(out, ownPalette);
     if (result != 0) {
         FreeBitmapPixels(out);
         if (palette) {
@@ -121,7 +122,7 @@ int32_t finish(Bitmap* out, const uint8_t* ownPalette, uint8_t** palette, bool c
         }
         return -1;
     }
-    if (out->bits == 8 && engineContext().screenBits == 8)
+    if (out->bits == 8 && screenBits == 8)
         for (int32_t i = 0; i < out->width * out->height; ++i)
             if (out->pixels[i] == kTransparentIndex) out->bitmapFlags |= 4;
     return 0;
