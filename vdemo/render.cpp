@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -308,6 +309,92 @@ void sortList(Scene* scene) {
                      [](const PolySortEntry& a, const PolySortEntry& b) { return a.sortKey > b.sortKey; });
 }
 
+struct Point {
+    double x, y;
+};
+
+// The polygon's projected outline.
+std::vector<Point>& outline(const Scene* scene, const PolySortEntry& e, std::vector<Point>& out) {
+    const int32_t run = e.sortPoly >> 16;
+    out.clear();
+    for (int32_t i = 0; i < scene->projIndex[run]; ++i) {
+        const ProjVertex& v = scene->projVertices[scene->projFirst[run] + i];
+        out.push_back({v.sx / 65536.0, v.sy / 65536.0});
+    }
+    return out;
+}
+
+double cross(Point o, Point a, Point b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+bool inside(const std::vector<Point>& polygon, Point p) {
+    bool in = false;
+    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const Point a = polygon[i], b = polygon[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+}
+
+// An edge of one crosses an edge of the other, or a vertex of one lies inside the other.
+bool outlinesIntersect(const std::vector<Point>& a, const std::vector<Point>& b) {
+    for (size_t i = 0; i < a.size(); ++i)
+        for (size_t j = 0; j < b.size(); ++j) {
+            const Point p = a[i], q = a[(i + 1) % a.size()], r = b[j], s = b[(j + 1) % b.size()];
+            const double d1 = cross(r, s, p), d2 = cross(r, s, q), d3 = cross(p, q, r), d4 = cross(p, q, s);
+            if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+        }
+    return (!a.empty() && inside(b, a[0])) || (!b.empty() && inside(a, b[0]));
+}
+
+// Whether a corner of `of` lies on the given side (sign +1 in front, -1
+// behind) of the plane of `plane`'s polygon, past the tolerance.
+bool cornerOnSide(const PolySortEntry& of, const PolySortEntry& plane, int sign) {
+    const ObjectPiece* pp = plane.sortPiece;
+    const int32_t pi = plane.sortPoly & 0xFFFF, normal = objAt(pp, kObjPolyNormal, pi);
+    const float n[3] = {objVec(pp, kObjNormals, normal, 0), objVec(pp, kObjNormals, normal, 1),
+                        objVec(pp, kObjNormals, normal, 2)};
+    const float d = objAtF(pp, kObjPolyPlaneD, pi);
+    const ObjectPiece* op = of.sortPiece;
+    const int32_t oi = of.sortPoly & 0xFFFF, first = objAt(op, kObjPolyFirstCorner, oi);
+    for (int32_t c = 0; c < objAt(op, kObjPolyCornerCount, oi); ++c) {
+        const int32_t v = objAt(op, kObjCorners, first + c);
+        const float side = n[0] * objVec(op, kObjXformVertices, v, kWorld) +
+                           n[1] * objVec(op, kObjXformVertices, v, kWorld + 1) +
+                           n[2] * objVec(op, kObjXformVertices, v, kWorld + 2) + d;
+        if (sign > 0 ? side > 0.01f : side < -0.01f) return true;
+    }
+    return false;
+}
+
+// The refinement after sorting: of two polygons whose depth ranges and
+// screen boxes overlap, that cut each other's planes and whose outlines
+// intersect, the later is moved in front of the earlier when it should be
+// drawn first. Each reference entry is moved at most n times.
+void refine(Scene* scene) {
+    const int32_t n = scene->sortedCount;
+    PolySortEntry* e = scene->polySort;
+    static std::vector<Point> a, b; // kept from frame to frame: no allocation once grown
+    for (int32_t p = 0; p + 1 < n; ++p) {
+        int32_t moves = 0;
+        for (int32_t q = p + 1; q < n && moves <= n; ++q) {
+            const PolySortEntry &P = e[p], &Q = e[q];
+            if (P.depthMax < Q.depthMin || P.depthMin > Q.depthMax) break;
+            if (!(Q.boxMinX < P.boxMaxX && Q.boxMaxX > P.boxMinX && Q.boxMinY < P.boxMaxY && Q.boxMaxY > P.boxMinY))
+                continue;
+            if (!cornerOnSide(P, Q, -1) || !cornerOnSide(Q, P, +1)) continue;
+            if (!outlinesIntersect(outline(scene, P, a), outline(scene, Q, b))) continue;
+            const bool movable = (P.sortInstance->instFlags | Q.sortInstance->instFlags) & kInstOwnMatrix;
+            const bool move = movable ? !(cornerOnSide(Q, P, -1) && cornerOnSide(P, Q, +1)) : P.depthMin < Q.depthMin;
+            if (!move) continue;
+            std::rotate(e + p, e + q, e + q + 1);
+            ++moves;
+            q = p; // the moved entry is the reference now; scan again after it
+        }
+    }
+}
+
 } // namespace
 
 ClipVertex* ClipPolygon(const View* view, int32_t planes, ClipVertex* in, ClipVertex* spare, int32_t* count) {
@@ -343,6 +430,7 @@ int32_t RenderScene(Scene* scene) {
         buildList(pass);
         if (scene->sceneFlags & 0x40) {
             sortList(scene);
+            refine(scene);
             currentDriver().drawPolygons(scene);
         }
     }

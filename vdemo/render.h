@@ -4,8 +4,9 @@
 // changed is relit, each piece is tested against the view, the visible
 // pieces go to camera space, back faces are removed, the polygons are
 // clipped against the view's planes, projected, collected into the scene's
-// sorted list (far to near by 1/z) and handed to the driver's
-// drawPolygons. The renderer allocates nothing: the scene's work buffers
+// sorted list (far to near by 1/z, then a refinement for polygons that cut
+// each other) and handed to the driver's drawPolygons. The renderer
+// allocates nothing once warmed up: the scene's work buffers
 // are sized at preparation, and a polygon that would overrun a clip list or
 // the projected vertices is dropped.
 //

@@ -218,6 +218,43 @@ TEST_F(Render, TheListIsSortedFarToNearAndNothingIsDrawnWithoutTheSortFlag) {
     EXPECT_EQ(drawCalls, 0);
 }
 
+TEST_F(Render, PolygonsCuttingEachOtherAreReorderedOnlyWhenTheFirstReachesNearer) {
+    // Two quads crossing like an X seen from above, both at the same far
+    // end (-14): the list keeps their order of building, and the second is
+    // moved in front of the first only when the first comes nearer.
+    struct Case {
+        float firstNear, secondNear;
+        bool swapped;
+    };
+    for (const Case c : {Case{-9, -10, true}, Case{-10, -9, false}}) {
+        FreeScene(scene);
+        ASSERT_EQ(CreateScene(&scene), 0);
+        view = CreateView(scene);
+        view->farDist = 50000;
+        ViewSetFov(kQuarter, kQuarter, view);
+        ViewSetWindow(640, 480, 320, 240, view);
+        ViewPlace(0, 0, 0, 0, 0, 0, view);
+        drawn.clear();
+        const auto quad = [](float leftZ, float rightZ, int32_t colour) {
+            ObjDescription o;
+            o.vertices = {{-2, -1, leftZ}, {2, -1, rightZ}, {2, 1, rightZ}, {-2, 1, leftZ}};
+            o.normals = {{0, 0, 1}};
+            ObjPolygon p;
+            p.corners = {0, 1, 2, 3};
+            p.attr = 0x80; // both sides
+            p.colour = colour;
+            o.polygons = {p};
+            return o;
+        };
+        add(quad(c.firstNear, -14, 1));
+        add(quad(-14, c.secondNear, 2));
+        render();
+        ASSERT_EQ(drawn.size(), 2u);
+        const float firstDrawnLeft = drawn[0].vertices[0].z;
+        EXPECT_FLOAT_EQ(firstDrawnLeft, c.swapped ? -14 : c.firstNear) << c.firstNear;
+    }
+}
+
 TEST_F(Render, APolygonClippedAwayLosesItsFrontFaceMark) {
     ObjDescription o;
     // Front-facing but wholly left of the view; the piece crosses the view

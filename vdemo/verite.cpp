@@ -115,7 +115,7 @@ void drawPolygons(Scene* scene) {
     EngineContext& c = engineContext();
     const uint16_t key = rgb565(c.screenPalette, 255);
     c.colourKey = key | key << 16;
-    std::vector<VlibVertex> v;
+    static std::vector<VlibVertex> v; // kept from frame to frame: no allocation once grown
     for (int32_t k = 0; k < scene->sortedCount; ++k) {
         const PolySortEntry& s = scene->polySort[k];
         if (c.frameCallback) c.frameCallback(s.sortInstance, 0);
