@@ -131,9 +131,8 @@ TEST_F(Pictures, LooseFileDecodeTable) {
         {"BMP: not BM", PictureKind::Bmp, std::vector<uint8_t>(60, 'X'), -1, {}, 0, 0, 0},
         {"BMP: rows missing", PictureKind::Bmp,
          [] {
-             auto f = bmp(3, 8, {{1, 2, 3}, {4, 5, 6}});
-             f.resize(f.size() - 5);
-             return f;
+             const auto f = bmp(3, 8, {{1, 2, 3}, {4, 5, 6}});
+             return std::vector<uint8_t>(f.begin(), f.end() - 5);
          }(),
          -1, {}, 0, 0, 0},
         {"BTM: raw with a palette", PictureKind::Btm, btm(2, 2, false, {1, 2, 3, 4}, palette8), 0, {1, 2, 3, 4}, 2, 8,

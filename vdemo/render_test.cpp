@@ -47,16 +47,21 @@ protected:
         c.screenWidth = 640;
         c.screenHeight = 480;
         c.shadeMax = 255;
+        masTableClear();
+        InstallDriver(kRecording);
+        newScene();
+    }
+    // A scene with one view at the origin looking down -z, 90 degrees wide and high.
+    void newScene() {
+        FreeScene(scene);
         ASSERT_EQ(CreateScene(&scene), 0);
         view = CreateView(scene);
         view->farDist = 50000;
         ViewSetFov(kQuarter, kQuarter, view);
         ViewSetWindow(640, 480, 320, 240, view);
         ViewPlace(0, 0, 0, 0, 0, 0, view);
-        InstallDriver(kRecording);
         drawn.clear();
         drawCalls = 0;
-        masTableClear();
     }
     void TearDown() override {
         FreeScene(scene);
@@ -173,15 +178,22 @@ TEST_F(Render, ACubeSeenFromACornerListsThreeFacesInOneDrawCall) {
         }
 }
 
-TEST_F(Render, BackFacesAreDroppedUnlessOutlineOnly) {
+// Two flat-coloured polygons over the vertices.
+ObjDescription twoPolygons(std::vector<std::array<float, 3>> vertices, std::vector<int32_t> first,
+                           std::vector<int32_t> second) {
     ObjDescription o;
-    o.vertices = {{-1, -1, -5}, {1, -1, -5}, {0, 1, -5}};
+    o.vertices = std::move(vertices);
     o.normals = {{0, 0, 1}};
-    ObjPolygon front, back;
-    front.corners = {0, 2, 1};
-    back.corners = {0, 1, 2};
-    front.attr = back.attr = 0x01;
-    o.polygons = {front, back};
+    o.polygons.resize(2);
+    o.polygons[0].corners = std::move(first);
+    o.polygons[1].corners = std::move(second);
+    o.polygons[0].attr = o.polygons[1].attr = 0x01;
+    return o;
+}
+
+TEST_F(Render, BackFacesAreDroppedUnlessOutlineOnly) {
+    // Seen from the camera, the corners of a front face turn clockwise.
+    const ObjDescription o = twoPolygons({{-1, -1, -5}, {1, -1, -5}, {0, 1, -5}}, {0, 2, 1}, {0, 1, 2});
     add(o);
     ObjDescription both = o;
     both.polygons[0].attr = both.polygons[1].attr = 0x80;
@@ -227,14 +239,7 @@ TEST_F(Render, PolygonsCuttingEachOtherAreReorderedOnlyWhenTheFirstReachesNearer
         bool swapped;
     };
     for (const Case c : {Case{-9, -10, true}, Case{-10, -9, false}}) {
-        FreeScene(scene);
-        ASSERT_EQ(CreateScene(&scene), 0);
-        view = CreateView(scene);
-        view->farDist = 50000;
-        ViewSetFov(kQuarter, kQuarter, view);
-        ViewSetWindow(640, 480, 320, 240, view);
-        ViewPlace(0, 0, 0, 0, 0, 0, view);
-        drawn.clear();
+        newScene();
         const auto quad = [](float leftZ, float rightZ, int32_t colour) {
             ObjDescription o;
             o.vertices = {{-2, -1, leftZ}, {2, -1, rightZ}, {2, 1, rightZ}, {-2, 1, leftZ}};
@@ -256,17 +261,10 @@ TEST_F(Render, PolygonsCuttingEachOtherAreReorderedOnlyWhenTheFirstReachesNearer
 }
 
 TEST_F(Render, APolygonClippedAwayLosesItsFrontFaceMark) {
-    ObjDescription o;
     // Front-facing but wholly left of the view; the piece crosses the view
     // through its second polygon.
-    o.vertices = {{-90, -1, -5}, {-80, -1, -5}, {-85, 1, -5}, {-1, -1, -5}, {1, -1, -5}, {0, 1, -5}};
-    o.normals = {{0, 0, 1}};
-    ObjPolygon outside, inside;
-    outside.corners = {0, 2, 1};
-    inside.corners = {3, 5, 4};
-    outside.attr = inside.attr = 0x01;
-    o.polygons = {outside, inside};
-    Instance* instance = add(o);
+    Instance* instance = add(twoPolygons(
+        {{-90, -1, -5}, {-80, -1, -5}, {-85, 1, -5}, {-1, -1, -5}, {1, -1, -5}, {0, 1, -5}}, {0, 2, 1}, {3, 5, 4}));
     render();
     EXPECT_EQ(drawn.size(), 1u);
     EXPECT_EQ(objAt(instance->object, kObjPolyState, 0) & 1, 0);
