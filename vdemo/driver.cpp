@@ -4,7 +4,15 @@
 namespace {
 
 const DisplayDriver kNone = {
-    [] {}, [](TextureMap*) {}, [](Scene*) {}, [](Scene*, TextureMap*) { return int32_t(0); }, [](int32_t) {},
+    [] {},
+    [](TextureMap*) {},
+    [](Scene*) {},
+    [](Scene*, TextureMap*) { return int32_t(0); },
+    [](int32_t) {},
+    [](int32_t, int32_t, const uint8_t*) {},
+    [](VlibBuffer, int32_t, int32_t, int32_t, int32_t, const uint16_t*, int32_t) {},
+    [] {},
+    [] {},
 };
 
 DisplayDriver installed = kNone;

@@ -5,6 +5,8 @@
 // replaces the whole of it; removing it leaves operations that do nothing.
 #pragma once
 
+#include "platform/vlib/vlib.h"
+
 #include <cstdint>
 
 struct Scene;
@@ -19,6 +21,15 @@ struct DisplayDriver {
     int32_t (*bindTexture)(Scene* scene, TextureMap* texture);
     // Fills the whole back buffer with the palette colour.
     void (*clearBuffer)(int32_t colour);
+    // Loads count entries of the 768-byte table from first into the display.
+    void (*setPalette)(int32_t first, int32_t count, const uint8_t* table);
+    // Copies w x h 5-6-5 pixels (rows stride apart) to (x, y) of the buffer,
+    // the rectangle inside the screen.
+    void (*copyRect)(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h, const uint16_t* pixels,
+                     int32_t stride);
+    // The screen from black to the output ramp, or back.
+    void (*fadeIn)();
+    void (*fadeOut)();
 };
 
 void InstallDriver(const DisplayDriver& driver);

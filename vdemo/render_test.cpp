@@ -23,21 +23,17 @@ struct Drawn {
 std::vector<Drawn> drawn;
 int drawCalls = 0;
 
-const DisplayDriver kRecording = {
-    [] {}, [](TextureMap*) {},
-    [](Scene* scene) {
-        ++drawCalls;
-        for (int32_t k = 0; k < scene->sortedCount; ++k) {
-            const PolySortEntry& s = scene->polySort[k];
-            const int32_t run = s.sortPoly >> 16;
-            Drawn d{objAt(s.sortPiece, kObjPolyAttr, s.sortPoly & 0xFFFF), {}};
-            for (int32_t i = 0; i < scene->projIndex[run]; ++i)
-                d.vertices.push_back(scene->projVertices[scene->projFirst[run] + i]);
-            drawn.push_back(d);
-        }
-    },
-    [](Scene*, TextureMap*) { return int32_t(0); }, [](int32_t) {},
-};
+void record(Scene* scene) {
+    ++drawCalls;
+    for (int32_t k = 0; k < scene->sortedCount; ++k) {
+        const PolySortEntry& s = scene->polySort[k];
+        const int32_t run = s.sortPoly >> 16;
+        Drawn d{objAt(s.sortPiece, kObjPolyAttr, s.sortPoly & 0xFFFF), {}};
+        for (int32_t i = 0; i < scene->projIndex[run]; ++i)
+            d.vertices.push_back(scene->projVertices[scene->projFirst[run] + i]);
+        drawn.push_back(d);
+    }
+}
 
 class Render : public VdemoTest {
 protected:
@@ -48,7 +44,10 @@ protected:
         c.screenHeight = 480;
         c.shadeMax = 255;
         masTableClear();
-        InstallDriver(kRecording);
+        RemoveDriver(); // a table that does nothing, but for recording what it is to draw
+        DisplayDriver recording = currentDriver();
+        recording.drawPolygons = record;
+        InstallDriver(recording);
         newScene();
     }
     // A scene with one view at the origin looking down -z, 90 degrees wide and high.

@@ -6,15 +6,18 @@
 // The sorted polygon list is drawn with the board's render states and
 // primitives, one drawing style per polygon attribute (the attribute AND
 // 0xDADF): flat colour, smooth, the constant-colour fade, and textured
-// (flat, flat lit, smooth lit, depth shaded). State: the texture that is
+// (flat, flat lit, smooth lit, depth shaded); and the 2D side: palette
+// loads, rectangle copies and the fades. State: the texture that is
 // current. One thread.
 #include "vdemo/driver.h"
 
 #include "platform/vlib/vlib.h"
 #include "vdemo/engine.h"
+#include "vdemo/palette.h"
 #include "vdemo/scene.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -176,12 +179,38 @@ void drawPolygons(Scene* scene) {
     }
 }
 
+void setPalette(int32_t first, int32_t count, const uint8_t* table) {
+    uint32_t entries[256];
+    for (int32_t i = 0; i < count && i < 256; ++i)
+        entries[i] = uint32_t(table[3 * i]) << 16 | uint32_t(table[3 * i + 1]) << 8 | table[3 * i + 2];
+    vlibSetPalette(first, count, entries);
+}
+
+// The board's output ramp (every component at its own level) and black.
+const uint8_t* ramp() {
+    static const auto table = [] {
+        std::array<uint8_t, 768> t{};
+        for (int i = 0; i < 768; ++i) t[size_t(i)] = static_cast<uint8_t>(i / 3);
+        return t;
+    }();
+    return table.data();
+}
+
+const uint8_t* black() {
+    static const std::array<uint8_t, 768> table{};
+    return table.data();
+}
+
 const DisplayDriver kVerite = {
     [] { vlibFlip(); },
     freeTexture,
     drawPolygons,
     bindTexture,
     [](int32_t colour) { vlibClear(kVlibBack, rgb565(engineContext().screenPalette, colour)); },
+    setPalette,
+    vlibCopyRect,
+    [] { FadePalette(black(), ramp(), 32, false); },
+    [] { FadePalette(ramp(), black(), 32, false); },
 };
 
 } // namespace
