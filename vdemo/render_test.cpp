@@ -289,6 +289,33 @@ TEST_F(Render, AimingTurnsTheTargetToTheCentreAndAtTheTargetKeepsTheAngles) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(view->viewAngles[i], before[i]);
 }
 
+TEST_F(Render, TheViewsSettersClampAndTheLightLevels) {
+    for (const auto& [value, stored] : {std::pair{1.5f, 1.0f}, {-0.2f, 0.0f}, {NAN, 0.0f}, {0.25f, 0.25f}}) {
+        view->viewFlags = 0;
+        ViewSetAmbient(scene, view, value);
+        EXPECT_EQ(view->ambient, stored) << value;
+        EXPECT_TRUE(view->viewFlags & kViewLightsChanged);
+        ViewSetDirectional(scene, view, value);
+        EXPECT_EQ(view->directional, stored) << value;
+    }
+    // A window larger than the screen: the size clamped, the centre, left and top as asked.
+    ViewSetWindow(1000, 600, 300, 200, view);
+    EXPECT_EQ(view->windowWidth, 640);
+    EXPECT_EQ(view->windowHeight, 480);
+    EXPECT_EQ(view->windowLeft, 300 - 500);
+    EXPECT_EQ(view->windowTop, 200 - 300);
+    EXPECT_FLOAT_EQ(view->centreX, 299.5f);
+    EXPECT_FLOAT_EQ(view->scaleX, 320); // 90 degrees: half the width
+    // Levels: ambient alone facing away, ambient + directional x cosine toward the light.
+    ViewSetAmbient(scene, view, 0.5f);
+    ViewSetDirectional(scene, view, 0.4f);
+    ViewSetLightDir(0, 0, 2, view);
+    const float away[3] = {0, 0, -1}, toward[3] = {0, 0, 1}, slanted[3] = {0, 0.6f, 0.8f};
+    EXPECT_EQ(ViewLightLevel(view, away, 255), 128);
+    EXPECT_EQ(ViewLightLevel(view, toward, 255), 230);
+    EXPECT_EQ(ViewLightLevel(view, slanted, 31), 25); // 31 x (0.5 + 0.4 x 0.8) = 25.4
+}
+
 TEST_F(Render, TheRotationRowsAreOrthonormal) {
     const float angles[][3] = {{0, 0, 0}, {0.3f, -1.2f, 2.5f}, {1.5f, 0.1f, -0.7f}, {-3, 3, 0.01f}};
     for (const auto& a : angles) {
