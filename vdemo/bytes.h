@@ -1,8 +1,12 @@
-// Little-endian 32-bit words in the engine's files and members.
+// Little-endian 16- and 32-bit words in the engine's files and members.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+inline int32_t leGet16(const uint8_t* at) {
+    return at[0] | at[1] << 8;
+}
 
 inline int32_t leGet32(const uint8_t* at) {
     return static_cast<int32_t>(uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 |

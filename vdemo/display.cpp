@@ -1,29 +1,10 @@
 // The 2D side of the display (see display.h).
 #include "vdemo/display.h"
 
+#include "vdemo/driver.h"
 #include "vdemo/engine.h"
-#include "vdemo/palette.h"
 
 #include <vector>
-
-namespace {
-
-// The board's output ramp: every component at its own level.
-const uint8_t* ramp() {
-    static const auto table = [] {
-        std::vector<uint8_t> t(768);
-        for (int i = 0; i < 768; ++i) t[size_t(i)] = static_cast<uint8_t>(i / 3);
-        return t;
-    }();
-    return table.data();
-}
-
-const uint8_t* black() {
-    static const std::vector<uint8_t> table(768, 0);
-    return table.data();
-}
-
-} // namespace
 
 void BlitBitmap(const Bitmap* source, int32_t sx, int32_t sy, VlibBuffer buffer, int32_t dx, int32_t dy, int32_t w,
                 int32_t h, int32_t, int32_t) {
@@ -32,7 +13,7 @@ void BlitBitmap(const Bitmap* source, int32_t sx, int32_t sy, VlibBuffer buffer,
     if (sy < 0) h += sy, dy -= sy, sy = 0;
     if (dx < 0) w += dx, sx -= dx, dx = 0;
     if (dy < 0) h += dy, sy -= dy, dy = 0;
-    const int32_t width = vlibWidth(), height = vlibHeight();
+    const int32_t width = engineContext().screenWidth, height = engineContext().screenHeight;
     if (w > source->width - sx) w = source->width - sx;
     if (w > width - dx) w = width - dx;
     if (h > source->height - sy) h = source->height - sy;
@@ -44,15 +25,15 @@ void BlitBitmap(const Bitmap* source, int32_t sx, int32_t sy, VlibBuffer buffer,
             const uint8_t* p = source->pixels + size_t(sy + y) * size_t(source->stride) + size_t(sx + x) * 2;
             rows[size_t(y) * size_t(w) + size_t(x)] = static_cast<uint16_t>(p[0] | p[1] << 8);
         }
-    vlibCopyRect(buffer, dx, dy, w, h, rows.data(), w);
+    currentDriver().copyRect(buffer, dx, dy, w, h, rows.data(), w);
 }
 
 void FadeIn() {
-    FadePalette(black(), ramp(), 32, false);
+    currentDriver().fadeIn();
 }
 
 void FadeOut() {
-    FadePalette(ramp(), black(), 32, false);
+    currentDriver().fadeOut();
 }
 
 void LetteringBlend(int32_t request, uint32_t value) {

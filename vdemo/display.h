@@ -1,7 +1,8 @@
 // The 2D side of the display: copying a picture into the front or back
-// buffer, the fades in and out, and the lettering's blend request, on the
-// Verite board (platform/vlib). The VGA modes' CPU paths, fills, mirrors and
-// the translucency table are not here yet.
+// buffer and the fades in and out, through the display driver table, and
+// the lettering's blend request on the Verite board (platform/vlib). The
+// VGA modes' CPU paths, fills, mirrors and the translucency table are not
+// here yet.
 #pragma once
 
 #include "platform/vlib/vlib.h"

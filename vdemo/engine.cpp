@@ -4,6 +4,7 @@
 #include "platform/dos/dpmi.h"
 #include "platform/dos/pc.h"
 #include "platform/vlib/vlib.h"
+#include "vdemo/driver.h"
 #include "vdemo/bytes.h"
 #include "vdemo/pchw.h"
 
@@ -66,13 +67,18 @@ struct ModeParameters {
     int32_t mode, width, height, bits;
 };
 
+// The modes: VGA 19, the Verite board's 128 to 131, and the two families
+// whose drivers draw nothing (136 to 139, 160 to 165; 136 is 565 wide).
 constexpr ModeParameters kModes[] = {
-    {19, 320, 200, 8},
-    {131, 1024, 768, 16},
+    {19, 320, 200, 8},     {128, 512, 384, 16},  {129, 640, 400, 16}, {130, 640, 480, 16},
+    {131, 1024, 768, 16},  {136, 565, 384, 16},  {137, 640, 400, 16}, {138, 640, 480, 16},
+    {139, 800, 600, 16},   {160, 320, 240, 16},  {161, 400, 300, 16}, {164, 512, 384, 16},
+    {165, 640, 480, 16},
 };
 
 // The display of a mode: the board's surfaces in the Verite modes, the
-// VGA's mode set otherwise. False for a mode the engine does not have.
+// VGA's mode set in mode 19, nothing for the drawing-less families. False
+// for a mode the engine does not have.
 bool setMode(int32_t mode) {
     for (const ModeParameters& p : kModes) {
         if (p.mode != mode) continue;
@@ -84,7 +90,7 @@ bool setMode(int32_t mode) {
         c.screenPitch = p.width * p.bits / 8;
         c.colourKey = p.bits == 16 ? 0 : 0xFF;
         if (e.family == Family::Verite) vlibSetDisplay(0x80008, p.width, p.height);
-        else pcSetVideoMode(static_cast<uint8_t>(mode));
+        else if (e.family == Family::None) pcSetVideoMode(static_cast<uint8_t>(mode));
         return true;
     }
     SetLastError(3, "Video mode %xh not supported.\n", unsigned(mode));
@@ -122,6 +128,7 @@ int32_t StartEngine(int32_t mode, int32_t timerHook, int32_t keyboardMode, int32
         }
         e.family = Family::Verite;
         e.driverState = 2;
+        InstallDriver(veriteDriver());
     } else if ((mode >= 136 && mode <= 139) || (mode >= 160 && mode <= 165)) {
         e.family = Family::Stub;
         e.driverState = 2;
@@ -143,6 +150,7 @@ int32_t StartEngine(int32_t mode, int32_t timerHook, int32_t keyboardMode, int32
 
 int32_t StopEngine(int32_t toText) {
     if (e.family == Family::Verite) vlibChipStop();
+    RemoveDriver();
     e.family = Family::None;
     if (toText) {
         pcSetVideoMode(3);

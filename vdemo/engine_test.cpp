@@ -97,6 +97,27 @@ TEST_F(Engine, StartCodes) {
     }
 }
 
+TEST_F(Engine, TheModeTable) {
+    const struct {
+        int32_t mode, width, height, bits;
+        bool board; // the board's surface takes the size
+    } modes[] = {
+        {19, 320, 200, 8, false},    {128, 512, 384, 16, true},  {130, 640, 480, 16, true},
+        {131, 1024, 768, 16, true},  {136, 565, 384, 16, false}, {139, 800, 600, 16, false},
+        {165, 640, 480, 16, false},
+    };
+    for (const auto& m : modes) {
+        powerOn({});
+        ASSERT_EQ(StartEngine(m.mode, 0, 0, 0), kEngineOk) << m.mode;
+        const EngineContext& c = engineContext();
+        EXPECT_EQ(c.screenWidth, m.width) << m.mode;
+        EXPECT_EQ(c.screenHeight, m.height) << m.mode;
+        EXPECT_EQ(c.screenBits, m.bits) << m.mode;
+        EXPECT_EQ(vlibWidth(), m.board ? m.width : 0) << m.mode;
+        StopEngine(1);
+    }
+}
+
 TEST_F(Engine, StopRestoresTheVectorsAndSetsTextMode) {
     const PcHandler tick = pcGetVector(0x1C), key = pcGetVector(9), print = pcGetVector(5);
     ASSERT_EQ(StartEngine(131, 1, 2, 0), kEngineOk);

@@ -2,6 +2,7 @@
 #include "vdemo/instance.h"
 
 #include "vdemo/engine.h"
+#include "vdemo/view.h"
 
 #include <cmath>
 
@@ -55,6 +56,7 @@ int32_t SetPosition(float x, float y, float z, Instance* instance) {
     instance->matrix[12] = x;
     instance->matrix[13] = y;
     instance->matrix[14] = z;
+    if (instance->attachedView) ViewSetPosition(-x, -y, -z, instance->attachedView);
     MarkMoved(instance);
     return 0;
 }
@@ -64,6 +66,8 @@ int32_t SetAngles(float a, float b, float c, Instance* instance) {
     instance->angles[0] = a;
     instance->angles[1] = b;
     instance->angles[2] = c;
+    RotationRows(a, b, c, instance->matrix);
+    if (instance->attachedView) ViewSetAngles(a, b, c, instance->attachedView);
     MarkMoved(instance);
     return 0;
 }
@@ -71,6 +75,50 @@ int32_t SetAngles(float a, float b, float c, Instance* instance) {
 int32_t AddAngles(float da, float db, float dc, Instance* instance) {
     if (!instance) return 0;
     return SetAngles(instance->angles[0] + da, instance->angles[1] + db, instance->angles[2] + dc, instance);
+}
+
+void RotationRows(float a, float b, float c, float* m) {
+    const float sa = std::sin(a), ca = std::cos(a), sb = std::sin(b), cb = std::cos(b), sc = std::sin(c),
+                cc = std::cos(c);
+    const float rows[3][3] = {{cb * cc + sa * sb * sc, ca * sc, sa * cb * sc - sb * cc},
+                              {sa * sb * cc - cb * sc, ca * cc, sb * sc + sa * cb * cc},
+                              {ca * sb, -sa, ca * cb}};
+    for (int r = 0; r < 3; ++r) {
+        for (int k = 0; k < 3; ++k) m[4 * r + k] = rows[r][k];
+        m[4 * r + 3] = 0;
+    }
+}
+
+void MatrixPoint(const float* m, const float* p, float* out) {
+    for (int j = 0; j < 3; ++j) out[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + m[12 + j];
+}
+
+int32_t PieceVisibility(const View* view, const ObjectPiece* piece, const float* m, float* distance,
+                        int32_t planeCount) {
+    if (!(objInt(piece, kObjPieceFlags) & 0x8)) return kPieceCrossing;
+    const float centre[3] = {objFloat(piece, kObjCentre), objFloat(piece, kObjCentre + 4),
+                             objFloat(piece, kObjCentre + 8)};
+    float c[3];
+    MatrixPoint(m, centre, c);
+    const float d2 = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+    *distance = objFloat(piece, kObjDepthBias) + d2;
+    if (std::sqrt(d2) - objFloat(piece, kObjRadius) > std::fabs(view->farDist)) return kPieceBeyond;
+    if (d2 >= objFloat(piece, kObjFarSq) || d2 <= objFloat(piece, kObjNearSq)) return kPieceOutside;
+    float corners[8][3];
+    for (int i = 0; i < 8; ++i) {
+        float p[3];
+        for (int j = 0; j < 3; ++j) p[j] = objFloat(piece, (i >> j & 1 ? kObjBoundsMax : kObjBoundsMin) + 4 * j);
+        MatrixPoint(m, p, corners[i]);
+    }
+    for (int32_t k = 0; k < planeCount && k < 6; ++k) {
+        const float* plane = view->planes[k];
+        int marked = 0;
+        for (const auto& q : corners)
+            if (plane[0] * q[0] + plane[1] * q[1] + plane[2] * q[2] > plane[3]) ++marked;
+        if (marked == 8) return kPieceOutside;
+        if (marked > 0) return kPieceCrossing;
+    }
+    return kPieceInside;
 }
 
 void MarkMoved(Instance* instance) {
@@ -99,6 +147,7 @@ void SetPolyAttributes(Instance* instance, int32_t set, int32_t clear) {
                 objSetAt(piece, kObjPolyAttr, k, attr);
             }
         }
+        i->instFlags |= kInstRelight; // a style that lights is lit at the next frame
     };
     apply(instance);
     forEachInstance(instance->firstChild, apply);

@@ -2,8 +2,8 @@
 // children and siblings, with its matrix, angles, flags and name; and the
 // setters the demo uses on whole subtrees: visibility, polygon attributes,
 // polygon colours, bounds, baking the matrix into the vertices and the
-// polygons' planes. The rotation from the angles and the visibility test
-// against a view belong to the render side and are not here yet.
+// polygons' planes; the rotation from the angles and the test of a piece
+// against a view.
 //
 // Instances and their pieces come from EngineAlloc and are freed with their
 // subtree (FreeInstanceTree), which the scene does at its end.
@@ -45,12 +45,30 @@ void FreeInstanceTree(Instance* instance);
 int32_t SetPosition(float x, float y, float z, Instance* instance);
 int32_t SetAngles(float a, float b, float c, Instance* instance);
 int32_t AddAngles(float da, float db, float dc, Instance* instance);
+// The three rotation rows of m (a 4x4 row-major matrix) from angles a, b, c.
+void RotationRows(float a, float b, float c, float* m);
+// p x m (the row form: x row0 + y row1 + z row2 + row3).
+void MatrixPoint(const float* m, const float* p, float* out);
+
+enum PieceVisibilityCode : int32_t {
+    kPieceInside = 1,
+    kPieceOutside = 2,
+    kPieceCrossing = 4,
+    kPieceBeyond = 512,
+};
+// Where the piece (through m into camera space) lies against the view's
+// first planeCount planes; *distance gets its centre's squared distance
+// plus its depth bias (left alone for a piece without extent).
+int32_t PieceVisibility(const View* view, const ObjectPiece* piece, const float* m, float* distance,
+                        int32_t planeCount);
+
 // Bit 4 on the instance and all its descendants.
 void MarkMoved(Instance* instance);
 // show clears bit 1 (hide sets bits 1 and 2); draw clears bit 2, else sets it.
 void SetInstanceVisibility(Instance* instance, int32_t show, int32_t draw);
 // attribute = (attribute & ~clear) | set on every polygon below the instance;
-// texture bits stay off where the file had none.
+// texture bits stay off where the file had none. The instances are relit
+// at the next frame.
 void SetPolyAttributes(Instance* instance, int32_t set, int32_t clear);
 // Bits 0-15 of the colour word of every polygon of piece `pieceIndex`; the
 // polygon count, 0 beyond the chain.

@@ -99,7 +99,12 @@ int32_t LoadAnimObject(const char* name, Instance** out, bool movable) {
 }
 
 void LogoInstanceCallback(Instance* instance, int32_t after) {
-    if (after) return;
+    // The lettering's blend is for the lettering alone: the state is put
+    // back once its polygon is drawn.
+    if (after) {
+        if (instance == d.objects[4] && d.t >= 1.5f && d.t < 2.5f) LetteringBlend(0, 0);
+        return;
+    }
     if (d.t < 1.5f) {
         const int32_t shade = static_cast<int32_t>(d.t * 0.7f * 31) << 8;
         for (int i = 0; i < 3; ++i)
@@ -122,7 +127,7 @@ void LogoInstanceCallback(Instance* instance, int32_t after) {
 void ResetLogoAnimation() {
     d.dt = 0;
     d.t = -0.01f;
-    d.view->flags |= kViewLightsChanged;
+    d.view->viewFlags |= kViewLightsChanged;
     for (int i = 0; i < 3; ++i) SetPolyAttributes(d.objects[i], 0x800, 0x7F);
     SetOutlineFlag(d.scene, 1);
     for (int i = 0; i < 3; ++i) {
@@ -150,23 +155,18 @@ void ResetLogoAnimation() {
 void setUpView() {
     View* v = d.view;
     const EngineContext& c = engineContext();
-    v->flags = kViewLightsChanged | kViewClear | kViewActive;
+    v->viewFlags = kViewLightsChanged | kViewClear | kViewActive;
     v->zoom = 1.0f;
-    v->nearZ = 0.0f;
-    v->farZ = 50000.0f;
+    v->nearDist = 0.0f;
+    v->farDist = 50000.0f;
     v->background = 31;
-    std::strcpy(v->name, "CAMERA00");
-    v->fovX = 0.5320079f;
-    v->fovY = 0.4059877f;
-    v->width = c.screenWidth;
-    v->height = c.screenHeight;
-    v->centreX = c.screenWidth / 2;
-    v->centreY = c.screenHeight / 2;
-    v->ambient = 0.5165f;
-    v->directional = 0.8f;
-    ViewSetLight(v, 0.2f, 0.5f, 0.3f);
-    v->depthNear = 0;
-    v->depthFar = 50000;
+    std::strcpy(v->viewName, "CAMERA00");
+    ViewSetFov(0.5320079f, 0.4059877f, v);
+    ViewSetWindow(c.screenWidth, c.screenHeight, c.screenWidth / 2, c.screenHeight / 2, v);
+    ViewSetAmbient(d.scene, v, 0.5165f);
+    ViewSetDirectional(d.scene, v, 0.8f);
+    ViewSetLightDir(0.2f, 0.5f, 0.3f, v);
+    ViewSetDepthRange(0, 50000, v);
 }
 
 // One pass of the main loop.
@@ -193,11 +193,9 @@ void step() {
             SetAngles(0, 3.1415927f, 0, d.objects[3]);
         }
     }
-    for (int j = 0; j < 3; ++j) {
-        d.view->position[j] = d.camera[j];
-        d.view->angles[j] = d.cameraAngles[j];
-    }
-    ViewAimAt(d.view, d.aim[0], d.aim[1], d.aim[2]);
+    ViewPlace(d.camera[0], d.camera[1], d.camera[2], -d.cameraAngles[0], -d.cameraAngles[1], -d.cameraAngles[2],
+              d.view);
+    ViewAimAt(d.aim[0], d.aim[1], d.aim[2], d.view);
 
     const EngineContext& c = engineContext();
     if (d.t > 5.0f && d.phase == 0) {

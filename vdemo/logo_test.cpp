@@ -4,6 +4,7 @@
 #include "vdemo/picture.h"
 #include "vdemo/vdemo_testing.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -17,14 +18,29 @@ void throwCode(int code) {
     throw LogoEnded{code};
 }
 
-// A small stand-in for the generated archive: cubes for the five objects
-// (their top textured with CHECKER), the picture, the palette and the texture.
-std::vector<MasMember> members() {
-    std::vector<MasMember> m;
-    for (int i = 1; i <= 5; ++i) m.push_back({"OMVIK" + std::to_string(i), objEncode(objTestCube())});
+// A small stand-in for the generated archive: cubes of 100 units round the
+// origin for the five objects (their top textured with CHECKER), the
+// picture, the palette and the texture.
+std::vector<uint8_t> logoPixels() {
+    std::vector<uint8_t> pixels(64 * 32);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 % 251);
+    return pixels;
+}
+
+std::vector<uint8_t> logoPalette() {
     std::vector<uint8_t> palette(768);
     for (int i = 0; i < 768; ++i) palette[size_t(i)] = static_cast<uint8_t>(i / 12);
-    m.push_back({"OMVIKLOG.PCX", pictureEncode(64, 32, std::vector<uint8_t>(64 * 32, 5), palette)});
+    return palette;
+}
+
+std::vector<MasMember> members() {
+    std::vector<MasMember> m;
+    ObjDescription cube = objTestCube();
+    for (auto& v : cube.vertices)
+        for (float& e : v) e = e * 100 - 50;
+    for (int i = 1; i <= 5; ++i) m.push_back({"OMVIK" + std::to_string(i), objEncode(cube)});
+    const std::vector<uint8_t> palette = logoPalette();
+    m.push_back({"OMVIKLOG.PCX", pictureEncode(64, 32, logoPixels(), palette)});
     std::vector<uint8_t> pal = palette;
     pal.resize(768 + 8192, 1);
     m.push_back({"OMVIK.PAL", pal});
@@ -123,6 +139,84 @@ TEST_F(Logo, TheTimelineFromTheBoardsLog) {
     EXPECT_TRUE(textModeSet());
     EXPECT_GT(logoFramesRendered(), 190);
     EXPECT_EQ(EngineAllocatedTotal(), 0);
+}
+
+// What the frames show, gathered as they are made (a whole run's frames
+// would not fit in memory): the screen hook sees every frame, as the frame
+// files do.
+struct Watch {
+    double start = -1; // the clock's restart after the fade-in
+    int frames = 0;
+    bool firstBlack = false;
+    std::vector<uint32_t> at[3]; // the screens nearest after 1, 2 and 3 s
+    int covered = 0, rendered = 0; // frames of the spinning phase, and those with the centre drawn
+    std::vector<uint32_t> end;     // the first screen past 5 s: the ramp over the picture
+};
+Watch watch;
+
+void watchFrame() {
+    const double now = double(pcNow()) / kPcTimerHz;
+    const std::vector<uint32_t> screen = vlibScreen();
+    if (watch.frames++ == 0) {
+        watch.firstBlack = std::all_of(screen.begin(), screen.end(), [](uint32_t p) { return p == 0; });
+        return;
+    }
+    if (watch.start < 0) {
+        // The fade-in ends with the ramp: the clock starts there.
+        if (vlibPaletteEntry(255) == 0xFFFFFF) watch.start = now;
+        return;
+    }
+    const double t = now - watch.start;
+    for (int i = 0; i < 3; ++i)
+        if (t >= i + 1 && watch.at[i].empty()) watch.at[i] = screen;
+    const std::string last = vlibLog().back().what;
+    if (t > 1.6 && t < 3.2 && last == "flip") {
+        // The small ball spins in the ball at the origin, under the camera's aim.
+        ++watch.rendered;
+        const uint32_t background = screen[0];
+        watch.covered += screen[size_t(384 * 1024 + 512)] != background;
+    }
+    if (t > 5.0 && watch.end.empty()) watch.end = screen;
+}
+
+TEST_F(Logo, TheFramesShowTheTimeline) {
+    watch = Watch{};
+    PcMachine machine;
+    machine.countsPerLatch = kPcTimerHz / 60;
+    powerOn(machine, {});
+    vlibSetScreenHook(watchFrame);
+    writeFile("omvik.mas", masEncode(members()));
+    char here[4096];
+    ASSERT_TRUE(getcwd(here, sizeof here));
+    ASSERT_EQ(chdir(folder().c_str()), 0);
+    int code = -1;
+    try {
+        RunLogoAnimation(stdout, stderr, throwCode);
+    } catch (const LogoEnded& ended) {
+        code = ended.code;
+    }
+    ASSERT_EQ(chdir(here), 0);
+    ASSERT_EQ(code, 0);
+
+    EXPECT_TRUE(watch.firstBlack); // the fade-in starts from black
+    ASSERT_FALSE(watch.at[2].empty());
+    EXPECT_TRUE(watch.at[0] != watch.at[1]); // the camera flies, the objects turn
+    EXPECT_TRUE(watch.at[1] != watch.at[2]);
+    EXPECT_TRUE(watch.at[0] != watch.at[2]);
+    EXPECT_GT(watch.rendered, 60);
+    EXPECT_EQ(watch.covered, watch.rendered); // never the clear colour where the objects are
+
+    // The picture as the member holds it, through its palette, at its place.
+    ASSERT_FALSE(watch.end.empty());
+    const std::vector<uint8_t> pixels = logoPixels(), palette = logoPalette();
+    const int32_t left = (1024 - 64) / 2, top = (768 - 32) / 2;
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+            const uint8_t* e = &palette[3 * pixels[size_t(y * 64 + x)]];
+            const uint32_t r = (e[0] & 0x3E) >> 1, g = e[1], b = e[2] >> 1; // the 5-6-5 fields
+            const uint32_t expected = (r * 255 / 31) << 16 | (g * 255 / 63) << 8 | (b * 255 / 31);
+            ASSERT_EQ(watch.end[size_t((top + y) * 1024 + left + x)], expected) << x << "," << y;
+        }
 }
 
 TEST_F(Logo, ExitCodesByCause) {

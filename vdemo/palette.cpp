@@ -1,7 +1,7 @@
 // Palettes (see palette.h).
 #include "vdemo/palette.h"
 
-#include "platform/vlib/vlib.h"
+#include "vdemo/driver.h"
 #include "vdemo/engine.h"
 #include "vdemo/pchw.h"
 
@@ -52,10 +52,7 @@ int32_t PaletteFromMas(uint8_t** table, const char* name, uint8_t** palette, int
 void LoadPalette(int32_t first, int32_t count, const uint8_t* table, bool wait) {
     if (first < 0 || count <= 0 || first + count > 256) return;
     if (engineVeriteMode()) {
-        uint32_t entries[256];
-        for (int32_t i = 0; i < count; ++i)
-            entries[i] = uint32_t(table[3 * i]) << 16 | uint32_t(table[3 * i + 1]) << 8 | table[3 * i + 2];
-        vlibSetPalette(first, count, entries);
+        currentDriver().setPalette(first, count, table);
         return;
     }
     if (wait) VgaWaitRetrace();

@@ -4,11 +4,14 @@
 // or blue-green-red when the name contains ".BMP"), and with hasPalette the
 // palette as the member's last 768 bytes (6-bit components).
 //
-// So far members are read raw (a run-length member is refused), and loose
-// texture files are read in the same layout with the extension ".BTM".
-// Sizes are bounded (1 to 4096 on a side) and a member must hold its header,
-// its pixels and its palette. When the screen has 16 bits, 8-bit pictures
-// are converted to 5-6-5 through their palette or the screen's.
+// Loose picture files are PCX (one colour plane, run-length lines, the
+// palette in the last 768 bytes), BMP (8 or 24 bits, uncompressed, rows
+// bottom to top padded to 4 bytes) and BTM (the member layout, raw or
+// run-length, the palette 8-bit). Sizes are bounded (1 to 4096 on a side),
+// run-length data stop at the picture's end and at the data's, and a picture
+// must hold its header, its pixels and its palette. When the screen has 16
+// bits, 8-bit pictures are converted to 5-6-5 through their palette or the
+// screen's, and 24-bit pictures to 5-6-5 (grey on 8-bit screens).
 #pragma once
 
 #include "vdemo/mas.h"
@@ -28,9 +31,9 @@ struct Bitmap {
     int32_t bits;
     int32_t stride;
     void* chipBlock;
-    void* chipSurface;
-    float idleTime;
-    uint8_t bitmapFlags; // bit 1 converted, bit 2 holds the transparent colour
+    int32_t chipSurface; // the board's texture surface while resident
+    float idleTime;      // seconds since the texture was last made current
+    uint8_t bitmapFlags; // bit 0 resident on the board, bit 1 converted, bit 2 holds the transparent colour
     uint8_t memFlags;
 };
 
@@ -47,8 +50,20 @@ struct TextureMap {
 int32_t BitmapFromMas(Bitmap* out, const char* name, uint8_t** palette, MasArchive* archive);
 // The texture `name` from the first member named name + ".BTM", ".PCX" or ".BMP".
 int32_t TextureFromMas(TextureMap* out, const char* name, MasArchive* archive);
-// The texture from the loose file path + ".BTM"; -2 when there is none.
+// The texture from the loose file path + ".PCX", ".BMP" or ".BTM", the
+// first that exists; -2 when there is none.
 int32_t TextureFromFile(TextureMap* out, const char* path);
+
+enum class PictureKind { Pcx, Bmp, Btm };
+// A loose picture file held whole in bytes (name for the messages): 0 or -1.
+// With palette non-null and a palette in the file, *palette is a new
+// 768-byte block of 6-bit components.
+int32_t pictureDecodeFile(PictureKind kind, const uint8_t* bytes, int32_t size, const char* name, Bitmap* out,
+                          uint8_t** palette, bool convert);
+// The loose files: 0, -1, or -2 when the file cannot be opened.
+int32_t LoadPcx(const char* path, Bitmap* out, uint8_t** palette, bool convert);
+int32_t LoadBmp(const char* path, Bitmap* out, uint8_t** palette, bool convert);
+int32_t ReadBtmFile(const char* path, Bitmap* out, uint8_t** palette, bool convert);
 // Frees the pixels (the record is the caller's).
 void FreeBitmapPixels(Bitmap* bitmap);
 

@@ -116,9 +116,9 @@ int32_t PrepareScene(Scene* scene, uint8_t* palette) {
         return fail(text);
     };
     if (tooMany) return failWith("More than 256 texture names in the scene\n");
-    scene->clipListA = EngineAlloc(kClipVertices * kProjVertexBytes);
+    scene->clipListA = static_cast<ClipVertex*>(EngineAlloc(kClipVertices * int32_t(sizeof(ClipVertex))));
     if (!scene->clipListA) return failWith("Could not allocate for clip vert list A\n");
-    scene->clipListB = EngineAlloc(kClipVertices * kProjVertexBytes);
+    scene->clipListB = static_cast<ClipVertex*>(EngineAlloc(kClipVertices * int32_t(sizeof(ClipVertex))));
     if (!scene->clipListB) return failWith("Could not allocate for clip vert list B\n");
     scene->textureCount = table.count;
     if (scene->textureCount > 0) {
@@ -157,11 +157,12 @@ int32_t PrepareScene(Scene* scene, uint8_t* palette) {
     scene->projIndex = static_cast<int32_t*>(EngineAlloc(2 * 4 * scene->polygonBuffer));
     if (!scene->projIndex) return failWith("Could not allocate for proj vert IS\n");
     scene->projFirst = scene->projIndex + scene->polygonBuffer;
-    scene->projVertices = EngineAlloc(kProjVertexBytes * scene->cornerBuffer);
+    scene->projVertices = static_cast<ProjVertex*>(EngineAlloc(int32_t(sizeof(ProjVertex)) * scene->cornerBuffer));
     if (!scene->projVertices) return failWith("Could not allocate for proj vert list\n");
-    scene->objectSort = EngineAlloc(kSortEntryBytes * scene->objectBuffer);
+    scene->objectSort =
+        static_cast<ObjectSortEntry*>(EngineAlloc(int32_t(sizeof(ObjectSortEntry)) * scene->objectBuffer));
     if (!scene->objectSort) return failWith("Could not allocate for scene sort object buffer\n");
-    scene->polySort = EngineAlloc(kSortEntryBytes * scene->polygonBuffer);
+    scene->polySort = static_cast<PolySortEntry*>(EngineAlloc(int32_t(sizeof(PolySortEntry)) * scene->polygonBuffer));
     if (!scene->polySort) return failWith("Could not allocate for scene sort poly buffer\n");
     EngineFree(table.names);
     return 0;
@@ -170,15 +171,16 @@ int32_t PrepareScene(Scene* scene, uint8_t* palette) {
 int32_t FreeScene(Scene* scene) {
     if (!scene) return 0;
     for (View* view = scene->views; view;) {
-        View* next = view->next;
+        View* next = view->nextView;
         EngineFree(view);
         view = next;
     }
     FreeInstanceTree(scene->freeInstances);
     for (int32_t i = 0; i < scene->textureCount; ++i) FreeBitmapPixels(&scene->textures[i].bitmap);
     EngineFree(scene->textures);
-    for (void* block : {scene->objectSort, scene->polySort, scene->clipListA, scene->clipListB,
-                        static_cast<void*>(scene->projIndex), scene->projVertices})
+    for (void* block : {static_cast<void*>(scene->objectSort), static_cast<void*>(scene->polySort),
+                        static_cast<void*>(scene->clipListA), static_cast<void*>(scene->clipListB),
+                        static_cast<void*>(scene->projIndex), static_cast<void*>(scene->projVertices)})
         EngineFree(block);
     EngineFree(scene);
     return 0;

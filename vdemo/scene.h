@@ -19,11 +19,33 @@
 
 inline constexpr int32_t kSceneMaxTextureNames = 256;
 inline constexpr int32_t kClipVertices = 64;
-// Bytes of one element of the work buffers.
-inline constexpr int32_t kProjVertexBytes = 32;
-inline constexpr int32_t kSortEntryBytes = 16;
 
 struct View;
+
+// The renderer's work records (render.h says how they are used).
+struct ObjectSortEntry {
+    Instance* sortInstance;
+    ObjectPiece* sortPiece;
+    float sortKey;
+};
+struct PolySortEntry {
+    Instance* sortInstance;
+    ObjectPiece* sortPiece;
+    int32_t sortPoly; // polygon index in bits 0-15, its projected run in bits 16-31
+    float sortKey;
+    int16_t boxMinX, boxMaxX, boxMinY, boxMaxY;
+    float depthMin, depthMax;
+};
+struct ClipVertex {
+    float x, y, z;
+    int32_t shade, depthLevel;
+    float u, v;
+};
+struct ProjVertex {
+    int32_t sx, sy; // screen pixels, 16.16
+    int32_t shade, depthLevel;
+    float invZ, u, v, z;
+};
 
 struct Scene {
     uint8_t sceneFlags; // 0x40 sum the totals over the pieces, 0x80 take their maxima
@@ -35,14 +57,15 @@ struct Scene {
     int32_t objectTotal, polygonTotal, cornerTotal;
     int32_t objectBuffer, polygonBuffer, cornerBuffer;
     int32_t sortedCount;
-    void* objectSort;
-    void* polySort;
-    void* clipListA;
-    void* clipListB;
-    int32_t projCount;
-    int32_t* projIndex; // projIndex and projFirst in one block
-    int32_t* projFirst;
-    void* projVertices;
+    int32_t objectCount;
+    ObjectSortEntry* objectSort;
+    PolySortEntry* polySort;
+    ClipVertex* clipListA;
+    ClipVertex* clipListB;
+    int32_t projCount; // projected vertices in use
+    int32_t* projIndex; // per sorted polygon its vertex count; with projFirst in one block
+    int32_t* projFirst; // and its first projected vertex
+    ProjVertex* projVertices;
     uint8_t* palette;
 };
 

@@ -13,6 +13,13 @@
 #include "tools/mkdata/mkdata.h"
 #include "presentation/particles.h"
 #include "presentation/raceview.h"
+#include "platform/dos/pc.h"
+#include "platform/vlib/vlib.h"
+#include "tools/mkdata/omvik.h"
+#include "vdemo/engine.h"
+#include "vdemo/palette.h"
+#include "vdemo/render.h"
+#include "vdemo/view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,3 +126,78 @@ void BM_RaceFrameParticles(benchmark::State& state) {
 BENCHMARK(BM_RaceFrameParticles)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// The logo demo's frame at 640 x 480 (Verite mode 130) through the software
+// board, for comparison with the race frame above: the generated archive's
+// five objects in their textured and lit styles, seen from where the fly-in
+// ends, the small ball turning (so that it is moved and relit every frame).
+void BM_LogoFrame(benchmark::State& state) {
+    char pattern[] = "/tmp/torva-bench-XXXXXX";
+    if (!::mkdtemp(pattern)) return state.SkipWithError("no folder");
+    const std::filesystem::path folder = pattern;
+    const std::string path = (folder / "omvik.mas").string();
+    const std::vector<uint8_t> archiveBytes = masEncode(mkdataOmvikMembers());
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(archiveBytes.data(), 1, archiveBytes.size(), f);
+        std::fclose(f);
+    }
+    engineReset();
+    pcReset(PcMachine{});
+    vlibReset();
+    masTableClear();
+    MasArchive* archive = nullptr;
+    Scene* scene = nullptr;
+    uint8_t *palette = nullptr, *shades = nullptr;
+    if (StartEngine(130, 0, 0, 0) != kEngineOk || OpenMasArchive(path.c_str(), &archive) <= 0 ||
+        CreateScene(&scene) != 0 || PaletteFromMas(&shades, "OMVIK.PAL", &palette, 1, archive) != 0) {
+        std::filesystem::remove_all(folder);
+        return state.SkipWithError(engineLastError().text);
+    }
+    masTableAdd(archive);
+    engineContext().screenPalette = palette;
+    Instance* objects[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        ObjectPiece* piece = nullptr;
+        if (ReadObjectFromMas(("OMVIK" + std::to_string(i + 1)).c_str(), &piece, archive) < 0) break;
+        objects[i] = SceneAddInstance(scene, piece);
+        ComputePieceBounds(piece, 0, 50000, 50000);
+        BakeInstance(objects[i]);
+        if (i == 3) objects[i]->instFlags |= kInstOwnMatrix;
+        objects[i]->clipPlanes = 4;
+        ComputePlanes(objects[i], 1);
+        SetPolyColour(objects[i], 0, i == 2 ? 40 : 22);
+    }
+    SetPolyAttributes(objects[0], 0x12, 0x865);
+    SetPolyAttributes(objects[1], 0x12, 0x865);
+    SetPolyAttributes(objects[2], 0x14, 0x863);
+    View* view = CreateView(scene);
+    view->viewFlags = kViewLightsChanged | kViewClear | kViewActive;
+    view->farDist = 50000;
+    view->background = 31;
+    ViewSetFov(0.5320079f, 0.4059877f, view);
+    ViewSetWindow(640, 480, 320, 240, view);
+    ViewSetAmbient(scene, view, 0.5165f);
+    ViewSetDirectional(scene, view, 0.8f);
+    ViewSetLightDir(0.2f, 0.5f, 0.3f, view);
+    ViewPlace(7.123f, 32.31f, 1811.53f, -0.00048f, -3.14178f, -0.00078f, view); // the fly-in's end
+    ViewAimAt(7.122849f, 23.6f, -184.07884f, view);
+    if (PrepareScene(scene, palette) != 0) state.SkipWithError("the scene is not prepared");
+    int64_t polygons = 0;
+    for (auto _ : state) {
+        AddAngles(0, 0.05f, 0, objects[3]);
+        RenderScene(scene);
+        PresentScene(scene);
+        polygons += scene->sortedCount;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["polygons"] = double(polygons) / double(std::max<int64_t>(state.iterations(), 1));
+    FreeScene(scene);
+    CloseMasArchive(archive);
+    masTableClear();
+    EngineFree(palette);
+    EngineFree(shades);
+    engineContext().screenPalette = nullptr;
+    StopEngine(0);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_LogoFrame)->Unit(benchmark::kMicrosecond);

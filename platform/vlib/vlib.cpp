@@ -3,11 +3,27 @@
 
 #include "platform/dos/pc.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cmath>
 #include <cstdarg>
+#include <cstdio>
 
 namespace {
+
+struct Texture {
+    int32_t width = 0, height = 0;
+    std::vector<uint16_t> texels; // empty once freed
+};
+
+struct RenderState {
+    uint32_t flatColour = 0xFFFFFF;
+    uint32_t constantColour = 0xFFFFFF;
+    bool depthShading = false;
+    bool keyTest = false;
+    uint16_t key = 0;
+    int32_t texture = -1;
+};
 
 struct Board {
     VlibBoard config;
@@ -18,6 +34,9 @@ struct Board {
     std::array<uint32_t, 256> palette{};
     void (*screenHook)() = nullptr;
     std::vector<VlibCommand> log;
+    RenderState state;
+    std::vector<Texture> textures;
+    int32_t textureBytes = 0;
 };
 
 Board board;
@@ -89,6 +108,10 @@ void vlibSetPalette(int32_t first, int32_t count, const uint32_t* entries) {
     if (board.screenHook) board.screenHook();
 }
 
+uint32_t vlibPaletteEntry(int32_t index) {
+    return index >= 0 && index < 256 ? board.palette[size_t(index)] : 0;
+}
+
 void vlibClear(VlibBuffer buffer, uint16_t colour) {
     surface(buffer).assign(surface(buffer).size(), colour);
     record("clear %s %04x", nameOf(buffer), unsigned(colour));
@@ -106,7 +129,237 @@ void vlibCopyRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h,
 }
 
 void vlibSetBlend(uint32_t constantColour) {
+    board.state.constantColour = constantColour & 0xFFFFFF;
     record("blend %06x", unsigned(constantColour));
+}
+
+void vlibSetFlatColour(uint32_t rgb) {
+    board.state.flatColour = rgb & 0xFFFFFF;
+}
+
+void vlibSetDepthShading(bool on) {
+    board.state.depthShading = on;
+}
+
+void vlibSetColourKey(bool test, uint16_t key) {
+    board.state.keyTest = test;
+    board.state.key = key;
+}
+
+int32_t vlibTextureCreate(int32_t w, int32_t h) {
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096 || 2 * w * h > board.config.textureMemory - board.textureBytes) {
+        record("texture %dx%d: no memory", int(w), int(h));
+        return -1;
+    }
+    board.textureBytes += 2 * w * h;
+    Texture texture{w, h, std::vector<uint16_t>(size_t(w) * size_t(h))};
+    for (size_t i = 0; i < board.textures.size(); ++i)
+        if (board.textures[i].texels.empty()) {
+            board.textures[i] = std::move(texture);
+            record("texture %d %dx%d", int(i), int(w), int(h));
+            return int32_t(i);
+        }
+    board.textures.push_back(std::move(texture));
+    record("texture %d %dx%d", int(board.textures.size() - 1), int(w), int(h));
+    return int32_t(board.textures.size() - 1);
+}
+
+namespace {
+
+Texture* textureAt(int32_t texture) {
+    if (texture < 0 || size_t(texture) >= board.textures.size() || board.textures[size_t(texture)].texels.empty())
+        return nullptr;
+    return &board.textures[size_t(texture)];
+}
+
+} // namespace
+
+void vlibTextureLoad(int32_t handle, const uint16_t* texels, int32_t stride) {
+    Texture* t = textureAt(handle);
+    record("upload %d", int(handle));
+    if (!t) return;
+    for (int32_t y = 0; y < t->height; ++y)
+        std::copy_n(texels + size_t(y) * size_t(stride), t->width, t->texels.begin() + y * t->width);
+}
+
+void vlibTextureFree(int32_t handle) {
+    Texture* t = textureAt(handle);
+    if (!t) return;
+    board.textureBytes -= 2 * t->width * t->height;
+    *t = Texture{};
+    if (board.state.texture == handle) board.state.texture = -1;
+    record("free texture %d", int(handle));
+}
+
+void vlibTextureSelect(int32_t handle) {
+    board.state.texture = textureAt(handle) ? handle : -1;
+}
+
+namespace {
+
+// Positions far outside the screen are pulled in so that the edge products
+// stay inside 64 bits; the polygon is clipped to the screen anyway.
+constexpr int32_t kPositionLimit = 1 << 29;
+
+int32_t clampPosition(int32_t p) {
+    return std::clamp(p, -kPositionLimit, kPositionLimit);
+}
+
+// The edge a -> b at p: positive on the inside of a triangle turning the
+// positive way.
+int64_t edgeAt(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t px, int64_t py) {
+    return (px - ax) * (by - ay) - (py - ay) * (bx - ax);
+}
+
+// An edge owns the pixels exactly on it when it runs down the screen, or
+// along it to the left: of two polygons sharing an edge, exactly one.
+bool ownsEdge(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+    return by > ay || (by == ay && bx < ax);
+}
+
+uint16_t pack565(int32_t r, int32_t g, int32_t b) {
+    return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+}
+
+void fillTriangle(VlibVertexType type, VlibVertex a, VlibVertex b, VlibVertex c) {
+    const RenderState& st = board.state;
+    int64_t area = edgeAt(a.x, a.y, b.x, b.y, c.x, c.y);
+    if (area == 0) return;
+    if (area < 0) {
+        std::swap(b, c);
+        area = -area;
+    }
+    const VlibVertex* v[3] = {&a, &b, &c};
+    const int32_t w = board.width, h = board.height;
+    const int32_t minX = std::max(0, std::min({a.x, b.x, c.x}) >> 16);
+    const int32_t maxX = std::min(w - 1, std::max({a.x, b.x, c.x}) >> 16);
+    const int32_t minY = std::max(0, std::min({a.y, b.y, c.y}) >> 16);
+    const int32_t maxY = std::min(h - 1, std::max({a.y, b.y, c.y}) >> 16);
+    if (minX > maxX || minY > maxY) return;
+
+    // Per edge i (from vertex i + 1 to vertex i + 2, the weight of vertex i):
+    // the value at the first pixel centre of a row and its step along x and y.
+    int64_t stepX[3], stepY[3], bias[3], rowStart[3];
+    const int64_t px = int64_t(minX) * 65536 + 32768, py = int64_t(minY) * 65536 + 32768;
+    for (int i = 0; i < 3; ++i) {
+        const VlibVertex& p = *v[(i + 1) % 3];
+        const VlibVertex& q = *v[(i + 2) % 3];
+        stepX[i] = int64_t(q.y - p.y) * 65536;
+        stepY[i] = -int64_t(q.x - p.x) * 65536;
+        bias[i] = ownsEdge(p.x, p.y, q.x, q.y) ? 0 : -1;
+        rowStart[i] = edgeAt(p.x, p.y, q.x, q.y, px, py);
+    }
+
+    // The attributes: intensity, depth level, and u/z, v/z, 1/z for textures.
+    const Texture* texture = type == kVlibTextured ? textureAt(st.texture) : nullptr;
+    constexpr int kAttrs = 5;
+    float attr[3][kAttrs];
+    for (int i = 0; i < 3; ++i) {
+        const float q = float(v[i]->depth) / 16777216.0f;
+        attr[i][0] = type == kVlibFlat ? 255.0f : float(v[i]->colour >> 16 & 0xFF);
+        attr[i][1] = float(v[i]->depthLevel);
+        attr[i][2] = float(v[i]->u) / 65536.0f * q;
+        attr[i][3] = float(v[i]->v) / 65536.0f * q;
+        attr[i][4] = q;
+    }
+    const float inverse = 1.0f / float(area);
+    float attrStepX[kAttrs], attrStepY[kAttrs], attrRow[kAttrs];
+    for (int k = 0; k < kAttrs; ++k) {
+        attrStepX[k] = attrStepY[k] = attrRow[k] = 0;
+        for (int i = 0; i < 3; ++i) {
+            attrStepX[k] += attr[i][k] * float(stepX[i]) * inverse;
+            attrStepY[k] += attr[i][k] * float(stepY[i]) * inverse;
+            attrRow[k] += attr[i][k] * float(rowStart[i]) * inverse;
+        }
+    }
+
+    const int32_t flatR = int32_t(st.flatColour >> 16 & 0xFF), flatG = int32_t(st.flatColour >> 8 & 0xFF),
+                  flatB = int32_t(st.flatColour & 0xFF);
+    const bool blend0 = st.constantColour != 0xFFFFFF;
+    const int32_t alpha = int32_t(st.constantColour >> 16 & 0xFF);
+    std::vector<uint16_t>& out = surface(kVlibBack);
+    for (int32_t y = minY; y <= maxY; ++y) {
+        int64_t e[3] = {rowStart[0], rowStart[1], rowStart[2]};
+        float at[kAttrs];
+        std::copy_n(attrRow, kAttrs, at);
+        uint16_t* row = out.data() + size_t(y) * size_t(w);
+        for (int32_t x = minX; x <= maxX; ++x) {
+            if (e[0] + bias[0] >= 0 && e[1] + bias[1] >= 0 && e[2] + bias[2] >= 0) {
+                int32_t r = flatR, g = flatG, bl = flatB;
+                bool skip = false;
+                if (texture) {
+                    const float z = at[4] != 0 ? 1.0f / at[4] : 0.0f;
+                    int32_t tu = int32_t(std::floor(at[2] * z)) % texture->width;
+                    int32_t tv = int32_t(std::floor(at[3] * z)) % texture->height;
+                    if (tu < 0) tu += texture->width;
+                    if (tv < 0) tv += texture->height;
+                    const uint16_t texel = texture->texels[size_t(tv) * size_t(texture->width) + size_t(tu)];
+                    skip = st.keyTest && texel == st.key;
+                    r = (texel >> 11) * 255 / 31;
+                    g = (texel >> 5 & 63) * 255 / 63;
+                    bl = (texel & 31) * 255 / 31;
+                }
+                int32_t level = std::clamp(int32_t(at[0] + 0.5f), 0, 255);
+                if (st.depthShading) level = level * std::clamp(int32_t(at[1] + 0.5f), 0, 255) / 255;
+                r = r * level / 255;
+                g = g * level / 255;
+                bl = bl * level / 255;
+                if (!skip) {
+                    if (blend0) {
+                        const uint16_t d = row[x];
+                        const int32_t dr = (d >> 11) * 255 / 31, dg = (d >> 5 & 63) * 255 / 63, db = (d & 31) * 255 / 31;
+                        r = (r * alpha + dr * (255 - alpha)) / 255;
+                        g = (g * alpha + dg * (255 - alpha)) / 255;
+                        bl = (bl * alpha + db * (255 - alpha)) / 255;
+                    }
+                    row[x] = pack565(r, g, bl);
+                }
+            }
+            for (int i = 0; i < 3; ++i) e[i] += stepX[i];
+            for (int k = 0; k < kAttrs; ++k) at[k] += attrStepX[k];
+        }
+        for (int i = 0; i < 3; ++i) rowStart[i] += stepY[i];
+        for (int k = 0; k < kAttrs; ++k) attrRow[k] += attrStepY[k];
+    }
+}
+
+} // namespace
+
+void vlibPolygon(VlibVertexType type, int32_t count, const VlibVertex* vertices) {
+    record("polygon %d %d", int(type), int(count));
+    if (count < 3 || board.buffers[0].empty()) return;
+    auto at = [&](int32_t i) {
+        VlibVertex v = vertices[i];
+        v.x = clampPosition(v.x);
+        v.y = clampPosition(v.y);
+        return v;
+    };
+    const VlibVertex first = at(0);
+    for (int32_t i = 1; i + 1 < count; ++i) fillTriangle(type, first, at(i), at(i + 1));
+}
+
+void vlibLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    record("line");
+    if (board.buffers[0].empty()) return;
+    const RenderState& st = board.state;
+    const uint16_t colour =
+        pack565(int32_t(st.flatColour >> 16 & 0xFF), int32_t(st.flatColour >> 8 & 0xFF), int32_t(st.flatColour & 0xFF));
+    const double ax = double(clampPosition(x0)) / 65536, ay = double(clampPosition(y0)) / 65536;
+    const double bx = double(clampPosition(x1)) / 65536, by = double(clampPosition(y1)) / 65536;
+    // Walk the line one pixel at a time along its longer axis, within the screen.
+    const double length = std::max(std::fabs(bx - ax), std::fabs(by - ay));
+    const int32_t steps = int32_t(std::min(length, 4.0 * (board.width + board.height)));
+    std::vector<uint16_t>& out = surface(kVlibBack);
+    for (int32_t i = 0; i <= steps; ++i) {
+        const double f = steps ? double(i) / steps : 0;
+        const int32_t x = int32_t(std::floor(ax + (bx - ax) * f)), y = int32_t(std::floor(ay + (by - ay) * f));
+        if (x >= 0 && y >= 0 && x < board.width && y < board.height) out[size_t(y) * size_t(board.width) + size_t(x)] = colour;
+    }
+}
+
+uint16_t vlibBackPixel(int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || x >= board.width || y >= board.height) return 0;
+    return surface(kVlibBack)[size_t(y) * size_t(board.width) + size_t(x)];
 }
 
 void vlibFlip() {

@@ -6,12 +6,25 @@
 // how tests see what the engine asked of the board. The board can be set
 // absent: the chip then does not start.
 //
-// So far the library offers what the demo's start-up, shut-down and
-// timeline need: the chip, the display mode, the output palette, clearing
-// and copying rectangles into either buffer, the lettering's blend state and
-// the page flip; a program watching the screen installs a screen hook. The
-// render states and primitives of the 3D pipeline are not here yet. One
-// thread.
+// The library offers the chip, the display mode, the output palette,
+// clearing and copying rectangles into either buffer, texture surfaces in
+// the board's memory, the render states and the primitives (polygons of
+// three vertex types and lines, drawn into the back buffer), and the page
+// flip; a program watching the screen installs a screen hook. One thread.
+//
+// What the board makes of the render states:
+// - a polygon is filled over the pixels whose centres lie inside it (edges
+//   shared by two polygons belong to one of them: the top-left rule), in
+//   16.16 screen positions;
+// - the colour: the flat colour (0xRRGGBB, 8-bit components), times the
+//   vertex intensity (bits 16-23 of the vertex's colour word, 255 = full)
+//   for intensity and textured vertices; a texture replaces the flat colour
+//   by its texel (perspective corrected with the vertex depth words);
+// - with the depth switch on, the intensity is also scaled by the vertex's
+//   depth level (0 to 255);
+// - blend 1 writes the source as it is; blend 0 mixes it with what is there
+//   by the constant colour word's bits 16-23 (255 = all source);
+// - the colour key test skips texels equal to the key.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +33,7 @@
 
 struct VlibBoard {
     bool present = true;
+    int32_t textureMemory = 4 << 20; // bytes of board memory for texture surfaces
 };
 
 struct VlibCommand {
@@ -43,6 +57,7 @@ int32_t vlibHeight();
 
 // Output palette entries from `first`, each (r << 16) | (g << 8) | b.
 void vlibSetPalette(int32_t first, int32_t count, const uint32_t* entries);
+uint32_t vlibPaletteEntry(int32_t index);
 void vlibClear(VlibBuffer buffer, uint16_t colour);
 // Copies w x h pixels (5-6-5, rows `stride` pixels apart) to (x, y); the
 // caller has clipped the rectangle to the surface.
@@ -50,6 +65,37 @@ void vlibCopyRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h,
                   int32_t stride);
 // The constant colour word of the lettering's blend, or 0xFFFFFF for none.
 void vlibSetBlend(uint32_t constantColour);
+// The render states (see the top of this file).
+void vlibSetFlatColour(uint32_t rgb);
+void vlibSetDepthShading(bool on);
+void vlibSetColourKey(bool test, uint16_t key);
+// A texture surface of w x h 5-6-5 texels: its handle, or -1 when the
+// board's memory cannot hold it.
+int32_t vlibTextureCreate(int32_t w, int32_t h);
+void vlibTextureLoad(int32_t texture, const uint16_t* texels, int32_t stride);
+void vlibTextureFree(int32_t texture);
+// The texture of the next primitives, -1 for none.
+void vlibTextureSelect(int32_t texture);
+
+enum VlibVertexType : int32_t {
+    kVlibFlat = 1,      // x, y
+    kVlibTextured = 4,  // x, y, colour, u, v, depth
+    kVlibIntensity = 7, // x, y, colour
+};
+struct VlibVertex {
+    int32_t x = 0, y = 0;       // 16.16 screen pixels
+    uint32_t colour = 0xFF0000; // intensity in bits 16-23
+    int32_t u = 0, v = 0;       // 16.16 texels
+    int32_t depth = 1 << 24;    // 1/distance x 2^24, for perspective
+    int32_t depthLevel = 255;   // 0 to 255, with the depth switch
+};
+// A convex polygon of count vertices into the back buffer.
+void vlibPolygon(VlibVertexType type, int32_t count, const VlibVertex* vertices);
+// A one-pixel line in the flat colour from (x0, y0) to (x1, y1), 16.16.
+void vlibLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// The back buffer's pixel (tests and the frame files' checks).
+uint16_t vlibBackPixel(int32_t x, int32_t y);
+
 // Shows the back buffer: the buffers swap.
 void vlibFlip();
 // Called whenever what the screen shows may have changed: after a flip, an

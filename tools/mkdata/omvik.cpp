@@ -2,7 +2,9 @@
 // levels each (index = hue x 32 + level), so that the demo's colour words
 // (7, 12, 40, 22) and their shade offsets pick a hue and a brightness, and
 // the shade table darkens a colour within its hue. The objects are built in
-// the demo's object image format by its writer:
+// the demo's object image format by its writer, their faces turning the
+// same way as seen by the demo's camera; the textured ones carry attribute
+// bit 4, which the demo's lit textured styles (0x12, 0x14) keep:
 //   OMVIK1  the ring of the logo, textured MARBLE
 //   OMVIK2  the bar across it, textured MARBLE
 //   OMVIK3  the ball that slides in, textured STONE
@@ -68,7 +70,7 @@ ObjDescription ring() {
     for (int s = 0; s < segments; ++s) {
         const float a0 = 2 * kPi * s / segments, a1 = 2 * kPi * (s + 1) / segments;
         const auto at = [](float r, float a) { return std::array<float, 3>{r * std::cos(a), r * std::sin(a), 0}; };
-        addQuad(o, at(70, a0), at(100, a0), at(100, a1), at(70, a1), 0x0008);
+        addQuad(o, at(70, a0), at(100, a0), at(100, a1), at(70, a1), 0x0010);
     }
     return o;
 }
@@ -121,7 +123,7 @@ ObjDescription lettering() {
     const float size = 8, left = -29 * size / 2, top = -140;
     forEachCell([&](int x, int y) {
         const float x0 = left + x * size, y0 = top - y * size;
-        addQuad(o, {x0, y0, 0}, {x0 + size, y0, 0}, {x0 + size, y0 - size, 0}, {x0, y0 - size, 0}, 0x0001);
+        addQuad(o, {x0, y0, 0}, {x0, y0 - size, 0}, {x0 + size, y0 - size, 0}, {x0 + size, y0, 0}, 0x0001);
     });
     return o;
 }
@@ -158,8 +160,8 @@ std::vector<MasMember> mkdataOmvikMembers() {
     paletteMember.insert(paletteMember.end(), shades.begin(), shades.end());
     return {
         {"OMVIK1", objEncode(ring())},
-        {"OMVIK2", objEncode(box({-100, -12, -6}, {100, 12, 6}, 0x0008, "MARBLE"))},
-        {"OMVIK3", objEncode(ball(40, 0x0008, "STONE"))},
+        {"OMVIK2", objEncode(box({-100, -12, -6}, {100, 12, 6}, 0x0010, "MARBLE"))},
+        {"OMVIK3", objEncode(ball(40, 0x0010, "STONE"))},
         {"OMVIK4", objEncode(ball(14, 0x0002, nullptr))},
         {"OMVIK5", objEncode(lettering())},
         {"OMVIKLOG.PCX", pictureEncode(320, 96, logoPicture(320, 96), palette())},
