@@ -428,6 +428,37 @@ TEST_F(RaceView, ACrashLeavesSparksAndLoosePiecesInTheFramesAfterIt) {
     }
 }
 
+// The road's laid marks: from the straight before LAKEVIEW's first bend the
+// black streaks of braking tyres and the white edge lines show with the
+// Skids/Paint detail on, and with it off the frame differs only by them.
+TEST_F(RaceView, SkidsAndPaintAreTheMarksOnTheRoadAndTheDetailRowHidesThem) {
+    const std::string home = host("c").string(), out = host("marks.png").string();
+    const auto draw = [&](const char* mode) {
+        std::vector<std::string> args = {"raceview", "--home", home, "--cars", "0", "--distance", "3000",
+                                         "--skids-paint", mode, "--out", out};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        EXPECT_EQ(raceviewMain(int(argv.size()), argv.data()), 0);
+        return displayHeadlessScreen().lastPicture();
+    };
+    const ScreenPicture on = draw("on"), off = draw("off");
+    int streaks = 0, lines = 0, other = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const uint8_t c = on.at(x, y);
+            if (c == off.at(x, y)) continue;
+            if (c == ART_TYRE)
+                ++streaks;
+            else if (c == ART_WHITE)
+                ++lines;
+            else
+                ++other;
+        }
+    EXPECT_GT(streaks, 100) << "the tyre streaks into the bend";
+    EXPECT_GT(lines, 100) << "the white lines along the road's edges";
+    EXPECT_EQ(other, 0) << "nothing but the marks changes";
+}
+
 // The pit crew stands at the player's box on the pit lane: seen from up
 // the lane, the frame with the crew differs from the frame without it, and
 // only in the crew's own colours.

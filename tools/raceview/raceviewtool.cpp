@@ -100,6 +100,8 @@ void usage(FILE* out) {
         "                   before the frame: sparks, a wheel and its nose thrown off\n"
         "  --smoke-dirt M   on or off: the Smoke/Dirt detail, sparks, smoke and dust\n"
         "                   (default: as the options file has it)\n"
+        "  --skids-paint M  on or off: the Skids/Paint detail, the tyre marks and the\n"
+        "                   painted lines on the road (default: as the options file has it)\n"
         "  --seconds S      how long --live runs (default: until the window closes)\n"
         "  --full-screen    --live in the full-screen display\n"
         "  --help           show this text\n",
@@ -121,8 +123,17 @@ struct Args {
     int32_t frame = -1;
     int32_t pitBoard = 0;
     int32_t crashAt = -1;
-    std::string smokeDirt;
+    std::string smokeDirt, skidsPaint;
 };
+
+// The detail rows the command line switches, each "on" or "off".
+struct DetailSwitch {
+    const char* name;
+    std::string Args::*value;
+    int32_t option;
+};
+constexpr DetailSwitch kDetailSwitches[] = {{"--smoke-dirt", &Args::smokeDirt, OPT_SMOKE_DIRT},
+                                            {"--skids-paint", &Args::skidsPaint, OPT_SKIDS_PAINT}};
 
 // Positions in feet stay well inside the track units' 32 bits.
 constexpr double kMaxFeet = 300000;
@@ -149,6 +160,7 @@ int parse(int argc, char** argv, Args& a) {
         cmdWhole("--pit-board", &a.pitBoard, 1, 9),
         cmdWhole("--crash-at", &a.crashAt, 0, kParticleLooseLife),
         cmdText("--smoke-dirt", &a.smokeDirt),
+        cmdText("--skids-paint", &a.skidsPaint),
     };
     switch (cmdParse("raceview", argc, argv, options, nullptr, stderr)) {
     case CmdResult::Help:
@@ -177,9 +189,12 @@ int parse(int argc, char** argv, Args& a) {
         return 2;
     }
     a.view = named->view;
-    if (!a.smokeDirt.empty() && a.smokeDirt != "on" && a.smokeDirt != "off") {
-        std::fprintf(stderr, "raceview: --smoke-dirt takes on or off, not %s\n", cmdPrintable(a.smokeDirt).c_str());
-        return 2;
+    for (const DetailSwitch& d : kDetailSwitches) {
+        const std::string& v = a.*d.value;
+        if (!v.empty() && v != "on" && v != "off") {
+            std::fprintf(stderr, "raceview: %s takes on or off, not %s\n", d.name, cmdPrintable(v).c_str());
+            return 2;
+        }
     }
     if (a.crashAt >= 0 && a.out.empty()) {
         std::fprintf(stderr, "raceview: --crash-at goes with --out (see --help)\n");
@@ -541,10 +556,14 @@ int raceviewMain(int argc, char** argv) {
     // its error flag must not fail the loads that follow. Its detail ranks
     // reach the detail control.
     if (optLoadFile() != 0) errClear();
-    if (!args.smokeDirt.empty()) {
-        setOption(0, OPT_SMOKE_DIRT, args.smokeDirt == "on" ? 1 : 0);
-        detailApplySettings();
+    bool switched = false;
+    for (const DetailSwitch& d : kDetailSwitches) {
+        const std::string& v = args.*d.value;
+        if (v.empty()) continue;
+        setOption(0, d.option, v == "on" ? 1 : 0);
+        switched = true;
     }
+    if (switched) detailApplySettings();
     std::string error;
     if (!raceviewLoad(args.track, args.replay.empty() ? args.cars : 0, &error)) {
         std::fprintf(stderr, "raceview: %s\n", error.c_str());
