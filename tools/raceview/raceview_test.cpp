@@ -8,6 +8,7 @@
 #include "graphics/spriteblit.h"
 #include "presentation/dashlayout.h"
 #include "presentation/pitboarddraw.h"
+#include "presentation/mirrors.h"
 #include "presentation/pitcrew.h"
 #include "sim/pits.h"
 #include "sim/tracklist.h"
@@ -426,6 +427,37 @@ TEST_F(RaceView, ACrashLeavesSparksAndLoosePiecesInTheFramesAfterIt) {
         EXPECT_GT(differing(off, calm, false), 40) << "the wheel and the nose";
         EXPECT_GT(differing(on, off, true), 4) << "the sparks, and nothing but them";
     }
+}
+
+// A car far behind the cockpit, in a track section the view ahead never
+// draws: the object list's leftover pass hands it to the mirrors.
+TEST_F(RaceView, ACarFarBehindShowsInTheMirrorsThroughTheObjectList) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 2, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    ASSERT_EQ(mirrorLoadArt(), 0);
+    const auto mirrorPaint = [&](int32_t behind) {
+        std::vector<RaceViewCar>& cars = raceviewCars();
+        cars[0].distance = 3000000;
+        cars[0].lateral = 0;
+        cars[1].distance = cars[0].distance - behind;
+        cars[1].lateral = 0;
+        mirrorClear();
+        raceviewDrawCockpit(0, 0);
+        mirrorBlit();
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        const ScreenPicture& p = displayHeadlessScreen().lastPicture();
+        const DashLayout& l = dashLayout(true);
+        int painted = 0;
+        for (const int x0 : {l.mirrorLeftX, l.mirrorRightX})
+            painted += teamColours(p, x0, l.mirrorTop, x0 + l.mirrorShown, l.mirrorTop + l.mirrorHeight);
+        return painted;
+    };
+    EXPECT_GT(mirrorPaint(150000), 0) << "close behind";
+    EXPECT_GT(mirrorPaint(1200000), 0) << "a section and more behind";
+    EXPECT_EQ(mirrorPaint(2000000), 0) << "beyond the mirrors' last band";
+    mirrorFreeArt();
+    raceviewCloseDisplay();
 }
 
 // The road's laid marks: from the straight before LAKEVIEW's first bend the

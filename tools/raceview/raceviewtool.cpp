@@ -280,7 +280,6 @@ bool drawCockpitFrame(const Args& a) {
     mirrorClear();
     cockpitSelectUpperViewport();
     raceviewDrawCockpit(a.car, headingAngle(a));
-    mirrorDrawField(paint, headingAngle(a));
     cockpitSelectFullScreenViewport();
     cockpitDrawBitmap();
     mirrorBlit();
