@@ -10,7 +10,6 @@
 
 #include "graphics/fbprim.h"
 #include "graphics/font.h"
-#include "platform/win/keycodes.h"
 
 #include <algorithm>
 #include <array>
@@ -18,8 +17,20 @@
 
 namespace {
 
-// Scan codes of the keys the entry reads (the grey keys share them).
-constexpr int32_t kScanBackspace = 14, kScanEnter = 28, kScanHome = 71, kScanEnd = 79, kScanDel = 83;
+// Scan codes of the keys the entry reads (the grey keys share their keypad
+// twins' codes, and both Enter keys read as one).
+enum : int32_t {
+    kScanEsc = 1,
+    kScanBackspace = 14,
+    kScanEnter = 28,
+    kScanHome = 71,
+    kScanUp = 72,
+    kScanLeft = 75,
+    kScanRight = 77,
+    kScanEnd = 79,
+    kScanDown = 80,
+    kScanDel = 83,
+};
 
 constexpr int32_t kFont = 3;
 constexpr uint8_t kTextColour = 36, kSelectColour = 35;
@@ -75,20 +86,20 @@ bool editKey(EntryLine& e, EntryKeys& keys, int32_t& result) {
             std::memmove(e.text + e.cursor - 1, e.text + e.cursor, static_cast<size_t>(len - e.cursor + 1));
             --e.cursor;
         }
-    } else if (keys.keyPressed(SC_LEFT)) {
+    } else if (keys.keyPressed(kScanLeft)) {
         e.cursor = std::max(e.cursor - 1, 0);
-    } else if (keys.keyPressed(SC_RIGHT)) {
+    } else if (keys.keyPressed(kScanRight)) {
         e.cursor = std::min(e.cursor + 1, len);
         s.blink = 0;
     } else if (keys.keyPressed(kScanEnter)) {
         s.accept = WAIT_ENTER;
         return true;
-    } else if (keys.keyPressed(SC_ESC)) {
+    } else if (keys.keyPressed(kScanEsc)) {
         setText(e, s.saved.data(), e.capacity);
         close();
         result = kEntryCancelled;
         return true;
-    } else if (keys.keyPressed(SC_UP) || keys.keyPressed(SC_DOWN)) {
+    } else if (keys.keyPressed(kScanUp) || keys.keyPressed(kScanDown)) {
         s.showingRecall = s.recall && !s.showingRecall;
         setText(e, s.showingRecall ? s.recall : s.saved.data(), e.capacity);
         return true;
