@@ -542,7 +542,17 @@ void raceviewDrawFieldFrom(const WorldPose& eye, BinaryAngle viewAngle) {
 }
 
 int32_t raceviewFieldDistance(int32_t slot) {
+    int32_t distance = -1, lateral = 0;
+    raceviewFieldPosition(slot, &distance, &lateral);
+    return distance;
+}
+
+bool raceviewFieldPosition(int32_t slot, int32_t* distance, int32_t* lateral) {
     for (const FrameCar& car : frameCars)
-        if (car.slot == slot) return car.distance;
-    return -1;
+        if (car.slot == slot) {
+            *distance = car.distance;
+            *lateral = car.lateral;
+            return true;
+        }
+    return false;
 }

@@ -9,6 +9,7 @@
 #include "presentation/dashlayout.h"
 #include "presentation/pitboarddraw.h"
 #include "presentation/mirrors.h"
+#include "presentation/particles.h"
 #include "presentation/pitcrew.h"
 #include "sim/pits.h"
 #include "sim/tracklist.h"
@@ -489,6 +490,29 @@ TEST_F(RaceView, SkidsAndPaintAreTheMarksOnTheRoadAndTheDetailRowHidesThem) {
     EXPECT_GT(streaks, 100) << "the tyre streaks into the bend";
     EXPECT_GT(lines, 100) << "the white lines along the road's edges";
     EXPECT_EQ(other, 0) << "nothing but the marks changes";
+}
+
+// raceview --live runs the race's effects: a crash thrown into the live
+// session leaves its wheel and nose in the pool, moved by the world steps
+// (a loose piece lives 150 steps, ten seconds, longer than the run).
+TEST_F(RaceView, TheLiveSessionThrowsAndMovesTheCrashsPieces) {
+    const std::string home = host("c").string();
+    std::vector<std::string> args = {"raceview", "--home", home, "--cars", "3", "--live",
+                                     "--seconds", "1", "--crash-at", "0"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    ASSERT_EQ(raceviewMain(int(argv.size()), argv.data()), 0);
+    int pieces = 0;
+    bool moved = false;
+    for (int k = 0; k < effectLiveCount(); ++k) {
+        const Particle& p = effectLive(k);
+        if (p.kind < kParticleWheel) continue;
+        ++pieces;
+        moved = moved || p.life < kParticleLooseLife - 1;
+    }
+    EXPECT_EQ(pieces, 2) << "the wheel and the nose";
+    EXPECT_TRUE(moved) << "the world steps moved them";
+    effectResetPool();
 }
 
 // The pit crew stands at the player's box on the pit lane: seen from up

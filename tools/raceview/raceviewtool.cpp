@@ -37,6 +37,7 @@
 #include "sim/racetick.h"
 #include "sim/track.h"
 #include "sim/world.h"
+#include "sim/worldstep.h"
 #include "support/cmdline.h"
 #include "support/err.h"
 #include "support/fgmem.h"
@@ -96,8 +97,9 @@ void usage(FILE* out) {
         "                   recording, 15 a second (default: the oldest held)\n"
         "  --low            (--out) draw at the low resolution, 320x200\n"
         "  --pit-board N    (--out) draw page N of the pit board (1-9, F1-F9) over the view\n"
-        "  --crash-at N     (--out) the followed car crashes N world steps (15 a second)\n"
-        "                   before the frame: sparks, a wheel and its nose thrown off\n"
+        "  --crash-at N     the followed car crashes N world steps (15 a second) before\n"
+        "                   the frame (--live: into the session): sparks, a wheel and its\n"
+        "                   nose thrown off\n"
         "  --smoke-dirt M   on or off: the Smoke/Dirt detail, sparks, smoke and dust\n"
         "                   (default: as the options file has it)\n"
         "  --skids-paint M  on or off: the Skids/Paint detail, the tyre marks and the\n"
@@ -195,10 +197,6 @@ int parse(int argc, char** argv, Args& a) {
             std::fprintf(stderr, "raceview: %s takes on or off, not %s\n", d.name, cmdPrintable(v).c_str());
             return 2;
         }
-    }
-    if (a.crashAt >= 0 && a.out.empty()) {
-        std::fprintf(stderr, "raceview: --crash-at goes with --out (see --help)\n");
-        return 2;
     }
     if (a.frame >= 0 && a.replay.empty()) {
         std::fprintf(stderr, "raceview: --frame goes with --replay (see --help)\n");
@@ -314,16 +312,15 @@ bool drawPitBoard(int32_t page) {
     return true;
 }
 
-// A crash of the followed car, scripted: what the collision throws (sparks
-// at the impact, the left front wheel and the nose flying off to the left
-// and up) handed to the race's effects as the collision hands it, then
-// `steps` world steps of the particles, copied for the frame.
-void stageCrash(int32_t car, int32_t steps) {
+// A crash of car `car` of the field where it stands, scripted: what the
+// collision throws (sparks at the impact, the left front wheel and the nose
+// flying off to the left and up) handed to the race's effects as the
+// collision hands it.
+void throwCrash(int32_t car, int32_t distance, int32_t lateral) {
     constexpr int32_t kAhead = 2 * 6000, kSide = 5 * 6000, kThrow = 9000, kLift = 6000;
-    const RaceViewCar& c = raceviewCars()[size_t(car)];
-    const int32_t at = trackWrap(wrapAdd(c.distance, kAhead));
+    const int32_t at = trackWrap(wrapAdd(distance, kAhead));
     RaceCameras& effects = *raceServices().cameras;
-    const int32_t side = wrapAdd(c.lateral, kSide);
+    const int32_t side = wrapAdd(lateral, kSide);
     effects.effectSpawnSparks(at, side);
     LoosePart wheel{};
     wheel.carIndex = car;
@@ -336,9 +333,17 @@ void stageCrash(int32_t car, int32_t steps) {
     effects.effectSpawnLoosePart(wheel);
     LoosePart nose = wheel;
     nose.part = kPartNose;
-    nose.lateral = c.lateral;
+    nose.lateral = lateral;
     nose.vy = kThrow / 2;
     effects.effectSpawnLoosePart(nose);
+}
+
+// The followed car's crash `steps` world steps before the frame, the
+// particles copied for it.
+void stageCrash(int32_t car, int32_t steps) {
+    const RaceViewCar& c = raceviewCars()[size_t(car)];
+    throwCrash(car, c.distance, c.lateral);
+    RaceCameras& effects = *raceServices().cameras;
     for (int32_t k = 0; k < steps; ++k) effects.updateParticles();
     effectSnapshot();
     raceviewParticles() = effectDrawn();
@@ -446,17 +451,39 @@ int drawReplayFrame(const Args& a) {
 // The live view runs a real session: the race loop, its physics thread and
 // the race tick on the timer, with a plain-driven field (each car holds the
 // race line at its own speed). Each frame draws the view from the chosen
-// car's snapshot with the other cars where their snapshots stand.
+// car's snapshot with the other cars where their snapshots stand. The views
+// are the tool's own; the particles are the race's (RaceEffects), moved by
+// the world steps.
 class LiveSession : public GameRaceDisplay, public RaceCameras {
   public:
     LiveSession(const Args& a, int32_t cars) : args_(a), cars_(cars), start_(winTimeGetTime()) {}
 
     // In the frame's held section: no step changes the snapshots meanwhile,
-    // and the frame draws this copy even while steps run inside it.
-    void effectSnapshot() override { raceviewTakeFieldSnapshot(); }
-    // By default the last car of the file, with the field ahead of it.
+    // and the frame draws this copy even while steps run inside it. The
+    // crash of --crash-at is thrown here, the world steps being held.
+    void effectSnapshot() override {
+        if (args_.crashAt >= 0 && !crashed_ && raceClockMs() >= int64_t{args_.crashAt} * 1000 / 15) {
+            int32_t distance = 0, lateral = 0;
+            if (raceviewFieldPosition(followedSlot(), &distance, &lateral)) {
+                throwCrash(followedSlot(), distance, lateral);
+                crashed_ = true;
+            }
+        }
+        raceviewTakeFieldSnapshot();
+    }
     void drawCockpitView(const ViewState&) override {
-        raceviewDrawField(args_.view, args_.car >= 0 ? args_.car + 1 : cars_, headingAngle(args_));
+        raceviewDrawField(args_.view, followedSlot(), headingAngle(args_));
+    }
+    void updateParticles() override { effects_.updateParticles(); }
+    void effectInterpolate() override { effects_.effectInterpolate(); }
+    void effectSpawnSparks(int32_t distance, int32_t lateral) override { effects_.effectSpawnSparks(distance, lateral); }
+    void effectSpawnFlame(int32_t distance, int32_t lateral) override { effects_.effectSpawnFlame(distance, lateral); }
+    void effectSpawnLoosePart(const LoosePart& part) override { effects_.effectSpawnLoosePart(part); }
+    void effectSpawnSmoke(int32_t distance, int32_t lateral, int32_t vx, int32_t vy) override {
+        effects_.effectSpawnSmoke(distance, lateral, vx, vy);
+    }
+    void effectSpawnDust(int32_t distance, int32_t lateral, int32_t vx, int32_t vy) override {
+        effects_.effectSpawnDust(distance, lateral, vx, vy);
     }
     void gfxPresentFrame() override {
         GameRaceDisplay::gfxPresentFrame();
@@ -474,10 +501,15 @@ class LiveSession : public GameRaceDisplay, public RaceCameras {
     }
 
   private:
+    // By default the last car of the field, with the field ahead of it.
+    int32_t followedSlot() const { return args_.car >= 0 ? args_.car + 1 : cars_; }
+
     const Args& args_;
     int32_t cars_;
     uint32_t start_;
     std::string lastRate_;
+    RaceEffects effects_;
+    bool crashed_ = false;
 };
 
 class Racing : public ShellServices {
