@@ -5,13 +5,17 @@
 
 #include "presentation/camera.h"
 
+#include "graphics/font.h"
 #include "graphics/spriteblit.h"
 #include "presentation/dashlayout.h"
 #include "presentation/pitboarddraw.h"
+#include "presentation/clockpanel.h"
 #include "presentation/mirrors.h"
+#include "presentation/stamps.h"
 #include "presentation/particles.h"
 #include "presentation/pitcrew.h"
 #include "sim/pits.h"
+#include "sim/racelink.h"
 #include "sim/tracklist.h"
 #include "graphics/remap.h"
 #include "tools/raceview/raceviewtool.h"
@@ -23,6 +27,7 @@
 #include "platform/display/screen.h"
 #include "sim/track.h"
 #include "tools/mkdata/art.h"
+#include "tools/mkdata/palette.h"
 #include "tools/mkdata/mkdata_testing.h"
 
 #include <gtest/gtest.h>
@@ -513,6 +518,61 @@ TEST_F(RaceView, TheLiveSessionThrowsAndMovesTheCrashsPieces) {
     EXPECT_EQ(pieces, 2) << "the wheel and the nose";
     EXPECT_TRUE(moved) << "the world steps moved them";
     effectResetPool();
+}
+
+// The race clock panel over the race view: the link indicator where its
+// layout places it while the link is up and not erring, the clock beside it
+// (after it at the left, ending at it at the right), nothing of either
+// while the link is down and the clock stopped.
+TEST_F(RaceView, TheClockPanelShowsTheLinkIndicatorAndTheClock) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 0, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    ASSERT_EQ(fontLoadAll(), 0);
+    ASSERT_EQ(stampLoadRolls(), 0);
+    const PackedSprite& icon = stampRaceRoll()->sprites[kStampLinkIndicator];
+    class TwoPlayers : public RaceLink {
+      public:
+        NetRole netRole() override { return NetRole::Host; }
+    } twoPlayers;
+    const struct {
+        const char* what;
+        bool twoPlayer;
+        int32_t flags;
+        ClockPanelLink link;
+        int x, y;       // the panel's place, 640x480
+        bool indicator; // shown there
+        bool clockAfter, clockBefore;
+    } cases[] = {
+        {"left, link up", false, kClockPanelLeft | kClockPanelKeep, {true, 30 * 65, true, 0}, 24, 2, true, true,
+         false},
+        {"left in a two-player race", true, kClockPanelLeft, {true, 30 * 65, true, 0}, 64, 2, true, true, false},
+        {"right, link up", false, kClockPanelKeep, {true, 30 * 65, true, kClockPanelMaxErrors}, 616 - icon.width,
+         6, true, false, true},
+        {"too many link errors", false, kClockPanelLeft | kClockPanelKeep,
+         {true, 30, true, kClockPanelMaxErrors + 1}, 24, 2, false, true, false},
+        {"link down, clock stopped", false, kClockPanelLeft, {false, 0, false, 0}, 24, 2, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        raceSetLink(c.twoPlayer ? &twoPlayers : nullptr);
+        standResetClockPanel();
+        raceviewDrawFrame(0, 0, 0);
+        standDrawClockPanel(c.flags, c.link);
+        raceSetLink(nullptr);
+        ASSERT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        const ScreenPicture& p = displayHeadlessScreen().lastPicture();
+        const int green = countIn(p, c.x, c.y, c.x + icon.width, c.y + icon.height, PAL_UI_GREEN, 1);
+        EXPECT_EQ(green > 20, c.indicator) << green;
+        const int after = countIn(p, c.x + icon.width, c.y, c.x + icon.width + 80, c.y + 22, 35, 1);
+        const int before = countIn(p, c.x - 80, c.y, c.x, c.y + 22, 35, 1);
+        EXPECT_EQ(after > 20, c.clockAfter) << after;
+        EXPECT_EQ(before > 20, c.clockBefore) << before;
+    }
+    standResetClockPanel();
+    stampFreeRolls();
+    fontFreeAll();
+    raceviewCloseDisplay();
 }
 
 // The pit crew stands at the player's box on the pit lane: seen from up
