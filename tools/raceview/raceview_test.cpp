@@ -10,6 +10,7 @@
 #include "presentation/dashlayout.h"
 #include "presentation/pitboarddraw.h"
 #include "presentation/clockpanel.h"
+#include "presentation/entryline.h"
 #include "presentation/mirrors.h"
 #include "presentation/stamps.h"
 #include "presentation/particles.h"
@@ -571,6 +572,53 @@ TEST_F(RaceView, TheClockPanelShowsTheLinkIndicatorAndTheClock) {
     }
     standResetClockPanel();
     stampFreeRolls();
+    fontFreeAll();
+    raceviewCloseDisplay();
+}
+
+// The text entry line over the race view: a starting text longer than its
+// box shows selected and scrolled so the cursor at its end stays inside;
+// nothing of it is drawn outside the box. A short edited text starts at the
+// box's left with nothing selected.
+TEST_F(RaceView, TheEntryLineScrollsToKeepTheCursorInItsBox) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 0, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    ASSERT_EQ(fontLoadAll(), 0);
+    std::string text = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG";
+    text.resize(81, '\0');
+    EntryLine e{text.data(), 80, 100, 200, 200, 40, false, false, 0};
+    const auto frame = [&](bool entry) {
+        raceviewDrawFrame(0, 0, 0);
+        if (entry) {
+            hudEntrySnapshot();
+            hudEntryDraw();
+        }
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return displayHeadlessScreen().lastPicture();
+    };
+    const ScreenPicture plain = frame(false);
+    hudEntryStart(&e, nullptr);
+    const auto outside = [&](const ScreenPicture& p) {
+        int n = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                n += (x < e.x || x >= e.x + e.width || y < e.y || y >= e.y + e.height) && p.at(x, y) != plain.at(x, y);
+        return n;
+    };
+    const ScreenPicture started = frame(true);
+    EXPECT_GT(hudEntryScrollStart(), 0);
+    EXPECT_EQ(outside(started), 0);
+    EXPECT_GT(countIn(started, e.x, e.y, e.x + e.width, e.y + e.height, 36, 1), 50) << "the text";
+    EXPECT_GT(countIn(started, e.x, e.y, e.x + e.width, e.y + e.height, 35, 1), 50) << "selected";
+    hudEntrySetText(&e, "GO");
+    e.edited = true;
+    const ScreenPicture edited = frame(true);
+    EXPECT_EQ(hudEntryScrollStart(), 0);
+    EXPECT_EQ(outside(edited), 0);
+    EXPECT_EQ(countIn(edited, e.x, e.y, e.x + e.width, e.y + e.height, 35, 1), 0) << "nothing selected";
+    EXPECT_GT(countIn(edited, e.x + 8, e.y, e.x + 40, e.y + e.height, 36, 1), 10) << "GO at the left";
+    hudEntryReset();
     fontFreeAll();
     raceviewCloseDisplay();
 }
