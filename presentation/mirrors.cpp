@@ -12,7 +12,6 @@
 #include "graphics/viewport.h"
 #include "presentation/carset.h"
 #include "presentation/dashlayout.h"
-#include "presentation/raceview.h"
 #include "sim/track.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -102,8 +101,11 @@ bool mirrorPlace(int32_t mirror, int32_t dx, int32_t dy, uint32_t heading, Mirro
     return true;
 }
 
-void mirrorDrawCar(uint32_t relative, int32_t dx, int32_t dy, uint32_t heading, const PairList& paint) {
+void mirrorDrawCar(uint32_t relative, int32_t dx, int32_t dy, uint32_t heading, int32_t paint) {
     if (!m.cars) return;
+    const int32_t flat = std::max(carSetPaintColour(paint), 0) & 0xFF;
+    const int32_t words[] = {0, 2, 1, flat, 2, std::min(flat + 1, 255)};
+    const PairList pairs{words, 6};
     const int32_t d = int32_t(relative >> 26);
     const bool mirrored = d >= kDirections;
     for (int32_t k = 0; k < 2; ++k) {
@@ -115,42 +117,10 @@ void mirrorDrawCar(uint32_t relative, int32_t dx, int32_t dy, uint32_t heading, 
         if (!spriteClip(car, picture, at.x, at.y, {0, 0, picture.width, picture.height}, w)) continue;
         if (mirrored) {
             std::swap(w.skipLeft, w.cutRight);
-            gfxDrawSpriteSubstMirrored(w, kSpriteFirstColour, paint);
+            gfxDrawSpriteSubstMirrored(w, kSpriteFirstColour, pairs);
         } else {
-            gfxDrawSpriteSubst(w, kSpriteFirstColour, paint);
+            gfxDrawSpriteSubst(w, kSpriteFirstColour, pairs);
         }
-    }
-}
-
-void mirrorDrawField(int32_t eyePaint, int32_t heading) {
-    if (!m.cars) return;
-    const std::vector<RaceViewCar>& cars = raceviewCars();
-    const auto eyeAt = std::find_if(cars.begin(), cars.end(), [&](const RaceViewCar& car) { return car.paint == eyePaint; });
-    if (eyeAt == cars.end()) return;
-    const int32_t eyeCar = int32_t(eyeAt - cars.begin());
-    WorldPose eye{};
-    trackToWorld(&eye, cars[size_t(eyeCar)].distance, cars[size_t(eyeCar)].lateral);
-    const uint32_t view = uint32_t(eye.heading) + uint32_t(heading);
-    // Farthest first, so nearer cars cover them.
-    std::vector<std::pair<int32_t, size_t>> order;
-    for (size_t i = 0; i < cars.size(); ++i) {
-        if (int32_t(i) == eyeCar) continue;
-        WorldPose p{};
-        trackToWorld(&p, cars[i].distance, cars[i].lateral);
-        order.push_back({fxHypot(wrapSub(p.x, eye.x), wrapSub(p.y, eye.y)), i});
-    }
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    const int64_t ahead = int64_t{866} << 30; // cos 30 degrees, x 1000
-    for (const auto& [distance, i] : order) {
-        WorldPose p{};
-        trackToWorld(&p, cars[i].distance, cars[i].lateral);
-        const int32_t dx = wrapSub(p.x, eye.x), dy = wrapSub(p.y, eye.y);
-        // Cars within 30 degrees of the view direction are not behind.
-        const int64_t along = int64_t{dx} * fxCos(view) + int64_t{dy} * fxSin(view);
-        if (along * 1000 > int64_t{distance} * ahead) continue;
-        const int32_t flat = std::max(carSetPaintColour(cars[i].paint), 0) & 0xFF;
-        const int32_t words[] = {0, 2, 1, flat, 2, std::min(flat + 1, 255)};
-        mirrorDrawCar(uint32_t(p.heading) - view, dx, dy, view, {words, 6});
     }
 }
 

@@ -24,13 +24,11 @@ int32_t mirrorBand(int32_t distance);
 
 // Sky and road over the shown columns of both mirrors.
 void mirrorClear();
-// A car at (dx, dy) from the eye, its heading `relative` to the view
-// heading `heading`, painted by pairs (pair value k recolours pixel 47 + k).
-void mirrorDrawCar(uint32_t relative, int32_t dx, int32_t dy, uint32_t heading, const PairList& paint);
-// The cars of the race view's field behind the car the eye sits in (the
-// car of that paint in raceviewCars()), looking along `heading` relative to
-// the track.
-void mirrorDrawField(int32_t eyePaint, int32_t heading);
+// A car of the car set's paint `paint` at (dx, dy) from the eye, its
+// heading `relative` to the view heading `heading`, in its paint's colours.
+// The race view's object list draws the cars that lie more than 30 degrees
+// off the view into both mirrors while the cockpit is drawn, far first.
+void mirrorDrawCar(uint32_t relative, int32_t dx, int32_t dy, uint32_t heading, int32_t paint);
 // Copies the shown columns of both mirrors onto the frame.
 void mirrorBlit();
 

@@ -26,6 +26,8 @@ int32_t sortDistance(int32_t distance) {
 }
 
 bool inRange(int32_t d, int32_t from, int32_t to) { return to <= from ? d >= from : d >= from && d < to; }
+// A span of the lap that may run across the line.
+bool inSpan(int32_t d, int32_t from, int32_t to) { return from <= to ? d >= from && d <= to : d >= from || d <= to; }
 
 } // namespace
 
@@ -53,6 +55,24 @@ void effectListTakeSection(int32_t from, int32_t to, int32_t lateralFrom, int32_
     std::erase_if(list.entries, [&](const ObjListEntry& e) {
         if (!inRange(e.sortDistance, from, to) || e.item.lateral < lateralFrom || e.item.lateral > lateralTo)
             return false;
+        out->push_back(e.item);
+        return true;
+    });
+}
+
+void effectListTakeRest(int32_t distance, int32_t relative, std::vector<ObjListItem>* out) {
+    out->clear();
+    const uint32_t off = relative < 0 ? 0u - uint32_t(relative) : uint32_t(relative);
+    int32_t from = trackWrap(distance - kObjListParticleSpan), to = distance;
+    if (off > 0x60000000u) {
+        from = distance;
+        to = trackWrap(distance + kObjListParticleSpan);
+    } else if (off > 0x1FFFFFFFu) {
+        from = trackWrap(distance - kObjListBesideSpan);
+        to = trackWrap(distance + kObjListBesideSpan);
+    }
+    std::erase_if(list.entries, [&](const ObjListEntry& e) {
+        if (e.item.kind != kObjListCar || !inSpan(e.sortDistance, from, to)) return false;
         out->push_back(e.item);
         return true;
     });

@@ -16,6 +16,8 @@ inline constexpr int kObjListMax = 200;
 inline constexpr int32_t kObjListSortShift = 47500;
 // The span of the lap the particles left over are drawn from.
 inline constexpr int32_t kObjListParticleSpan = 3000000;
+// Beside the viewer, the span either side the cars left over are taken from.
+inline constexpr int32_t kObjListBesideSpan = 480000;
 
 struct ObjListItem {
     int32_t kind;  // ObjListKind
@@ -42,6 +44,12 @@ int effectListAdd(const ObjListItem& item);
 // taken off the list into `out`.
 void effectListTakeSection(int32_t from, int32_t to, int32_t lateralFrom, int32_t lateralTo,
                            std::vector<ObjListItem>* out);
+// The cars no section drew that stand where the view looks away from, taken
+// off the list far first: with the view at `relative` to the track's
+// direction, within 45 degrees of it the 3000000 units behind `distance`,
+// from 45 to 135 degrees the 480000 either side, else the 3000000 ahead.
+// They are drawn only as the mirrors' images.
+void effectListTakeRest(int32_t distance, int32_t relative, std::vector<ObjListItem>* out);
 // The particles and the pit crew left with a sort distance within 3000000
 // of `distance`, far first, into `out`; the cars in that span are dropped.
 void effectListTakeParticles(int32_t distance, std::vector<ObjListItem>* out);

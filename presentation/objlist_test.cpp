@@ -79,4 +79,47 @@ TEST_F(ObjList, ASectionTakesWhatSortsIntoItFarFirstAndTheRestGoWithTheParticles
     EXPECT_TRUE(effectListEntries().empty());
 }
 
+// The cars no section drew, by where the view looks: the span behind
+// when it looks ahead, either side when it looks sideways, ahead when it
+// looks back. Particles stay for the leftover pass.
+TEST_F(ObjList, TheRestTakesTheCarsWhereTheViewLooksAwayFrom) {
+    const int32_t eye = 100000;
+    const struct {
+        const char* what;
+        int32_t relative;
+        std::vector<int32_t> taken; // indices
+    } cases[] = {
+        {"looking ahead: behind, across the line", 0, {2, 1}},
+        {"45 degrees is still ahead", 0x1FFFFFFF, {2, 1}},
+        {"looking right: either side", 0x30000000, {1, 3}},
+        {"looking left: either side", -0x30000000, {1, 3}},
+        {"looking back: ahead", int32_t(0x80000000u), {4, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        effectListBegin(0, 0, 0, eye);
+        const auto car = [](int32_t index, int32_t distance) {
+            ObjListItem item = itemAt(index, distance, 0);
+            item.kind = kObjListCar;
+            return item;
+        };
+        effectListAdd(car(1, eye - 300000));
+        effectListAdd(car(2, fixture::kLap - 1500000)); // behind, across the line
+        effectListAdd(car(3, eye + 300000));
+        effectListAdd(car(4, eye + 2500000));
+        effectListAdd(itemAt(5, eye - 200000, 0)); // a particle
+        std::vector<ObjListItem> out;
+        effectListTakeRest(eye, c.relative, &out);
+        std::vector<int32_t> taken;
+        for (const ObjListItem& item : out) taken.push_back(item.index);
+        std::vector<int32_t> expected = c.taken;
+        std::sort(taken.begin(), taken.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(taken, expected);
+        effectListTakeParticles(eye, &out);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back().index, 5);
+    }
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 #include "presentation/particles.h"
 
 #include "graphics/detail.h"
+#include "sim/collide.h"
 #include "sim/damage.h"
 #include "sim/track.h"
 #include "support/fxmath.h"
@@ -33,6 +34,9 @@ constexpr int32_t kFlameLife = 1;
 constexpr int32_t kSparksLife = 5;
 constexpr int32_t kPuffLife = 21;
 constexpr uint32_t kRandomSeed = 0x2545F491u;
+// Parts 0-3 only fly and age; from part 4 on they meet the walls, fall and
+// settle as a wheel does.
+constexpr int32_t kPartFirstSettling = 4;
 
 struct Pool {
     std::array<Particle, kParticlePool> records{};
@@ -169,7 +173,7 @@ void stepWheel(Particle& p) {
 
 void stepPart(Particle& p) {
     const int part = p.kind - kParticlePart;
-    if (part < 4) return; // only flies and ages
+    if (part < kPartFirstSettling) return; // only flies and ages
     if (fall(p)) {
         p.pitch = restingAngle(p.pitch);
         p.roll = restingAngle(p.roll);
@@ -185,9 +189,44 @@ void stepPart(Particle& p) {
     p.vz = damp(p.vz, divisor);
 }
 
+// A loose wheel or part against the walls, as one contact point of a
+// car's collision body: in contact when it lies beyond the last wall on a
+// side, or has crossed a wall since its last step. It then goes back to
+// where it was, and its velocity, when it runs into the wall, is mirrored
+// off the wall's face. `from` is where the step began.
+void wallContact(Particle& p, const Particle& from) {
+    const WallQuery now = collLocateBoundaries(p.distance, p.lateral);
+    const WallQuery before = collLocateBoundaries(from.distance, from.lateral);
+    const bool noneAbove = now.countAbove == 0, noneBelow = now.countBelow == 0;
+    const bool crossed = now.countAbove != before.countAbove && now.countBelow != before.countBelow;
+    if (!noneAbove && !noneBelow && !crossed) return;
+    // The wall crossed toward higher laterals lies below the particle now;
+    // the push back into the track is the wall's normal turned round.
+    const bool wallBelow = noneAbove || (!noneBelow && now.countBelow >= before.countBelow);
+    const int32_t normal = wallBelow ? now.normalBelow : now.normalAbove;
+    // One that was outside already only turns: put back, it could never
+    // come in again.
+    if (before.countAbove != 0 && before.countBelow != 0) {
+        p.x = from.x;
+        p.y = from.y;
+        p.distance = from.distance;
+        p.lateral = from.lateral;
+        p.distanceChange = p.lateralChange = 0;
+    }
+    const WorldPose surface = surfaceAt(p.distance, p.lateral);
+    p.height = wrapSub(p.z, surface.z);
+    const BinaryAngle push = BinaryAngle(normal) + 0x80000000u + BinaryAngle(surface.heading);
+    const int64_t nx = fxCos(push), ny = fxSin(push);
+    const int64_t into = (int64_t{p.vx} * nx + int64_t{p.vy} * ny) >> 30;
+    if (into >= 0) return;
+    p.vx = int32_t(p.vx - ((2 * into * nx) >> 30));
+    p.vy = int32_t(p.vy - ((2 * into * ny) >> 30));
+}
+
 // One step of one particle; false when its life is over.
 bool step(Particle& p) {
     const bool loose = p.kind >= kParticleWheel;
+    const Particle from = p;
     if (!(loose && p.life == kParticleLooseLife)) moveHalf(p);
     TrackPosition at{};
     p.sectionHint = trackFromWorldHint(p.sectionHint, &at, p.x, p.y, p.z);
@@ -216,9 +255,11 @@ bool step(Particle& p) {
         p.frame = 0;
         break;
     case kParticleWheel:
+        wallContact(p, from);
         stepWheel(p);
         break;
     default:
+        if (p.kind - kParticlePart >= kPartFirstSettling) wallContact(p, from);
         stepPart(p);
         break;
     }

@@ -134,6 +134,47 @@ TEST_F(Particles, ADroppedWheelBouncesWhileItHitsHardThenRestsAboveTheRoad) {
     EXPECT_EQ(effectLive(0).vz, 0);
 }
 
+// A wheel or a heavy part thrown at a wall stays inside it and comes back
+// off it; a light part (0-3) only flies, through the wall.
+TEST_F(Particles, ALooseWheelOrPartTurnsOffTheWall) {
+    constexpr int32_t kWall = 150000, kSpeed = 9000;
+    const struct {
+        const char* what;
+        int32_t kind; // kParticleWheel, or kParticlePart + part
+        int32_t side; // toward the wall above (+1) or below (-1)
+        bool turns;
+    } cases[] = {
+        {"a wheel, toward the wall above", kParticleWheel, 1, true},
+        {"a wheel, toward the wall below", kParticleWheel, -1, true},
+        {"a heavy part", kParticlePart + 14, 1, true},
+        {"a light part flies through", kParticlePart + 1, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        effectResetPool();
+        WorldPose a{}, b{};
+        trackToWorld(&a, kAt, 0);
+        trackToWorld(&b, kAt, c.side * 100000);
+        const int32_t vx = int32_t(int64_t{b.x - a.x} * kSpeed / 100000);
+        const int32_t vy = int32_t(int64_t{b.y - a.y} * kSpeed / 100000);
+        const int32_t start = c.side * (kWall - 30000);
+        ASSERT_TRUE(c.kind == kParticleWheel ? effectSpawnWheel(0, kAt, start, vx, vy, 0, 0, 0)
+                                             : effectSpawnPiece(3, c.kind - kParticlePart, kAt, start, 0, vx, vy, 0));
+        int32_t farthest = 0;
+        for (int k = 0; k < 20; ++k) {
+            updateParticles();
+            farthest = std::max(farthest, c.side * effectLive(0).lateral);
+        }
+        const int32_t last = c.side * effectLive(0).lateral;
+        if (c.turns) {
+            EXPECT_LT(farthest, kWall) << "never beyond the wall";
+            EXPECT_LT(last, farthest) << "on its way back";
+        } else {
+            EXPECT_GT(last, kWall);
+        }
+    }
+}
+
 TEST_F(Particles, SmokeDirtOffKeepsSparksSmokeAndDustButNotFlamesOrPieces) {
     setOption(0, OPT_SMOKE_DIRT, 0);
     detailApplySettings();

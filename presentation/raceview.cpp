@@ -29,6 +29,7 @@
 #include "presentation/chaseview.h"
 #include "presentation/dmgmodels.h"
 #include "presentation/effectart.h"
+#include "presentation/mirrors.h"
 #include "presentation/objlist.h"
 #include "presentation/pitcrew.h"
 #include "sim/options.h"
@@ -38,6 +39,7 @@
 #include "sim/track.h"
 #include "support/err.h"
 #include "support/file.h"
+#include "support/fxmath.h"
 #include "support/lib.h"
 #include "support/wrap.h"
 
@@ -76,6 +78,11 @@ int32_t chaseCar = -1;
 int32_t tvList = -1;
 constexpr BinaryAngle kWideView = 0x40000000u;
 ptrdiff_t eyeCar = -1;
+// While the cockpit is drawn its mirrors take the cars that lie more than
+// 30 degrees off the view, and the view leaves out those beyond 90.
+bool mirrorsOn = false;
+WorldPose listEye{};
+constexpr uint32_t kMirrorOff = 0x15555555u, kBehind = 0x40000000u;
 // Item `paint` of the car set, wrapping at the set's size.
 ObjSlot carPaint(int32_t paint) {
     ObjectRecord* set = carSetObjects();
@@ -99,6 +106,7 @@ void drawCar(const RaceViewCar& car) {
 // draw list draws those that stand in it.
 void listObjects(const WorldPose& eye, int32_t distance) {
     effectListBegin(eye.x, eye.y, eye.z, distance);
+    listEye = eye;
     if (carSetObjects())
         for (size_t k = 0; k < scene.cars.size(); ++k) {
             const RaceViewCar& car = scene.cars[k];
@@ -117,6 +125,17 @@ void listObjects(const WorldPose& eye, int32_t distance) {
     pitListCrew(distance);
 }
 
+// A listed car in the mirrors, and whether the view draws it too.
+bool mirrorCar(const ObjListItem& item) {
+    if (!mirrorsOn) return true;
+    const int32_t dx = wrapSub(item.x, listEye.x), dy = wrapSub(item.y, listEye.y);
+    const uint32_t view = uint32_t(listEye.heading);
+    const uint32_t bearing = fxAtan2(dx, dy) - view;
+    const uint32_t off = bearing > 0x80000000u ? 0u - bearing : bearing;
+    if (off > kMirrorOff) mirrorDrawCar(item.heading - view, dx, dy, view, scene.cars[size_t(item.index)].paint);
+    return off <= kBehind;
+}
+
 void drawListed(const std::vector<ObjListItem>& items) {
     for (const ObjListItem& item : items) {
         if (item.kind == kObjListParticle) {
@@ -127,6 +146,7 @@ void drawListed(const std::vector<ObjListItem>& items) {
             pitDrawCrew(item);
             continue;
         }
+        if (!mirrorCar(item)) continue;
         if (!viewPushObject(item.x, item.y, item.z, item.heading, item.pitch, item.bank)) return;
         drawCar(scene.cars[size_t(item.index)]);
         viewPop();
@@ -343,6 +363,9 @@ void drawFrom(const WorldPose& eye, int32_t distance, int32_t relative, BinaryAn
         // What no section drew (thrown beyond the verges, the crew on a pit
         // lane wider than its section): over the track.
         std::vector<ObjListItem> left;
+        effectListTakeRest(distance, relative, &left);
+        if (mirrorsOn)
+            for (const ObjListItem& car : left) mirrorCar(car);
         effectListTakeParticles(distance, &left);
         drawListed(left);
         viewPop();
@@ -420,7 +443,9 @@ void raceviewDrawFromCamera(const WorldPose& eye, BinaryAngle viewAngle, int32_t
 void raceviewDrawCockpit(int32_t car, int32_t heading) {
     const RaceViewCar& c = scene.cars.at(size_t(car));
     eyeCar = car;
+    mirrorsOn = true;
     raceviewDrawFrame(c.distance, c.lateral, wrapAdd(c.heading, heading));
+    mirrorsOn = false;
     eyeCar = -1;
     // The car's own broken front, from the eye in the car's frame.
     if (c.damage != 0 && viewPushCamera(0, 0, kEyeHeight, BinaryAngle(heading), 0, 0)) {
@@ -517,7 +542,17 @@ void raceviewDrawFieldFrom(const WorldPose& eye, BinaryAngle viewAngle) {
 }
 
 int32_t raceviewFieldDistance(int32_t slot) {
+    int32_t distance = -1, lateral = 0;
+    raceviewFieldPosition(slot, &distance, &lateral);
+    return distance;
+}
+
+bool raceviewFieldPosition(int32_t slot, int32_t* distance, int32_t* lateral) {
     for (const FrameCar& car : frameCars)
-        if (car.slot == slot) return car.distance;
-    return -1;
+        if (car.slot == slot) {
+            *distance = car.distance;
+            *lateral = car.lateral;
+            return true;
+        }
+    return false;
 }

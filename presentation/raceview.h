@@ -95,3 +95,5 @@ void raceviewPlaceFieldCar(int32_t slot, int32_t distance, int32_t lateral, int3
 void raceviewDrawFieldFrom(const WorldPose& eye, BinaryAngle viewAngle);
 // The track distance of the car in the slot in that snapshot, -1 when absent.
 int32_t raceviewFieldDistance(int32_t slot);
+// Its track position in that snapshot; false when it is absent.
+bool raceviewFieldPosition(int32_t slot, int32_t* distance, int32_t* lateral);

@@ -5,7 +5,6 @@
 #include "platform/win/clock.h"
 #include "presentation/chaseview.h"
 #include "presentation/cockpit.h"
-#include "presentation/mirrors.h"
 #include "presentation/raceview.h"
 #include "shell/gametrace.h"
 #include "sim/car.h"
@@ -31,7 +30,6 @@ constexpr uint32_t kTraceEveryMs = 1000;
 void GameRaceWindow::drawCockpitView(const ViewState& pose) {
     raceviewPlaceFieldCar(playerSlot_, pose.distance, pose.lateral, pose.trackHeading);
     raceviewDrawField(kRaceViewCockpit, playerSlot_, 0);
-    mirrorDrawField(rosterCarItem(playerSlot_), 0);
 }
 
 void GameRaceWindow::drawChaseView(const ViewState& pose) {

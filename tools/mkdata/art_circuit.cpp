@@ -119,6 +119,7 @@ class CircuitBuilder {
         art.sectionCount =
             std::max<int32_t>(kMinSections, int32_t(int64_t(lap_) / kArtSectionTarget));
         empty_ = b_.end();
+        nop_ = b_.nop();
         std::vector<std::array<int32_t, 7>> pieces; // quarters, halves, whole per section
         for (int32_t k = 0; k < art.sectionCount; ++k)
             pieces.push_back(section(k, art.sectionCount));
@@ -271,6 +272,10 @@ class CircuitBuilder {
         bool boxes[2] = {false, false}; // with the wall and the garages
         bool stand[2] = {false, false}; // a grandstand
         bool gravel[2] = {false, false};
+        // 1 or -1 when the next section bends that way (this one does not):
+        // the braking zone into it, over the section's distances.
+        int32_t approach = 0;
+        int32_t sectionFrom = 0, sectionTo = 0;
     };
     static size_t sideIndex(int32_t side) { return side > 0 ? 0 : 1; }
 
@@ -293,6 +298,15 @@ class CircuitBuilder {
         constexpr int32_t kBend = int32_t(1) << 26; // about 5.6 degrees
         if (turn > kBend && !st.pit[1]) st.gravel[1] = true;
         if (turn < -kBend && !st.pit[0]) st.gravel[0] = true;
+        st.sectionFrom = from;
+        st.sectionTo = to;
+        if (std::abs(turn) <= kBend) {
+            const auto next = int32_t((int64_t(to) + (to - from)) % lap_);
+            WorldPose c;
+            trackToWorld(&c, next, 0);
+            const int32_t ahead = wrapSub(c.heading, b.heading);
+            if (std::abs(ahead) > kBend) st.approach = ahead > 0 ? 1 : -1;
+        }
         return st;
     }
 
@@ -341,7 +355,52 @@ class CircuitBuilder {
         const int32_t splitA = b_.plane(DL_BSP_ONPLANE, wall(c0.outerEdge, c1.outerEdge, mid, true),
                                         {splitB, pairX, road});
         const int32_t reach = halfWidth_ + kerb_ + verge_;
-        return b_.group({splitA, b_.objects(from, to, -reach, reach)});
+        const int32_t window = b_.objects(from, to, -reach, reach);
+        // The marks come before the moving-object window, so a car standing
+        // on them is drawn over them; the first object stays a plain node
+        // (a group there is deferred as a scenery object).
+        return b_.group({splitA, nop_, marks(from, to, st), window});
+    }
+
+    // A flat strip on the road from lap distance d0 to d1 between the
+    // laterals l0 (outer side) and l1, cut to the piece [from, to).
+    void strip(std::vector<int32_t>& out, int32_t colour, int32_t from, int32_t to, int32_t d0,
+               int32_t d1, int32_t l0, int32_t l1) {
+        d0 = std::max(d0, from);
+        d1 = std::min(d1, to);
+        if (d1 <= d0) return;
+        out.push_back(b_.poly(colour, {vertex(world(d0, l0)), vertex(world(d1, l0)),
+                                       vertex(world(d1, l1)), vertex(world(d0, l1))}));
+    }
+
+    // What is laid on the road of a piece: the white lines along both road
+    // edges, and in the braking zone before a bend the black streaks of
+    // locked tyres, on the outside of the line into it. One group, which
+    // the draw list shows only while the Skids/Paint detail is on.
+    int32_t marks(int32_t from, int32_t to, const Style& st) {
+        std::vector<int32_t> polys;
+        constexpr int32_t kLine = kFoot * 3 / 5;
+        const int32_t lineIn = halfWidth_ - kFoot / 3;
+        strip(polys, ART_WHITE, from, to, from, to, lineIn, lineIn - kLine);
+        strip(polys, ART_WHITE, from, to, from, to, -lineIn + kLine, -lineIn);
+        if (st.approach != 0) {
+            constexpr int32_t kTyre = kFoot * 4 / 5, kTrack = 5 * kFoot;
+            const int32_t line = -st.approach * halfWidth_ / 2;
+            const int32_t len = st.sectionTo - st.sectionFrom;
+            // Two cars' streaks: (start, end) along the section, lateral shift.
+            const struct {
+                int32_t start, end, shift;
+            } cars[] = {{25, 100, 0}, {50, 95, 3 * kFoot / 2}};
+            for (const auto& c : cars) {
+                const int32_t d0 = st.sectionFrom + int32_t(int64_t(len) * c.start / 100);
+                const int32_t d1 = st.sectionFrom + int32_t(int64_t(len) * c.end / 100);
+                for (const int32_t tyre : {kTrack / 2, -kTrack / 2}) {
+                    const int32_t l = line + tyre - st.approach * c.shift;
+                    strip(polys, ART_TYRE, from, to, d0, d1, l + kTyre / 2, l - kTyre / 2);
+                }
+            }
+        }
+        return b_.group(polys);
     }
 
     // The scenery of one side of section k: far things first, as seen from
@@ -532,6 +591,7 @@ class CircuitBuilder {
     int32_t halfWidth_, kerb_, verge_;
     int32_t lap_ = 0;
     int32_t empty_ = 0;
+    int32_t nop_ = 0;
 };
 
 } // namespace

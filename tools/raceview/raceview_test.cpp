@@ -5,11 +5,18 @@
 
 #include "presentation/camera.h"
 
+#include "graphics/font.h"
 #include "graphics/spriteblit.h"
 #include "presentation/dashlayout.h"
 #include "presentation/pitboarddraw.h"
+#include "presentation/clockpanel.h"
+#include "presentation/entryline.h"
+#include "presentation/mirrors.h"
+#include "presentation/stamps.h"
+#include "presentation/particles.h"
 #include "presentation/pitcrew.h"
 #include "sim/pits.h"
+#include "sim/racelink.h"
 #include "sim/tracklist.h"
 #include "graphics/remap.h"
 #include "tools/raceview/raceviewtool.h"
@@ -21,6 +28,7 @@
 #include "platform/display/screen.h"
 #include "sim/track.h"
 #include "tools/mkdata/art.h"
+#include "tools/mkdata/palette.h"
 #include "tools/mkdata/mkdata_testing.h"
 
 #include <gtest/gtest.h>
@@ -426,6 +434,193 @@ TEST_F(RaceView, ACrashLeavesSparksAndLoosePiecesInTheFramesAfterIt) {
         EXPECT_GT(differing(off, calm, false), 40) << "the wheel and the nose";
         EXPECT_GT(differing(on, off, true), 4) << "the sparks, and nothing but them";
     }
+}
+
+// A car far behind the cockpit, in a track section the view ahead never
+// draws: the object list's leftover pass hands it to the mirrors.
+TEST_F(RaceView, ACarFarBehindShowsInTheMirrorsThroughTheObjectList) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 2, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    ASSERT_EQ(mirrorLoadArt(), 0);
+    const auto mirrorPaint = [&](int32_t behind) {
+        std::vector<RaceViewCar>& cars = raceviewCars();
+        cars[0].distance = 3000000;
+        cars[0].lateral = 0;
+        cars[1].distance = cars[0].distance - behind;
+        cars[1].lateral = 0;
+        mirrorClear();
+        raceviewDrawCockpit(0, 0);
+        mirrorBlit();
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        const ScreenPicture& p = displayHeadlessScreen().lastPicture();
+        const DashLayout& l = dashLayout(true);
+        int painted = 0;
+        for (const int x0 : {l.mirrorLeftX, l.mirrorRightX})
+            painted += teamColours(p, x0, l.mirrorTop, x0 + l.mirrorShown, l.mirrorTop + l.mirrorHeight);
+        return painted;
+    };
+    EXPECT_GT(mirrorPaint(150000), 0) << "close behind";
+    EXPECT_GT(mirrorPaint(1200000), 0) << "a section and more behind";
+    EXPECT_EQ(mirrorPaint(2000000), 0) << "beyond the mirrors' last band";
+    mirrorFreeArt();
+    raceviewCloseDisplay();
+}
+
+// The road's laid marks: from the straight before LAKEVIEW's first bend the
+// black streaks of braking tyres and the white edge lines show with the
+// Skids/Paint detail on, and with it off the frame differs only by them.
+TEST_F(RaceView, SkidsAndPaintAreTheMarksOnTheRoadAndTheDetailRowHidesThem) {
+    const std::string home = host("c").string(), out = host("marks.png").string();
+    const auto draw = [&](const char* mode) {
+        std::vector<std::string> args = {"raceview", "--home", home, "--cars", "0", "--distance", "3000",
+                                         "--skids-paint", mode, "--out", out};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        EXPECT_EQ(raceviewMain(int(argv.size()), argv.data()), 0);
+        return displayHeadlessScreen().lastPicture();
+    };
+    const ScreenPicture on = draw("on"), off = draw("off");
+    int streaks = 0, lines = 0, other = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const uint8_t c = on.at(x, y);
+            if (c == off.at(x, y)) continue;
+            if (c == ART_TYRE)
+                ++streaks;
+            else if (c == ART_WHITE)
+                ++lines;
+            else
+                ++other;
+        }
+    EXPECT_GT(streaks, 100) << "the tyre streaks into the bend";
+    EXPECT_GT(lines, 100) << "the white lines along the road's edges";
+    EXPECT_EQ(other, 0) << "nothing but the marks changes";
+}
+
+// raceview --live runs the race's effects: a crash thrown into the live
+// session leaves its wheel and nose in the pool, moved by the world steps
+// (a loose piece lives 150 steps, ten seconds, longer than the run).
+TEST_F(RaceView, TheLiveSessionThrowsAndMovesTheCrashsPieces) {
+    const std::string home = host("c").string();
+    std::vector<std::string> args = {"raceview", "--home", home, "--cars", "3", "--live",
+                                     "--seconds", "1", "--crash-at", "0"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    ASSERT_EQ(raceviewMain(int(argv.size()), argv.data()), 0);
+    int pieces = 0;
+    bool moved = false;
+    for (int k = 0; k < effectLiveCount(); ++k) {
+        const Particle& p = effectLive(k);
+        if (p.kind < kParticleWheel) continue;
+        ++pieces;
+        moved = moved || p.life < kParticleLooseLife - 1;
+    }
+    EXPECT_EQ(pieces, 2) << "the wheel and the nose";
+    EXPECT_TRUE(moved) << "the world steps moved them";
+    effectResetPool();
+}
+
+// The race clock panel over the race view: the link indicator where its
+// layout places it while the link is up and not erring, the clock beside it
+// (after it at the left, ending at it at the right), nothing of either
+// while the link is down and the clock stopped.
+TEST_F(RaceView, TheClockPanelShowsTheLinkIndicatorAndTheClock) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 0, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    ASSERT_EQ(fontLoadAll(), 0);
+    ASSERT_EQ(stampLoadRolls(), 0);
+    const PackedSprite& icon = stampRaceRoll()->sprites[kStampLinkIndicator];
+    class TwoPlayers : public RaceLink {
+      public:
+        NetRole netRole() override { return NetRole::Host; }
+    } twoPlayers;
+    const struct {
+        const char* what;
+        bool twoPlayer;
+        int32_t flags;
+        ClockPanelLink link;
+        int x, y;       // the panel's place, 640x480
+        bool indicator; // shown there
+        bool clockAfter, clockBefore;
+    } cases[] = {
+        {"left, link up", false, kClockPanelLeft | kClockPanelKeep, {true, 30 * 65, true, 0}, 24, 2, true, true,
+         false},
+        {"left in a two-player race", true, kClockPanelLeft, {true, 30 * 65, true, 0}, 64, 2, true, true, false},
+        {"right, link up", false, kClockPanelKeep, {true, 30 * 65, true, kClockPanelMaxErrors}, 616 - icon.width,
+         6, true, false, true},
+        {"too many link errors", false, kClockPanelLeft | kClockPanelKeep,
+         {true, 30, true, kClockPanelMaxErrors + 1}, 24, 2, false, true, false},
+        {"link down, clock stopped", false, kClockPanelLeft, {false, 0, false, 0}, 24, 2, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        raceSetLink(c.twoPlayer ? &twoPlayers : nullptr);
+        standResetClockPanel();
+        raceviewDrawFrame(0, 0, 0);
+        standDrawClockPanel(c.flags, c.link);
+        raceSetLink(nullptr);
+        ASSERT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        const ScreenPicture& p = displayHeadlessScreen().lastPicture();
+        const int green = countIn(p, c.x, c.y, c.x + icon.width, c.y + icon.height, PAL_UI_GREEN, 1);
+        EXPECT_EQ(green > 20, c.indicator) << green;
+        const int after = countIn(p, c.x + icon.width, c.y, c.x + icon.width + 80, c.y + 22, 35, 1);
+        const int before = countIn(p, c.x - 80, c.y, c.x, c.y + 22, 35, 1);
+        EXPECT_EQ(after > 20, c.clockAfter) << after;
+        EXPECT_EQ(before > 20, c.clockBefore) << before;
+    }
+    standResetClockPanel();
+    stampFreeRolls();
+    fontFreeAll();
+    raceviewCloseDisplay();
+}
+
+// The text entry line over the race view: a starting text longer than its
+// box shows selected and scrolled so the cursor at its end stays inside;
+// nothing of it is drawn outside the box. A short edited text starts at the
+// box's left with nothing selected.
+TEST_F(RaceView, TheEntryLineScrollsToKeepTheCursorInItsBox) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 0, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    ASSERT_EQ(fontLoadAll(), 0);
+    std::string text = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG";
+    text.resize(81, '\0');
+    EntryLine e{text.data(), 80, 100, 200, 200, 40, false, false, 0};
+    const auto frame = [&](bool entry) {
+        raceviewDrawFrame(0, 0, 0);
+        if (entry) {
+            hudEntrySnapshot();
+            hudEntryDraw();
+        }
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return displayHeadlessScreen().lastPicture();
+    };
+    const ScreenPicture plain = frame(false);
+    hudEntryStart(&e, nullptr);
+    const auto outside = [&](const ScreenPicture& p) {
+        int n = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                n += (x < e.x || x >= e.x + e.width || y < e.y || y >= e.y + e.height) && p.at(x, y) != plain.at(x, y);
+        return n;
+    };
+    const ScreenPicture started = frame(true);
+    EXPECT_GT(hudEntryScrollStart(), 0);
+    EXPECT_EQ(outside(started), 0);
+    EXPECT_GT(countIn(started, e.x, e.y, e.x + e.width, e.y + e.height, 36, 1), 50) << "the text";
+    EXPECT_GT(countIn(started, e.x, e.y, e.x + e.width, e.y + e.height, 35, 1), 50) << "selected";
+    hudEntrySetText(&e, "GO");
+    e.edited = true;
+    const ScreenPicture edited = frame(true);
+    EXPECT_EQ(hudEntryScrollStart(), 0);
+    EXPECT_EQ(outside(edited), 0);
+    EXPECT_EQ(countIn(edited, e.x, e.y, e.x + e.width, e.y + e.height, 35, 1), 0) << "nothing selected";
+    EXPECT_GT(countIn(edited, e.x + 8, e.y, e.x + 40, e.y + e.height, 36, 1), 10) << "GO at the left";
+    hudEntryReset();
+    fontFreeAll();
+    raceviewCloseDisplay();
 }
 
 // The pit crew stands at the player's box on the pit lane: seen from up

@@ -37,6 +37,7 @@
 #include "sim/racetick.h"
 #include "sim/track.h"
 #include "sim/world.h"
+#include "sim/worldstep.h"
 #include "support/cmdline.h"
 #include "support/err.h"
 #include "support/fgmem.h"
@@ -96,10 +97,13 @@ void usage(FILE* out) {
         "                   recording, 15 a second (default: the oldest held)\n"
         "  --low            (--out) draw at the low resolution, 320x200\n"
         "  --pit-board N    (--out) draw page N of the pit board (1-9, F1-F9) over the view\n"
-        "  --crash-at N     (--out) the followed car crashes N world steps (15 a second)\n"
-        "                   before the frame: sparks, a wheel and its nose thrown off\n"
+        "  --crash-at N     the followed car crashes N world steps (15 a second) before\n"
+        "                   the frame (--live: into the session): sparks, a wheel and its\n"
+        "                   nose thrown off\n"
         "  --smoke-dirt M   on or off: the Smoke/Dirt detail, sparks, smoke and dust\n"
         "                   (default: as the options file has it)\n"
+        "  --skids-paint M  on or off: the Skids/Paint detail, the tyre marks and the\n"
+        "                   painted lines on the road (default: as the options file has it)\n"
         "  --seconds S      how long --live runs (default: until the window closes)\n"
         "  --full-screen    --live in the full-screen display\n"
         "  --help           show this text\n",
@@ -121,8 +125,17 @@ struct Args {
     int32_t frame = -1;
     int32_t pitBoard = 0;
     int32_t crashAt = -1;
-    std::string smokeDirt;
+    std::string smokeDirt, skidsPaint;
 };
+
+// The detail rows the command line switches, each "on" or "off".
+struct DetailSwitch {
+    const char* name;
+    std::string Args::*value;
+    int32_t option;
+};
+constexpr DetailSwitch kDetailSwitches[] = {{"--smoke-dirt", &Args::smokeDirt, OPT_SMOKE_DIRT},
+                                            {"--skids-paint", &Args::skidsPaint, OPT_SKIDS_PAINT}};
 
 // Positions in feet stay well inside the track units' 32 bits.
 constexpr double kMaxFeet = 300000;
@@ -149,6 +162,7 @@ int parse(int argc, char** argv, Args& a) {
         cmdWhole("--pit-board", &a.pitBoard, 1, 9),
         cmdWhole("--crash-at", &a.crashAt, 0, kParticleLooseLife),
         cmdText("--smoke-dirt", &a.smokeDirt),
+        cmdText("--skids-paint", &a.skidsPaint),
     };
     switch (cmdParse("raceview", argc, argv, options, nullptr, stderr)) {
     case CmdResult::Help:
@@ -177,13 +191,12 @@ int parse(int argc, char** argv, Args& a) {
         return 2;
     }
     a.view = named->view;
-    if (!a.smokeDirt.empty() && a.smokeDirt != "on" && a.smokeDirt != "off") {
-        std::fprintf(stderr, "raceview: --smoke-dirt takes on or off, not %s\n", cmdPrintable(a.smokeDirt).c_str());
-        return 2;
-    }
-    if (a.crashAt >= 0 && a.out.empty()) {
-        std::fprintf(stderr, "raceview: --crash-at goes with --out (see --help)\n");
-        return 2;
+    for (const DetailSwitch& d : kDetailSwitches) {
+        const std::string& v = a.*d.value;
+        if (!v.empty() && v != "on" && v != "off") {
+            std::fprintf(stderr, "raceview: %s takes on or off, not %s\n", d.name, cmdPrintable(v).c_str());
+            return 2;
+        }
     }
     if (a.frame >= 0 && a.replay.empty()) {
         std::fprintf(stderr, "raceview: --frame goes with --replay (see --help)\n");
@@ -265,7 +278,6 @@ bool drawCockpitFrame(const Args& a) {
     mirrorClear();
     cockpitSelectUpperViewport();
     raceviewDrawCockpit(a.car, headingAngle(a));
-    mirrorDrawField(paint, headingAngle(a));
     cockpitSelectFullScreenViewport();
     cockpitDrawBitmap();
     mirrorBlit();
@@ -300,16 +312,15 @@ bool drawPitBoard(int32_t page) {
     return true;
 }
 
-// A crash of the followed car, scripted: what the collision throws (sparks
-// at the impact, the left front wheel and the nose flying off to the left
-// and up) handed to the race's effects as the collision hands it, then
-// `steps` world steps of the particles, copied for the frame.
-void stageCrash(int32_t car, int32_t steps) {
+// A crash of car `car` of the field where it stands, scripted: what the
+// collision throws (sparks at the impact, the left front wheel and the nose
+// flying off to the left and up) handed to the race's effects as the
+// collision hands it.
+void throwCrash(int32_t car, int32_t distance, int32_t lateral) {
     constexpr int32_t kAhead = 2 * 6000, kSide = 5 * 6000, kThrow = 9000, kLift = 6000;
-    const RaceViewCar& c = raceviewCars()[size_t(car)];
-    const int32_t at = trackWrap(wrapAdd(c.distance, kAhead));
+    const int32_t at = trackWrap(wrapAdd(distance, kAhead));
     RaceCameras& effects = *raceServices().cameras;
-    const int32_t side = wrapAdd(c.lateral, kSide);
+    const int32_t side = wrapAdd(lateral, kSide);
     effects.effectSpawnSparks(at, side);
     LoosePart wheel{};
     wheel.carIndex = car;
@@ -322,9 +333,17 @@ void stageCrash(int32_t car, int32_t steps) {
     effects.effectSpawnLoosePart(wheel);
     LoosePart nose = wheel;
     nose.part = kPartNose;
-    nose.lateral = c.lateral;
+    nose.lateral = lateral;
     nose.vy = kThrow / 2;
     effects.effectSpawnLoosePart(nose);
+}
+
+// The followed car's crash `steps` world steps before the frame, the
+// particles copied for it.
+void stageCrash(int32_t car, int32_t steps) {
+    const RaceViewCar& c = raceviewCars()[size_t(car)];
+    throwCrash(car, c.distance, c.lateral);
+    RaceCameras& effects = *raceServices().cameras;
     for (int32_t k = 0; k < steps; ++k) effects.updateParticles();
     effectSnapshot();
     raceviewParticles() = effectDrawn();
@@ -432,17 +451,39 @@ int drawReplayFrame(const Args& a) {
 // The live view runs a real session: the race loop, its physics thread and
 // the race tick on the timer, with a plain-driven field (each car holds the
 // race line at its own speed). Each frame draws the view from the chosen
-// car's snapshot with the other cars where their snapshots stand.
+// car's snapshot with the other cars where their snapshots stand. The views
+// are the tool's own; the particles are the race's (RaceEffects), moved by
+// the world steps.
 class LiveSession : public GameRaceDisplay, public RaceCameras {
   public:
     LiveSession(const Args& a, int32_t cars) : args_(a), cars_(cars), start_(winTimeGetTime()) {}
 
     // In the frame's held section: no step changes the snapshots meanwhile,
-    // and the frame draws this copy even while steps run inside it.
-    void effectSnapshot() override { raceviewTakeFieldSnapshot(); }
-    // By default the last car of the file, with the field ahead of it.
+    // and the frame draws this copy even while steps run inside it. The
+    // crash of --crash-at is thrown here, the world steps being held.
+    void effectSnapshot() override {
+        if (args_.crashAt >= 0 && !crashed_ && raceClockMs() >= int64_t{args_.crashAt} * 1000 / 15) {
+            int32_t distance = 0, lateral = 0;
+            if (raceviewFieldPosition(followedSlot(), &distance, &lateral)) {
+                throwCrash(followedSlot(), distance, lateral);
+                crashed_ = true;
+            }
+        }
+        raceviewTakeFieldSnapshot();
+    }
     void drawCockpitView(const ViewState&) override {
-        raceviewDrawField(args_.view, args_.car >= 0 ? args_.car + 1 : cars_, headingAngle(args_));
+        raceviewDrawField(args_.view, followedSlot(), headingAngle(args_));
+    }
+    void updateParticles() override { effects_.updateParticles(); }
+    void effectInterpolate() override { effects_.effectInterpolate(); }
+    void effectSpawnSparks(int32_t distance, int32_t lateral) override { effects_.effectSpawnSparks(distance, lateral); }
+    void effectSpawnFlame(int32_t distance, int32_t lateral) override { effects_.effectSpawnFlame(distance, lateral); }
+    void effectSpawnLoosePart(const LoosePart& part) override { effects_.effectSpawnLoosePart(part); }
+    void effectSpawnSmoke(int32_t distance, int32_t lateral, int32_t vx, int32_t vy) override {
+        effects_.effectSpawnSmoke(distance, lateral, vx, vy);
+    }
+    void effectSpawnDust(int32_t distance, int32_t lateral, int32_t vx, int32_t vy) override {
+        effects_.effectSpawnDust(distance, lateral, vx, vy);
     }
     void gfxPresentFrame() override {
         GameRaceDisplay::gfxPresentFrame();
@@ -460,10 +501,15 @@ class LiveSession : public GameRaceDisplay, public RaceCameras {
     }
 
   private:
+    // By default the last car of the field, with the field ahead of it.
+    int32_t followedSlot() const { return args_.car >= 0 ? args_.car + 1 : cars_; }
+
     const Args& args_;
     int32_t cars_;
     uint32_t start_;
     std::string lastRate_;
+    RaceEffects effects_;
+    bool crashed_ = false;
 };
 
 class Racing : public ShellServices {
@@ -541,10 +587,14 @@ int raceviewMain(int argc, char** argv) {
     // its error flag must not fail the loads that follow. Its detail ranks
     // reach the detail control.
     if (optLoadFile() != 0) errClear();
-    if (!args.smokeDirt.empty()) {
-        setOption(0, OPT_SMOKE_DIRT, args.smokeDirt == "on" ? 1 : 0);
-        detailApplySettings();
+    bool switched = false;
+    for (const DetailSwitch& d : kDetailSwitches) {
+        const std::string& v = args.*d.value;
+        if (v.empty()) continue;
+        setOption(0, d.option, v == "on" ? 1 : 0);
+        switched = true;
     }
+    if (switched) detailApplySettings();
     std::string error;
     if (!raceviewLoad(args.track, args.replay.empty() ? args.cars : 0, &error)) {
         std::fprintf(stderr, "raceview: %s\n", error.c_str());
