@@ -63,10 +63,11 @@ void capture(uint8_t* b) {
     std::memset(b, 0, kSessionBlockBytes);
     int32_t phase = weekendState().phase;
     if (phase == kPhaseRaceResume && raceInFirstLaps()) phase = kPhaseRace;
-    packPutI32(b + kBlockGameType, kGameTypeSingleRace);
+    packPutI32(b + kBlockGameType, seasonActive() ? kGameTypeChampionship : kGameTypeSingleRace);
     packPutI32(b + kBlockPhase, phase);
     packPutI32(b + kBlockTrackIndex, trackCurrent());
     packPutI32(b + kBlockCarCount, raceCarCount());
+    if (seasonActive()) packPutI32(b + kBlockFieldSize, seasonHeader().fieldSize);
     packPutI32(b + kBlockLapLength, trackLapLength());
     packPutI32(b + kBlockTrackType, trackInfo().trackType);
     for (int i = 0; i < kSessionBlockOptions; ++i)

@@ -16,6 +16,7 @@
 #include "sim/raceservices.h"
 #include "sim/racestate.h"
 #include "sim/records.h"
+#include "sim/season.h"
 #include "sim/setupfile.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
@@ -136,7 +137,9 @@ void trackSessionSetup() {
     setupClearPending();
     raceServices().cameras->camResetTv();
     carSessionSetup().sessionType = 0;
-    weatherRoll(0);
+    // A championship race rolls the weather set of the races run before it
+    // less one: the second set unless exactly one race has been run.
+    weatherRoll(seasonActive() ? seasonRacesDone() - 1 : 0);
     pitPlacePlayerCrew(raceCar(carSessionSetup().playerSlot));
     RaceStateWords& words = raceStateWords();
     words.raceLaps = trackRaceLaps(0, getOption(0, OPT_RACE_LENGTH));
