@@ -1,0 +1,66 @@
+// The main window's championship season: Options > Championship Season and
+// the way from one race of the season to the next.
+//
+// A new season takes the calendar and the season code's new season, selects
+// the circuit of its first race and asks for the season's file, which is
+// written at once: the game is a season game from then on, saved whole to
+// that file after every race (the weekend flow) and with File Save. After a
+// race, Next Session selects the circuit of the next race with a new
+// weekend. Main thread only.
+#include "platform/win/msgbox.h"
+#include "shell/closing.h"
+#include "shell/fileops.h"
+#include "shell/gametrace.h"
+#include "shell/mainwin.h"
+#include "sim/season.h"
+#include "sim/tracklist.h"
+#include "support/err.h"
+
+void torvaWindow::CmChampionship() {
+    if (racing_ || flow_.ChildOpen() || !querySaveGame()) return;
+    if (NewSeason()) gameUnsaved = false;
+}
+
+bool torvaWindow::NewSeason() {
+    if (!flow_.SetGameType(kGameChampionship)) return false;
+    gameUnsaved = false;
+    flow_.SetSavedGamePath({});
+    bool started = false;
+    if (seasonLoadCalendar() != 0 || seasonCalendar().empty()) {
+        WinMessageBox box;
+        box.text = "The season calendar could not be read: no race of it is installed.";
+        box.caption = "Championship Season";
+        box.icon = WinIcon::warning;
+        winMessageBox(box);
+    } else {
+        seasonBegin();
+        // The file names the circuit of the race to come.
+        showSeasonSchedule();
+        const std::optional<QString> chosen =
+            uiFileDialog(this, SavedGameRequest(SavedGameDialog::newSeason, kGameChampionship));
+        started = chosen && WriteSavedGame(SavedGameName(chosen->toStdString(), "cmp"));
+    }
+    errClear();
+    if (started) {
+        gameTrace("new season of %d races: %s", seasonRaceCount(), flow_.SavedGamePath().c_str());
+        return true;
+    }
+    // Back to a single race; the weekend is new, nothing to save.
+    flow_.SetGameType(kGameSingleRace);
+    gameUnsaved = false;
+    return false;
+}
+
+void torvaWindow::showSeasonSchedule() {
+    const int race = seasonRacesDone();
+    if (race >= seasonRaceCount() || race >= int(seasonCalendar().size())) return;
+    const int track = seasonCalendar()[size_t(race)].track;
+    if (track != trackCurrent()) {
+        KillTimer(idFadeTimer);
+        SelectTrack(track, false);
+        TrackChangeDone();
+    } else {
+        flow_.ResetWeekend();
+    }
+    gameTrace("season race %d of %d at %s", race + 1, seasonRaceCount(), trackDirName(track));
+}
