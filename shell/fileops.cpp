@@ -278,5 +278,6 @@ bool torvaWindow::OpenSavedGame(const std::string& hostPath) {
     gameUnsaved = false;
     gameTrace("restored %s phase %d track %d", hostPath.c_str(), static_cast<int>(head->phase),
               static_cast<int>(head->track));
+    if (head->gameType == kGameChampionship) TraceSeason();
     return true;
 }

@@ -226,7 +226,7 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     void showSeasonSchedule() override;
 
     // SeasonFile
-    void takeRaceResult() override { race_.takeSeasonResult(); }
+    void takeRaceResult() override;
     bool saveWriteGame(const std::string& path) override { return WriteSavedGame(path); }
 
     // StandingsWindowHost
@@ -257,6 +257,11 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     // A new season: false when it did not start (the type is then a single
     // race again).
     bool NewSeason();
+    // The circuit of the calendar's race (from 0) with a new weekend there.
+    void SelectSeasonTrack(int race);
+    // The trace's line of the season's standings: "season standings after
+    // R of N: car:points ...".
+    void TraceSeason();
     void LayoutTrackInfo();
     void BuildTrackInfoBackground();
 

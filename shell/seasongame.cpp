@@ -16,6 +16,8 @@
 #include "sim/tracklist.h"
 #include "support/err.h"
 
+#include <string>
+
 void torvaWindow::CmChampionship() {
     if (racing_ || flow_.ChildOpen() || !querySaveGame()) return;
     if (NewSeason()) gameUnsaved = false;
@@ -33,12 +35,17 @@ bool torvaWindow::NewSeason() {
         box.icon = WinIcon::warning;
         winMessageBox(box);
     } else {
-        seasonBegin();
-        // The file names the circuit of the race to come.
-        showSeasonSchedule();
-        const std::optional<QString> chosen =
-            uiFileDialog(this, SavedGameRequest(SavedGameDialog::newSeason, kGameChampionship));
-        started = chosen && WriteSavedGame(SavedGameName(chosen->toStdString(), "cmp"));
+        // The file names the circuit of the race to come; the season's
+        // field takes the car set's count, known once the circuit is loaded.
+        SelectSeasonTrack(0);
+        if (const int32_t failed = race_.loadTrack()) {
+            errBox(failed);
+        } else {
+            seasonBegin();
+            const std::optional<QString> chosen =
+                uiFileDialog(this, SavedGameRequest(SavedGameDialog::newSeason, kGameChampionship));
+            started = chosen && WriteSavedGame(SavedGameName(chosen->toStdString(), "cmp"));
+        }
     }
     errClear();
     if (started) {
@@ -52,8 +59,11 @@ bool torvaWindow::NewSeason() {
 }
 
 void torvaWindow::showSeasonSchedule() {
-    const int race = seasonRacesDone();
-    if (race >= seasonRaceCount() || race >= int(seasonCalendar().size())) return;
+    if (seasonRacesDone() < seasonRaceCount()) SelectSeasonTrack(seasonRacesDone());
+}
+
+void torvaWindow::SelectSeasonTrack(int race) {
+    if (race < 0 || race >= int(seasonCalendar().size())) return;
     const int track = seasonCalendar()[size_t(race)].track;
     if (track != trackCurrent()) {
         KillTimer(idFadeTimer);
@@ -62,5 +72,18 @@ void torvaWindow::showSeasonSchedule() {
     } else {
         flow_.ResetWeekend();
     }
-    gameTrace("season race %d of %d at %s", race + 1, seasonRaceCount(), trackDirName(track));
+    gameTrace("season race %d of %d at %s", race + 1, int(seasonCalendar().size()), trackDirName(track));
+}
+
+void torvaWindow::takeRaceResult() {
+    race_.takeSeasonResult();
+    TraceSeason();
+}
+
+void torvaWindow::TraceSeason() {
+    if (!gameTraceOn()) return;
+    std::string line;
+    for (const SeasonStanding& st : seasonStandings())
+        line += " " + std::to_string(st.car) + ":" + std::to_string(st.points);
+    gameTrace("season standings after %d of %d:%s", seasonRacesDone(), seasonRaceCount(), line.c_str());
 }
