@@ -35,6 +35,7 @@
 #include "sim/session.h"
 #include "sim/stand.h"
 #include "sim/track.h"
+#include "sim/trackload.h"
 #include "sim/tracklist.h"
 #include "sim/weather.h"
 #include "sim/weekend.h"
@@ -481,7 +482,7 @@ SeasonRaceRecord seasonRecordOfRace(std::span<const int32_t> grid) {
     const CarRecord* leader = raceRoots().leader;
     r.winnerTime = leader && standLapsDone(leader) > 0 ? leader->lineTime : 0;
     r.winnerAverageLap = leader ? standAverageLap(leader) : kSeasonNoLap;
-    r.lapLength = trackLapLength();
+    r.lapLength = trackSpeedLapLength();
     r.margin = standVictoryMargin();
     r.cautions = getOption(0, OPT_YELLOW_FLAGS) ? saturate16(race.cautionCount) : 0;
     r.cautionLaps = saturate16(flagLapsUnderCaution());

@@ -24,6 +24,7 @@
 #include "sim/stand.h"
 #include "sim/standtable.h"
 #include "sim/track.h"
+#include "sim/trackload.h"
 #include "sim/tracklist.h"
 #include "sim/weekend.h"
 #include "sim/world.h"
@@ -68,7 +69,7 @@ void capture(uint8_t* b) {
     packPutI32(b + kBlockTrackIndex, trackCurrent());
     packPutI32(b + kBlockCarCount, raceCarCount());
     if (seasonActive()) packPutI32(b + kBlockFieldSize, seasonHeader().fieldSize);
-    packPutI32(b + kBlockLapLength, trackLapLength());
+    packPutI32(b + kBlockLapLength, trackSpeedLapLength());
     packPutI32(b + kBlockTrackType, trackInfo().trackType);
     for (int i = 0; i < kSessionBlockOptions; ++i)
         packPutI32(b + kBlockOptions + 4 * i, getOption(0, kSessionBlockOptionIds[i]));

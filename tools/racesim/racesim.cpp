@@ -782,13 +782,14 @@ std::string homeFileName(const std::string& file) {
     return name;
 }
 
-// The race through the game's saved-game container: false after reporting
-// on err (the container has shown its box).
-bool saveRace(const RaceSimOptions& options, std::FILE* err) {
+// The game (what: "race" or "season") saved to file of the home tree through
+// the game's saved-game container: false after reporting on err (the
+// container has shown its box).
+bool saveGame(const std::string& file, const char* what, std::FILE* err) {
     saveSetModules(raceSaveModules());
-    saveSetFileName(homeFileName(options.saveFile).c_str());
+    saveSetFileName(homeFileName(file).c_str());
     if (saveWriteGame() == 0) return true;
-    std::fprintf(err, "racesim: the race cannot be saved to %s\n", cmdPrintable(options.saveFile).c_str());
+    std::fprintf(err, "racesim: the %s cannot be saved to %s\n", what, cmdPrintable(file).c_str());
     return false;
 }
 
@@ -893,7 +894,7 @@ bool runSession(Run& run, const Phase& phase, int lapsChoice) {
                      static_cast<int>(options.saveAt));
         return false;
     }
-    if (saving) return saveRace(options, run.err);
+    if (saving) return saveGame(options.saveFile, "race", run.err);
     if (phase.kind == Kind::Qualify && raceQualTimeLeft() == 0) {
         // The time is up: with no player's car to take the flag, the
         // session ends with the time.
@@ -959,16 +960,6 @@ void reportStandings(int race, int races, bool csv, bool heading, std::FILE* out
     }
 }
 
-// The season game through the game's saved-game container: false after
-// reporting on err (the container has shown its box).
-bool saveSeason(const RaceSimOptions& options, std::FILE* err) {
-    saveSetModules(raceSaveModules());
-    saveSetFileName(homeFileName(options.seasonOut).c_str());
-    if (saveWriteGame() == 0) return true;
-    std::fprintf(err, "racesim: the season cannot be saved to %s\n", cmdPrintable(options.seasonOut).c_str());
-    return false;
-}
-
 // The championship: the first races of the calendar in turn, each on its
 // circuit and laps with the next seed, its result taken by the season code
 // (and the season game saved with --season-out) while the race's circuit is
@@ -1006,7 +997,7 @@ bool runSeason(Run& run, std::FILE* err) {
             weekendState().phase = kPhaseRaceOver;
             seasonSetRacesDone(k + 1);
             ok = seasonTakeRaceResult(seasonRecordOfRace(run.grid)) == 0 &&
-                 (options.seasonOut.empty() || saveSeason(options, err));
+                 (options.seasonOut.empty() || saveGame(options.seasonOut, "season", err));
         }
         UnloadTrack();
         if (!ok) break;
