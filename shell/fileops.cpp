@@ -171,6 +171,8 @@ void torvaWindow::CmFileNew() {
     refreshTrackInfo();
     flow_.ResetWeekend();
     gameUnsaved = false;
+    // A new game of a championship is a new season.
+    if (flow_.GetGameType() == kGameChampionship && NewSeason()) gameUnsaved = false;
 }
 
 void torvaWindow::CmFileOpen() { OpenWithSaveOffer({}); }
@@ -278,6 +280,10 @@ bool torvaWindow::OpenSavedGame(const std::string& hostPath) {
     gameUnsaved = false;
     gameTrace("restored %s phase %d track %d", hostPath.c_str(), static_cast<int>(head->phase),
               static_cast<int>(head->track));
-    if (head->gameType == kGameChampionship) TraceSeason();
+    if (head->gameType == kGameChampionship) {
+        TraceSeason();
+        // On to the circuit of the season's next race.
+        if (seasonRacesDone() < seasonRaceCount()) SelectSeasonTrack(seasonRacesDone());
+    }
     return true;
 }

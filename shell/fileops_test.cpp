@@ -270,8 +270,10 @@ TEST_F(FileCommands, TheOpenDialogDescribesASavedRace) {
 // Options > Championship Season: the season's file is named and written at
 // once on the circuit of the calendar's first race; each race's end saves the
 // whole game into it; Save As writes the same season; a new game opening the
-// file takes the season back, and a file whose season area does not fit the
-// calendar is refused without changing the game. Cancel leaves a single race.
+// file takes the season back and goes on to the next race's circuit, and a
+// file whose season area does not fit the calendar is refused without
+// changing the game. Cancel leaves a single race; File New of a season is a
+// new season.
 TEST_F(FileCommands, ASeasonIsSavedWholeAndOpensAgain) {
     seasonReset();
     {
@@ -304,6 +306,7 @@ TEST_F(FileCommands, ASeasonIsSavedWholeAndOpensAgain) {
         seasonSetRacesDone(1);
         window.Flow().SetPhase(8);
         EXPECT_FALSE(gameUnsaved);
+        EXPECT_EQ(trackCurrent(), int(seasonCalendar()[0].track));
         const std::string after = get("c/SAVED/season.cmp");
         EXPECT_EQ(uint8_t(after[kSeasonHeaderAt + 1]), 1) << "one race run";
         standings.assign(seasonStandings().begin(), seasonStandings().end());
@@ -326,17 +329,23 @@ TEST_F(FileCommands, ASeasonIsSavedWholeAndOpensAgain) {
     EXPECT_EQ(winMessageBoxLog().back().text, "Error during game restore.");
     ASSERT_TRUE(window.OpenSavedGame(saved("copy.cmp")));
     EXPECT_EQ(window.GetGameType(), kGameChampionship);
-    EXPECT_EQ(window.GetPhase(), 8);
     EXPECT_EQ(seasonRacesDone(), 1);
     ASSERT_EQ(seasonStandings().size(), standings.size());
     for (size_t i = 0; i < standings.size(); ++i) {
         EXPECT_EQ(seasonStandings()[i].car, standings[i].car) << i;
         EXPECT_EQ(seasonStandings()[i].points, standings[i].points) << i;
     }
-    // Next Session: the second race's circuit with a new weekend.
-    window.CmNextSession();
-    EXPECT_EQ(window.GetPhase(), 0);
+    // On at once to the second race's circuit (the first race's was the
+    // other one), with a new weekend.
+    ASSERT_NE(seasonCalendar()[1].track, seasonCalendar()[0].track);
     EXPECT_EQ(trackCurrent(), int(seasonCalendar()[1].track));
+    EXPECT_EQ(window.GetPhase(), 0);
+    // File New of a championship starts another season, in a file of its own.
+    answerDialog(saved("second"));
+    window.CmFileNew();
+    EXPECT_EQ(window.Flow().SavedGamePath(), saved("second.cmp"));
+    EXPECT_EQ(seasonRacesDone(), 0);
+    EXPECT_EQ(trackCurrent(), int(seasonCalendar()[0].track));
     window.Destroy();
     seasonSetActive(false);
     seasonReset();

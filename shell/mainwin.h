@@ -257,8 +257,9 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     // A new season: false when it did not start (the type is then a single
     // race again).
     bool NewSeason();
-    // The circuit of the calendar's race (from 0) with a new weekend there.
-    void SelectSeasonTrack(int race);
+    // The circuit of the calendar's race (from 0), selected without the
+    // fade: false when it is the current one already (nothing changes).
+    bool SelectSeasonTrack(int race);
     // The trace's line of the season's standings: "season standings after
     // R of N: car:points ...".
     void TraceSeason();

@@ -6,7 +6,8 @@
 // written at once: the game is a season game from then on, saved whole to
 // that file after every race (the weekend flow) and with File Save. After a
 // race, Next Session selects the circuit of the next race with a new
-// weekend. Main thread only.
+// weekend; an opened season goes on at the circuit of its next race (a
+// weekend under way there is kept). Main thread only.
 #include "platform/win/msgbox.h"
 #include "shell/closing.h"
 #include "shell/fileops.h"
@@ -59,20 +60,19 @@ bool torvaWindow::NewSeason() {
 }
 
 void torvaWindow::showSeasonSchedule() {
-    if (seasonRacesDone() < seasonRaceCount()) SelectSeasonTrack(seasonRacesDone());
+    // The next race on the same circuit is a new weekend there all the same.
+    if (seasonRacesDone() < seasonRaceCount() && !SelectSeasonTrack(seasonRacesDone())) flow_.ResetWeekend();
 }
 
-void torvaWindow::SelectSeasonTrack(int race) {
-    if (race < 0 || race >= int(seasonCalendar().size())) return;
+bool torvaWindow::SelectSeasonTrack(int race) {
+    if (race < 0 || race >= int(seasonCalendar().size())) return false;
     const int track = seasonCalendar()[size_t(race)].track;
-    if (track != trackCurrent()) {
-        KillTimer(idFadeTimer);
-        SelectTrack(track, false);
-        TrackChangeDone();
-    } else {
-        flow_.ResetWeekend();
-    }
     gameTrace("season race %d of %d at %s", race + 1, int(seasonCalendar().size()), trackDirName(track));
+    if (track == trackCurrent()) return false;
+    KillTimer(idFadeTimer);
+    SelectTrack(track, false);
+    TrackChangeDone();
+    return true;
 }
 
 void torvaWindow::takeRaceResult() {

@@ -6,8 +6,8 @@
 # the race, Go starts it, Escape leaves it and Accelerate Time runs it to its
 # end. The race's end saves the season (races run 1 in the file), File > Exit
 # asks nothing. A second game opens the file with File > Open: the trace
-# shows the same season standings as after the race, and Next Session goes
-# on to the second race's circuit. Without Xvfb or xdotool the test is
+# shows the same season standings as after the race, and the game goes on to
+# the second race's circuit. Without Xvfb or xdotool the test is
 # skipped (77).
 set -eu
 bin=$1
@@ -57,8 +57,7 @@ xdotool key Return
 await 10 'grep -q "^restored .*SEASON1.cmp phase 8 " "$dir/trace"' || fail "File > Open did not restore the season"
 opened=$(grep "^season standings after 1 of 8:" "$dir/trace" | tail -n 1)
 [ "$opened" = "$after" ] || fail "the opened season's standings are not the saved ones: '$opened', saved '$after'"
-nextSession
-await 10 'grep -q "^season race 2 of 8 at $second$" "$dir/trace"' || fail "Next Session did not go on to $second"
+await 10 'grep -q "^season race 2 of 8 at $second$" "$dir/trace"' || fail "the opened season did not go on to $second"
 fileExit
 echo "season_e2e: saved after race 1 and opened again with '${after#season standings after 1 of 8: }';" \
   "the accelerated race ended in ${took}s"
