@@ -138,7 +138,8 @@ int seasonReadArea(FileHandle handle, bool take);
 // The season area of any season file, read as outside input (its counts
 // kept within the calendar and the field's bounds): the standings of its
 // races run, sorted by points; one race's record with each entry's points.
-// 0, or 1 with errFlag raised when a read failed.
+// They take the file's header as the season's, so while a season is played
+// they read its own file. 0, or 1 with errFlag raised when a read failed.
 int seasonReadStandings(FileHandle handle);
 int seasonReadRaceResult(FileHandle handle, int race);
 std::span<const SeasonStanding> seasonStandings();
