@@ -327,6 +327,21 @@ TEST_F(FileCommands, ASeasonIsSavedWholeAndOpensAgain) {
     EXPECT_EQ(window.GetGameType(), kGameSingleRace);
     ASSERT_FALSE(winMessageBoxLog().empty());
     EXPECT_EQ(winMessageBoxLog().back().text, "Error during game restore.");
+    // The Open dialog describes the season with its leader's points.
+    QString text;
+    uiSetFileDialogBackEnd([&](const FileDialogRequest& request) -> std::optional<QString> {
+        EXPECT_EQ(request.filters.front().second.toStdString(), "*.rac") << "a single race's own kind first";
+        EXPECT_EQ(request.filters.back().second.toStdString(), "*.cmp");
+        if (request.describe) text = request.describe(QString::fromStdString(saved("copy.cmp")));
+        return std::nullopt;
+    });
+    window.CmFileOpen();
+    const std::string described = text.toStdString();
+    EXPECT_NE(described.find("Mode: Championship Season\r\n"), std::string::npos) << described;
+    const size_t first = described.find(" 1)\t");
+    ASSERT_NE(first, std::string::npos) << described;
+    const std::string line = described.substr(first, described.find("\r\n", first) - first);
+    EXPECT_EQ(line.substr(line.rfind('\t') + 1), std::to_string(standings[0].points)) << line;
     ASSERT_TRUE(window.OpenSavedGame(saved("copy.cmp")));
     EXPECT_EQ(window.GetGameType(), kGameChampionship);
     EXPECT_EQ(seasonRacesDone(), 1);
