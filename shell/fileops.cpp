@@ -222,7 +222,7 @@ bool torvaWindow::WriteSavedGame(const std::string& hostPath) {
     const std::string dos = GamePathOf(hostPath);
     useGameModules();
     saveSetFileName(dos.c_str());
-    const bool written = !dos.empty() && ::saveWriteGame() == 0;
+    const bool written = !dos.empty() && saveWriteGame() == 0;
     fileChdir(libHomeDir());
     errClear();
     if (!written) return false;

@@ -227,7 +227,7 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
 
     // SeasonFile
     void takeRaceResult() override;
-    bool saveWriteGame(const std::string& path) override { return WriteSavedGame(path); }
+    bool saveSeasonGame(const std::string& path) override { return WriteSavedGame(path); }
 
     // StandingsWindowHost
     void accelerateStart() override;

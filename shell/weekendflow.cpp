@@ -218,7 +218,7 @@ void WeekendFlow::endOfChampionshipRace() {
     if (!restoring_) {
         season_.takeRaceResult();
         // A season that did not reach its file stays unsaved, and says so.
-        if (!season_.saveWriteGame(savedGamePath_)) {
+        if (!season_.saveSeasonGame(savedGamePath_)) {
             gameUnsaved = true;
             view_.showError(idsGameNotSaved);
             return;

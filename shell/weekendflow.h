@@ -138,7 +138,7 @@ class SeasonFile {
     // standings totalled again.
     virtual void takeRaceResult() = 0;
     // true when the whole game was written to the file.
-    virtual bool saveWriteGame(const std::string& path) = 0;
+    virtual bool saveSeasonGame(const std::string& path) = 0;
 };
 
 // What the flow asks of the main window.

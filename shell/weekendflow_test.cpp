@@ -86,7 +86,7 @@ class FakeSeason : public SeasonFile {
     bool saves = true;
     std::vector<std::string> log;
     void takeRaceResult() override { log.push_back("result"); }
-    bool saveWriteGame(const std::string&) override {
+    bool saveSeasonGame(const std::string&) override {
         log.push_back("save");
         return saves;
     }
