@@ -1,8 +1,8 @@
 // The main window's File New, Open, Save and Save As, and the saved game
 // named on the command line.
 //
-// A saved race is written and read by the saved-game container over the
-// race's module table. Its first module, the session block, names the
+// A saved race or season is written and read by the saved-game container
+// over the race's module table (a season's area rides in module 0). Its first module, the session block, names the
 // circuit, the field and the weekend's type and phase; the container's
 // restore checks every module against the circuit and field now loaded
 // before it changes anything. So Open first reads the block alone, selects
@@ -20,6 +20,7 @@
 #include "sim/roster.h"
 #include "sim/savegame.h"
 #include "sim/savemodules.h"
+#include "sim/season.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -37,7 +38,7 @@ std::optional<SavedGameHead> SavedGameHeadOf(std::span<const uint8_t, kSessionBl
     head.gameType = packGetI32(block.data() + kBlockGameType);
     head.phase = packGetI32(block.data() + kBlockPhase);
     head.track = packGetI32(block.data() + kBlockTrackIndex);
-    if (head.gameType != kGameSingleRace) return std::nullopt;
+    if (head.gameType != kGameSingleRace && head.gameType != kGameChampionship) return std::nullopt;
     if (head.phase < 0 || head.phase > kShellPhaseRaceOver) return std::nullopt;
     if (head.track < 0 || head.track >= tracks) return std::nullopt;
     return head;
@@ -82,17 +83,17 @@ std::string GamePathOf(const std::string& hostPath) {
     return std::string(1, char('A' + freeDrive)) + ":\\" + host.filename().string();
 }
 
-std::string SavedGameName(const std::string& chosen) {
+std::string SavedGameName(const std::string& chosen, const char* extension) {
     const size_t slash = chosen.find_last_of('/');
     const size_t dot = chosen.find_last_of('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
         std::string ext = chosen.substr(dot + 1);
         for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (ext == "rac") return chosen;
+        if (ext == "rac" || ext == "cmp") return chosen;
         // A trailing '.' gives way to the extension.
-        if (ext.empty()) return chosen + "rac";
+        if (ext.empty()) return chosen + extension;
     }
-    return chosen + ".rac";
+    return chosen + "." + extension;
 }
 
 namespace {
@@ -138,16 +139,29 @@ QString describeSavedGame(const QString& path) {
             .c_str());
 }
 
-FileDialogRequest savedGameRequest(bool save) {
+} // namespace
+
+FileDialogRequest SavedGameRequest(SavedGameDialog kind, int32_t gameType) {
+    const std::pair<QString, QString> season{QStringLiteral("Championship Season (*.cmp)"), QStringLiteral("*.cmp")};
+    const std::pair<QString, QString> race{QStringLiteral("Single Race (*.rac)"), QStringLiteral("*.rac")};
+    const bool championship = gameType == kGameChampionship || kind == SavedGameDialog::newSeason;
     FileDialogRequest request;
-    request.save = save;
-    request.title = save ? QStringLiteral("Save As") : QStringLiteral("Open");
-    request.filters = {{QStringLiteral("Single Race (*.rac)"), QStringLiteral("*.rac")}};
+    request.save = kind != SavedGameDialog::open;
+    request.title = kind == SavedGameDialog::open      ? QStringLiteral("Open")
+                    : kind == SavedGameDialog::saveAs ? QStringLiteral("Save As")
+                                                      : QStringLiteral("New Championship Season");
+    // Open lists both kinds, the game's own first; saving only the game's.
+    if (kind == SavedGameDialog::open)
+        request.filters = championship ? decltype(request.filters){season, race} : decltype(request.filters){race, season};
+    else
+        request.filters = {championship ? season : race};
     request.directory = SavedFolder();
-    request.defaultExtension = QStringLiteral("rac");
-    if (!save) request.describe = describeSavedGame;
+    request.defaultExtension = championship ? QStringLiteral("cmp") : QStringLiteral("rac");
+    if (kind == SavedGameDialog::open) request.describe = describeSavedGame;
     return request;
 }
+
+namespace {
 
 } // namespace
 
@@ -157,6 +171,8 @@ void torvaWindow::CmFileNew() {
     refreshTrackInfo();
     flow_.ResetWeekend();
     gameUnsaved = false;
+    // A new game of a championship is a new season.
+    if (flow_.GetGameType() == kGameChampionship && NewSeason()) gameUnsaved = false;
 }
 
 void torvaWindow::CmFileOpen() { OpenWithSaveOffer({}); }
@@ -170,7 +186,8 @@ void torvaWindow::OpenWithSaveOffer(const std::string& hostPath) {
     if (!querySaveGame()) return;
     std::string path = hostPath;
     if (path.empty())
-        if (const std::optional<QString> chosen = uiFileDialog(this, savedGameRequest(false)))
+        if (const std::optional<QString> chosen =
+                uiFileDialog(this, SavedGameRequest(SavedGameDialog::open, flow_.GetGameType())))
             path = chosen->toStdString();
     if (!path.empty() && OpenSavedGame(path)) return;
     // No to the save offer gave the weekend up only for a game that opened.
@@ -183,9 +200,11 @@ bool torvaWindow::CmFileSave() {
 }
 
 bool torvaWindow::CmFileSaveAs() {
-    const std::optional<QString> chosen = uiFileDialog(this, savedGameRequest(true));
+    const std::optional<QString> chosen =
+        uiFileDialog(this, SavedGameRequest(SavedGameDialog::saveAs, flow_.GetGameType()));
     if (!chosen) return false;
-    const std::string path = SavedGameName(chosen->toStdString());
+    const std::string path =
+        SavedGameName(chosen->toStdString(), flow_.GetGameType() == kGameChampionship ? "cmp" : "rac");
     // The dialog asked about the name it was given, not about one with the
     // extension added.
     if (path != chosen->toStdString() && path != flow_.SavedGamePath() && std::filesystem::exists(path)) {
@@ -234,8 +253,11 @@ bool torvaWindow::OpenSavedGame(const std::string& hostPath) {
         TrackChangeDone();
     }
     bool restored = false;
-    // The modules are checked against the circuit and field they belong to.
-    if (race_.loadTrack() == 0) {
+    // The modules are checked against the circuit and field they belong to,
+    // a season's area against the calendar.
+    const bool calendarRead = head->gameType != kGameChampionship || seasonLoadCalendar() == 0;
+    errClear();
+    if (calendarRead && race_.loadTrack() == 0) {
         useGameModules();
         saveSetFileName(dos.c_str());
         restored = saveRestoreGame() == 0;
@@ -258,5 +280,10 @@ bool torvaWindow::OpenSavedGame(const std::string& hostPath) {
     gameUnsaved = false;
     gameTrace("restored %s phase %d track %d", hostPath.c_str(), static_cast<int>(head->phase),
               static_cast<int>(head->track));
+    if (head->gameType == kGameChampionship) {
+        TraceSeason();
+        // On to the circuit of the season's next race.
+        if (seasonRacesDone() < seasonRaceCount()) SelectSeasonTrack(seasonRacesDone());
+    }
     return true;
 }

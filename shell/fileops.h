@@ -3,6 +3,7 @@
 // game's file layer (see fileops.cpp; the commands are torvaWindow's).
 #pragma once
 
+#include "platform/ui/filedlg.h"
 #include "sim/sessionblock.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ struct SavedGameHead {
     int32_t track = 0; // index in the track list
 };
 // The block's type, phase and circuit, or nothing when it names a game type
-// other than a single race, a phase outside the weekend's 0-8 or a circuit
+// other than a single race or a championship season, a phase outside the weekend's 0-8 or a circuit
 // beyond the tracks of this list.
 std::optional<SavedGameHead> SavedGameHeadOf(std::span<const uint8_t, kSessionBlockBytes> block, int32_t tracks);
 
@@ -29,10 +30,15 @@ std::optional<SavedGameHead> SavedGameHeadOf(std::span<const uint8_t, kSessionBl
 // folder does not exist or no drive is free.
 std::string GamePathOf(const std::string& hostPath);
 
-// The name a chosen saved race is written under: ".rac" added unless it has
-// that extension (after another one too, "race.txt.rac"; a trailing '.'
-// takes it).
-std::string SavedGameName(const std::string& chosen);
+// The name a chosen saved game is written under: "." and extension ("rac"
+// or "cmp") added unless it ends in either (after another one too,
+// "race.txt.rac"; a trailing '.' takes it).
+std::string SavedGameName(const std::string& chosen, const char* extension);
+
+// The file dialog of the saved games: Open lists seasons and races (the
+// game type's own first), Save As and a new season only the game type's.
+enum class SavedGameDialog { open, saveAs, newSeason };
+FileDialogRequest SavedGameRequest(SavedGameDialog kind, int32_t gameType);
 
 // The host folder saved files are offered in: the home tree's SAVED (the
 // home tree itself without one; empty when neither resolves).

@@ -8,6 +8,7 @@
 #include "shell/closing.h"
 #include "shell/mainwin_testing.h"
 #include "sim/savegame.h"
+#include "sim/season.h"
 #include "support/packing.h"
 
 #include <gtest/gtest.h>
@@ -18,24 +19,30 @@
 
 namespace {
 
-TEST(SavedGameName, TheRaceExtensionIsAddedUnlessThere) {
+TEST(SavedGameName, TheExtensionIsAddedUnlessASavedGamesIsThere) {
     const struct {
         const char* chosen;
+        const char* extension;
         const char* saved;
     } cases[] = {
-        {"/s/race", "/s/race.rac"},      {"/s/race.rac", "/s/race.rac"}, {"/s/RACE.RAC", "/s/RACE.RAC"},
-        {"/s/race.txt", "/s/race.txt.rac"}, {"/s/race.", "/s/race.rac"}, {"/s.d/race", "/s.d/race.rac"},
+        {"/s/race", "rac", "/s/race.rac"},          {"/s/race.rac", "rac", "/s/race.rac"},
+        {"/s/RACE.RAC", "rac", "/s/RACE.RAC"},      {"/s/race.txt", "rac", "/s/race.txt.rac"},
+        {"/s/race.", "rac", "/s/race.rac"},         {"/s.d/race", "rac", "/s.d/race.rac"},
+        {"/s/season", "cmp", "/s/season.cmp"},      {"/s/season.CMP", "cmp", "/s/season.CMP"},
+        {"/s/season.", "cmp", "/s/season.cmp"},     {"/s/season.rac", "cmp", "/s/season.rac"},
+        {"/s/season.txt", "cmp", "/s/season.txt.cmp"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SavedGameName(c.chosen), c.saved) << c.chosen;
+    for (const auto& c : cases) EXPECT_EQ(SavedGameName(c.chosen, c.extension), c.saved) << c.chosen;
 }
 
-TEST(SavedGameHead, TheBlockMustNameASingleRaceOfThisList) {
+TEST(SavedGameHead, TheBlockMustNameARaceOrSeasonOfThisList) {
     const struct {
         int32_t type, phase, track;
         bool taken;
     } cases[] = {
         {1, 0, 0, true},  {1, 8, 1, true},   {1, 9, 0, false}, {1, -1, 0, false},
-        {2, 3, 0, false}, {0, 3, 0, false},  {1, 3, 2, false}, {1, 3, -1, false},
+        {2, 3, 0, true},  {2, 8, 1, true},   {3, 3, 0, false}, {0, 3, 0, false},
+        {1, 3, 2, false}, {1, 3, -1, false},
     };
     for (const auto& c : cases) {
         uint8_t block[kSessionBlockBytes] = {};
@@ -258,6 +265,105 @@ TEST_F(FileCommands, TheOpenDialogDescribesASavedRace) {
     EXPECT_EQ(text.toStdString(), "good\r\n================\r\nMode: Single Race\r\nTrack: " +
                                       std::string(trackDisplayName(1)) + "\r\n");
     window.Destroy();
+}
+
+// Options > Championship Season: the season's file is named and written at
+// once on the circuit of the calendar's first race; each race's end saves the
+// whole game into it; Save As writes the same season; a new game opening the
+// file takes the season back and goes on to the next race's circuit, and a
+// file whose season area does not fit the calendar is refused without
+// changing the game. Cancel leaves a single race; File New of a season is a
+// new season.
+TEST_F(FileCommands, ASeasonIsSavedWholeAndOpensAgain) {
+    seasonReset();
+    {
+        torvaWindow window("ZOLT Zaruzu", steps);
+        window.Create();
+        answerDialog("");
+        window.CmChampionship();
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(window.GetGameType(), kGameSingleRace) << "Cancel";
+        window.Destroy();
+    }
+    std::vector<SeasonStanding> standings;
+    {
+        torvaWindow window("ZOLT Zaruzu", steps);
+        window.Create();
+        answerDialog(saved("season"));
+        window.CmChampionship();
+        ASSERT_EQ(window.GetGameType(), kGameChampionship);
+        EXPECT_EQ(window.Flow().SavedGamePath(), saved("season.cmp"));
+        EXPECT_EQ(trackCurrent(), int(seasonCalendar()[0].track));
+        const std::string fresh = get("c/SAVED/season.cmp");
+        ASSERT_GT(fresh.size(), size_t(seasonRecordAt(seasonRaceCount())));
+        EXPECT_EQ(packGetI32(reinterpret_cast<const uint8_t*>(fresh.data()) + kSaveHeaderBytes + kBlockGameType),
+                  kGameChampionship);
+        EXPECT_EQ(uint8_t(fresh[kSeasonHeaderAt]), seasonRaceCount());
+        EXPECT_EQ(uint8_t(fresh[kSeasonHeaderAt + 1]), 0) << "no race run";
+
+        // The first race over: its result is taken and the game saved.
+        window.Flow().SetPhase(2);
+        seasonSetRacesDone(1);
+        window.Flow().SetPhase(8);
+        EXPECT_FALSE(gameUnsaved);
+        EXPECT_EQ(trackCurrent(), int(seasonCalendar()[0].track));
+        const std::string after = get("c/SAVED/season.cmp");
+        EXPECT_EQ(uint8_t(after[kSeasonHeaderAt + 1]), 1) << "one race run";
+        standings.assign(seasonStandings().begin(), seasonStandings().end());
+        ASSERT_FALSE(standings.empty());
+        answerDialog(saved("copy"));
+        ASSERT_TRUE(window.CmFileSaveAs());
+        EXPECT_EQ(get("c/SAVED/copy.cmp"), after) << "the same season under another name";
+        window.Destroy();
+    }
+    std::string damaged = get("c/SAVED/season.cmp");
+    damaged[kSeasonHeaderAt] = char(seasonRaceCount() + 1);
+    put("c/SAVED/damaged.cmp", damaged);
+    seasonReset();
+    torvaWindow window("ZOLT Zaruzu", steps);
+    window.Create();
+    winResetMessageBoxes();
+    EXPECT_FALSE(window.OpenSavedGame(saved("damaged.cmp")));
+    EXPECT_EQ(window.GetGameType(), kGameSingleRace);
+    ASSERT_FALSE(winMessageBoxLog().empty());
+    EXPECT_EQ(winMessageBoxLog().back().text, "Error during game restore.");
+    // The Open dialog describes the season with its leader's points.
+    QString text;
+    uiSetFileDialogBackEnd([&](const FileDialogRequest& request) -> std::optional<QString> {
+        EXPECT_EQ(request.filters.front().second.toStdString(), "*.rac") << "a single race's own kind first";
+        EXPECT_EQ(request.filters.back().second.toStdString(), "*.cmp");
+        if (request.describe) text = request.describe(QString::fromStdString(saved("copy.cmp")));
+        return std::nullopt;
+    });
+    window.CmFileOpen();
+    const std::string described = text.toStdString();
+    EXPECT_NE(described.find("Mode: Championship Season\r\n"), std::string::npos) << described;
+    const size_t first = described.find(" 1)\t");
+    ASSERT_NE(first, std::string::npos) << described;
+    const std::string line = described.substr(first, described.find("\r\n", first) - first);
+    EXPECT_EQ(line.substr(line.rfind('\t') + 1), std::to_string(standings[0].points)) << line;
+    ASSERT_TRUE(window.OpenSavedGame(saved("copy.cmp")));
+    EXPECT_EQ(window.GetGameType(), kGameChampionship);
+    EXPECT_EQ(seasonRacesDone(), 1);
+    ASSERT_EQ(seasonStandings().size(), standings.size());
+    for (size_t i = 0; i < standings.size(); ++i) {
+        EXPECT_EQ(seasonStandings()[i].car, standings[i].car) << i;
+        EXPECT_EQ(seasonStandings()[i].points, standings[i].points) << i;
+    }
+    // On at once to the second race's circuit (the first race's was the
+    // other one), with a new weekend.
+    ASSERT_NE(seasonCalendar()[1].track, seasonCalendar()[0].track);
+    EXPECT_EQ(trackCurrent(), int(seasonCalendar()[1].track));
+    EXPECT_EQ(window.GetPhase(), 0);
+    // File New of a championship starts another season, in a file of its own.
+    answerDialog(saved("second"));
+    window.CmFileNew();
+    EXPECT_EQ(window.Flow().SavedGamePath(), saved("second.cmp"));
+    EXPECT_EQ(seasonRacesDone(), 0);
+    EXPECT_EQ(trackCurrent(), int(seasonCalendar()[0].track));
+    window.Destroy();
+    seasonSetActive(false);
+    seasonReset();
 }
 
 TEST_F(FileCommands, HostPathsBecomeGamePaths) {

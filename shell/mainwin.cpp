@@ -204,6 +204,7 @@ enum : int {
     cmDriverInfo = 151,
     cmPreseasonTesting = 152,
     cmSingleRace = 153,
+    cmChampionship = 154,
     cmCarSets = 156,
     cmRealism = 157,
     cmGraphics = 158,
@@ -287,6 +288,7 @@ void torvaWindow::SetupWindow() {
     for (int id : {int(idNextSessionButton), int(cmNextSession)}) Bind(id, [this] { CmNextSession(); });
     Bind(cmPreseasonTesting, [this] { CmPreseasonTesting(); });
     Bind(cmSingleRace, [this] { CmSingleRace(); });
+    Bind(cmChampionship, [this] { CmChampionship(); });
     Bind(cmDriverInfo, [this] { CmDriverInfo(); });
     Bind(cmRealism, [this] { CmRealism(); });
     Bind(cmCarSets, [this] { CmCarSets(); });
@@ -414,7 +416,7 @@ void torvaWindow::FillTrackMenu() {
     TrackChangeDone();
 }
 
-void torvaWindow::SelectTrack(int n) {
+void torvaWindow::SelectTrack(int n, bool fade) {
     if (n < 0 || n >= trackCount()) return;
     if (tracksFound_ && n != trackCurrent()) {
         // Another circuit: the weekend starts again there, and the records
@@ -446,13 +448,13 @@ void torvaWindow::SelectTrack(int n) {
     info_->SetTexts(texts);
     // A change the user asked for fades the old picture out and the new
     // one in on the fade timer; any other shows the new picture at once.
-    const bool fade = pictureReady_ && !flow_.Restoring() && picture_->StartFadeOut(kPaneFadeSteps);
-    if (!fade) {
+    const bool fading = fade && pictureReady_ && !flow_.Restoring() && picture_->StartFadeOut(kPaneFadeSteps);
+    if (!fading) {
         LoadTrackPicture();
         picture_->StopFade();
     }
     fileChdir(libHomeDir());
-    if (fade) {
+    if (fading) {
         pictureReady_ = false;
         SetTimer(idFadeTimer, 100);
     }

@@ -111,16 +111,7 @@ class BitmapWindow;
 class CloseSteps;
 class torvaTrackInfo;
 
-// The season file of a championship: saved games keep single races only,
-// so nothing reaches the file and the save reports failure.
-class UnwrittenSeasonFile : public SeasonFile {
-  public:
-    void writeRaceResult(const std::string&) override {}
-    void readStandings(const std::string&) override {}
-    bool saveWriteGame(const std::string&) override { return false; }
-};
-
-class torvaWindow : public TWindow, private WeekendView, private StandingsWindowHost {
+class torvaWindow : public TWindow, private WeekendView, private SeasonFile, private StandingsWindowHost {
   public:
     torvaWindow(const QString& title, EnvironmentSteps& steps);
     ~torvaWindow() override;
@@ -190,6 +181,10 @@ class torvaWindow : public TWindow, private WeekendView, private StandingsWindow
     void CmNextSession();
     void CmPreseasonTesting();
     void CmSingleRace();
+    // Options > Championship Season: a new season of the calendar, its file
+    // named in the Save As dialog and written at once; Cancel (or a season
+    // that cannot start) goes back to a single race.
+    void CmChampionship();
     void CmDriverInfo();
     void CmCarSets();
     void CmRealism();
@@ -228,6 +223,12 @@ class torvaWindow : public TWindow, private WeekendView, private StandingsWindow
     void playEndOfRaceScene(int32_t kind) override;
     // The race result dialog, modal (frontend/raceresult).
     void showRaceResult() override;
+    // The circuit of the season's next race, selected at once.
+    void showSeasonSchedule() override;
+
+    // SeasonFile
+    void takeRaceResult() override;
+    bool saveSeasonGame(const std::string& path) override { return WriteSavedGame(path); }
 
     // StandingsWindowHost
     void accelerateStart() override;
@@ -251,7 +252,18 @@ class torvaWindow : public TWindow, private WeekendView, private StandingsWindow
     // unloaded again afterwards and track 0 made current.
     void PlayIntro();
     void LoadTrackPicture();
-    void SelectTrack(int n);
+    // The circuit of the Track menu's item n; fade false shows its picture
+    // at once.
+    void SelectTrack(int n, bool fade = true);
+    // A new season: false when it did not start (the type is then a single
+    // race again).
+    bool NewSeason();
+    // The circuit of the calendar's race (from 0), selected without the
+    // fade: false when it is the current one already (nothing changes).
+    bool SelectSeasonTrack(int race);
+    // The trace's line of the season's standings: "season standings after
+    // R of N: car:points ...".
+    void TraceSeason();
     void LayoutTrackInfo();
     void BuildTrackInfoBackground();
 
@@ -263,8 +275,7 @@ class torvaWindow : public TWindow, private WeekendView, private StandingsWindow
     std::unique_ptr<TPalette> appPalette_;
     TMenu* menu_ = nullptr; // owned by the window once assigned
     GameRaceControl race_;
-    UnwrittenSeasonFile season_;
-    WeekendFlow flow_{race_, *this, season_};
+    WeekendFlow flow_{race_, *this, *this};
     FlowEnables enables_;
     CloseSteps* closeSteps_ = nullptr;
     bool racing_ = false;

@@ -4,7 +4,9 @@
 // for its art, then the roster and the field: the option's number of cars,
 // at most what the circuit takes, the player's car in the slot the roster
 // gives it (slot 1 in single play), the random generator seeded from the
-// clock. A session runs through the race loop with the player's car in the
+// clock. Race control's season mode is the season code's championship flag;
+// a championship race runs its calendar entry's laps and is taken into the
+// season with the grid it started from. A session runs through the race loop with the player's car in the
 // player state, its record following its physics, the physics reading the
 // controls.
 #include "shell/racecontrol.h"
@@ -21,6 +23,7 @@
 #include "sim/racetick.h"
 #include "sim/records.h"
 #include "sim/roster.h"
+#include "sim/season.h"
 #include "sim/session.h"
 #include "sim/stand.h"
 #include "sim/trackload.h"
@@ -112,6 +115,7 @@ void GameRaceControl::unloadTrack() {
     UnloadTrack();
     loaded_ = false;
     playerSlot_ = 0;
+    grid_.clear();
 }
 
 void GameRaceControl::rollWeather() { weatherRoll(0); }
@@ -128,8 +132,11 @@ void GameRaceControl::startSession(SessionStart how) {
     case SessionStart::testing: raceStartTesting(); break;
     case SessionStart::qualifying: raceStartQualifying(s.qualKind, s.qualCount); break;
     case SessionStart::race:
-        s.raceLaps = trackRaceLaps(0, getOption(0, OPT_RACE_LENGTH));
+        // A championship race runs the laps its calendar entry chooses.
+        s.raceLaps = trackRaceLaps(seasonActive() ? seasonCalendarLapsChoice(seasonRacesDone()) : 0,
+                                   getOption(0, OPT_RACE_LENGTH));
         raceStartRace();
+        grid_ = seasonGridOrder();
         break;
     default: // a session under way goes on where it stopped
         break;
@@ -211,11 +218,25 @@ PlayerOutcome GameRaceControl::playerOutcome() {
     o.retired = player->reasonOut != kReasonRunning;
     o.finished = !o.retired && standLapsToGo(player) == 0;
     o.won = o.finished && standPosition(player) == 1;
-    o.champion = o.won && seasonMode_ && seasonRacesRun() >= calendarRaces() && calendarRaces() > 0;
+    // The season's last race decides the title on the standings it leaves.
+    o.champion = seasonActive() && calendarRaces() > 0 && seasonRacesRun() >= calendarRaces() && seasonPlayerChampion();
     return o;
 }
 
 bool GameRaceControl::playerOut() {
     const CarRecord* player = raceRoots().player;
     return player && player->reasonOut != kReasonRunning;
+}
+
+void GameRaceControl::setSeasonMode(bool on) { seasonSetActive(on); }
+
+int32_t GameRaceControl::seasonRacesRun() { return seasonRacesDone(); }
+
+void GameRaceControl::countSeasonRace() { seasonSetRacesDone(seasonRacesDone() + 1); }
+
+int32_t GameRaceControl::calendarRaces() { return seasonRaceCount(); }
+
+void GameRaceControl::takeSeasonResult() {
+    seasonTakeRaceResult(seasonRecordOfRace(grid_));
+    errClear();
 }

@@ -6,13 +6,15 @@
 
 #include "shell/weekendflow.h"
 
+#include <vector>
+
 class GameRaceControl : public RaceControl {
   public:
     void setSessionPhase(int32_t sessionPhase) override;
     void setMark(WeekendMark mark, bool on) override;
     void setQualifyingBegun() override;
     void setSessionType(int32_t type) override;
-    void setSeasonMode(bool on) override { seasonMode_ = on; }
+    void setSeasonMode(bool on) override;
     bool trackLoaded() override { return loaded_; }
     int32_t loadTrack() override;
     void unloadTrack() override;
@@ -33,16 +35,18 @@ class GameRaceControl : public RaceControl {
     bool sessionOver() override;
     PlayerOutcome playerOutcome() override;
     bool playerOut() override;
-    // No season is kept yet: none run, none to run.
-    int32_t seasonRacesRun() override { return 0; }
-    void countSeasonRace() override {}
-    int32_t calendarRaces() override { return 0; }
+    int32_t seasonRacesRun() override;
+    void countSeasonRace() override;
+    int32_t calendarRaces() override;
+    // The race just run taken into the season, its start positions from the
+    // grid of the race's start (unknown for a race restored under way).
+    void takeSeasonResult();
 
     // The player's slot in the loaded field (0 none).
     int32_t PlayerSlot() const { return playerSlot_; }
 
   private:
     bool loaded_ = false;
-    bool seasonMode_ = false;
     int32_t playerSlot_ = 0;
+    std::vector<int32_t> grid_; // the race's slots from the pole back
 };

@@ -216,10 +216,9 @@ void WeekendFlow::enterPhase(int32_t sp) {
 
 void WeekendFlow::endOfChampionshipRace() {
     if (!restoring_) {
-        season_.writeRaceResult(savedGamePath_);
-        season_.readStandings(savedGamePath_);
+        season_.takeRaceResult();
         // A season that did not reach its file stays unsaved, and says so.
-        if (!season_.saveWriteGame(savedGamePath_)) {
+        if (!season_.saveSeasonGame(savedGamePath_)) {
             gameUnsaved = true;
             view_.showError(idsGameNotSaved);
             return;
@@ -354,6 +353,11 @@ void WeekendFlow::CmNextSession() {
         race_.finishWithoutPlayer();
         childOpen_ = false;
         raceOver();
+        break;
+    case kShellPhaseRaceOver:
+        if (gameType_ != kGameChampionship) break;
+        view_.discardReplay();
+        view_.showSeasonSchedule();
         break;
     default:
         break;

@@ -130,14 +130,15 @@ class RaceControl {
     virtual int32_t calendarRaces() = 0;
 };
 
-// The season's saved-game file, written after each championship race.
+// The season and its saved-game file after each championship race.
 class SeasonFile {
   public:
     virtual ~SeasonFile() = default;
-    virtual void writeRaceResult(const std::string& path) = 0;
-    virtual void readStandings(const std::string& path) = 0;
+    // The race just run becomes the season's race of its number, the
+    // standings totalled again.
+    virtual void takeRaceResult() = 0;
     // true when the whole game was written to the file.
-    virtual bool saveWriteGame(const std::string& path) = 0;
+    virtual bool saveSeasonGame(const std::string& path) = 0;
 };
 
 // What the flow asks of the main window.
@@ -166,6 +167,9 @@ class WeekendView {
     virtual void playEndOfRaceScene(int32_t scene) = 0;
     // The finishing order of the race just run, after its scene.
     virtual void showRaceResult() = 0;
+    // After a championship race: the season's schedule, then the circuit of
+    // its next race (when one remains) with a new weekend.
+    virtual void showSeasonSchedule() = 0;
 };
 
 // The game type and the weekend phase of the main window, moved on by its

@@ -85,9 +85,8 @@ class FakeSeason : public SeasonFile {
   public:
     bool saves = true;
     std::vector<std::string> log;
-    void writeRaceResult(const std::string&) override { log.push_back("result"); }
-    void readStandings(const std::string&) override { log.push_back("standings"); }
-    bool saveWriteGame(const std::string&) override {
+    void takeRaceResult() override { log.push_back("result"); }
+    bool saveSeasonGame(const std::string&) override {
         log.push_back("save");
         return saves;
     }
@@ -133,6 +132,7 @@ class FakeView : public WeekendView {
     void showError(int32_t id) override { errors.push_back(id); }
     void playEndOfRaceScene(int32_t scene) override { scenes.push_back(scene); }
     void showRaceResult() override { ++results; }
+    void showSeasonSchedule() override { log.push_back("schedule"); }
     int results = 0;
 };
 
@@ -468,12 +468,20 @@ TEST_F(WeekendFlowTest, ChampionshipRaceIsWrittenToTheSeasonFile) {
         ASSERT_TRUE(flow.RunSession());
         EXPECT_EQ(flow.GetPhase(), 8);
         EXPECT_EQ(race.racesRun, 1);
-        EXPECT_EQ(season.log, (std::vector<std::string>{"result", "standings", "save"}));
+        EXPECT_EQ(season.log, (std::vector<std::string>{"result", "save"}));
         EXPECT_EQ(gameUnsaved, !saves);
         EXPECT_EQ(view.errors, saves ? std::vector<int32_t>{} : std::vector<int32_t>{idsGameNotSaved});
         EXPECT_EQ(view.next, "Next Championship Season Race");
         EXPECT_TRUE(view.enables.nextButton);
+        view.log.clear();
+        flow.CmNextSession();
+        EXPECT_EQ(view.log, (std::vector<std::string>{"discard", "schedule"})) << "on to the next race";
     }
+    flow.SetGameType(kGameSingleRace);
+    flow.SetPhase(8);
+    view.log.clear();
+    flow.CmNextSession();
+    EXPECT_EQ(view.log, std::vector<std::string>{}) << "a single race ends at phase 8";
 }
 
 TEST_F(WeekendFlowTest, TheSceneOfARacePlaysOnce) {

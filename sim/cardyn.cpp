@@ -270,6 +270,16 @@ ArcTerms arcTerms(int32_t lateral, int32_t lateralStep, int32_t radius) {
     return {kArcScaleMax, kArcInverseMin, 0};
 }
 
+int32_t trackPathLength(int32_t lateral) {
+    int64_t total = 0;
+    for (int i = 0; i < trackSectionCount(); ++i) {
+        const TrackSection& s = trackSection(i);
+        const ArcTerms t = arcTerms(lateral, 0, s.kind == kTrackArc ? s.radius : 0);
+        total += int64_t{s.length} * kFactorOne / t.scale;
+    }
+    return sat32(total);
+}
+
 void driversTrackLoad() {
     const int count = trackSectionCount();
     st.radius.assign(static_cast<size_t>(count), 0);

@@ -34,6 +34,9 @@ struct ArcTerms {
     int32_t scale, inverse, centripetal;
 };
 ArcTerms arcTerms(int32_t lateral, int32_t lateralStep, int32_t radius);
+// The lap's length along a line at that lateral offset: every section's
+// length over its arc scale there.
+int32_t trackPathLength(int32_t lateral);
 
 // Circuit load: the radius table, the wind and the speed percentage.
 void driversTrackLoad();

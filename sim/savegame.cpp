@@ -152,6 +152,8 @@ int32_t saveRestoreGame() {
 
 bool saveRestoreInProgress() { return sg.restoring; }
 
+FileHandle saveModuleFile() { return sg.file; }
+
 int32_t saveRestoreModuleState(int mode, std::span<const ModuleSaveBlock> blocks) {
     for (const ModuleSaveBlock& block : blocks) {
         const bool ok = mode == kSaveWrite ? fileWrite(sg.file, block.data, block.size) == 0

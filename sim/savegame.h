@@ -7,6 +7,7 @@
 #include <span>
 
 #include "support/err.h"
+#include "support/file.h"
 
 inline constexpr int32_t kSaveVersion = 100;
 inline constexpr int32_t kSaveHeaderBytes = 16;
@@ -46,6 +47,10 @@ int32_t saveRestoreGame();
 
 // 1 while the handlers check or restore.
 bool saveRestoreInProgress();
+
+// The file the handlers write or read, open while they run (-1 otherwise);
+// for a module whose part has a layout of its own (the season area).
+FileHandle saveModuleFile();
 
 // One memory block of a module, written or read raw.
 struct ModuleSaveBlock {

@@ -13,6 +13,7 @@
 #include "sim/flags.h"
 #include "sim/pits.h"
 #include "sim/raceservices.h"
+#include "sim/season.h"
 #include "sim/racestate.h"
 #include "sim/sessionblock.h"
 #include "sim/setupfile.h"
@@ -95,8 +96,23 @@ int32_t displaySaveModule(int mode, int32_t version, uint8_t* bytes) {
     return errFlag;
 }
 
+// Module 0: the session block and, when the block names a championship,
+// the season area behind it (written whole with every save, checked and
+// taken back with the block).
+int32_t sessionModule(int mode, int32_t version) {
+    if (version != kSaveVersion) return errFlag;
+    uint8_t bytes[kSessionBlockBytes] = {};
+    if (mode == kSaveWrite && sessionBlockSaveModule(mode, version, bytes) != 0) return 1;
+    const ModuleSaveBlock block[] = {{bytes, int32_t{kSessionBlockBytes}}};
+    if (saveRestoreModuleState(mode, block) != 0) return 1;
+    if (mode != kSaveWrite && sessionBlockSaveModule(mode, version, bytes) != 0) return 1;
+    if (packGetI32(bytes + kBlockGameType) != kGameTypeChampionship) return 0;
+    const FileHandle file = saveModuleFile();
+    return mode == kSaveWrite ? seasonWriteArea(file) : seasonReadArea(file, mode == kSaveRestore);
+}
+
 constexpr std::array<SaveModule, kSaveModuleCount> kRaceModules = {
-    saveBytesModule<kSessionBlockBytes, sessionBlockSaveModule>,
+    sessionModule,
     saveBytesModule<kWeekendBytes, weekendSaveState>,
     saveBytesModule<kSetupRecordBytes, setupSaveModule>,
     saveBytesModule<kWeatherRecordBytes, weatherSaveState>,

@@ -1,23 +1,24 @@
 // SEASON - the championship.
 //
 // A season runs the races of the text file "calendar" in the home folder,
-// in file order. Its results live inside the season's saved-game file,
-// behind the container's first module: a 10-byte SeasonHeader at 11943 and
-// one 447-byte SeasonRaceRecord per race behind it (layouts below, written
-// once as packing descriptors that the reader and the writer share). The
-// shell creates the area with the season's first save and writes each race's
-// record after the race; the standings and a single race's points are
-// totalled from the records whenever they are shown.
+// in file order. The season being played is held here: its header, one
+// record per race and the standings totalled from the races run. It lives
+// in the season's saved-game file behind the container's first module: a
+// 10-byte SeasonHeader at 11943 and one 447-byte SeasonRaceRecord per race
+// behind it (layouts below, written once as packing descriptors that the
+// reader and the writer share). The saved game's module 0 writes the whole
+// area with every save and reads it back on a restore, so a season file is
+// always written whole by the container (a temporary file renamed over the
+// old one).
 //
-// The file is outside input: the field size is kept within 2..40, the race
-// count within the calendar (and 40), the races run within the races, car
-// indices outside the field are skipped, and a laps choice is 0 or 1.
-// A race's record is written before the header that counts it, so a failed
-// write never leaves a header claiming a race the file does not hold, and
-// every failure is returned to the caller.
+// Every file is outside input. A restore refuses an area whose header does
+// not fit the calendar (races 1..calendar, races run within them, field size
+// 2..40); the readers of any season file keep those counts within their
+// bounds instead. Car indices outside the field are skipped everywhere, and
+// a laps choice is 0 or 1.
 //
-// State: the calendar, the header last read or written, the standings and the
-// race result last read; main thread only.
+// State: the mode flag, the calendar, the season (header, records,
+// standings) and the race result last read; main thread only.
 #include "sim/season.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@
 #include "sim/session.h"
 #include "sim/stand.h"
 #include "sim/track.h"
+#include "sim/trackload.h"
 #include "sim/tracklist.h"
 #include "sim/weather.h"
 #include "sim/weekend.h"
@@ -114,8 +116,10 @@ static_assert(packedBytes(kHeaderDesc.data()) == kSeasonHeaderBytes);
 static_assert(packedBytes(kRecordDesc.data()) == kSeasonRecordBytes);
 
 struct SeasonState {
+    bool active = false;
     std::vector<CalendarEntry> calendar;
     SeasonHeader header{};
+    std::vector<SeasonRaceRecord> records; // header.races of them
     std::vector<SeasonStanding> standings;
     SeasonRaceRecord race{};
     bool decided = false;
@@ -171,11 +175,17 @@ bool calendarLine(const char* line) {
 
 // ---- the season area ----
 
+int readRawHeader(FileHandle handle, SeasonHeader* h) {
+    if (fileSeek(handle, kSeasonHeaderAt, 0) != kSeasonHeaderAt ||
+        fRPS(handle, h, sizeof *h, kHeaderDesc.data(), fileRead) != int32_t(sizeof *h))
+        return fail();
+    return 0;
+}
+
+// The header of any season file, its counts brought within their bounds.
 int readHeader(FileHandle handle) {
     SeasonHeader h{};
-    if (fileSeek(handle, kSeasonHeaderAt, 0) != kSeasonHeaderAt ||
-        fRPS(handle, &h, sizeof h, kHeaderDesc.data(), fileRead) != int32_t(sizeof h))
-        return fail();
+    if (readRawHeader(handle, &h) != 0) return 1;
     const int races = std::min<int>({h.races, kSeasonRaceMax, int(s.calendar.size())});
     h.races = static_cast<uint8_t>(races);
     h.racesRun = static_cast<uint8_t>(std::min<int>(h.racesRun, races));
@@ -204,8 +214,8 @@ int writeRecord(FileHandle handle, int race, const SeasonRaceRecord& record) {
     return fWPS(handle, &record, sizeof record, kRecordDesc.data(), fileWrite) != 0 ? fail() : 0;
 }
 
-int seekBehindSeason(FileHandle handle) {
-    const int32_t end = seasonRecordAt(s.header.races);
+int seekBehindSeason(FileHandle handle, int races = s.header.races) {
+    const int32_t end = seasonRecordAt(races);
     return fileSeek(handle, end, 0) != end ? fail() : 0;
 }
 
@@ -255,6 +265,23 @@ void totalRace(int race, const SeasonRaceRecord& r) {
         }
         st.points += points[size_t(j)];
     }
+}
+
+// The standings of cars 1 .. field size - 1 over the records of the races
+// run (in race order), sorted by points.
+void totalStandings(std::span<const SeasonRaceRecord> run) {
+    s.standings.assign(size_t(s.header.fieldSize - 1), SeasonStanding{});
+    for (size_t i = 0; i < s.standings.size(); ++i) s.standings[i].car = static_cast<uint8_t>(i + 1);
+    for (size_t race = 0; race < run.size() && race < s.calendar.size(); ++race) totalRace(int(race), run[race]);
+    s.decided = s.header.racesRun == s.header.races;
+    std::stable_sort(s.standings.begin(), s.standings.end(),
+                     [](const SeasonStanding& a, const SeasonStanding& b) { return a.points > b.points; });
+}
+
+SeasonRaceRecord emptyRecord() {
+    SeasonRaceRecord empty{};
+    for (int i = 0; i < kSeasonEntries; ++i) empty.entries[i].car = static_cast<uint8_t>(i);
+    return empty;
 }
 
 // Runs work on the file of the home folder named by path; errFlag is
@@ -329,45 +356,73 @@ const SeasonHeader& seasonHeader() {
     return s.header;
 }
 
-int seasonWriteInitial(FileHandle handle) {
+void seasonSetActive(bool on) {
+    s.active = on;
+}
+
+bool seasonActive() {
+    return s.active;
+}
+
+void seasonBegin() {
     const int32_t opponents = getOption(0, OPT_CAR_COUNT);
     s.header = {};
     s.header.races = static_cast<uint8_t>(std::min<size_t>(s.calendar.size(), kSeasonRaceMax));
     s.header.fieldSize = clampField(std::min(opponents + 1, rosterCarSetCount()));
     s.header.raceLength = getOption(0, OPT_RACE_LENGTH);
-    if (fWPS(handle, &s.header, sizeof s.header, kHeaderDesc.data(), fileWrite) != 0) return fail();
-    SeasonRaceRecord empty{};
-    for (int i = 0; i < kSeasonEntries; ++i) empty.entries[i].car = static_cast<uint8_t>(i);
-    for (int race = 0; race < s.header.races; ++race)
-        if (fWPS(handle, &empty, sizeof empty, kRecordDesc.data(), fileWrite) != 0) return fail();
+    s.records.assign(s.header.races, emptyRecord());
+    totalStandings({});
+}
+
+int seasonTakeRaceResult(const SeasonRaceRecord& record) {
+    const int race = s.header.racesRun - 1;
+    if (weekendState().phase != kPhaseRaceOver || race < 0 || race >= int(s.records.size())) return fail();
+    s.records[size_t(race)] = record;
+    s.records[size_t(race)].weather[kSeasonWeatherBytes - 1] = '\0';
+    totalStandings(std::span(s.records).first(size_t(s.header.racesRun)));
     return 0;
 }
 
-int seasonWriteRaceResult(FileHandle handle, const SeasonRaceRecord& record) {
-    if (weekendState().phase == kPhaseRaceOver) {
-        const int race = s.header.racesRun - 1;
-        if (race < 0 || race >= s.header.races) return fail();
-        if (writeRecord(handle, race, record) != 0 || writeHeader(handle) != 0) return 1;
-    }
+int seasonWriteArea(FileHandle handle) {
+    if (s.records.size() != s.header.races) return fail();
+    for (int race = 0; race < s.header.races; ++race)
+        if (writeRecord(handle, race, s.records[size_t(race)]) != 0) return 1;
+    if (writeHeader(handle) != 0) return 1;
     return seekBehindSeason(handle);
+}
+
+int seasonReadArea(FileHandle handle, bool take) {
+    SeasonHeader h{};
+    if (readRawHeader(handle, &h) != 0) return 1;
+    if (h.races < 1 || h.races > std::min<size_t>(s.calendar.size(), kSeasonRaceMax) || h.racesRun > h.races ||
+        h.fieldSize < kSeasonFieldMin || h.fieldSize > kSeasonFieldMax)
+        return fail();
+    std::vector<SeasonRaceRecord> records(h.races);
+    for (int race = 0; race < h.races; ++race)
+        if (readRecord(handle, race, &records[size_t(race)]) != 0) return 1;
+    if (take) {
+        s.header = h;
+        s.records = std::move(records);
+        totalStandings(std::span(s.records).first(size_t(h.racesRun)));
+    }
+    return seekBehindSeason(handle, h.races);
 }
 
 int seasonReadStandings(FileHandle handle) {
     if (readHeader(handle) != 0) return 1;
-    s.standings.assign(size_t(s.header.fieldSize - 1), SeasonStanding{});
-    for (size_t i = 0; i < s.standings.size(); ++i) s.standings[i].car = static_cast<uint8_t>(i + 1);
-    s.decided = s.header.racesRun == s.header.races;
+    std::vector<SeasonRaceRecord> run;
     int failed = 0;
     for (int race = 0; race < s.header.racesRun; ++race) {
         SeasonRaceRecord r{};
         if (readRecord(handle, race, &r) != 0) {
             failed = 1;
-            continue;
+            r = emptyRecord();
+            // A record that does not read counts no one.
+            for (SeasonRaceEntry& e : r.entries) e.reasonOut = int16_t(kReasonDns);
         }
-        totalRace(race, r);
+        run.push_back(r);
     }
-    std::stable_sort(s.standings.begin(), s.standings.end(),
-                     [](const SeasonStanding& a, const SeasonStanding& b) { return a.points > b.points; });
+    totalStandings(run);
     return seekBehindSeason(handle) | failed;
 }
 
@@ -402,8 +457,16 @@ int seasonLoadRaceResult(const char* path, int race) {
     return onFileAt(path, [race](FileHandle h) { return seasonReadRaceResult(h, race); });
 }
 
-int seasonSaveRaceResult(const char* path, const SeasonRaceRecord& record) {
-    return onFileAt(path, [&record](FileHandle h) { return seasonWriteRaceResult(h, record); });
+std::vector<int32_t> seasonGridOrder() {
+    std::vector<const CarRecord*> cars;
+    for (int i = 1; i < raceCarCount(); ++i) cars.push_back(raceCar(i));
+    const int32_t lap = trackLapLength();
+    auto ahead = [lap](const CarRecord* c) { return int64_t{-c->lapsToGo} * lap + c->distance; };
+    std::stable_sort(cars.begin(), cars.end(),
+                     [&](const CarRecord* a, const CarRecord* b) { return ahead(a) > ahead(b); });
+    std::vector<int32_t> out;
+    for (const CarRecord* c : cars) out.push_back(c->index);
+    return out;
 }
 
 SeasonRaceRecord seasonRecordOfRace(std::span<const int32_t> grid) {
@@ -419,7 +482,7 @@ SeasonRaceRecord seasonRecordOfRace(std::span<const int32_t> grid) {
     const CarRecord* leader = raceRoots().leader;
     r.winnerTime = leader && standLapsDone(leader) > 0 ? leader->lineTime : 0;
     r.winnerAverageLap = leader ? standAverageLap(leader) : kSeasonNoLap;
-    r.lapLength = trackLapLength();
+    r.lapLength = trackSpeedLapLength();
     r.margin = standVictoryMargin();
     r.cautions = getOption(0, OPT_YELLOW_FLAGS) ? saturate16(race.cautionCount) : 0;
     r.cautionLaps = saturate16(flagLapsUnderCaution());

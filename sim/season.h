@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "support/file.h"
 
@@ -102,35 +103,58 @@ std::span<const CalendarEntry> seasonCalendar();
 // The laps choice of calendar entry race (0 for -1 and outside the calendar).
 int seasonCalendarLapsChoice(int race);
 
-// The season area. Each operation works on an open file of the file layer
-// and returns 0, or 1 with errFlag raised when a read or write failed.
+// The championship mode flag: a season is being played (the game's Options
+// menu, racesim's --season). Saved games of the mode carry the season area.
+void seasonSetActive(bool on);
+bool seasonActive();
+
+// The season being played: its header, the record of every race and the
+// standings totalled from the races run.
 int seasonRaceCount();
 int seasonRacesDone();
-// The races run as the shell counts them before it writes a result.
+// The races run as the shell counts them before it takes a result.
 void seasonSetRacesDone(int races);
 const SeasonHeader& seasonHeader();
-// At the file position: the header of a new season of the calendar (field
-// size from the opponents option and the car set, race length from its
-// option), then one empty record per race, entry i holding car index i.
-int seasonWriteInitial(FileHandle handle);
-// After a race (weekend phase Race Over): the record of race racesRun - 1,
-// then the header. The file position ends behind the season data.
-int seasonWriteRaceResult(FileHandle handle, const SeasonRaceRecord& record);
-// Totals every run race into the standings, sorted by points.
+// A new season of the calendar: races = the calendar's (at most 40), none
+// run, field size from the opponents option and the car set, race length
+// from its option; entry i of every record holds car index i; the standings
+// of cars 1 .. field size - 1 all zero.
+void seasonBegin();
+// After a race (weekend phase Race Over, the races run already raised):
+// record becomes race racesRun - 1 and the standings are totalled again.
+// 0, or 1 with errFlag raised outside Race Over or the season's races.
+int seasonTakeRaceResult(const SeasonRaceRecord& record);
+
+// The season area of a saved game at 11943, after the container's module 0
+// block. Writing puts every record and then the header (a failure never
+// leaves a header counting a record it did not write) and ends behind the
+// area. Reading checks the header - races 1 .. the calendar's, races run
+// within them, field size 2..40 - and every record; take makes it the
+// season being played and totals its standings, else nothing changes.
+// Each returns 0, or 1 with errFlag raised.
+int seasonWriteArea(FileHandle handle);
+int seasonReadArea(FileHandle handle, bool take);
+
+// The season area of any season file, read as outside input (its counts
+// kept within the calendar and the field's bounds): the standings of its
+// races run, sorted by points; one race's record with each entry's points.
+// They take the file's header as the season's, so while a season is played
+// they read its own file. 0, or 1 with errFlag raised when a read failed.
 int seasonReadStandings(FileHandle handle);
-// Reads race's record with each entry's points of that race.
 int seasonReadRaceResult(FileHandle handle, int race);
 std::span<const SeasonStanding> seasonStandings();
 const SeasonRaceRecord& seasonRaceResult();
-// Every race of the season has been run (set when the standings are read).
+// Every race of the season has been run (set when the standings are totalled).
 bool seasonDecided();
 
-// The same through a file of the home folder named by path, opened, worked
-// on and closed here: 0, or 1 when the folder, the file or the work failed.
+// The same through a file of the home folder named by path, opened, read and
+// closed here: 0, or 1 when the folder, the file or the read failed.
 int seasonLoadStandings(const char* path);
 int seasonLoadRaceResult(const char* path, int race);
-int seasonSaveRaceResult(const char* path, const SeasonRaceRecord& record);
 
+// The field's slots from the pole back, from the cars' places on the grid
+// (at the race's start: further round the lap is further forward).
+std::vector<int32_t> seasonGridOrder();
 // The record of the race just run from the race's state: its circuit,
 // weather, laps, times, cautions and lead changes, and the season's cars in
 // finishing order. grid lists the slots from the pole back.

@@ -86,25 +86,36 @@ class Season : public HomeTree {
         seasonCalendarFromText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
 
-    // A new season of the calendar: opponents, car-set count.
+    // A new season of the calendar (opponents, car-set count) written into
+    // the season file behind its stand-in module 0.
     void newSeason(int32_t opponents, int32_t carSet = 40) {
         setOption(0, OPT_CAR_COUNT, opponents);
         setOption(0, OPT_RACE_LENGTH, 50);
         rosterSetCarSetCount(carSet);
         put("c/" + std::string(kSeasonFile), std::string(size_t(kSeasonHeaderAt), kFiller));
-        ASSERT_EQ(fileChdir(libHomeDir()), 0);
-        const FileHandle h = fileOpen(kSeasonFile);
-        ASSERT_GE(h, 0);
-        ASSERT_EQ(fileSeek(h, kSeasonHeaderAt, 0), kSeasonHeaderAt);
-        EXPECT_EQ(seasonWriteInitial(h), 0);
-        EXPECT_EQ(fileClose(h), 0);
+        seasonBegin();
+        EXPECT_EQ(writeArea(), 0);
     }
 
-    // The shell's step after a race: one more race run, then its result.
+    // The season area written into the file at its place: 0 or 1.
+    static int writeArea() {
+        errClear();
+        if (fileChdir(libHomeDir()) != 0) return 1;
+        const FileHandle h = fileOpen(kSeasonFile);
+        if (h < 0) return 1;
+        const int written = fileSeek(h, kSeasonHeaderAt, 0) == kSeasonHeaderAt ? seasonWriteArea(h) : 1;
+        const int closed = fileClose(h);
+        errClear();
+        return written | closed;
+    }
+
+    // The shell's step after a race: one more race run, its result taken,
+    // the season saved.
     static int saveRace(const SeasonRaceRecord& r) {
         seasonSetRacesDone(seasonRacesDone() + 1);
         weekendState().phase = kPhaseRaceOver;
-        return seasonSaveRaceResult(kSeasonFile, r);
+        if (seasonTakeRaceResult(r) != 0) return 1;
+        return writeArea();
     }
 
     std::string seasonBytes() const { return get("c/" + std::string(kSeasonFile)); }
@@ -341,18 +352,75 @@ TEST_F(Season, ShortFilesAndMissingFilesReportFailure) {
     EXPECT_EQ(seasonLoadStandings(kSeasonFile), 1) << "a cut header";
 }
 
-TEST_F(Season, ResultOutsideRaceOverOnlyMovesThePosition) {
+TEST_F(Season, ResultIsTakenOnlyAfterARaceOfTheSeason) {
     calendar("2 19 0 3 OVAL 1995\r\n");
     newSeason(4);
     const std::string before = seasonBytes();
     seasonSetRacesDone(1);
     weekendState().phase = kPhaseRace;
-    const FileHandle h = fileOpen(kSeasonFile);
-    ASSERT_GE(h, 0);
-    EXPECT_EQ(seasonWriteRaceResult(h, raceOf({{1, 1, 1}})), 0);
-    EXPECT_EQ(fileSeek(h, 0, 1), seasonRecordAt(1)) << "behind the season data";
-    EXPECT_EQ(fileClose(h), 0);
-    EXPECT_EQ(seasonBytes(), before);
+    EXPECT_EQ(seasonTakeRaceResult(raceOf({{1, 1, 1}})), 1) << "the race is not over";
+    weekendState().phase = kPhaseRaceOver;
+    seasonSetRacesDone(0);
+    EXPECT_EQ(seasonTakeRaceResult(raceOf({{1, 1, 1}})), 1) << "no race counted";
+    errClear();
+    seasonSetRacesDone(1);
+    ASSERT_EQ(writeArea(), 0);
+    EXPECT_EQ(seasonBytes().substr(size_t(seasonRecordAt(0))), before.substr(size_t(seasonRecordAt(0))))
+        << "no record changed";
+}
+
+// The area as a saved game's module 0 reads it: the season written comes
+// back whole; an area that does not fit the calendar or is cut is refused
+// and the season being played stays as it was.
+TEST_F(Season, AreaReadBackIsTheSeasonAndDamagedAreasAreRefused) {
+    calendar("2 19 0 3 OVAL 1995\r\n4 2 1 0 LAKEVIEW 1996\r\n");
+    newSeason(4);
+    ASSERT_EQ(saveRace(raceOf({{3, 1, 4}, {1, 2, 0}})), 0);
+    const std::string good = seasonBytes();
+    auto readArea = [](bool take) {
+        const FileHandle h = fileOpen(kSeasonFile);
+        if (h < 0) return -1;
+        const int result = fileSeek(h, kSeasonHeaderAt, 0) == kSeasonHeaderAt ? seasonReadArea(h, take) : -1;
+        const int32_t at = fileSeek(h, 0, 1);
+        fileClose(h);
+        errClear();
+        return result == 0 && at != seasonRecordAt(2) ? -2 : result;
+    };
+    seasonBegin(); // a season with nothing run
+    ASSERT_EQ(readArea(false), 0);
+    EXPECT_EQ(seasonRacesDone(), 0) << "a check takes nothing";
+    ASSERT_EQ(readArea(true), 0);
+    EXPECT_EQ(seasonRacesDone(), 1);
+    ASSERT_EQ(seasonStandings().size(), size_t(4));
+    EXPECT_EQ(seasonStandings()[0].car, 3);
+    EXPECT_EQ(seasonStandings()[0].points, 22);
+    EXPECT_EQ(seasonStandings()[1].points, 16);
+    ASSERT_EQ(writeArea(), 0);
+    EXPECT_EQ(seasonBytes(), good) << "written back unchanged";
+
+    struct Damage {
+        const char* what;
+        size_t at;
+        std::string bytes;
+    } damages[] = {
+        {"no races", 11943, std::string(1, '\0')},
+        {"more races than the calendar", 11943, "\x03"},
+        {"more run than races", 11944, "\x03"},
+        {"a field of one", 11945, std::string("\x01\0\0\0", 4)},
+        {"a field of 41", 11945, std::string("\x29\0\0\0", 4)},
+        {"a negative field", 11945, "\xff\xff\xff\xff"},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        std::string b = good;
+        b.replace(d.at, d.bytes.size(), d.bytes);
+        put("c/" + std::string(kSeasonFile), b);
+        EXPECT_EQ(readArea(true), 1);
+        EXPECT_EQ(seasonRacesDone(), 1);
+        EXPECT_EQ(seasonStandings()[0].points, 22);
+    }
+    put("c/" + std::string(kSeasonFile), good.substr(0, good.size() - 1));
+    EXPECT_EQ(readArea(true), 1) << "the last record cut";
 }
 
 // The record of a finished race: the field's cars in race order with their

@@ -24,6 +24,7 @@
 #include "sim/stand.h"
 #include "sim/standtable.h"
 #include "sim/track.h"
+#include "sim/trackload.h"
 #include "sim/tracklist.h"
 #include "sim/weekend.h"
 #include "sim/world.h"
@@ -63,11 +64,12 @@ void capture(uint8_t* b) {
     std::memset(b, 0, kSessionBlockBytes);
     int32_t phase = weekendState().phase;
     if (phase == kPhaseRaceResume && raceInFirstLaps()) phase = kPhaseRace;
-    packPutI32(b + kBlockGameType, kGameTypeSingleRace);
+    packPutI32(b + kBlockGameType, seasonActive() ? kGameTypeChampionship : kGameTypeSingleRace);
     packPutI32(b + kBlockPhase, phase);
     packPutI32(b + kBlockTrackIndex, trackCurrent());
     packPutI32(b + kBlockCarCount, raceCarCount());
-    packPutI32(b + kBlockLapLength, trackLapLength());
+    if (seasonActive()) packPutI32(b + kBlockFieldSize, seasonHeader().fieldSize);
+    packPutI32(b + kBlockLapLength, trackSpeedLapLength());
     packPutI32(b + kBlockTrackType, trackInfo().trackType);
     for (int i = 0; i < kSessionBlockOptions; ++i)
         packPutI32(b + kBlockOptions + 4 * i, getOption(0, kSessionBlockOptionIds[i]));

@@ -39,8 +39,10 @@ inline constexpr size_t kSeasonStandingBytes = 9;
 extern const int32_t kSessionBlockOptionIds[kSessionBlockOptions];
 static_assert(kBlockEntryTexts + kSessionBlockEntries * kSessionBlockTextBytes == kSessionBlockBytes);
 
-// The game types a block names; a single race is the only one kept here.
+// The game types a block names: a single race, or a championship season
+// (the season mode on), whose file carries the season area behind the block.
 inline constexpr int32_t kGameTypeSingleRace = 1;
+inline constexpr int32_t kGameTypeChampionship = 2;
 
 // Module 0. Saving fills the block from the weekend, the field, the circuit,
 // the options and the roster. A restore refuses a block of another field

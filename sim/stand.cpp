@@ -12,6 +12,7 @@
 #include "sim/ringorder.h"
 #include "sim/session.h"
 #include "sim/track.h"
+#include "sim/trackload.h"
 #include "sim/tracklist.h"
 #include "sim/worldstep.h"
 #include "support/fxmath.h"
@@ -193,7 +194,7 @@ int32_t standSpeedFromTime(int32_t t, int32_t length) {
 }
 
 int32_t standLapSpeed(int32_t t) {
-    return standSpeedFromTime(t, trackLapLength());
+    return standSpeedFromTime(t, trackSpeedLapLength());
 }
 
 std::string standCarNumberText(int32_t number) {

@@ -36,7 +36,8 @@ int32_t standVictoryMargin(); // -1 until the first two have finished
 
 // Speed in mph x 1000 of a lap of `length` track units in t ms; 0 for no time.
 int32_t standSpeedFromTime(int32_t t, int32_t length);
-// The speed of a lap of the loaded circuit in t ms.
+// The speed of a lap of the loaded circuit in t ms, over the lap speeds are
+// measured along (trackSpeedLapLength).
 int32_t standLapSpeed(int32_t t);
 
 // Texts.

@@ -10,12 +10,14 @@
 
 #include "resources/strings.h"
 #include "sim/car.h"
+#include "sim/cardyn.h"
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/pits.h"
 #include "sim/raceservices.h"
 #include "sim/racestate.h"
 #include "sim/records.h"
+#include "sim/season.h"
 #include "sim/setupfile.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
@@ -33,6 +35,10 @@ namespace {
 TrackLoadParts* parts = nullptr;
 bool loaded = false;
 std::string failedFile;
+// Speeds are measured along the line this far beyond the first section's
+// reference line; the length of that lap (0 while no circuit is set up).
+constexpr int32_t kSpeedLineOffset = 90000;
+int32_t speedLapLength = 0;
 
 struct Step {
     int32_t box;
@@ -118,6 +124,7 @@ const std::string& trackLoadFailedFile() {
 void UnloadTrack() {
     if (!loaded) return;
     loaded = false;
+    speedLapLength = 0;
     freeFrom(kStepCount - 1);
 }
 
@@ -136,9 +143,18 @@ void trackSessionSetup() {
     setupClearPending();
     raceServices().cameras->camResetTv();
     carSessionSetup().sessionType = 0;
-    weatherRoll(0);
+    // A championship race rolls the weather set of the races run before it
+    // less one: the second set unless exactly one race has been run.
+    weatherRoll(seasonActive() ? seasonRacesDone() - 1 : 0);
     pitPlacePlayerCrew(raceCar(carSessionSetup().playerSlot));
     RaceStateWords& words = raceStateWords();
     words.raceLaps = trackRaceLaps(0, getOption(0, OPT_RACE_LENGTH));
     words.finishUp = 0;
+    speedLapLength = trackInfo().trackType == kTrackTypeTimed || trackSectionCount() == 0
+                         ? trackLapLength()
+                         : trackPathLength(trackSection(0).refLateral + kSpeedLineOffset);
+}
+
+int32_t trackSpeedLapLength() {
+    return speedLapLength > 0 ? speedLapLength : trackLapLength();
 }

@@ -41,7 +41,13 @@ void UnloadTrack();
 // 0, or 1 when the folder or the information file fails. errFlag is clear
 // afterwards.
 int trackLoadInfo(int n);
-// The weekend values that follow from the loaded circuit: the weather, the
-// player's pit-box window and pit crew, the race laps and a cleared
-// finish-up flag.
+// The weekend values that follow from the loaded circuit: the weather (in a
+// championship the set of the races run less one), the player's pit-box
+// window and pit crew, the race laps, a cleared finish-up flag and the lap
+// length speeds are measured over.
 void trackSessionSetup();
+// The lap length lap times are turned into speeds over: on a timed circuit
+// (track type 4) the lap length, else the lap along the line 90000 units
+// beyond the first section's reference line; the lap length while no
+// circuit is set up.
+int32_t trackSpeedLapLength();

@@ -12,11 +12,13 @@
 #include "platform/win/strings.h"
 #include "resources/strings.h"
 #include "sim/car.h"
+#include "sim/cardyn.h"
 #include "sim/lines.h"
 #include "sim/options.h"
 #include "sim/physics.h"
 #include "sim/raceservices.h"
 #include "sim/racestate.h"
+#include "sim/season.h"
 #include "sim/setupfile.h"
 #include "sim/track.h"
 #include "sim/trackfixture_testing.h"
@@ -212,6 +214,52 @@ TEST_F(TrackLoad, SessionSetupRollsTheWeatherAndTheRaceLaps) {
     EXPECT_EQ(trackLoadInfo(5), 1);
     EXPECT_EQ(errFlag, 0);
     trackListReset();
+}
+
+// A championship race takes the weather set of the races run before it less
+// one (the first set only after exactly one race); speeds are measured over
+// the lap 90000 units inside the reference line of the left-hand bends,
+// except on a timed circuit, whose lap length is used as it stands.
+TEST_F(TrackLoad, SessionSetupFollowsTheSeasonAndMeasuresTheSpeedLap) {
+    setOption(0, OPT_WEATHER_TYPE, 1);
+    const auto load = [&](const std::string& info) {
+        UnloadTrack();
+        put("c/TRACKS/RING/RING.txt", "TNAME Ring\r\nLAPS  80 40\r\nTEMP  655 0\r\nTEMP2 455 0\r\n" + info);
+        trackListReset();
+        EXPECT_EQ(trackScanDirs(), 0);
+        EXPECT_EQ(trackLoadInfo(0), 0);
+        EXPECT_EQ(LoadTrack("RING"), 0);
+    };
+    const struct {
+        bool season;
+        int racesRun;
+        int32_t temperature;
+    } rows[] = {{false, 0, 655}, {true, 0, 455}, {true, 1, 655}, {true, 2, 455}, {true, 5, 455}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.racesRun);
+        seasonReset();
+        seasonSetActive(row.season);
+        std::string calendar;
+        for (int race = 0; race < 6; ++race) calendar += "1 1 0 0 RING\r\n";
+        load("");
+        seasonCalendarFromText(reinterpret_cast<const uint8_t*>(calendar.data()), calendar.size());
+        seasonBegin();
+        seasonSetRacesDone(row.racesRun);
+        load("");
+        EXPECT_EQ(weatherCurrent().temperature, row.temperature);
+    }
+    seasonReset();
+
+    // Inside the bends by 90000: each half circle of radius 600000 is
+    // 510000 / 600000 of its length there (to the arc scale's 1 / 4096).
+    const int64_t inside = 2 * int64_t{fixture::kStraight} + 2 * int64_t{fixture::kArc} * 510000 / 600000;
+    EXPECT_NEAR(trackSpeedLapLength(), inside, inside / 4096);
+    EXPECT_EQ(trackSpeedLapLength(), trackPathLength(90000));
+    EXPECT_EQ(trackPathLength(0), fixture::kLap);
+    load("TTYPE 4\r\n");
+    EXPECT_EQ(trackSpeedLapLength(), fixture::kLap) << "a timed circuit";
+    UnloadTrack();
+    EXPECT_EQ(trackSpeedLapLength(), trackLapLength()) << "no circuit set up";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #!/bin/sh
 # sheetex-props --text on the files the game writes, in a home tree of the
-# test's own copied from the generated data: a race saved by racesim, a
-# circuit's default setup and the generated controls file as a .cf1; each
+# test's own copied from the generated data: a race and a season saved by
+# racesim, a circuit's default setup and the generated controls file as a .cf1; each
 # page shows the values in the file. Then damaged files: each gets its
 # page, status 0, and (under the sanitizers) no read outside the file.
 set -u
@@ -31,6 +31,25 @@ has "$work/race.page" "  2000 Mode: Single Race"
 has "$work/race.page" "  2001 Session: Race"
 has "$work/race.page" "  2002 Track: $track"
 has "$work/race.page" "  2003 (race standings unavailable)"
+
+# A season of two races saved by racesim as the game saves it: the Season
+# page lists the standings racesim printed after the last race, line by line.
+"$bin/racesim" --home "$home" --season 2 --season-out s.cmp --cars 6 --laps 2 --seed 3 --csv >"$work/season.csv" \
+    2>"$work/err" || fail "racesim --season-out: $(cat "$work/err")"
+props "$home/s.cmp" >"$work/season.page"
+has "$work/season.page" "  2000 Mode: Championship Season"
+has "$work/season.page" "Season"
+grep -q '^standings,2,6,' "$work/season.csv" || fail "racesim printed no standings after race 2"
+grep '^standings,2,' "$work/season.csv" | while IFS=, read -r _ _ pos car driver points wins top5 top10 poles; do
+    at=$((3010 + 8 * (pos - 1)))
+    grep -qx "  $((at + 2)) #[0-9]* - $driver" "$work/season.page" || echo "line $pos: $driver"
+    for pair in "0 $pos" "3 $wins" "4 $top5" "5 $top10" "6 $poles" "7 $points"; do
+        set -- $pair
+        grep -qxF "  $((at + $1)) $2" "$work/season.page" || echo "line $pos: control $((at + $1)) is not $2"
+    done
+done >"$work/season.diff"
+[ -s "$work/season.diff" ] && { fail "the Season page differs from racesim's standings"; sed 's/^/    /' "$work/season.diff"; }
+grep -q 'damaged\|???' "$work/season.page" && fail "the season file shows damaged values"
 
 # The circuit's default setup, field by field against the file's bytes.
 setup=$home/TRACKS/LAKEVIEW/default.st1

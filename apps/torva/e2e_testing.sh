@@ -39,8 +39,7 @@ await() {
 
 # Passes over practice, qualifying and the warm-up (Next Session three
 # times), starts the race with Go (the missing sound device's box answered)
-# and leaves it with Escape: the weekend is then in phase 7. The test defines
-# go, nextSession and raceWindow (which sets race to the race window).
+# and leaves it with Escape: the weekend is then in phase 7.
 startAndLeaveTheRace() {
   for step in 1 2 3; do
     nextSession
@@ -54,6 +53,45 @@ startAndLeaveTheRace() {
   xdotool windowfocus "$race" 2>/dev/null || true
   await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 6" "$dir/trace"' || fail "Escape did not leave the race"
   await 10 '! raceWindow' || fail "the race window stayed after the race was left"
+}
+
+# The main window's buttons, clicked at their centres in its client area.
+go() { xdotool mousemove --window "$main" 82 70 click 1; }
+nextSession() { xdotool mousemove --window "$main" 82 213 click 1; }
+standingsButton() { xdotool mousemove --window "$main" 82 353 click 1; }
+# The race window (sets race), neither the main window nor a box, the
+# standings or the results; false when none shows.
+raceWindow() {
+  race=
+  for w in $(xdotool search --onlyvisible --class torva 2>/dev/null); do
+    [ "$w" = "$main" ] || case $(xdotool getwindowname "$w") in *Errors* | *Standings* | *Results*) ;; *) race=$w ;; esac
+  done
+  [ -n "$race" ]
+}
+# The race standings window over the main window, if one shows.
+standingsWindow() { xdotool search --onlyvisible --name 'Race Standings at' 2>/dev/null | head -n 1; }
+# Accelerate Time in the race standings window $standings, answered Yes: the
+# race runs on without the player until it ends within a minute (took is its
+# seconds), the window closes itself, and the end-of-race scene of the
+# retired player (the tow truck) plays until a key ends it.
+accelerateTime() {
+  # Below the list; the client area starts below the menu bar.
+  height=$(xdotool getwindowgeometry "$standings" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+  menu=$((height - 439))
+  xdotool mousemove --window "$standings" 243 $((418 + menu)) click 1
+  await 10 'xdotool search --onlyvisible --name "^Accelerate Time$" >/dev/null 2>&1' || fail "no question before accelerating"
+  box=$(xdotool search --onlyvisible --name "^Accelerate Time$" | head -n 1)
+  xdotool windowfocus --sync "$box" key Return 2>/dev/null || xdotool key Return
+  await 5 'grep -q "^time accelerated$" "$dir/trace"' || fail "Yes did not accelerate time"
+  start=$(date +%s)
+  await 60 'grep -q "^standings window closed$" "$dir/trace"' || fail "the accelerated race did not end within a minute"
+  took=$(($(date +%s) - start))
+  await 10 '[ -z "$(standingsWindow)" ]' || fail "the standings window stayed after the race"
+  await 30 'grep -q "^end-of-race scene 0$" "$dir/trace"' || fail "no end of the race after the accelerated race"
+  await 10 raceWindow || fail "the scene has no window"
+  xdotool windowfocus "$race" 2>/dev/null || true
+  await 10 'xdotool key space; sleep 1; grep -q "^end-of-race scene over" "$dir/trace"' || fail "a key did not end the scene"
+  await 10 '! raceWindow' || fail "the scene's window stayed"
 }
 
 # The race result that follows the end-of-race scene: result is its window.

@@ -18,18 +18,6 @@ tools="Xvfb xdotool import convert"
 . "$(dirname "$0")/e2e_testing.sh"
 startGame
 
-# The buttons' centres in the window's client area.
-go() { xdotool mousemove --window "$main" 82 70 click 1; }
-nextSession() { xdotool mousemove --window "$main" 82 213 click 1; }
-standingsButton() { xdotool mousemove --window "$main" 82 353 click 1; }
-raceWindow() {
-  race=
-  for w in $(xdotool search --onlyvisible --class torva 2>/dev/null); do
-    [ "$w" = "$main" ] || case $(xdotool getwindowname "$w") in *Errors* | *Standings* | *Results*) ;; *) race=$w ;; esac
-  done
-  [ -n "$race" ]
-}
-standingsWindow() { xdotool search --onlyvisible --name 'Race Standings at' 2>/dev/null | head -n 1; }
 startAndLeaveTheRace
 
 # The Standings button: the race standings over the main window.
@@ -43,23 +31,7 @@ import -window "$standings" "$dir/standings.png" 2>/dev/null || fail "no picture
 colours=$(convert "$dir/standings.png" -format %k info:)
 [ "$colours" -gt 2 ] || fail "the standings window shows $colours colours"
 
-# Accelerate Time, below the list; the client area starts below the menu bar.
-height=$(xdotool getwindowgeometry "$standings" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
-menu=$((height - 439))
-xdotool mousemove --window "$standings" 243 $((418 + menu)) click 1
-await 10 'xdotool search --onlyvisible --name "^Accelerate Time$" >/dev/null 2>&1' || fail "no question before accelerating"
-box=$(xdotool search --onlyvisible --name "^Accelerate Time$" | head -n 1)
-xdotool windowfocus --sync "$box" key Return 2>/dev/null || xdotool key Return
-await 5 'grep -q "^time accelerated$" "$dir/trace"' || fail "Yes did not accelerate time"
-start=$(date +%s)
-await 60 'grep -q "^standings window closed$" "$dir/trace"' || fail "the accelerated race did not end within a minute"
-took=$(($(date +%s) - start))
-await 10 '[ -z "$(standingsWindow)" ]' || fail "the standings window stayed after the race"
-await 30 'grep -q "^end-of-race scene 0$" "$dir/trace"' || fail "no end of the race after the accelerated race"
-await 10 raceWindow || fail "the scene has no window"
-xdotool windowfocus "$race" 2>/dev/null || true
-await 10 'xdotool key space; sleep 1; grep -q "^end-of-race scene over" "$dir/trace"' || fail "a key did not end the scene"
-await 10 '! raceWindow' || fail "the scene's window stayed"
+accelerateTime
 awaitRaceResult
 sleep 0.5
 import -window "$result" "$dir/result.png" 2>/dev/null || fail "no picture of the race result"

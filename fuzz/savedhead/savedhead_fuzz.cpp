@@ -1,6 +1,6 @@
 // A saved game's session block as the shell reads it, on arbitrary bytes:
 // what it takes lies in the weekend's phases and the track list, and a
-// chosen file name always ends up with the race extension.
+// chosen file name always ends up with a saved game's extension.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (head->phase < 0 || head->phase > 8 || head->track < 0 || head->track >= tracks) std::abort();
     }
     const std::string chosen(reinterpret_cast<const char*>(data), size);
-    const std::string name = SavedGameName(chosen);
-    if (name.compare(0, chosen.size(), chosen) != 0) std::abort();
-    if (SavedGameName(name) != name) std::abort();
+    for (const char* extension : {"rac", "cmp"}) {
+        const std::string name = SavedGameName(chosen, extension);
+        if (name.compare(0, chosen.size(), chosen) != 0) std::abort();
+        if (SavedGameName(name, extension) != name) std::abort();
+    }
     return 0;
 }

@@ -5,8 +5,8 @@
 // a season file (behind 11943 empty bytes; with bit 1 of the first byte set,
 // padded with zeros to the size of 40 races) over a calendar of 40 races: the
 // standings and every race's result read without harm, their counts and car
-// indices stay within the field, and the last race written back as the shell
-// writes it gives the same standings again.
+// indices stay within the field, and an area a restore takes, written back and
+// taken again, gives the same standings.
 #include "platform/fs/dosfs.h"
 #include "sim/season.h"
 #include "sim/tracklist.h"
@@ -70,6 +70,18 @@ std::vector<std::array<int32_t, 6>> standings() {
     return rows;
 }
 
+// The season area of the file taken as a restore does (write false) or
+// written from the season (write true): 0 or 1.
+int areaAt(bool write) {
+    const FileHandle h = fileOpen(kSeasonFile);
+    if (h < 0) std::abort();
+    int result = 1;
+    if (fileSeek(h, kSeasonHeaderAt, 0) == kSeasonHeaderAt) result = write ? seasonWriteArea(h) : seasonReadArea(h, true);
+    if (fileClose(h) != 0) result = 1;
+    errClear();
+    return result;
+}
+
 void seasonCase(const uint8_t* data, size_t size, bool whole) {
     std::string calendar;
     for (int i = 0; i < kSeasonRaceMax; ++i) calendar += i % 2 ? "5 1 1 0 LAKEVIEW 1995\r\n" : "5 1 0 0 OVAL 1995\r\n";
@@ -102,13 +114,11 @@ void seasonCase(const uint8_t* data, size_t size, bool whole) {
         for (const SeasonRaceEntry& e : seasonRaceResult().entries)
             if (e.points < 0 || e.points > 22) std::abort();
     }
-    if (h.racesRun == 0 || seasonLoadStandings(kSeasonFile) != 0) return;
+    // The area as a saved game's restore takes it: once taken, written back
+    // and taken again it is the same season.
+    if (areaAt(false) != 0) return;
     const auto before = standings();
-    if (seasonLoadRaceResult(kSeasonFile, h.racesRun - 1) != 0) return;
-    const SeasonRaceRecord last = seasonRaceResult();
-    weekendState().phase = kPhaseRaceOver;
-    if (seasonSaveRaceResult(kSeasonFile, last) != 0) std::abort();
-    if (seasonLoadStandings(kSeasonFile) != 0 || standings() != before) std::abort();
+    if (areaAt(true) != 0 || areaAt(false) != 0 || standings() != before) std::abort();
 }
 
 } // namespace

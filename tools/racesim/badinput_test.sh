@@ -53,11 +53,14 @@ row 1 'standard output: No space left on device' full -- $run --ticks 30
 row 1 'no file none.rac in the home tree' -- $run --load none.rac
 row 2 '--save-at takes a tick and a file' -- $run --save-at 30
 # Empty values and options that do nothing alone.
-for option in --player --yellow --out --sound-out --load --home; do
+for option in --player --yellow --out --sound-out --load --home --season-out; do
     row 2 "$option needs a value, not an empty word" -- $run "$option" ''
 done
 row 2 '--sound has no effect without --sound-out' -- $run --sound dsound
 row 2 '--crash-at has no effect without --sound-out' -- $run --crash-at 30
+row 2 '--season-out has no effect without --season' -- $run --season-out s.cmp
+row 1 'the season cannot be saved to no/such/s.cmp' -- "$rs" --home "$w/home" --season 1 --cars 3 --laps 1 \
+    --season-out no/such/s.cmp
 # Huge values from files are bounded: the race runs (an overflow would be a
 # sanitizer's report in the ASan/UBSan build).
 hr="$rs --home $w/huge --track OVAL --cars 5"

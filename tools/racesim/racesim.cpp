@@ -27,8 +27,9 @@
 //
 // --season N runs a championship over the home tree's calendar instead: its
 // first N races, each on its circuit with the next seed, the result of each
-// written by the season code into a scratch season file and the standings
-// read back from it and printed after the race's results.
+// taken by the season code and the standings printed after the race's
+// results. With --season-out the season game is saved after each race
+// through the game's saved-game container, as the game saves it.
 //
 // --save-at runs the race to the tick given, saves it through the game's
 // saved-game container and then goes on from the saved file exactly as
@@ -567,20 +568,6 @@ void report(Kind kind, bool csv, bool heading, std::FILE* out, std::vector<RaceS
     }
 }
 
-// The field's slots in grid order: the front row first, from the cars' places.
-std::vector<int32_t> gridOrder() {
-    std::vector<const CarRecord*> cars;
-    for (int i = 1; i < raceCarCount(); ++i) cars.push_back(raceCar(i));
-    const int32_t lap = trackLapLength();
-    // Further round the lap from the line ahead of the grid is further forward.
-    auto ahead = [lap](const CarRecord* c) { return int64_t{-c->lapsToGo} * lap + c->distance; };
-    std::stable_sort(cars.begin(), cars.end(),
-                     [&](const CarRecord* a, const CarRecord* b) { return ahead(a) > ahead(b); });
-    std::vector<int32_t> out;
-    for (const CarRecord* c : cars) out.push_back(c->index);
-    return out;
-}
-
 }  // namespace
 
 void racesimUsage(std::FILE* out) {
@@ -589,7 +576,8 @@ void racesimUsage(std::FILE* out) {
                "               [--sound-out FILE.wav [--sound mixer|dsound] [--crash-at T]]\n"
                "               [--damage 0|1|2] [--yellow on|off] [--pace-lap]\n"
                "               [--save-at TICK FILE | --load FILE] [--replay-out FILE.rpy]\n"
-               "       racesim --home DIR --season N [--cars N] [--laps N] [--seed S] [--csv] [--out FILE]\n"
+               "       racesim --home DIR --season N [--season-out FILE.cmp] [--cars N] [--laps N] [--seed S]\n"
+               "               [--csv] [--out FILE]\n"
                "  --home DIR     the game's home tree (as written by mkdata)\n"
                "  --track NAME   the circuit folder under TRACKS, e.g. LAKEVIEW\n"
                "  --cars N       cars in the field, 1-39 (default 10)\n"
@@ -619,9 +607,9 @@ void racesimUsage(std::FILE* out) {
                "  --season N     a championship of the first N races of the home tree's calendar\n"
                "                 (1-40): each race on its circuit and race length (or --laps),\n"
                "                 seeded S, S+1, ..., followed by the standings after it (with --csv\n"
-               "                 as rows \"standings,race,pos,car,driver,points,wins,top5,top10,poles\");\n"
-               "                 the season file is kept as RACESIM.CMP (or RACESIM.CMP1, ...: a name\n"
-               "                 no file has) in the home tree meanwhile\n"
+               "                 as rows \"standings,race,pos,car,driver,points,wins,top5,top10,poles\")\n"
+               "  --season-out F with --season: save the season game to the file F of the home tree\n"
+               "                 after each race, as the game saves it (whole or not at all)\n"
                "  --replay-out F save the replay of the last session to the replay file F.rpy\n"
                "                 (whole or not at all)\n"
                "  --help         show this text\n",
@@ -643,6 +631,7 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdText("--session", &options->session),
         cmdFlag("--weekend", &options->weekend),
         cmdWhole("--season", &options->season, 1, kSeasonRaceMax),
+        cmdNeeds(cmdText("--season-out", &options->seasonOut), "--season"),
         cmdText("--sound-out", &options->soundOut),
         cmdNeeds(cmdText("--sound", &backEnd), "--sound-out"),
         cmdNeeds(cmdWhole("--crash-at", &options->crashTick, 0, kMaxTicks), "--sound-out"),
@@ -793,13 +782,14 @@ std::string homeFileName(const std::string& file) {
     return name;
 }
 
-// The race through the game's saved-game container: false after reporting
-// on err (the container has shown its box).
-bool saveRace(const RaceSimOptions& options, std::FILE* err) {
+// The game (what: "race" or "season") saved to file of the home tree through
+// the game's saved-game container: false after reporting on err (the
+// container has shown its box).
+bool saveGame(const std::string& file, const char* what, std::FILE* err) {
     saveSetModules(raceSaveModules());
-    saveSetFileName(homeFileName(options.saveFile).c_str());
+    saveSetFileName(homeFileName(file).c_str());
     if (saveWriteGame() == 0) return true;
-    std::fprintf(err, "racesim: the race cannot be saved to %s\n", cmdPrintable(options.saveFile).c_str());
+    std::fprintf(err, "racesim: the %s cannot be saved to %s\n", what, cmdPrintable(file).c_str());
     return false;
 }
 
@@ -878,7 +868,7 @@ bool runSession(Run& run, const Phase& phase, int lapsChoice) {
         raceSetServices(run.game);
         return false;
     }
-    if (phase.kind == Kind::Race) run.grid = gridOrder();
+    if (phase.kind == Kind::Race) run.grid = seasonGridOrder();
     if (phase.kind == Kind::Race && run.trace) {
         run.trace->grid = run.grid;
         run.trace->playerSlot = raceRoots().player ? raceRoots().player->index : -1;
@@ -904,7 +894,7 @@ bool runSession(Run& run, const Phase& phase, int lapsChoice) {
                      static_cast<int>(options.saveAt));
         return false;
     }
-    if (saving) return saveRace(options, run.err);
+    if (saving) return saveGame(options.saveFile, "race", run.err);
     if (phase.kind == Kind::Qualify && raceQualTimeLeft() == 0) {
         // The time is up: with no player's car to take the flag, the
         // session ends with the time.
@@ -970,15 +960,10 @@ void reportStandings(int race, int races, bool csv, bool heading, std::FILE* out
     }
 }
 
-// The scratch season file in the home folder: the season area behind the
-// place of the saved game's first module, which racesim does not write. It
-// is made under a name no file has (RACESIM.CMP, else RACESIM.CMP1, ...), so
-// a user's season file and a season run at the same time keep theirs.
-constexpr const char* kSeasonScratch = "RACESIM.CMP";
-
 // The championship: the first races of the calendar in turn, each on its
-// circuit and laps with the next seed, its result written to the season
-// file and the standings read back from it. false after reporting on err.
+// circuit and laps with the next seed, its result taken by the season code
+// (and the season game saved with --season-out) while the race's circuit is
+// still loaded. false after reporting on err.
 bool runSeason(Run& run, std::FILE* err) {
     const RaceSimOptions& options = run.options;
     if (trackScanDirs() != 0 || seasonLoadCalendar() != 0) {
@@ -995,14 +980,9 @@ bool runSeason(Run& run, std::FILE* err) {
     // loads no car objects, so the car set bounds nothing.
     setOption(0, OPT_CAR_COUNT, options.cars);
     rosterSetCarSetCount(kCarSlots);
-    std::string scratch;
-    const FileHandle file = fileChdir(libHomeDir()) == 0 ? fileCreateFresh(kSeasonScratch, &scratch) : -1;
-    if (file < 0) {
-        std::fprintf(err, "racesim: %s/%s: the season file cannot be made\n", options.home.c_str(), kSeasonScratch);
-        return false;
-    }
-    bool fileFailed = fileSeek(file, kSeasonHeaderAt, 0) != kSeasonHeaderAt || seasonWriteInitial(file) != 0;
-    bool ok = !fileFailed;
+    seasonSetActive(true);
+    seasonBegin();
+    bool ok = true;
     const Phase race{kPhaseRace, Kind::Race};
     for (int k = 0; ok && k < options.season; ++k) {
         const CalendarEntry& entry = seasonCalendar()[size_t(k)];
@@ -1013,24 +993,20 @@ bool runSeason(Run& run, std::FILE* err) {
         trackSetCurrent(entry.track);
         prepareField(options, static_cast<uint32_t>(options.seed) + static_cast<uint32_t>(k));
         ok = runSession(run, race, entry.lapsChoice);
+        if (ok) {
+            weekendState().phase = kPhaseRaceOver;
+            seasonSetRacesDone(k + 1);
+            ok = seasonTakeRaceResult(seasonRecordOfRace(run.grid)) == 0 &&
+                 (options.seasonOut.empty() || saveGame(options.seasonOut, "season", err));
+        }
         UnloadTrack();
         if (!ok) break;
-        weekendState().phase = kPhaseRaceOver;
-        seasonSetRacesDone(k + 1);
-        fileFailed = seasonWriteRaceResult(file, seasonRecordOfRace(run.grid)) != 0 || seasonReadStandings(file) != 0;
-        if (fileFailed) break;
         reportStandings(k + 1, options.season, options.csv, k == 0, run.out);
         if (run.csvOut) reportStandings(k + 1, options.season, true, k == 0, run.csvOut);
     }
-    fileClose(file);
-    if (fileChdir(libHomeDir()) != 0 || fileDelete(scratch.c_str()) != 0)
-        std::fprintf(err, "racesim: %s/%s: the season file could not be removed\n", options.home.c_str(),
-                     scratch.c_str());
-    if (fileFailed)
-        std::fprintf(err, "racesim: %s/%s: the season file could not be written or read\n", options.home.c_str(),
-                     scratch.c_str());
+    seasonSetActive(false);
     errClear();
-    return ok && !fileFailed;
+    return ok;
 }
 
 // The replay file of --replay-out, whole or not at all.

@@ -32,6 +32,7 @@ struct RaceSimOptions {
     std::string saveFile{};       // a file of the home tree
     std::string loadFile{};       // --load FILE: the race restored from it
     int32_t season = 0;           // --season N: the first N races of the calendar
+    std::string seasonOut{};      // --season-out FILE: the season game saved there after each race
     std::string replayOut{};      // --replay-out FILE.rpy: the last session's replay saved there
     bool carsGiven = false;       // --cars on the command line (--load takes the file's otherwise)
 };

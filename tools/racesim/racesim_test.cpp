@@ -28,6 +28,7 @@
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
 #include "sim/roster.h"
+#include "sim/season.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
 #include "sim/world.h"
@@ -457,7 +458,8 @@ TEST_F(RaceSim, ArcadeDamageRaceEndsWithEveryCarRunningOrOutWithAReason) {
 // the standings, which
 // hand out every race's 82 points of a field of six (20 down to 8, the pole
 // and the most laps led), are sorted by points, and come out the same for
-// the same seed. The season file goes when the run ends.
+// the same seed. The season game saved after the last race reads back with
+// the standings printed.
 TEST_F(RaceSim, ASeasonPrintsTheStandingsAfterEachRace) {
     RaceSimOptions o;
     o.home = home;
@@ -465,6 +467,7 @@ TEST_F(RaceSim, ASeasonPrintsTheStandingsAfterEachRace) {
     o.cars = 6;
     o.laps = 2;
     o.csv = true;
+    o.seasonOut = "season.cmp";
     int rc = 1;
     const std::string text = capture(o, &rc);
     ASSERT_EQ(rc, 0) << text;
@@ -503,7 +506,20 @@ TEST_F(RaceSim, ASeasonPrintsTheStandingsAfterEachRace) {
         EXPECT_EQ(total, 82 * race) << text;
         EXPECT_EQ(cars.size(), 6u);
     }
-    EXPECT_FALSE(std::filesystem::exists(home + "/RACESIM.CMP"));
+    std::vector<std::string> printed(rows.end() - 6, rows.end());
+    seasonReset();
+    ASSERT_EQ(seasonLoadCalendar(), 0);
+    ASSERT_EQ(seasonLoadStandings(o.seasonOut.c_str()), 0) << "the season game holds the season";
+    EXPECT_EQ(seasonRacesDone(), 3);
+    ASSERT_EQ(seasonStandings().size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        const SeasonStanding& st = seasonStandings()[i];
+        const std::vector<std::string> f = fields(printed[i]);
+        EXPECT_EQ(std::stoi(f[3]), st.car) << printed[i];
+        EXPECT_EQ(std::stoi(f[5]), st.points) << printed[i];
+        EXPECT_EQ(std::stoi(f[6]), st.wins) << printed[i];
+        EXPECT_EQ(std::stoi(f[9]), st.poles) << printed[i];
+    }
     resetAll();
     EXPECT_EQ(capture(o, &rc), text) << "the same seed races the same season";
 }
@@ -579,6 +595,9 @@ TEST(RaceSimArgs, CommandLinesOutsideTheRangesAreRefused) {
         {{"racesim", "--home", "h", "--season", "2", "--weekend"}, false},
         {{"racesim", "--home", "h", "--season", "2", "--player", "auto"}, false},
         {{"racesim", "--home", "h", "--season", "2", "--load", "r.rac"}, false},
+        {{"racesim", "--home", "h", "--season", "2", "--season-out", "s.cmp"}, true},
+        {{"racesim", "--home", "h", "--season", "2", "--season-out"}, false},
+        {{"racesim", "--home", "h", "--track", "OVAL", "--season-out", "s.cmp"}, false},
     };
     for (const Row& row : rows) {
         RaceSimOptions options;
