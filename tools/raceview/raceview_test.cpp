@@ -481,4 +481,32 @@ TEST_F(RaceView, MissingCircuitIsNamed) {
     EXPECT_NE(error.find("TRACKS\\NOSUCH"), std::string::npos) << error;
 }
 
+// A car off the road - in the pit lane at the player's box and up the lane,
+// or on the verge across the road - seen by the chase camera behind it: the
+// verge it stands on is drawn before it, never over it.
+TEST_F(RaceView, TheChaseViewShowsACarStandingOnTheVerges) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 1, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    std::ifstream in(host("c/TRACKS/LAKEVIEW/LAKEVIEW.txt").string(), std::ios::binary);
+    const std::vector<uint8_t> info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    trackReadInfoText(info.data(), info.size());
+    const int32_t lane = trackInfo().pit[0].value[6];
+    pitPlacePlayerCrew(nullptr);
+    TrackPosition box{};
+    trackFromWorld(&box, pitCrew().pose.x, pitCrew().pose.y, 0);
+    const struct {
+        int32_t ahead, lateral;
+    } places[] = {{0, lane}, {1000000, lane}, {3000000, lane}, {6000000, lane}, {3000000, -lane}};
+    for (const auto& at : places) {
+        SCOPED_TRACE(testing::Message() << at.ahead << " past the box at lateral " << at.lateral);
+        raceviewCars()[0].distance = trackWrap(box.distance + at.ahead);
+        raceviewCars()[0].lateral = at.lateral;
+        raceviewDrawView(kRaceViewChase, 0, 0);
+        ASSERT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        EXPECT_GT(teamColours(displayHeadlessScreen().lastPicture(), 200, 240, 440, 400), 2000) << "the car's body";
+    }
+    raceviewCloseDisplay();
+}
+
 } // namespace
