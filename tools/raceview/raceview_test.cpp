@@ -58,6 +58,17 @@ class RaceView : public GeneratedHome {
             for (int x = x0; x < x1; ++x) n += p.at(x, y) >= first && p.at(x, y) < first + count;
         return n;
     }
+    // LAKEVIEW's information file read and the crew placed at the player's
+    // box: where the box starts on the pit lane.
+    TrackPosition playersBox() {
+        std::ifstream in(host("c/TRACKS/LAKEVIEW/LAKEVIEW.txt").string(), std::ios::binary);
+        const std::vector<uint8_t> info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        trackReadInfoText(info.data(), info.size());
+        pitPlacePlayerCrew(nullptr);
+        TrackPosition box{};
+        trackFromWorld(&box, pitCrew().pose.x, pitCrew().pose.y, 0);
+        return box;
+    }
     // Pixels in the cars' team colours.
     static int teamColours(const ScreenPicture& p, int x0, int y0, int x1, int y1) {
         return countIn(p, x0, y0, x1, y1, ART_CAR, 16) + countIn(p, x0, y0, x1, y1, ART_CAR_MORE, 24);
@@ -435,12 +446,7 @@ TEST_F(RaceView, ThePitCrewStandsAtThePlayersBox) {
     std::string error;
     ASSERT_TRUE(raceviewLoad("LAKEVIEW", 0, &error)) << error;
     ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
-    std::ifstream in(host("c/TRACKS/LAKEVIEW/LAKEVIEW.txt").string(), std::ios::binary);
-    const std::vector<uint8_t> info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    trackReadInfoText(info.data(), info.size());
-    pitPlacePlayerCrew(nullptr);
-    TrackPosition box{};
-    trackFromWorld(&box, pitCrew().pose.x, pitCrew().pose.y, 0);
+    const TrackPosition box = playersBox();
     const auto frame = [&] {
         raceviewDrawFrame(box.distance + 108000 - 30 * 6000, box.lateral, 0);
         EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
@@ -488,13 +494,8 @@ TEST_F(RaceView, TheChaseViewShowsACarStandingOnTheVerges) {
     std::string error;
     ASSERT_TRUE(raceviewLoad("LAKEVIEW", 1, &error)) << error;
     ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
-    std::ifstream in(host("c/TRACKS/LAKEVIEW/LAKEVIEW.txt").string(), std::ios::binary);
-    const std::vector<uint8_t> info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    trackReadInfoText(info.data(), info.size());
+    const TrackPosition box = playersBox();
     const int32_t lane = trackInfo().pit[0].value[6];
-    pitPlacePlayerCrew(nullptr);
-    TrackPosition box{};
-    trackFromWorld(&box, pitCrew().pose.x, pitCrew().pose.y, 0);
     const struct {
         int32_t ahead, lateral;
     } places[] = {{0, lane}, {1000000, lane}, {3000000, lane}, {6000000, lane}, {3000000, -lane}};
