@@ -5,6 +5,7 @@
 #include "graphics/spriteblit.h"
 #include "graphics/viewport.h"
 #include "presentation/cockpit.h"
+#include "sim/flags.h"
 #include "sim/racetick.h"
 #include "sim/session.h"
 
@@ -67,6 +68,7 @@ void hudSetFlagLightPosition(bool high) { l.x = high ? 293 : 149; }
 void hudFlagLightSnapshot() {
     l.heldFlag = session().shownFlag;
     l.heldTick = raceWorldStepCounter();
+    flagNoteLightAnimating(l.state != kFlagNone);
 }
 
 void hudDrawFlagLight() {

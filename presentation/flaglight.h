@@ -5,7 +5,8 @@
 // (see flaglight.cpp).
 //
 // State: the flag last seen, the frame and tick counters of its animation.
-// Main thread only; the flag is read in the frame's held section.
+// Main thread only; the flag is read in the frame's held section, where the
+// light also tells race control whether it animates (flagNoteLightAnimating).
 #pragma once
 
 #include <array>
@@ -15,7 +16,8 @@
 void hudResetFlagState();
 // Picks the light's position for the resolution.
 void hudSetFlagLightPosition(bool high);
-// The flag shown and the simulation tick, in the frame's held section.
+// The flag shown and the simulation tick, in the frame's held section; race
+// control learns whether the light animates.
 void hudFlagLightSnapshot();
 // Every frame: a new flag restarts the animation; while it runs its frame is
 // drawn and it moves on.

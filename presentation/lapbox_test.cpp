@@ -5,6 +5,8 @@
 #include "presentation/instruments.h"
 #include "presentation/lapbox.h"
 #include "sim/car.h"
+#include "sim/flags.h"
+#include "sim/racestate.h"
 #include "sim/session.h"
 
 #include <string>
@@ -104,6 +106,44 @@ TEST(FlagLight, ARestoredLightRunsOnWhereItWas) {
     }
     session().shownFlag = kFlagNone;
     hudResetFlagState();
+}
+
+// The light tells race control in the frame's held section whether it
+// animates: the player in the caution queue sees the steady yellow once a
+// flag's animation has ended, not while it runs.
+TEST(FlagLight, RaceControlShowsTheSteadyYellowOnceTheLightIsIdle) {
+    carResetModule();
+    sessionReset();
+    flagsReset();
+    CarSessionSetup& setup = carSessionSetup();
+    setup.carCount = 2;
+    setup.playerSlot = 1;
+    setup.sessionType = kSessionRace;
+    raceInitCars();
+    CarRecord* player = raceRoots().player;
+    setCarState(player, kStatePlayer, kSubCaution);
+    flagCautionOn();
+    raceRoots().cautionQueueHead = raceCar(kPaceCarSlot);
+    hudResetFlagState();
+    session().shownFlag = kFlagGreen;
+    const auto frame = [] {
+        hudFlagLightSnapshot();
+        hudDrawFlagLight();
+    };
+    frame();
+    frame();
+    flagPlayerUpdate(player);
+    EXPECT_EQ(session().shownFlag, kFlagGreen) << "the green flag still waving";
+    session().shownFlag = kFlagNone; // the light goes out
+    frame();
+    frame();
+    flagPlayerUpdate(player);
+    EXPECT_EQ(session().shownFlag, kFlagYellowSteady);
+    raceRoots().cautionQueueHead = nullptr;
+    hudResetFlagState();
+    carResetModule();
+    sessionReset();
+    flagsReset();
 }
 
 TEST(FlagLight, GreenEndsAfterNinetyTicksAndStateZeroDrawsNothing) {

@@ -58,6 +58,7 @@ struct CollideState {
     int pairCount = 0;
     int32_t suspend = 0;
     std::array<int32_t, kCarSlots> wreckChecks{}; // carShouldWreck's calls since the car was wrecked
+    int32_t playerContacts = 0; // ticks the player's car touched another car
 };
 CollideState cs;
 
@@ -649,6 +650,7 @@ void resolveCarCollision(CarRecord* a, CarRecord* b) {
     const int32_t at = trackWrap(wrapAdd(a->distance, sat(contact.x)));
     raceServices().sound->sndPlayCrash(collCrashVolume(sat(contact.impulse)), at, sat(contact.y));
     CarRecord* player = raceRoots().player;
+    if (a == player || b == player) ++cs.playerContacts;
     for (int i = 0; i < 2; ++i) {
         CarRecord* car = mv[i].car;
         collApplyVelocity(car, sat(mv[i].vx - startVx[i]), sat(mv[i].vy - startVy[i]), wrapSub(mv[i].yaw, startYaw[i]));
@@ -736,5 +738,7 @@ void carStartWreck(CarRecord* car) {
     raceControl().leaveCautionQueue(*car);
     raceAddWreck(car, wreckStopTime(trackInfo().trackType));
 }
+
+int32_t collPlayerContacts() { return cs.playerContacts; }
 
 void collReset() { cs = CollideState{}; }

@@ -119,5 +119,9 @@ void collApplyVelocity(CarRecord* car, int32_t speedChange, int32_t lateralChang
 void carStartWreck(CarRecord* car);
 int32_t wreckStopTime(int32_t trackType);
 
+// The world ticks in which the player's car touched another car since the
+// session began.
+int32_t collPlayerContacts();
+
 // Back to the start-up state (tests, session start).
 void collReset();

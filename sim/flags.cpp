@@ -12,7 +12,10 @@
 // last of the catalogue's types, takes the road circuits' 2400.
 //
 // The player's car leading the race into the pit entry under caution has
-// the computer cars make their pit decisions, once a caution.
+// the computer cars make their pit decisions, once a caution. While the
+// player is in the caution queue (on a joining machine: while a caution is
+// in force) and the flag light has no animation running, the player is
+// shown the steady yellow unless the yellow flag itself is up.
 //
 // Penalties are kept for the player's car: pit-lane speeding and passing
 // under caution. Each counted crossing with penalty bits shows the black
@@ -21,11 +24,14 @@
 //
 // Module state: the caution, the countdown, the allowance, the laps under
 // caution, the player's pit-lane, dawdle and pit-entry marks, the penalty
-// words and counters. Physics task.
+// words and counters. Physics task; whether the flag light animates is the
+// frame's, copied in the frame's held section (an atomic: the tools set it
+// outside a race).
 #include "sim/flags.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 #include "sim/damage.h"
 #include "sim/lanes.h"
@@ -77,6 +83,7 @@ struct FlagsState {
     std::array<int32_t, kCarSlots> penaltyCount{};
 };
 FlagsState fs;
+std::atomic<bool> lightAnimating{false};
 
 size_t slotOf(const CarRecord* car) {
     return static_cast<size_t>(std::clamp(car->index, 0, kCarSlots - 1));
@@ -452,9 +459,23 @@ void flagPlayerPlaced(const CarRecord* car) {
     fs.playerInPitLane = pitInPitLane(car);
 }
 
+namespace {
+
+void steadyYellowWhenLightIdle(bool caution) {
+    if (caution && !lightAnimating.load() && session().shownFlag != kFlagYellow)
+        session().shownFlag = kFlagYellowSteady;
+}
+
+} // namespace
+
+void flagNoteLightAnimating(bool animating) {
+    lightAnimating.store(animating);
+}
+
 void flagPlayerUpdate(CarRecord* car) {
     const bool inPitLane = pitInPitLane(car);
     flagCheckPenalties(car);
+    if (raceLink().netRole() == NetRole::Joiner) steadyYellowWhenLightIdle(fs.caution);
     if (!carInSubState(car, kSubCaution)) {
         fs.playerInPitLane = inPitLane;
         fs.playerDawdle = car->speed >= kDawdleSpeed ? 0 : wrapAdd(fs.playerDawdle, 1);
@@ -462,6 +483,7 @@ void flagPlayerUpdate(CarRecord* car) {
         if (!fs.caution && carHasTrouble(car)) flagThrowCaution();
         return;
     }
+    steadyYellowWhenLightIdle(raceRoots().cautionQueueHead != nullptr);
     if (car == raceRoots().leader && !fs.playerPitMark && pitInEntryZone(car)) {
         raceAiPitDecisions();
         fs.playerPitMark = true;
@@ -506,4 +528,5 @@ int32_t flagSaveState(int mode, int32_t version, uint8_t bytes[kFlagBytes]) {
 
 void flagsReset() {
     fs = FlagsState{};
+    lightAnimating.store(false);
 }

@@ -101,8 +101,13 @@ void flagConfirmPassPenalties(const CarRecord* car);
 // the penalty checks; under green its trouble throws a caution; under
 // caution it leaves the queue in a pit lane and takes its place again after
 // it, and drops out of it after dawdling more than 75 steps behind a moving
-// car. flagPlayerPlaced notes where a car just placed stands.
+// car; with the flag light idle under caution it shows the steady yellow.
+// flagPlayerPlaced notes where a car just placed stands.
 void flagPlayerUpdate(CarRecord* car);
+// Whether the flag light is animating (the steady loops count), told by the
+// frame in its held section; with no animation the player's caution shows
+// the steady yellow.
+void flagNoteLightAnimating(bool animating);
 void flagPlayerPlaced(const CarRecord* car);
 
 // Saved-game module 12: the 40 penalty words, version kSaveVersion (another

@@ -13,6 +13,7 @@
 #include "sim/options.h"
 #include "sim/pacecar.h"
 #include "sim/pacequeue.h"
+#include "sim/racelink_testing.h"
 #include "sim/racestate.h"
 #include "sim/raceservices.h"
 #include "sim/session.h"
@@ -321,6 +322,49 @@ TEST_F(Flags, APassUnderYellowIsToldConfirmedAndDisqualifiesAtTheFinish) {
     EXPECT_EQ(session().shownFlag, kFlagBlack) << "not overwritten by the chequered flag";
     EXPECT_TRUE(messages.saw(kMsgDisqualified));
     EXPECT_EQ(behind->raceNext, player) << "at the back of the race order";
+}
+
+// The player's caution handler shows the steady yellow while the flag light
+// is idle, in the caution queue on the host (or in single play) and under
+// any caution on a joining machine; the yellow flag itself, a light still
+// animating, a player out of the queue or a green race leave the flag shown.
+TEST_F(Flags, TheIdleFlagLightUnderCautionShowsTheSteadyYellow) {
+    const struct {
+        NetRole role;
+        int32_t subState;
+        bool queue, caution, animating;
+        int32_t shown, expected;
+    } cases[] = {
+        {NetRole::Single, kSubCaution, true, true, false, kFlagGreen, kFlagYellowSteady},
+        {NetRole::Single, kSubCaution, true, true, false, kFlagNone, kFlagYellowSteady},
+        {NetRole::Host, kSubCaution, true, true, false, kFlagWhite, kFlagYellowSteady},
+        {NetRole::Single, kSubCaution, true, true, false, kFlagYellow, kFlagYellow},
+        {NetRole::Single, kSubCaution, true, true, true, kFlagGreen, kFlagGreen},
+        {NetRole::Single, kSubCaution, false, true, false, kFlagGreen, kFlagGreen},
+        {NetRole::Single, kSubGreen, true, true, false, kFlagGreen, kFlagGreen},
+        {NetRole::Joiner, kSubGreen, false, true, false, kFlagGreen, kFlagYellowSteady},
+        {NetRole::Joiner, kSubGreen, false, true, false, kFlagYellow, kFlagYellow},
+        {NetRole::Joiner, kSubGreen, false, true, true, kFlagBlack, kFlagBlack},
+        {NetRole::Joiner, kSubGreen, false, false, false, kFlagGreen, kFlagGreen},
+    };
+    player->distance = 500000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "role " << int(c.role) << " sub-state " << c.subState << " queue "
+                                        << c.queue << " caution " << c.caution << " animating " << c.animating
+                                        << " shown " << c.shown);
+        RecordingLink link(c.role);
+        setCarState(player, kStatePlayer, c.subState);
+        raceRoots().cautionQueueHead = c.queue ? raceCar(kPaceCarSlot) : nullptr;
+        if (c.caution)
+            flagCautionOn();
+        else
+            flagCautionOff();
+        flagNoteLightAnimating(c.animating);
+        session().shownFlag = c.shown;
+        flagPlayerUpdate(player);
+        EXPECT_EQ(session().shownFlag, c.expected);
+    }
+    raceRoots().cautionQueueHead = nullptr;
 }
 
 // Under caution the player's car leading the race into the 300 ft before

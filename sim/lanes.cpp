@@ -42,7 +42,6 @@ constexpr int32_t kLaneStackGap = 109250;
 constexpr int32_t kLookAheadTicks = 5;
 constexpr int32_t kAheadReachTicks = 60;
 constexpr int32_t kAheadReach = 475000;
-constexpr int32_t kInPathLateral = kLaneWidth * 3 / 4; // a car's width and a little more
 constexpr int32_t kBehindReach = 950000;
 constexpr int32_t kDriftScale = 27388;
 constexpr uint32_t kSidewaysHeading = 0x10000000; // 22.5 degrees

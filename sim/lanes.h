@@ -11,6 +11,9 @@ constexpr int kLaneSlots = 5;
 constexpr int kLaneCars = 4;
 constexpr int kLineHold = 9; // a lane on this line holds the present lateral
 constexpr int32_t kLaneWidth = 58875;
+// Closer than this beside a car ahead, a car is in its path: a car's width
+// and a little more.
+constexpr int32_t kInPathLateral = kLaneWidth * 3 / 4;
 constexpr int32_t kLaneNoCap = 85300;
 
 struct LaneCar {

@@ -347,15 +347,21 @@ class CircuitBuilder {
         const int32_t kerb =
             groundQuad(TEX_KERB, ART_KERB_RED, kDetailAsphalt, from, to, 8 * kFoot / 64, 63,
                        c0.innerEdge, c1.innerEdge, c1.kerb, c0.kerb);
-        const int32_t pairX = b_.group({outerVerge, outerScenery});
-        const int32_t pairY = b_.group({innerVerge, innerScenery});
+        // Each verge carries the window of the cars standing on it (the pit
+        // lane, a car off the road), drawn right after its ground: the
+        // piece's own window comes before the verge of the viewer's side.
+        const int32_t reach = halfWidth_ + kerb_ + verge_;
+        const int32_t pairX =
+            b_.group({b_.group({outerVerge, b_.objects(from, to, halfWidth_ + 1, reach)}), outerScenery});
+        const int32_t pairY = b_.group(
+            {b_.group({innerVerge, b_.objects(from, to, -reach, -(halfWidth_ + kerb_) - 1)}), innerScenery});
         const Point mid = world(from + (to - from) / 2, 0);
         const int32_t splitB = b_.plane(
             DL_BSP_ONPLANE, wall(c0.innerEdge, c1.innerEdge, mid, false), {pairY, empty_, kerb});
         const int32_t splitA = b_.plane(DL_BSP_ONPLANE, wall(c0.outerEdge, c1.outerEdge, mid, true),
                                         {splitB, pairX, road});
-        const int32_t reach = halfWidth_ + kerb_ + verge_;
-        const int32_t window = b_.objects(from, to, -reach, reach);
+        // The moving-object window of the road and kerb; each verge has its own.
+        const int32_t window = b_.objects(from, to, -(halfWidth_ + kerb_), halfWidth_);
         // The marks come before the moving-object window, so a car standing
         // on them is drawn over them; the first object stays a plain node
         // (a group there is deferred as a scenery object).

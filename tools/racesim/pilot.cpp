@@ -4,8 +4,10 @@
 // from which the car can still brake to every target speed of the line
 // ahead, and lifts off while the rear slides. Shifting is left to the
 // automatic box; steering is linear, and the wanted wheel angle is turned
-// back into the input that gives it. Under caution it keeps to the caution
-// speed of the field and behind the car ahead of it in the caution queue.
+// back into the input that gives it. It brakes in good time for a car
+// ahead in its path and keeps the computer cars' follow distance behind it
+// (it does not pass). Under caution it keeps to the caution speed of the
+// field and behind the car ahead of it in the caution queue.
 //
 // It pits for fuel and tyres in a race: at each crossing it notes the fuel
 // the lap used, and once what is left would not last two more laps, or its
@@ -23,6 +25,7 @@
 #include <cstdlib>
 
 #include "sim/flags.h"
+#include "sim/lanes.h"
 #include "sim/lines.h"
 #include "sim/pacecar.h"
 #include "sim/physics.h"
@@ -53,6 +56,9 @@ constexpr int64_t kPedalBand = 2000;
 constexpr double kGripShare = 0.35;
 constexpr double kDownforceSpeed = 69900;
 
+// It keeps the computer cars' green follow distance behind a car ahead in
+// its path, planning to brake to that car's speed by then.
+constexpr int64_t kTrafficFollow = 147250;
 // Under caution the pilot keeps this far behind the car ahead in the queue,
 // closing on it at an eighth of the gap's excess per step.
 constexpr int64_t kQueueGap = 150000;
@@ -181,6 +187,27 @@ int pilotLine(const CarRecord* car) {
     return toBox >= -kBoxShort && toBox <= trackDistDiff(entry, car->pitCentre) ? kLinePit : kLineRace;
 }
 
+// The highest speed from which the car can still brake to the speed of
+// every car ahead in its path (beside its line there, or beside the car
+// itself) by the follow distance behind it; closer than that, the car ahead's
+// speed less an eighth of the shortfall. Cars in a pit lane are not in it.
+int64_t trafficLimit(const CarRecord& car, int line, int64_t speed) {
+    const int64_t reach = speed * speed / (2 * kPlannedBrake) + kTrafficFollow;
+    int64_t limit = INT64_MAX;
+    const CarRecord* y = car.roadAhead;
+    for (int n = 0; y && y != &car && n < kCarSlots; ++n, y = y->roadAhead) {
+        const int64_t gap = trackDistDiff(car.distance, y->distance);
+        if (gap <= 0 || gap > reach) break;
+        const bool inPath = std::abs(int64_t{y->lateral} - lineLateralAt(line, y->distance)) < kInPathLateral ||
+                            std::abs(int64_t{y->lateral} - car.lateral) < kInPathLateral;
+        if (!inPath || pitInPitLane(y)) continue;
+        const int64_t room = gap - kTrafficFollow, v = std::max(0, y->speed);
+        limit = std::min(limit, room < 0 ? std::max<int64_t>(0, v + room / kQueueClosing)
+                                         : static_cast<int64_t>(std::sqrt(double(v * v + 2 * kPlannedBrake * room))));
+    }
+    return limit;
+}
+
 }  // namespace
 
 void pilotReset() { ps = PilotState{}; }
@@ -233,6 +260,7 @@ DriverInputs pilotInputs() {
         const int64_t gap = trackDistDiff(p.distance, queued->distance);
         if (gap > 0) limit = std::min(limit, std::max<int64_t>(0, queued->speed + (gap - kQueueGap) / kQueueClosing));
     }
+    if (car) limit = std::min(limit, trafficLimit(*car, line, speed));
     if (car && ps.stage != PitStage::None && pitInPitLane(car)) limit = std::min(limit, kPitLaneSpeed);
     if (car && ps.stage == PitStage::Wanted) {
         // Down to the pit-lane speed at the pit road's entry, and to a stop

@@ -910,6 +910,7 @@ bool runSession(Run& run, const Phase& phase, int lapsChoice) {
         if (run.trace) {
             run.trace->cautions = session().cautionCount;
             run.trace->cautionLaps = flagLapsUnderCaution();
+            run.trace->playerContacts = collPlayerContacts();
         }
     }
     if (run.csvOut) report(phase.kind, true, run.heading, run.csvOut, nullptr);

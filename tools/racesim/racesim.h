@@ -83,6 +83,8 @@ struct RaceSimTrace {
     int32_t formationPasses = 0;
     int32_t greenPaceDistance = -1;
     bool greenPaceInPitLane = false;
+    // The race's world ticks in which the player's car touched another car.
+    int32_t playerContacts = 0;
 };
 
 // What the pilot's run gives: laps, the best lap in ms (0 none), the top

@@ -907,7 +907,9 @@ TEST_F(RaceSim, TheFieldGetsPastASlowPlayersCar) {
 
 // In a full field with cautions and arcade damage the computer cars brake
 // for the player's car instead of running into it, and pass it without
-// squeezing it or cutting back across it: it runs to the flag.
+// squeezing it or cutting back across it: it runs to the flag. The pilot
+// keeps its distance to the cars ahead in its path: its car touches another
+// in at most two ticks a race.
 TEST_F(RaceSim, AFullFieldDrivesRoundThePlayersCar) {
     for (uint32_t seed = 1; seed <= 10; ++seed) {
         RaceSimOptions o = race(home, seed);
@@ -924,6 +926,7 @@ TEST_F(RaceSim, AFullFieldDrivesRoundThePlayersCar) {
                                       [&](const RaceSimRow& r) { return r.car == trace.playerSlot; });
         ASSERT_NE(row, trace.rows.end()) << text;
         EXPECT_EQ(row->status, "running") << "seed " << seed << "\n" << text;
+        EXPECT_LE(trace.playerContacts, 2) << "seed " << seed;
     }
 }
 

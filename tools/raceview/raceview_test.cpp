@@ -66,6 +66,17 @@ class RaceView : public GeneratedHome {
             for (int x = x0; x < x1; ++x) n += p.at(x, y) >= first && p.at(x, y) < first + count;
         return n;
     }
+    // LAKEVIEW's information file read and the crew placed at the player's
+    // box: where the box starts on the pit lane.
+    TrackPosition playersBox() {
+        std::ifstream in(host("c/TRACKS/LAKEVIEW/LAKEVIEW.txt").string(), std::ios::binary);
+        const std::vector<uint8_t> info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        trackReadInfoText(info.data(), info.size());
+        pitPlacePlayerCrew(nullptr);
+        TrackPosition box{};
+        trackFromWorld(&box, pitCrew().pose.x, pitCrew().pose.y, 0);
+        return box;
+    }
     // Pixels in the cars' team colours.
     static int teamColours(const ScreenPicture& p, int x0, int y0, int x1, int y1) {
         return countIn(p, x0, y0, x1, y1, ART_CAR, 16) + countIn(p, x0, y0, x1, y1, ART_CAR_MORE, 24);
@@ -630,12 +641,7 @@ TEST_F(RaceView, ThePitCrewStandsAtThePlayersBox) {
     std::string error;
     ASSERT_TRUE(raceviewLoad("LAKEVIEW", 0, &error)) << error;
     ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
-    std::ifstream in(host("c/TRACKS/LAKEVIEW/LAKEVIEW.txt").string(), std::ios::binary);
-    const std::vector<uint8_t> info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    trackReadInfoText(info.data(), info.size());
-    pitPlacePlayerCrew(nullptr);
-    TrackPosition box{};
-    trackFromWorld(&box, pitCrew().pose.x, pitCrew().pose.y, 0);
+    const TrackPosition box = playersBox();
     const auto frame = [&] {
         raceviewDrawFrame(box.distance + 108000 - 30 * 6000, box.lateral, 0);
         EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
@@ -674,6 +680,29 @@ TEST_F(RaceView, MissingCircuitIsNamed) {
     std::string error;
     EXPECT_FALSE(raceviewLoad("NOSUCH", 4, &error));
     EXPECT_NE(error.find("TRACKS\\NOSUCH"), std::string::npos) << error;
+}
+
+// A car off the road - in the pit lane at the player's box and up the lane,
+// or on the verge across the road - seen by the chase camera behind it: the
+// verge it stands on is drawn before it, never over it.
+TEST_F(RaceView, TheChaseViewShowsACarStandingOnTheVerges) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 1, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    const TrackPosition box = playersBox();
+    const int32_t lane = trackInfo().pit[0].value[6];
+    const struct {
+        int32_t ahead, lateral;
+    } places[] = {{0, lane}, {1000000, lane}, {3000000, lane}, {6000000, lane}, {3000000, -lane}};
+    for (const auto& at : places) {
+        SCOPED_TRACE(testing::Message() << at.ahead << " past the box at lateral " << at.lateral);
+        raceviewCars()[0].distance = trackWrap(box.distance + at.ahead);
+        raceviewCars()[0].lateral = at.lateral;
+        raceviewDrawView(kRaceViewChase, 0, 0);
+        ASSERT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        EXPECT_GT(teamColours(displayHeadlessScreen().lastPicture(), 200, 240, 440, 400), 2000) << "the car's body";
+    }
+    raceviewCloseDisplay();
 }
 
 } // namespace
