@@ -14,7 +14,7 @@
 
 namespace {
 
-TEST(RaceResultLayout, ColumnsOfBothVariants) {
+TEST(RaceResultLayout, ColumnsOfEachKind) {
     // A table window at x 20, 567 pixels wide: 560 usable.
     const auto race = ResultColumns(ResultKind::race, 20, 567);
     ASSERT_EQ(race.size(), 9u);
@@ -38,6 +38,14 @@ TEST(RaceResultLayout, ColumnsOfBothVariants) {
     EXPECT_EQ(season[8].left, 20 + 476);        // 85 % = 476
     EXPECT_EQ(season[8].right, 20 + 554);
     EXPECT_EQ(season[9].left, 20 + 560);
+
+    const auto standings = ResultColumns(ResultKind::seasonStandings, 20, 567);
+    ASSERT_EQ(standings.size(), 10u);
+    EXPECT_EQ(standings[3].left, 20 + 90);    // 16 % = 89.6, rounded
+    EXPECT_EQ(standings[3].right, 20 + 274);  // 49 % = 274.4
+    EXPECT_EQ(standings[4].left, 20 + 280);   // 50 %
+    EXPECT_EQ(standings[8].left, 20 + 504);   // 90 %
+    EXPECT_EQ(standings[8].middle, 20 + 504 + 25);
 }
 
 TEST(RaceResultLayout, SummaryTexts) {

@@ -8,6 +8,7 @@
 #include "frontend/driverinfodlg.h"
 #include "frontend/garage.h"
 #include "frontend/raceresult.h"
+#include "frontend/seasondlg.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/palette.h"
@@ -42,6 +43,7 @@
 #include "sim/racetick.h"
 #include "sim/records.h"
 #include "sim/savegame.h"
+#include "sim/season.h"
 #include "sim/setupfile.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
@@ -714,6 +716,12 @@ void torvaWindow::CmCalibration() {
 }
 
 void torvaWindow::CmNextSession() {
+    // After a season's race the schedule leads to the next one.
+    if (flow_.GetPhase() == kShellPhaseRaceOver && flow_.GetGameType() == kGameChampionship && !flow_.ChildOpen()) {
+        discardReplay();
+        ShowSeasonSchedule();
+        return;
+    }
     // A race under way runs to its end first: a moment's work.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     flow_.CmNextSession();
@@ -819,6 +827,16 @@ void torvaWindow::playEndOfRaceScene(int32_t kind) {
 }
 
 void torvaWindow::showRaceResult() {
+    // A season's race is read back from the season file, then the
+    // championship table follows.
+    if (flow_.GetGameType() == kGameChampionship) {
+        const std::string season = GamePathOf(flow_.SavedGamePath());
+        torvaSeasonRaceResult(this, *resDialog(resDialogForLayout({22032, 22052}, uiScreenLayout())), season,
+                              seasonRacesDone() - 1)
+            .Execute();
+        torvaSeasonStandings(this, *resDialog(resDialogForLayout({22033, 22053}, uiScreenLayout()))).Execute();
+        return;
+    }
     const DialogPair pair{22031, 22051};
     const ui::DialogTemplate* tmpl = resDialog(resDialogForLayout(pair, uiScreenLayout()));
     if (!tmpl) return;
@@ -826,6 +844,19 @@ void torvaWindow::showRaceResult() {
     gameTrace("race result");
     result.Execute();
     gameTrace("race result closed");
+}
+
+void torvaWindow::ShowSeasonSchedule() {
+    torvaSelSeasonRaceDlg(this, *resDialog(22030), GamePathOf(flow_.SavedGamePath())).Execute();
+    fileChdir(libHomeDir());
+    // The next race's circuit, without the fade.
+    const int next = seasonRacesDone();
+    if (next >= seasonRaceCount() || size_t(next) >= seasonCalendar().size()) return;
+    const int track = seasonCalendar()[size_t(next)].track;
+    if (track >= trackCount() || track == trackCurrent()) return;
+    KillTimer(idFadeTimer);
+    SelectTrack(track);
+    TrackChangeDone();
 }
 
 void torvaWindow::RestoreShellPalette() {

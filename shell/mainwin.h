@@ -200,6 +200,9 @@ class torvaWindow : public TWindow, private WeekendView, private StandingsWindow
     // race's gaps from its start.
     void CmStandings();
     PStandingsWindow* StandingsWindow() const { return standings_; }
+    // The season's race schedule (frontend/seasondlg), modal; then the
+    // circuit of the next race when races remain.
+    void ShowSeasonSchedule();
 
     Environment& Env() { return env_; }
     BMButton* Button(int index) const { return buttons_[index]; }
