@@ -35,6 +35,7 @@
 #include "shell/gametrace.h"
 #include "shell/intro.h"
 #include "shell/picturepane.h"
+#include "shell/printfile.h"
 #include "shell/racewindow.h"
 #include "shell/replaywin.h"
 #include "shell/sceneplay.h"
@@ -195,6 +196,8 @@ enum : int {
     cmFileOpen = 24332,
     cmFileSave = 24333,
     cmFileSaveAs = 24334,
+    cmFilePrint = 24337,
+    cmFilePrintSetup = 24338,
     cmGo = 110,
     cmGarage = 111,
     cmNextSession = 112,
@@ -296,6 +299,8 @@ void torvaWindow::SetupWindow() {
     Bind(cmFileOpen, [this] { CmFileOpen(); });
     Bind(cmFileSave, [this] { CmFileSave(); });
     Bind(cmFileSaveAs, [this] { CmFileSaveAs(); });
+    Bind(cmFilePrint, [this] { CmFilePrint(this, SavedFolder()); });
+    Bind(cmFilePrintSetup, [this] { PrintSetup(this); });
     BindEnabler(cmGo, [this](TCommandEnabler& ce) { ce.Enable(enables_.goItem); });
     BindEnabler(cmNextSession, [this](TCommandEnabler& ce) { ce.Enable(enables_.nextItem); });
     for (int id : {int(idReplayButton), int(cmReplay)}) Bind(id, [this] { CmReplay(); });
