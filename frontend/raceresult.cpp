@@ -22,6 +22,7 @@
 #include "sim/car.h"
 #include "sim/flags.h"
 #include "sim/options.h"
+#include "sim/racelink.h"
 #include "sim/roster.h"
 #include "sim/season.h"
 #include "sim/session.h"
@@ -42,6 +43,8 @@
 namespace {
 
 constexpr int idTableFrame = 531;
+constexpr int idLinkTimer = 111;
+constexpr int kLinkTimerPeriod = 132; // ms
 constexpr int kLayoutTableWidth = 560; // the frame's width in pixels in the 999 layout
 
 struct Span {
@@ -318,6 +321,19 @@ void ResultTableDialog::Paint(QPainter& painter, bool erase, const QRect& rect) 
 
 torvaRaceResult::torvaRaceResult(TWindow* parent, const ui::DialogTemplate& tmpl)
     : ResultTableDialog(parent, tmpl, kRaceStyle) {}
+
+void torvaRaceResult::SetupWindow() {
+    ResultTableDialog::SetupWindow();
+    watchingLink_ = raceTwoPlayer();
+    if (watchingLink_) SetTimer(idLinkTimer, kLinkTimerPeriod);
+}
+
+void torvaRaceResult::EvTimer(int id) {
+    if (id != idLinkTimer || !watchingLink_ || (raceTwoPlayer() && !raceLink().mpSessionOver())) return;
+    watchingLink_ = false;
+    KillTimer(idLinkTimer);
+    EndDialog(IDOK);
+}
 
 std::vector<std::vector<std::string>> torvaRaceResult::BuildRowTexts() {
     ClearStandingsTable();

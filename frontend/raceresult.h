@@ -110,14 +110,21 @@ class ResultTableDialog : public TDialog {
     int shownRows_ = 0;
 };
 
+// In a two-player session the race result closes by itself once the link
+// has gone back to single play or its session has ended (timer 111).
 class torvaRaceResult : public ResultTableDialog {
     Q_OBJECT
   public:
     torvaRaceResult(TWindow* parent, const ui::DialogTemplate& tmpl);
 
+    void SetupWindow() override;
+    void EvTimer(int id) override;
+
   private:
     std::vector<std::vector<std::string>> BuildRowTexts() override;
     std::vector<std::string> BuildSummary() override;
+
+    bool watchingLink_ = false; // opened in a two-player session
 };
 
 // Race race of the season file at path (a name of the file layer); a file

@@ -8,6 +8,7 @@
 #include "resources/strings.h"
 #include "sim/car.h"
 #include "sim/carchain_testing.h"
+#include "sim/racelink_testing.h"
 #include "sim/roster.h"
 #include "sim/session.h"
 #include "sim/standtable.h"
@@ -129,6 +130,34 @@ TEST(RaceResultDialog, ThePaceCarIsNotShownAndThePlacesCloseUp) {
     dialog.Destroy();
     carResetModule();
     sessionReset();
+    standingsTableReset();
+}
+
+// In a two-player session the result closes itself when the link ends; in
+// a single-player game it waits for OK.
+TEST(RaceResultDialog, ClosesByItselfWhenTheLinkEnds) {
+    uiQtApp();
+    winRegisterStringTable(resStringLookup);
+    carResetModule();
+    sessionReset();
+    const ui::DialogTemplate* tmpl = resDialog(22031);
+    ASSERT_NE(tmpl, nullptr);
+    {
+        torvaRaceResult single(nullptr, *tmpl);
+        single.Create();
+        single.EvTimer(111);
+        EXPECT_EQ(single.Result(), 0) << "no link: the dialog stays";
+        single.Destroy();
+    }
+    RecordingLink link(NetRole::Joiner);
+    torvaRaceResult dialog(nullptr, *tmpl);
+    dialog.Create();
+    dialog.EvTimer(111);
+    EXPECT_EQ(dialog.Result(), 0) << "the link is up";
+    link.role = NetRole::Single; // the link has ended
+    dialog.EvTimer(111);
+    EXPECT_EQ(dialog.Result(), IDOK);
+    dialog.Destroy();
     standingsTableReset();
 }
 
