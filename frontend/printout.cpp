@@ -249,7 +249,7 @@ int APXPrintOut::PrintStandingsList(int line, bool race) {
     }
     Underline(false);
     ++line;
-    const int rows = std::clamp(packGetI32(b + kBlockCarCount) - 1, 0, kStandingsRows);
+    const int rows = std::clamp(packGetI32(b + kBlockCarCount), 1, kStandingsRows + 1) - 1;
     int printed = 0;
     for (int i = 0; i < rows; ++i) {
         const StandingsRow& r = table.rows[size_t(i)];
