@@ -9,11 +9,17 @@
 #include "frontend/printout.h"
 
 #include "frontend/raceresult.h"
+#include "frontend/setcontrols.h"
+#include "input_sound/ctrlfile.h"
+#include "platform/win/msgbox.h"
 #include "sim/car.h"
 #include "sim/sessionblock.h"
 #include "sim/stand.h"
 #include "sim/standtable.h"
 #include "sim/tracklist.h"
+#include "support/err.h"
+#include "support/file.h"
+#include "support/lib.h"
 #include "support/packing.h"
 
 #include <QFontMetrics>
@@ -26,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -62,10 +69,14 @@ const char* sessionText(int32_t phase) {
     }
 }
 
-// The file's name without folder and extension.
-std::string stem(const std::string& path) {
+// The file's name without folder, and without its extension.
+std::string baseName(const std::string& path) {
     const size_t slash = path.find_last_of("\\/");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string stem(const std::string& path) {
+    std::string name = baseName(path);
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.resize(dot);
     return name;
@@ -121,7 +132,9 @@ bool APXPrintOut::PrintPage(PrintContext& dc) {
     lineHeight_ = dc.SelectFont(kFace, height_ / 65, width_ / 80, false);
     if (lineHeight_ <= 0) lineHeight_ = width_ / 80;
     bool printed = false;
-    if (block_) {
+    if (kind_ == PrintKind::controls) {
+        printed = PrintControls();
+    } else if (block_) {
         switch (kind_) {
         case PrintKind::singleRace:
         case PrintKind::season:
@@ -280,6 +293,28 @@ int APXPrintOut::PrintStandingsList(int line, bool race) {
     return line;
 }
 
+bool APXPrintOut::PrintControls() {
+    ControlsRecord record;
+    fileChdir(libHomeDir());
+    const bool read = ctrlReadFile(file_.c_str(), record) == 0;
+    errClear();
+    if (!read) {
+        WinMessageBox box;
+        box.text = "Error reading controls file";
+        box.caption = "Print Controls File";
+        box.icon = WinIcon::warning;
+        winMessageBox(box);
+        return false;
+    }
+    constexpr int kAt = 50;
+    Text(kAt, 1, format("Controls File: %s", baseName(file_).c_str()));
+    const char* labels[kControlCount] = {"Steering", "Acceleration", "Braking", "Shift Up", "Shift Down", "Reverse"};
+    for (int c = 0; c < kControlCount; ++c)
+        Text(kAt, 3 + c, format("%s: %s", labels[c], controlBindingText(record.bindings[c]).c_str()));
+    Text(52, 3, record.linearSteering ? "(linear steering enabled)" : "(linear steering disabled)");
+    return true;
+}
+
 namespace {
 
 bool printOn(APXPrintOut& printout, QPagedPaintDevice& device) {
@@ -302,7 +337,11 @@ bool PrintToPdf(APXPrintOut& printout, const std::string& path) {
     QPdfWriter pdf(QString::fromStdString(path));
     pdf.setTitle(printout.Title());
     pdf.setResolution(300);
-    return printOn(printout, pdf);
+    if (printOn(printout, pdf)) return true;
+    // No report: no file left behind.
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return false;
 }
 
 bool PrintWithDialog(APXPrintOut& printout, QWidget* owner) {

@@ -4,7 +4,9 @@
 // - a saved single race or season (the file's session block, read by the
 //   caller: its mode, session, circuit, the season standings or the race's
 //   figures and standings);
-// - the current qualifying or race standings (the running game's block).
+// - the current qualifying or race standings (the running game's block);
+// - a control-settings file, read into a scratch record, so that the
+//   current controls never change.
 //
 // The page is drawn on a PrintContext: Qt's painter on a printer or a PDF
 // file for the game, a recording context for tests. Every value of a block
@@ -66,13 +68,15 @@ class PainterPrintContext : public PrintContext {
 
 class APXPrintOut {
   public:
-    // file: the printed file's name (its report's heading); block: the
-    // session block of kinds 0, 1, 4 and 5 (none: nothing is printed).
+    // file: the printed file (a saved game's name for its heading, the
+    // controls file's name of the file layer); block: the session block of
+    // kinds 0, 1, 4 and 5 (none: nothing is printed).
     APXPrintOut(PrintKind kind, std::string file, QString title, std::optional<std::vector<uint8_t>> block = {});
 
     PrintKind Kind() const { return kind_; }
     const QString& Title() const { return title_; }
-    // Draws the page; false when nothing could be printed.
+    // Draws the page; false when nothing could be printed (a controls file
+    // that cannot be read shows its warning box).
     bool PrintPage(PrintContext& dc);
 
   private:
@@ -85,6 +89,7 @@ class APXPrintOut {
     int PrintQualifyStandings(int line);
     int PrintRaceStandings(int line);
     int PrintStandingsList(int line, bool race);
+    bool PrintControls();
 
     PrintKind kind_;
     std::string file_;

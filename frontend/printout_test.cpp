@@ -4,7 +4,10 @@
 
 #include <QPdfWriter>
 
+#include "input_sound/controls.h"
+#include "input_sound/ctrlfile.h"
 #include "platform/ui/app.h"
+#include "platform/win/msgbox.h"
 #include "platform/win/strings.h"
 #include "resources/strings.h"
 #include "sim/car.h"
@@ -202,12 +205,52 @@ TEST_F(Printout, DamagedBlocksPrintWithoutReadingPastTheirTables) {
     EXPECT_EQ(row[1], "418 48 " + std::string(kSessionBlockTextBytes - 1, 'x'));
     EXPECT_EQ(row[8], "418 688 ") << "reason 99 is blank";
 
+    packPutI32(&b[kBlockCarCount], INT32_MIN);
+    const auto fewest = print(PrintKind::raceStandings, b);
+    EXPECT_EQ(fewest.back(), "88 205 (Standings are not currently available)") << "no rows of a negative field";
+
     APXPrintOut none(PrintKind::singleRace, "absent.rac", "Print Single Race", std::nullopt);
     RecordingContext dc;
     EXPECT_FALSE(none.PrintPage(dc));
     EXPECT_TRUE(dc.lines.empty());
     APXPrintOut cut(PrintKind::singleRace, "cut.rac", "Print Single Race", std::vector<uint8_t>(100));
     EXPECT_FALSE(cut.PrintPage(dc));
+}
+
+TEST_F(Printout, ControlsFileReadIntoAScratchRecord) {
+    ControlsRecord r = ctrlDefaultRecord();
+    r.bindings[kSteering] = {kBindKey, 0, 0, 75, 77};
+    r.bindings[kBraking] = {kBindKey, 0, 0, 72, 0}; // no second key
+    r.linearSteering = 1;
+    ASSERT_EQ(fileChdir(libHomeDir()), 0);
+    ASSERT_EQ(ctrlWriteFile("fast.cf1", r), 0);
+    APXPrintOut p(PrintKind::controls, "fast.cf1", "Print Control Settings");
+    RecordingContext dc;
+    ASSERT_TRUE(p.PrintPage(dc));
+    const std::vector<std::string> want = {
+        "22 0 Controls File: fast.cf1",
+        "66 0 Steering: Key Control Pd4 Pd6",
+        "88 0 Acceleration: Joystick 1 Button 1",
+        "110 0 Braking: Key Control Pd8",
+        "132 0 Shift Up: Key Control Pd8",
+        "154 0 Shift Down: Key Control Pd2",
+        "176 0 Reverse: Joystick 1 Axis Y",
+        "66 480 (linear steering enabled)",
+    };
+    EXPECT_EQ(dc.lines, want);
+
+    std::vector<std::string> boxes;
+    winSetMessageBoxBackEnd([&](const WinMessageBox& box) {
+        boxes.push_back(box.caption + ": " + box.text);
+        return winIdOk;
+    });
+    put("c/cut.cf1", "short");
+    APXPrintOut cut(PrintKind::controls, "cut.cf1", "Print Control Settings");
+    RecordingContext none;
+    EXPECT_FALSE(cut.PrintPage(none));
+    EXPECT_TRUE(none.lines.empty());
+    EXPECT_EQ(boxes, std::vector<std::string>{"Print Controls File: Error reading controls file"});
+    winSetMessageBoxBackEnd({});
 }
 
 TEST_F(Printout, APdfFileIsWritten) {
@@ -220,6 +263,9 @@ TEST_F(Printout, APdfFileIsWritten) {
     in.read(head.data(), 5);
     EXPECT_EQ(head, "%PDF-");
     EXPECT_FALSE(PrintToPdf(p, host("c/no/such/folder/x.pdf").string()));
+    APXPrintOut none(PrintKind::singleRace, "none.rac", "Print Single Race", std::nullopt);
+    EXPECT_FALSE(PrintToPdf(none, host("c/none.pdf").string()));
+    EXPECT_FALSE(std::filesystem::exists(host("c/none.pdf"))) << "no report, no file";
 }
 
 } // namespace

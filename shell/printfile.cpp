@@ -6,14 +6,23 @@
 #include "platform/ui/filedlg.h"
 #include "platform/win/msgbox.h"
 #include "shell/cmdwords.h"
+#include "shell/fileops.h"
 #include "shell/savedesc.h"
 
 
 std::optional<APXPrintOut> PrintoutOfFile(const std::string& hostPath, std::string* why) {
     const FileKind kind = ClassifyFile(hostPath);
+    if (kind == FileKind::Controls) {
+        const std::string game = GamePathOf(hostPath);
+        if (game.empty()) {
+            *why = "the file cannot be reached";
+            return std::nullopt;
+        }
+        return APXPrintOut(PrintKind::controls, game, QStringLiteral("Print Control Settings"));
+    }
     if (kind != FileKind::SingleRace && kind != FileKind::Season) {
         *why = kind == FileKind::Unknown ? "I don't know how to print this kind of file"
-                                         : "garage and control settings files are not printed";
+                                         : "garage setup files are not printed";
         return std::nullopt;
     }
     std::optional<std::vector<uint8_t>> block = SavedGameBlockAt(hostPath);
@@ -31,7 +40,8 @@ void CmFilePrint(QWidget* owner, const QString& folder) {
     FileDialogRequest request;
     request.title = QStringLiteral("Print");
     request.filters = {{QStringLiteral("Single Race (*.rac)"), QStringLiteral("*.rac")},
-                       {QStringLiteral("Champ Season (*.cmp)"), QStringLiteral("*.cmp")}};
+                       {QStringLiteral("Champ Season (*.cmp)"), QStringLiteral("*.cmp")},
+                       {QStringLiteral("Controls (*.cf1,ctrlswin.cfg)"), QStringLiteral("*.cf1;ctrlswin.cfg")}};
     request.directory = folder;
     for (;;) {
         const std::optional<QString> chosen = uiFileDialog(owner, request);

@@ -2,7 +2,7 @@
 # torva --print-to: a race saved by racesim through the game's save code is
 # printed to a PDF file through the printed report's own code, and the PDF's
 # text (pdftotext) shows the report's heading, the circuit and one line per
-# car of the field. Bad use is refused with a reason: no file or two, a kind
+# car of the field; the game's control settings print their bindings. Bad use is refused with a reason: no file or two, a kind
 # that is not printed, a damaged saved game, an unwritable PDF. Without
 # pdftotext the test is skipped (77).
 set -eu
@@ -27,6 +27,15 @@ grep -q "Standings" "$dir/sunday.txt" || fail "no standings heading"
 cars=$(grep -c '^ *[0-9][0-9]*) *#[0-9]* - ' "$dir/sunday.txt" || true)
 [ "$cars" -eq 4 ] || fail "$cars car lines, not 4: $(cat "$dir/sunday.txt")"
 
+# A copy of the game's control settings.
+cp "$dir/home/ctrlswin.cfg" "$dir/home/mine.cf1"
+"$bin/torva" --home "$dir/home" --print-to "$dir/controls.pdf" "$dir/home/mine.cf1" >"$dir/out" 2>"$dir/err" ||
+  fail "--print-to of the controls failed: $(cat "$dir/err")"
+pdftotext -layout "$dir/controls.pdf" "$dir/controls.txt" || fail "pdftotext cannot read the controls PDF"
+grep -q "Controls File: mine.cf1" "$dir/controls.txt" || fail "no controls heading: $(cat "$dir/controls.txt")"
+grep -q "Steering: .*(linear steering" "$dir/controls.txt" || fail "no steering line"
+grep -q "Reverse: " "$dir/controls.txt" || fail "no reverse line"
+
 refused() {
   want=$1
   shift
@@ -41,6 +50,8 @@ printf 'setup' >"$dir/home/fast.stg"
 refused 1 --print-to "$dir/x.pdf" "$dir/home/fast.stg"
 head -c 100 "$dir/home/sunday.rac" >"$dir/home/cut.rac"
 refused 1 --print-to "$dir/x.pdf" "$dir/home/cut.rac"
+printf 'short' >"$dir/home/cut.cf1"
+refused 1 --print-to "$dir/x.pdf" "$dir/home/cut.cf1"
 refused 1 --print-to "$dir/no/such/folder/x.pdf" "$dir/home/sunday.rac"
 [ ! -e "$dir/x.pdf" ] || fail "a refused print left a PDF"
 echo "print_test: $cars cars printed; bad use refused"

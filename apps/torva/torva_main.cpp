@@ -58,8 +58,9 @@ void usage(FILE* out) {
                "                 and ended and each phase entered, and the player's car\n"
                "                 once a second while a session runs\n"
                "  --print-to FILE.pdf\n"
-               "                 print the report of the one saved race (.rac) or season\n"
-               "                 (.cmp) given to a PDF file, then exit\n"
+               "                 print the report of the one saved race (.rac), season\n"
+               "                 (.cmp) or control settings (.cf1) given to a PDF file,\n"
+               "                 then exit\n"
                "  --version      show the game's version\n"
                "  --help         show this text\n",
                out);
@@ -143,7 +144,7 @@ void reportArchive(const char* where) {
 // --print-to: the one file's report on a PDF file; the exit status.
 int printTo(const Options& options) {
     if (options.files.size() != 1) {
-        std::fprintf(stderr, "torva: --print-to prints one saved race or season: give exactly one file\n");
+        std::fprintf(stderr, "torva: --print-to prints one file: give exactly one\n");
         return 2;
     }
     std::string why;
