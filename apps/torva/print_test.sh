@@ -2,9 +2,10 @@
 # torva --print-to: a race saved by racesim through the game's save code is
 # printed to a PDF file through the printed report's own code, and the PDF's
 # text (pdftotext) shows the report's heading, the circuit and one line per
-# car of the field; the game's control settings print their bindings. Bad use is refused with a reason: no file or two, a kind
-# that is not printed, a damaged saved game, an unwritable PDF. Without
-# pdftotext the test is skipped (77).
+# car of the field; a control-settings file prints its bindings. Bad use is
+# refused with a reason: no file or two, a kind that is not printed, a
+# damaged saved game or controls file, an unwritable PDF. Without pdftotext
+# the test is skipped (77).
 set -eu
 bin=$1
 data=$2
