@@ -1,0 +1,113 @@
+// The championship's dialogs as the main window opens them: Next Session
+// after a season's race opens the race schedule and then makes the next
+// race's circuit current; the race result of a season race is the season
+// race result read back from the season file, followed by the standings.
+#include "shell/mainwin_testing.h"
+
+#include "frontend/seasondlg.h"
+#include "shell/app.h"
+#include "shell/weekendflow.h"
+#include "sim/options.h"
+#include "sim/roster.h"
+#include "sim/season.h"
+#include "sim/weekend.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowSeason : public MainWindowTree {
+  protected:
+    void SetUp() override {
+        MainWindowTree::SetUp();
+        seasonReset();
+        optReset();
+        rosterReset();
+        weekendReset();
+    }
+    void TearDown() override {
+        seasonReset();
+        optReset();
+        rosterReset();
+        weekendReset();
+        MainWindowTree::TearDown();
+    }
+
+    // A season of two races (Millbrook Oval, then Lakeview Park) in
+    // "season.cmp" with its first race run.
+    void seasonAfterItsFirstRace() {
+        put("c/calendar", "2 19 0 3 OVAL 1995\r\n4 2 1 0 LAKE 1995\r\n");
+        ASSERT_EQ(trackScanDirs(), 0);
+        ASSERT_EQ(seasonLoadCalendar(), 0);
+        setOption(0, OPT_CAR_COUNT, 3);
+        rosterSetCarSetCount(40);
+        put("c/season.cmp", std::string(size_t(kSeasonHeaderAt), '\0'));
+        ASSERT_EQ(fileChdir(libHomeDir()), 0);
+        const FileHandle h = fileOpen("season.cmp");
+        ASSERT_GE(h, 0);
+        ASSERT_EQ(fileSeek(h, kSeasonHeaderAt, 0), kSeasonHeaderAt);
+        ASSERT_EQ(seasonWriteInitial(h), 0);
+        ASSERT_EQ(fileClose(h), 0);
+        SeasonRaceRecord r{};
+        r.track = seasonCalendar()[0].track;
+        r.raceLaps = 10;
+        r.winnerAverageLap = kSeasonNoLap;
+        r.mostLapsLed = 10;
+        r.entries[0] = {2, 1, 10, 10, 0, 0};
+        r.entries[1] = {1, 2, 10, 0, 0, 0};
+        r.entries[2] = {3, 3, 9, 0, 0, 0};
+        seasonSetRacesDone(1);
+        weekendState().phase = kPhaseRaceOver;
+        ASSERT_EQ(seasonSaveRaceResult("season.cmp", r), 0);
+        ASSERT_EQ(seasonLoadStandings("season.cmp"), 0);
+    }
+
+    // Closes each modal dialog that opens, noting its title.
+    std::vector<std::string> shown;
+    void closeModals(int count) {
+        QTimer::singleShot(0, [this, count] {
+            auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            shown.push_back(dialog->windowTitle().toStdString());
+            if (count > 1) closeModals(count - 1);
+            dialog->EndDialog(IDOK);
+        });
+    }
+};
+
+TEST_F(MainWindowSeason, NextSessionAfterASeasonRaceOpensTheScheduleThenTheNextCircuit) {
+    ASSERT_NO_FATAL_FAILURE(twoCircuits());
+    ASSERT_NO_FATAL_FAILURE(seasonAfterItsFirstRace());
+    torvaApp app(steps);
+    app.InitMainWindow();
+    torvaWindow& window = *app.MainWindow();
+    window.Create();
+    const int oval = seasonCalendar()[0].track, lake = seasonCalendar()[1].track;
+    ASSERT_NE(oval, lake);
+    trackSetCurrent(oval);
+    window.Flow().TakeRestored(kGameChampionship, kShellPhaseRaceOver);
+    window.Flow().SetSavedGamePath(host("c/season.cmp").string());
+    closeModals(1);
+    window.SendCommand(112);
+    EXPECT_EQ(shown, std::vector<std::string>{"Championship Season Race Schedule"});
+    EXPECT_EQ(trackCurrent(), lake) << "the next race's circuit";
+}
+
+TEST_F(MainWindowSeason, SinglePlayerNextSessionAfterARaceOpensNoSchedule) {
+    ASSERT_NO_FATAL_FAILURE(twoCircuits());
+    ASSERT_NO_FATAL_FAILURE(seasonAfterItsFirstRace());
+    torvaApp app(steps);
+    app.InitMainWindow();
+    torvaWindow& window = *app.MainWindow();
+    window.Create();
+    window.Flow().TakeRestored(kGameSingleRace, kShellPhaseRaceOver);
+    closeModals(1);
+    window.SendCommand(112);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.empty());
+}
+
+} // namespace
