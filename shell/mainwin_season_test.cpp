@@ -65,14 +65,27 @@ class MainWindowSeason : public MainWindowTree {
         ASSERT_EQ(seasonLoadStandings("season.cmp"), 0);
     }
 
-    // Closes each modal dialog that opens, noting its title.
+    // The game's main window in the restored game type, after a race; Next
+    // Session, the dialog it opens closed.
+    void nextSessionAfterARace(int32_t gameType) {
+        torvaApp app(steps);
+        app.InitMainWindow();
+        torvaWindow& window = *app.MainWindow();
+        window.Create();
+        window.Flow().TakeRestored(gameType, kShellPhaseRaceOver);
+        window.Flow().SetSavedGamePath(host("c/season.cmp").string());
+        closeModal();
+        window.SendCommand(112);
+        QApplication::processEvents();
+    }
+
+    // Closes the modal dialog that opens next, noting its title.
     std::vector<std::string> shown;
-    void closeModals(int count) {
-        QTimer::singleShot(0, [this, count] {
+    void closeModal() {
+        QTimer::singleShot(0, [this] {
             auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
             if (!dialog) return;
             shown.push_back(dialog->windowTitle().toStdString());
-            if (count > 1) closeModals(count - 1);
             dialog->EndDialog(IDOK);
         });
     }
@@ -81,17 +94,10 @@ class MainWindowSeason : public MainWindowTree {
 TEST_F(MainWindowSeason, NextSessionAfterASeasonRaceOpensTheScheduleThenTheNextCircuit) {
     ASSERT_NO_FATAL_FAILURE(twoCircuits());
     ASSERT_NO_FATAL_FAILURE(seasonAfterItsFirstRace());
-    torvaApp app(steps);
-    app.InitMainWindow();
-    torvaWindow& window = *app.MainWindow();
-    window.Create();
     const int oval = seasonCalendar()[0].track, lake = seasonCalendar()[1].track;
     ASSERT_NE(oval, lake);
     trackSetCurrent(oval);
-    window.Flow().TakeRestored(kGameChampionship, kShellPhaseRaceOver);
-    window.Flow().SetSavedGamePath(host("c/season.cmp").string());
-    closeModals(1);
-    window.SendCommand(112);
+    nextSessionAfterARace(kGameChampionship);
     EXPECT_EQ(shown, std::vector<std::string>{"Championship Season Race Schedule"});
     EXPECT_EQ(trackCurrent(), lake) << "the next race's circuit";
 }
@@ -99,14 +105,7 @@ TEST_F(MainWindowSeason, NextSessionAfterASeasonRaceOpensTheScheduleThenTheNextC
 TEST_F(MainWindowSeason, SinglePlayerNextSessionAfterARaceOpensNoSchedule) {
     ASSERT_NO_FATAL_FAILURE(twoCircuits());
     ASSERT_NO_FATAL_FAILURE(seasonAfterItsFirstRace());
-    torvaApp app(steps);
-    app.InitMainWindow();
-    torvaWindow& window = *app.MainWindow();
-    window.Create();
-    window.Flow().TakeRestored(kGameSingleRace, kShellPhaseRaceOver);
-    closeModals(1);
-    window.SendCommand(112);
-    QApplication::processEvents();
+    nextSessionAfterARace(kGameSingleRace);
     EXPECT_TRUE(shown.empty());
 }
 
