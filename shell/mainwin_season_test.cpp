@@ -65,13 +65,14 @@ class MainWindowSeason : public MainWindowTree {
         ASSERT_EQ(seasonLoadStandings("season.cmp"), 0);
     }
 
-    // The game's main window in the restored game type, after a race; Next
-    // Session, the dialog it opens closed.
-    void nextSessionAfterARace(int32_t gameType) {
+    // The game's main window in the restored game type on a circuit, after
+    // a race; Next Session, the dialog it opens closed.
+    void nextSessionAfterARace(int32_t gameType, int track) {
         torvaApp app(steps);
         app.InitMainWindow();
         torvaWindow& window = *app.MainWindow();
         window.Create();
+        trackSetCurrent(track);
         window.Flow().TakeRestored(gameType, kShellPhaseRaceOver);
         window.Flow().SetSavedGamePath(host("c/season.cmp").string());
         closeModal();
@@ -96,8 +97,7 @@ TEST_F(MainWindowSeason, NextSessionAfterASeasonRaceOpensTheScheduleThenTheNextC
     ASSERT_NO_FATAL_FAILURE(seasonAfterItsFirstRace());
     const int oval = seasonCalendar()[0].track, lake = seasonCalendar()[1].track;
     ASSERT_NE(oval, lake);
-    trackSetCurrent(oval);
-    nextSessionAfterARace(kGameChampionship);
+    nextSessionAfterARace(kGameChampionship, oval);
     EXPECT_EQ(shown, std::vector<std::string>{"Championship Season Race Schedule"});
     EXPECT_EQ(trackCurrent(), lake) << "the next race's circuit";
 }
@@ -105,7 +105,7 @@ TEST_F(MainWindowSeason, NextSessionAfterASeasonRaceOpensTheScheduleThenTheNextC
 TEST_F(MainWindowSeason, SinglePlayerNextSessionAfterARaceOpensNoSchedule) {
     ASSERT_NO_FATAL_FAILURE(twoCircuits());
     ASSERT_NO_FATAL_FAILURE(seasonAfterItsFirstRace());
-    nextSessionAfterARace(kGameSingleRace);
+    nextSessionAfterARace(kGameSingleRace, seasonCalendar()[0].track);
     EXPECT_TRUE(shown.empty());
 }
 
