@@ -374,4 +374,6 @@ std::vector<std::vector<std::string>> torvaSeasonRaceResult::BuildRowTexts() {
     return rows;
 }
 
-std::vector<std::string> torvaSeasonRaceResult::BuildSummary() { return RaceSummaryTexts(SeasonRaceSummary(seasonRaceResult())); }
+std::vector<std::string> torvaSeasonRaceResult::BuildSummary() {
+    return RaceSummaryTexts(SeasonRaceSummary(seasonRaceResult()));
+}

@@ -51,7 +51,9 @@ std::string SeasonScheduleLine(int race) {
     if (race < 0 || size_t(race) >= calendar.size()) return {};
     const CalendarEntry& e = calendar[size_t(race)];
     const QDate date(e.year, e.month, e.day);
-    std::string line = date.isValid() ? QLocale::system().toString(date, QLocale::LongFormat).toStdString() : "";
+    // The texts are code page 1252 bytes, the date among them.
+    std::string line =
+        date.isValid() ? QLocale::system().toString(date, QLocale::LongFormat).toLatin1().toStdString() : "";
     line += '\t';
     if (e.track < trackCount()) line += trackDisplayName(e.track);
     line += '\t';
@@ -97,7 +99,8 @@ void torvaSelSeasonRaceDlg::SetupWindow() {
     list_->SetSelIndex(std::max(seasonRacesDone() - 1, 0));
     SelectionChanged();
     if (seasonRacesDone() >= seasonRaceCount())
-        if (TWindow* next = ChildWithId(IDOK)) static_cast<TControl*>(next)->SetText(QString::fromLatin1(resStringLookup(idsReplayDone)));
+        if (TWindow* next = ChildWithId(IDOK))
+            static_cast<TControl*>(next)->SetText(QString::fromLatin1(resStringLookup(idsReplayDone)));
     if (Parent()) move(Parent()->frameGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 

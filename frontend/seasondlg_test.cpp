@@ -130,7 +130,8 @@ TEST_F(SeasonDialogs, SeasonRaceResultSkipsThePaceCarAndBlanksDamagedValues) {
     torvaSeasonRaceResult dialog(nullptr, *resDialog(22032), kSeasonFile, 0);
     dialog.Create();
     ASSERT_EQ(dialog.ShownRows(), 3);
-    EXPECT_EQ(dialog.RowTexts(0), (std::vector<std::string>{"1", "1", "#21", "Tomas Varga", "10", "7", "Running", "22"}));
+    EXPECT_EQ(dialog.RowTexts(0),
+              (std::vector<std::string>{"1", "1", "#21", "Tomas Varga", "10", "7", "Running", "22"}));
     EXPECT_EQ(dialog.RowTexts(1), (std::vector<std::string>{"2", "2", "", "", "0", "0", "", "0"}))
         << "car 200 and reason 77 blank, laps -3 as 0, no points outside the field";
     EXPECT_EQ(dialog.RowTexts(2), (std::vector<std::string>{"3", "3", "#31", "Ines Ruud", "4", "-1", "Gearbox", "0"}))
