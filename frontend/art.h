@@ -15,6 +15,8 @@ inline constexpr char kKnobPicture[] = "UI\\KNOB.PCX";
 inline constexpr char kReplayThumbPicture[] = "UI\\THUMB.PCX";
 // The flag picture behind the race result tables.
 inline constexpr char kResultBackdropPicture[] = "flagbak1.pcx";
+// The darker flag behind the season standings' white rows.
+inline constexpr char kStandingsBackdropPicture[] = "flagbak0.pcx";
 
 // A PCX picture of the home tree in its own colours, colour 0 transparent
 // (the controls' pictures are drawn over their face); a null image when it

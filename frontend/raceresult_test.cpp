@@ -8,13 +8,14 @@
 #include "resources/strings.h"
 #include "sim/car.h"
 #include "sim/carchain_testing.h"
+#include "sim/racelink_testing.h"
 #include "sim/roster.h"
 #include "sim/session.h"
 #include "sim/standtable.h"
 
 namespace {
 
-TEST(RaceResultLayout, ColumnsOfBothVariants) {
+TEST(RaceResultLayout, ColumnsOfEachKind) {
     // A table window at x 20, 567 pixels wide: 560 usable.
     const auto race = ResultColumns(ResultKind::race, 20, 567);
     ASSERT_EQ(race.size(), 9u);
@@ -38,6 +39,14 @@ TEST(RaceResultLayout, ColumnsOfBothVariants) {
     EXPECT_EQ(season[8].left, 20 + 476);        // 85 % = 476
     EXPECT_EQ(season[8].right, 20 + 554);
     EXPECT_EQ(season[9].left, 20 + 560);
+
+    const auto standings = ResultColumns(ResultKind::seasonStandings, 20, 567);
+    ASSERT_EQ(standings.size(), 10u);
+    EXPECT_EQ(standings[3].left, 20 + 90);    // 16 % = 89.6, rounded
+    EXPECT_EQ(standings[3].right, 20 + 274);  // 49 % = 274.4
+    EXPECT_EQ(standings[4].left, 20 + 280);   // 50 %
+    EXPECT_EQ(standings[8].left, 20 + 504);   // 90 %
+    EXPECT_EQ(standings[8].middle, 20 + 504 + 25);
 }
 
 TEST(RaceResultLayout, SummaryTexts) {
@@ -121,6 +130,34 @@ TEST(RaceResultDialog, ThePaceCarIsNotShownAndThePlacesCloseUp) {
     dialog.Destroy();
     carResetModule();
     sessionReset();
+    standingsTableReset();
+}
+
+// In a two-player session the result closes itself when the link ends; in
+// a single-player game it waits for OK.
+TEST(RaceResultDialog, ClosesByItselfWhenTheLinkEnds) {
+    uiQtApp();
+    winRegisterStringTable(resStringLookup);
+    carResetModule();
+    sessionReset();
+    const ui::DialogTemplate* tmpl = resDialog(22031);
+    ASSERT_NE(tmpl, nullptr);
+    {
+        torvaRaceResult single(nullptr, *tmpl);
+        single.Create();
+        single.EvTimer(111);
+        EXPECT_EQ(single.Result(), 0) << "no link: the dialog stays";
+        single.Destroy();
+    }
+    RecordingLink link(NetRole::Joiner);
+    torvaRaceResult dialog(nullptr, *tmpl);
+    dialog.Create();
+    dialog.EvTimer(111);
+    EXPECT_EQ(dialog.Result(), 0) << "the link is up";
+    link.role = NetRole::Single; // the link has ended
+    dialog.EvTimer(111);
+    EXPECT_EQ(dialog.Result(), IDOK);
+    dialog.Destroy();
     standingsTableReset();
 }
 

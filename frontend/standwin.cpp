@@ -8,10 +8,12 @@
 // accelerated race: up to three runs of the race loop per tick until the
 // session is over, a refresh every 30 ticks, then the close request. In a
 // two-player race it refreshes on the same count and closes when the link
-// or the race ends. Print and Help have no handlers here, so their items
-// and buttons are shown disabled.
+// or the race ends. Print prints the standings of the running game (its
+// session block, captured as a save would) through frontend/printout; Help
+// has no handler here, so its items and buttons are shown disabled.
 #include "frontend/standwin.h"
 
+#include "frontend/printout.h"
 #include "frontend/standtext.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -23,10 +25,13 @@
 #include "resources/strings.h"
 #include "sim/car.h"
 #include "sim/racelink.h"
+#include "sim/savegame.h"
 #include "sim/session.h"
+#include "sim/sessionblock.h"
 #include "sim/stand.h"
 #include "sim/standtable.h"
 #include "sim/tracklist.h"
+#include "support/err.h"
 #include "support/outfile.h"
 
 #include <QFontMetrics>
@@ -80,7 +85,18 @@ PStandingsWindow::PStandingsWindow(TWindow* parent, StandingsWindowHost& host, b
     Bind(idStandingsOk, [this] { RequestClose(); });
     Bind(cmStandingsClose, [this] { RequestClose(); });
     Bind(cmStandingsSaveAs, [this] { CmSaveAs(); });
+    Bind(cmStandingsPrint, [this] { CmPrint(); });
+    Bind(cmStandingsPrintSetup, [this] { PrintSetup(Parent()); });
     if (const ui::MenuTemplate* menu = resMenu(race ? 400 : 300)) AssignMenu(new TMenu(*menu));
+}
+
+void PStandingsWindow::CmPrint() {
+    std::vector<uint8_t> block(kSessionBlockBytes);
+    sessionBlockSaveModule(kSaveWrite, kSaveVersion, block.data());
+    errClear();
+    APXPrintOut printout(race_ ? PrintKind::raceStandings : PrintKind::qualifyStandings, {}, windowTitle(),
+                         std::move(block));
+    PrintWithDialog(printout, this);
 }
 
 bool PStandingsWindow::CanClose() {

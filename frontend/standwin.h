@@ -45,6 +45,8 @@ enum : int {
     idStandingsLapText = 2005,
     idStandingsTimer = 111,
     cmStandingsSaveAs = 24334,
+    cmStandingsPrint = 24337,
+    cmStandingsPrintSetup = 24338,
     cmStandingsClose = 24339,
 };
 
@@ -76,6 +78,8 @@ class PStandingsWindow : public TWindow {
 
   private:
     void CmSaveAs();
+    // Print: the standings of the running game through the print dialog.
+    void CmPrint();
 
     bool race_;
     bool closeRequested_ = false;

@@ -256,6 +256,28 @@ constexpr DialogItem kRaceResult999[] = {
 };
 constexpr auto kRaceResult666 = layout666(kRaceResult999);
 
+// The season standings (22033 in layout 999, 22053 in layout 666): the
+// table where the frame 531 lies, its headings above it.
+constexpr DialogItem kSeasonStandings999[] = {
+    {531, kClassStatic, "", kVis, 10, 40, 280, 150},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 180, 200, 50, 14},
+    {9, kClassButton, "Help", kTab, 240, 200, 50, 14},
+};
+constexpr auto kSeasonStandings666 = layout666(kSeasonStandings999);
+
+// The season's race schedule (22030): one line per race of the calendar,
+// its columns at the list's tab stops.
+constexpr DialogItem kSeasonSchedule[] = {
+    {-1, kClassStatic, "Date", kVis, 8, 6, 100, 9},
+    {-1, kClassStatic, "Track", kVis, 124, 6, 70, 9},
+    {-1, kClassStatic, "Winner", kVis, 197, 6, 100, 9},
+    {521, kClassListBox, "", kTab | WS_VSCROLL | WS_GROUP, 6, 16, 300, 132},
+    {IDOK, kClassButton, "&Next Race", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 30, 154, 56, 14},
+    {898, kClassButton, "&Standings", kTab, 96, 154, 56, 14},
+    {524, kClassButton, "&Race Result", kTab, 162, 154, 56, 14},
+    {9, kClassButton, "Help", kTab, 228, 154, 56, 14},
+};
+
 
 // Garage (22004 in layout 999, 22005 in layout 666): four corner columns
 // (right front, right rear, left rear, left front), then the car's settings.
@@ -406,6 +428,11 @@ constexpr DialogTemplate kDialogs[] = {
     {22028, "Set Control", kVis, 40, 40, 160, 34, kPromptControl},
     {22031, "Race Results", kVis, 20, 10, 300, 220, kRaceResult999},
     {22051, "Race Results", kVis, 16, 8, fifths(300), fifths(220), kRaceResult666},
+    {22032, "Season Race Results", kVis, 20, 10, 300, 220, kRaceResult999},
+    {22052, "Season Race Results", kVis, 16, 8, fifths(300), fifths(220), kRaceResult666},
+    {22033, "Season Standings", kVis, 20, 10, 300, 220, kSeasonStandings999},
+    {22053, "Season Standings", kVis, 16, 8, fifths(300), fifths(220), kSeasonStandings666},
+    {22030, "Championship Season Race Schedule", kVis, 20, 20, 312, 174, kSeasonSchedule},
 };
 
 constexpr DialogPair kPairs[] = {
@@ -416,6 +443,8 @@ constexpr DialogPair kPairs[] = {
     {22011, 22050},
     {22056, 22055},
     {22031, 22051},
+    {22032, 22052},
+    {22033, 22053},
 };
 
 } // namespace

@@ -77,6 +77,9 @@ enum StringId : int {
     idsResultNone = 14157,
     idsResultLaps = 14158,
     idsResultSummaryBase = 14160, // 14160-14168: the summary's labels
+    idsStandingsFontFace = 14134,
+    idsStandingsFontHeight = 14135,
+    idsStandingsHeadingBase = 14171, // 14171-14186: the season standings' two heading lines per column
     idsSpeedFormat = 14000,
     idsLapTimeFormat = 14049,
     idsDefaultSettings = 14107,

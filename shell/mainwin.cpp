@@ -9,6 +9,7 @@
 #include "frontend/driverinfodlg.h"
 #include "frontend/garage.h"
 #include "frontend/raceresult.h"
+#include "frontend/seasondlg.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/palette.h"
@@ -37,6 +38,7 @@
 #include "shell/gametrace.h"
 #include "shell/intro.h"
 #include "shell/picturepane.h"
+#include "shell/printfile.h"
 #include "shell/racewindow.h"
 #include "shell/replaywin.h"
 #include "shell/sceneplay.h"
@@ -45,6 +47,7 @@
 #include "sim/racetick.h"
 #include "sim/records.h"
 #include "sim/savegame.h"
+#include "sim/season.h"
 #include "sim/setupfile.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
@@ -196,6 +199,8 @@ enum : int {
     cmFileOpen = 24332,
     cmFileSave = 24333,
     cmFileSaveAs = 24334,
+    cmFilePrint = 24337,
+    cmFilePrintSetup = 24338,
     cmGo = 110,
     cmGarage = 111,
     cmNextSession = 112,
@@ -301,6 +306,8 @@ void torvaWindow::SetupWindow() {
     Bind(cmFileOpen, [this] { CmFileOpen(); });
     Bind(cmFileSave, [this] { CmFileSave(); });
     Bind(cmFileSaveAs, [this] { CmFileSaveAs(); });
+    Bind(cmFilePrint, [this] { CmFilePrint(this, SavedFolder()); });
+    Bind(cmFilePrintSetup, [this] { PrintSetup(this); });
     BindEnabler(cmGo, [this](TCommandEnabler& ce) { ce.Enable(enables_.goItem); });
     BindEnabler(cmNextSession, [this](TCommandEnabler& ce) { ce.Enable(enables_.nextItem); });
     for (int id : {int(idReplayButton), int(cmReplay)}) Bind(id, [this] { CmReplay(); });
@@ -851,6 +858,16 @@ void torvaWindow::playEndOfRaceScene(int32_t kind) {
 }
 
 void torvaWindow::showRaceResult() {
+    // A season's race is read back from the season file, then the
+    // championship table follows.
+    if (flow_.GetGameType() == kGameChampionship) {
+        const std::string season = GamePathOf(flow_.SavedGamePath());
+        torvaSeasonRaceResult(this, *resDialog(resDialogForLayout({22032, 22052}, uiScreenLayout())), season,
+                              seasonRacesDone() - 1)
+            .Execute();
+        torvaSeasonStandings(this, *resDialog(resDialogForLayout({22033, 22053}, uiScreenLayout()))).Execute();
+        return;
+    }
     const DialogPair pair{22031, 22051};
     const ui::DialogTemplate* tmpl = resDialog(resDialogForLayout(pair, uiScreenLayout()));
     if (!tmpl) return;

@@ -196,6 +196,8 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     // race's gaps from its start.
     void CmStandings();
     PStandingsWindow* StandingsWindow() const { return standings_; }
+    // The season's race schedule (frontend/seasondlg), modal; then the
+    // circuit of the next race when races remain.
 
     Environment& Env() { return env_; }
     BMButton* Button(int index) const { return buttons_[index]; }

@@ -8,7 +8,10 @@
 // race, Next Session selects the circuit of the next race with a new
 // weekend; an opened season goes on at the circuit of its next race (a
 // weekend under way there is kept). Main thread only.
+#include "frontend/seasondlg.h"
+#include "support/lib.h"
 #include "platform/win/msgbox.h"
+#include "resources/dialogs.h"
 #include "shell/closing.h"
 #include "shell/fileops.h"
 #include "shell/gametrace.h"
@@ -60,7 +63,10 @@ bool torvaWindow::NewSeason() {
 }
 
 void torvaWindow::showSeasonSchedule() {
-    // The next race on the same circuit is a new weekend there all the same.
+    // The schedule, then the next race's circuit; the next race on the same
+    // circuit is a new weekend there all the same.
+    torvaSelSeasonRaceDlg(this, *resDialog(22030), GamePathOf(flow_.SavedGamePath())).Execute();
+    fileChdir(libHomeDir());
     if (seasonRacesDone() < seasonRaceCount() && !SelectSeasonTrack(seasonRacesDone())) flow_.ResetWeekend();
 }
 

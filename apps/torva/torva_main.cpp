@@ -24,6 +24,8 @@
 #include "shell/app.h"
 #include "shell/backends.h"
 #include "shell/colordepth.h"
+#include "shell/printfile.h"
+#include "sim/tracklist.h"
 #include "graphics/present.h"
 #include "platform/display/screen.h"
 #include "shell/gametrace.h"
@@ -56,6 +58,10 @@ void usage(FILE* out) {
                "  --trace FILE   (for tests) write a line to FILE for each session started\n"
                "                 and ended and each phase entered, and the player's car\n"
                "                 once a second while a session runs\n"
+               "  --print-to FILE.pdf\n"
+               "                 print the report of the one saved race (.rac), season\n"
+               "                 (.cmp) or control settings (.cf1) given to a PDF file,\n"
+               "                 then exit\n"
                "  --version      show the game's version\n"
                "  --help         show this text\n",
                out);
@@ -68,6 +74,7 @@ struct Options {
     std::string screenshot;
     int32_t scale = 1;
     std::string trace;
+    std::string printTo;
     bool version = false;
 };
 
@@ -76,7 +83,7 @@ int parse(int argc, char** argv, Options& options) {
     std::vector<std::string> drives;
     const CmdOption table[] = {cmdText("--home", &options.home), cmdList("--drive", &drives),
                                cmdText("--screenshot", &options.screenshot), cmdText("--trace", &options.trace),
-                               cmdWhole("--scale", &options.scale, 1, 2),
+                               cmdWhole("--scale", &options.scale, 1, 2), cmdText("--print-to", &options.printTo),
                                cmdFlag("--version", &options.version)};
     switch (cmdParse("torva", argc, argv, table, &options.files, stderr)) {
     case CmdResult::Help:
@@ -133,6 +140,37 @@ void reportArchive(const char* where) {
         std::printf("  %s: archive with %d members\n", where, libArchiveCount());
         ++archivesSeen;
     }
+}
+
+// --print-to: the one file's report on a PDF file; the exit status.
+int printTo(const Options& options) {
+    if (options.files.size() != 1) {
+        std::fprintf(stderr, "torva: --print-to prints one file: give exactly one\n");
+        return 2;
+    }
+    std::string why;
+    if (!outFileTargetOk(options.printTo, &why)) {
+        std::fprintf(stderr, "torva: --print-to %s: %s\n", cmdPrintable(options.printTo).c_str(), why.c_str());
+        return 1;
+    }
+    // The circuits' names; the page is drawn without a window.
+    errClear();
+    if (trackScanDirs() != 0) errClear();
+    if (!uiHasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    uiQtApp();
+    const std::string& file = options.files.front();
+    std::optional<APXPrintOut> printout = PrintoutOfFile(file, &why);
+    if (!printout) {
+        std::fprintf(stderr, "torva: %s: %s\n", cmdPrintable(file).c_str(), why.c_str());
+        return 1;
+    }
+    if (!PrintToPdf(*printout, options.printTo)) {
+        std::fprintf(stderr, "torva: --print-to %s: the report could not be written\n",
+                     cmdPrintable(options.printTo).c_str());
+        return 1;
+    }
+    std::printf("printed %s to %s\n", cmdPrintable(file).c_str(), cmdPrintable(options.printTo).c_str());
+    return 0;
 }
 
 } // namespace
@@ -201,6 +239,7 @@ int main(int argc, char** argv) {
 
     if (archivesRefused) return cmdFinish("torva", 1);
     if (cmdFinish("torva", 0) != 0) return 1;
+    if (!options.printTo.empty()) return cmdFinish("torva", printTo(options));
 
     if (!uiHasDisplay()) {
         std::fprintf(stderr, "torva: no display to open the window on (set DISPLAY, or "

@@ -1,8 +1,9 @@
 // The pictures of the front end's controls (frontend/art.h): the compass
 // ring behind the knob, the replay slider's thumb and the flag picture
-// behind the result tables. The control pictures use only the screen's
+// behind the result tables (pale, for black text) and the season standings
+// (dark, for white text). The control pictures use only the screen's
 // static colours, so that they look the same whatever palette is realised;
-// colour 0 is their transparent key. The flag is pale, for black text.
+// colour 0 is their transparent key.
 #include "tools/mkdata/mkdata.h"
 
 #include "frontend/art.h"
@@ -80,7 +81,7 @@ Picture replayThumb() {
     return p;
 }
 
-// A waving chequered flag in pale greys: 32 shades from 160 to 255.
+// A waving chequered flag in 32 shades, colours 16-47 from dark to light.
 std::vector<uint8_t> flagPixels(int32_t w, int32_t h) {
     std::vector<uint8_t> px(size_t(w) * size_t(h));
     for (int32_t y = 0; y < h; ++y) {
@@ -95,10 +96,11 @@ std::vector<uint8_t> flagPixels(int32_t w, int32_t h) {
     return px;
 }
 
-std::array<uint8_t, 768> flagPalette() {
+// The flag's 32 shades from the darkest grey to the lightest.
+std::array<uint8_t, 768> flagPalette(int32_t darkest, int32_t lightest) {
     std::array<uint8_t, 768> p{};
     for (int32_t i = 0; i < 32; ++i) {
-        const uint8_t g = uint8_t((160 + i * 95 / 31) >> 2);
+        const uint8_t g = uint8_t((darkest + i * (lightest - darkest) / 31) >> 2);
         p[size_t(3 * (16 + i))] = g;
         p[size_t(3 * (16 + i) + 1)] = g;
         p[size_t(3 * (16 + i) + 2)] = uint8_t(std::min(63, g + 1)); // a touch of blue
@@ -130,6 +132,8 @@ int mkdataFrontendArt(const MkdataPaths& paths, std::FILE* err) {
     const bool ok = writePcx(root, kKnobPicture, knob.px, knob.w, knob.h, controlPalette(), err) &&
                     writePcx(root, kReplayThumbPicture, thumb.px, thumb.w, thumb.h, controlPalette(), err) &&
                     writePcx(root, kResultBackdropPicture, flagPixels(kFlagW, kFlagH), kFlagW, kFlagH,
-                             flagPalette(), err);
+                             flagPalette(160, 255), err) &&
+                    writePcx(root, kStandingsBackdropPicture, flagPixels(kFlagW, kFlagH), kFlagW, kFlagH,
+                             flagPalette(20, 96), err);
     return ok ? 0 : 1;
 }

@@ -21,10 +21,15 @@ TEST_F(FrontendArt, EveryPictureReadsBackWithItsColours) {
     }
     EXPECT_EQ(frontendControlPicture(kKnobPicture).size(), QSize(84, 84));
     EXPECT_EQ(frontendControlPicture(kReplayThumbPicture).size(), QSize(22, 11));
-    const auto flag = frontendLoadDib(kResultBackdropPicture);
-    ASSERT_TRUE(flag);
-    EXPECT_EQ(flag->Width(), 480);
-    EXPECT_EQ(flag->Height(), 300);
+    for (const char* name : {kResultBackdropPicture, kStandingsBackdropPicture}) {
+        const auto flag = frontendLoadDib(name);
+        ASSERT_TRUE(flag) << name;
+        EXPECT_EQ(flag->Width(), 480);
+        EXPECT_EQ(flag->Height(), 300);
+    }
+    // Black text reads on the results' flag, white on the standings'.
+    EXPECT_GT(qGray(frontendLoadDib(kResultBackdropPicture)->GetColor(16)), 150);
+    EXPECT_LT(qGray(frontendLoadDib(kStandingsBackdropPicture)->GetColor(47)), 110);
     EXPECT_TRUE(frontendControlPicture("UI\\NONE.PCX").isNull());
     EXPECT_EQ(frontendLoadDib("UI\\NONE.PCX"), nullptr);
 }
