@@ -639,6 +639,7 @@ void torvaWindow::redrawMenuBar() { UpdateCommandUI(); }
 bool torvaWindow::querySaveGame() { return !closeSteps_ || QuerySaveGame(*closeSteps_) != 0; }
 
 void torvaWindow::discardReplay() {
+    HideReplayPane();
     replayFreeBuffer();
     replay_ = false;
 }
@@ -686,11 +687,14 @@ void torvaWindow::CmRealism() {
 
 void torvaWindow::CmGraphics() {
     // The race screen is 640 x 480 (the environment's mode): the resolution
-    // is shown, not changed.
+    // is shown, not changed. The advanced dialog may resize the replay
+    // buffer under the pane.
+    HideReplayPane();
     torvaGraphicsDlg(this, resDialogForLayout({22006, 22007}, uiScreenLayout()), flow_.GetGameType() == kGameTesting,
                      true)
         .Execute();
     gameUnsaved = true;
+    ShowReplayPane();
 }
 
 void torvaWindow::CmSound() {
@@ -715,9 +719,11 @@ void torvaWindow::CmCalibration() {
 
 void torvaWindow::CmNextSession() {
     // A race under way runs to its end first: a moment's work.
+    HideReplayPane();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     flow_.CmNextSession();
     QApplication::restoreOverrideCursor();
+    ShowReplayPane();
 }
 
 void torvaWindow::CmGo() {
@@ -836,6 +842,7 @@ void torvaWindow::RestoreShellPalette() {
 
 void torvaWindow::CmGarage() {
     if (racing_ || !enables_.garage) return;
+    HideReplayPane();
     torvaGarageDlg(this).Execute();
     fileChdir(libHomeDir());
 }
@@ -844,6 +851,7 @@ void torvaWindow::CmStandings() {
     if (racing_ || flow_.ChildOpen() || !enables_.standings) return;
     const int32_t phase = flow_.GetPhase();
     if (phase == 7 || phase == kShellPhaseRaceOver) {
+        HideReplayPane();
         standings_ = new PRaceStandingsWindow(this, *this);
     } else if (phase >= 2 && phase <= 6) {
         standings_ = new PQualifyStandingsWindow(this, *this);
@@ -875,6 +883,7 @@ void torvaWindow::standingsCloseRequested() {
         activateWindow();
         gameTrace("standings window closed");
         flow_.AcceleratedRaceOver();
+        ShowReplayPane();
     });
 }
 
@@ -891,8 +900,37 @@ void torvaWindow::CmReplay() {
         showError(idsTrackPaletteFailed);
         return;
     }
+    HideReplayPane();
     replayWindow_ = new PReplayWindow(this, palette, !soundFailed_);
+    // Once it has gone the pane plays again (the window's viewer holds the
+    // replay's playback and the stamps until then).
+    connect(replayWindow_, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { ShowReplayPane(); }); });
     replayWindow_->Create();
+}
+
+// The pane starts 300 frames before the newest.
+constexpr int32_t kPaneStartFrames = 300;
+
+void torvaWindow::ShowReplayPane() {
+    if (racing_ || replayWindow_ || flow_.ChildOpen() || flow_.NoSessionStarted() || !replayHasFrames()) return;
+    uint8_t palette[kPaletteBytes] = {};
+    if (!readTrackPalette(palette)) return;
+    HideReplayPane();
+    pane_ = new PReplayViewer(this, palette, false);
+    pane_->SetAutoRestart(true);
+    pane_->MoveWindow(159, 39 - GetPictureOffset(), 447, 330);
+    pane_->Create();
+    pane_->PlayFromNewest(kPaneStartFrames);
+    picture_->hide();
+    gameTrace("replay pane shown");
+}
+
+void torvaWindow::HideReplayPane() {
+    if (!pane_) return;
+    pane_->Destroy();
+    delete pane_;
+    pane_ = nullptr;
+    picture_->show();
 }
 
 void torvaWindow::CmGoRace() {
@@ -900,6 +938,7 @@ void torvaWindow::CmGoRace() {
     if (racing_) return;
     // The session records into the replay the window reads.
     if (replayWindow_) replayWindow_->close();
+    HideReplayPane();
     racing_ = true;
     errClear();
     const bool started = !flow_.NoSessionStarted();
@@ -966,4 +1005,5 @@ void torvaWindow::CmGoRace() {
     if (ran) flow_.SessionLeft();
     gameTrace("phase %d", static_cast<int>(flow_.GetPhase()));
     racing_ = false;
+    ShowReplayPane();
 }
