@@ -10,6 +10,7 @@
 // with objects Auto their textures are Auto too.
 #include "frontend/graphicsdlg.h"
 
+#include "frontend/advgraphicsdlg.h"
 #include "frontend/spin.h"
 #include "graphics/detail.h"
 #include "platform/ui/controls.h"
@@ -24,6 +25,7 @@ enum : int {
     idBehind = 433,
     idFirstResolution = 435,
     idFrameRate = 438,
+    idAdvanced = 401,
     kFeatures = 10,
     kObjects = 2,
     kObjectTextures = 3,
@@ -64,6 +66,11 @@ torvaGraphicsDlg::torvaGraphicsDlg(TWindow* parent, int dialogId, bool preseason
     new TCheckBox(this, idFrameRate);
     for (int32_t value : {kOff, kOn, kAuto})
         Bind(idFirstTriple + 3 * kObjects + value, [this, value] { ObjectsRule(value); });
+    Bind(idAdvanced, [this] {
+        std::array<int32_t, kFeatures> states{};
+        for (int f = 0; f < kFeatures; ++f) states[size_t(f)] = Triple(f);
+        torvaAdvGraphicsDlg(this, states).Execute();
+    });
 }
 
 int32_t torvaGraphicsDlg::Triple(int feature) const {

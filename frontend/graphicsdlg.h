@@ -2,7 +2,7 @@
 // the ten detail features, the opponent cars drawn ahead and behind, the
 // resolution and the frame-rate display, all kept in the option store (see
 // graphicsdlg.cpp). OK stores them and applies the detail settings; Cancel
-// stores nothing.
+// stores nothing. Advanced opens the advanced dialog on the choices shown.
 //
 // State: the dialog's controls; the options are the store's. Main thread.
 #pragma once

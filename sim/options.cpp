@@ -95,9 +95,6 @@ constexpr Range kRanges[] = {
     {OPT_TEMPERATURE, OPT_TEMPERATURE, -1000, 2000},
     {OPT_WIND_SPEED, OPT_WIND_SPEED, 0, 2000},
 };
-// The replay budget is kilobytes x 1024 in an int32.
-constexpr int32_t kMaxReplayKb = INT32_MAX / 1024;
-
 OptionsBlock block = defaults();
 OptionHooks hooks{};
 char textCopy[OPT_PATH_SIZE];
@@ -193,6 +190,10 @@ void optSetDetailRanks(const int32_t* ranks) {
 
 int32_t optReplayMemoryKb() {
     return block.replayMemoryKb;
+}
+
+void optSetReplayMemoryKb(int32_t kilobytes) {
+    block.replayMemoryKb = std::clamp(kilobytes, int32_t{0}, kMaxReplayKb);
 }
 
 int32_t optLoadFile() {
