@@ -110,7 +110,8 @@ sleep 1
 import -window "$main" "$dir/main2.png" 2>/dev/null || fail "no picture of the main window"
 convert "$dir/main.png" -crop 400x280+180+80 +repage "$dir/pane1.png"
 convert "$dir/main2.png" -crop 400x280+180+80 +repage "$dir/pane2.png"
-! cmp -s "$dir/pane1.png" "$dir/pane2.png" || fail "the replay pane shows the same picture a second later"
+[ "$(compare -metric AE "$dir/pane1.png" "$dir/pane2.png" null: 2>&1 || true)" != 0 ] ||
+  fail "the replay pane shows the same picture a second later"
 
 # The Replay button, below Go: the replay window of the practice session,
 # playing once Play is clicked, shows a different picture a second later.
