@@ -35,6 +35,7 @@
 #include "shell/intro.h"
 #include "shell/picturepane.h"
 #include "shell/racewindow.h"
+#include "shell/clipview.h"
 #include "shell/replaywin.h"
 #include "shell/sceneplay.h"
 #include "shell/splash.h"
@@ -197,6 +198,7 @@ enum : int {
     cmGarage = 111,
     cmNextSession = 112,
     cmReplay = 113,
+    cmShowClipboard = 1100,
     cmStandings = 114,
     cmDriverInfo = 151,
     cmPreseasonTesting = 152,
@@ -297,6 +299,7 @@ void torvaWindow::SetupWindow() {
     BindEnabler(cmGo, [this](TCommandEnabler& ce) { ce.Enable(enables_.goItem); });
     BindEnabler(cmNextSession, [this](TCommandEnabler& ce) { ce.Enable(enables_.nextItem); });
     for (int id : {int(idReplayButton), int(cmReplay)}) Bind(id, [this] { CmReplay(); });
+    Bind(cmShowClipboard, [this] { CmShowClipboard(); });
     for (int id : {int(idGarageButton), int(cmGarage)}) Bind(id, [this] { CmGarage(); });
     BindEnabler(cmGarage, [this](TCommandEnabler& ce) { ce.Enable(enables_.garage); });
     for (int id : {int(idStandingsButton), int(cmStandings)}) Bind(id, [this] { CmStandings(); });
@@ -906,6 +909,15 @@ void torvaWindow::CmReplay() {
     // replay's playback and the stamps until then).
     connect(replayWindow_, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { ShowReplayPane(); }); });
     replayWindow_->Create();
+}
+
+void torvaWindow::CmShowClipboard() {
+    if (!clipboard_) {
+        clipboard_ = new ClipboardViewer(this);
+        clipboard_->Create();
+    }
+    clipboard_->raise();
+    clipboard_->activateWindow();
 }
 
 // The pane starts 300 frames before the newest.

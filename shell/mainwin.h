@@ -243,6 +243,8 @@ class torvaWindow : public TWindow, private WeekendView, private StandingsWindow
     // that needs the replay or the circuit's picture.
     void ShowReplayPane();
     void HideReplayPane();
+    // Window > Show Clipboard: the clipboard viewer, opened or raised.
+    void CmShowClipboard();
 
     // "Go Race!" steps: 0 or the string id of the failure.
     int32_t PrepareSession();
@@ -277,6 +279,7 @@ class torvaWindow : public TWindow, private WeekendView, private StandingsWindow
     bool soundFailed_ = false; // the sound driver would not open: silent from then on
     bool replay_ = false; // the replay buffer is allocated
     QPointer<TWindow> replayWindow_;
+    QPointer<TWindow> clipboard_; // the Window menu's clipboard viewer while open
     PReplayViewer* pane_ = nullptr; // the replay pane while it shows
     PStandingsWindow* standings_ = nullptr; // open over this window, or null
     bool pictureReady_ = false;

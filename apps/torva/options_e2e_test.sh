@@ -5,7 +5,8 @@
 # each with Escape: after File > Exit gameopts.cfg is byte-identical to what
 # the first wrote, the automatic-detail ranks included; Graphics' Advanced button opens the
 # advanced dialog (its replay scale's green band on the screen), cancelled
-# with Escape too. A third game opens Graphics,
+# with Escape too; Window > Show Clipboard opens the clipboard viewer. A
+# third game opens Graphics,
 # clicks Grass Texture Off (its place from the dialog's size in dialog units,
 # 342 x 208) and presses OK: after the exit option 1 (the file's first word)
 # is 0; before OK, with every row On, the preview rectangle stays the same
@@ -47,6 +48,13 @@ closed "Advanced Graphics Options"
 xdotool windowfocus --sync "$graphics" 2>/dev/null || true
 xdotool key Escape
 closed "Graphics Options"
+# Window > Show Clipboard (its first item): the game's clipboard viewer,
+# which goes with the game.
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --window "$main" alt+w
+sleep 0.5
+xdotool key Return
+window "Clipboard"
 fileExit
 cmp -s "$home/gameopts.cfg" "$dir/first.cfg" || fail "cancelled dialogs changed gameopts.cfg"
 [ "$(head -c 4 "$home/gameopts.cfg" | od -An -tu4 | tr -d ' ')" != 0 ] || fail "Grass Texture was already off"
@@ -79,4 +87,4 @@ closed "Graphics Options"
 fileExit
 grass=$(head -c 4 "$home/gameopts.cfg" | od -An -tu4 | tr -d ' ')
 [ "$grass" = 0 ] || fail "OK with Grass Texture off wrote option 1 = $grass"
-echo "options_e2e: Realism, Graphics (and Advanced), Sound and Set Controls cancelled left gameopts.cfg as it was; Grass Texture off changed the preview and wrote option 1 = 0"
+echo "options_e2e: Realism, Graphics (and Advanced), Sound and Set Controls cancelled left gameopts.cfg as it was; Grass Texture off changed the preview and wrote option 1 = 0; Window > Show Clipboard opened the viewer"
