@@ -670,6 +670,7 @@ void torvaWindow::CmSingleRace() {
 
 void torvaWindow::CmDriverInfo() {
     if (racing_) return;
+    HideReplayPane();
     torvaDriverInfoDlg(this, resDialogForLayout({22009, 22010}, uiScreenLayout()),
                        driverInfoReadOnly(flow_.GetPhase(), inMultiplayerSession()))
         .Execute();
