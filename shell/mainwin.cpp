@@ -949,8 +949,13 @@ void torvaWindow::HideReplayPane() {
 void torvaWindow::CmGoRace() {
     gameUnsaved = true;
     if (racing_) return;
-    // The session records into the replay the window reads.
-    if (replayWindow_) replayWindow_->close();
+    // The session records into the replay the window reads; the window and
+    // its viewer go now, not in the frames' event processing (the viewer
+    // lets the stamp rolls go, which the race loads).
+    if (replayWindow_) {
+        replayWindow_->close();
+        delete replayWindow_;
+    }
     HideReplayPane();
     racing_ = true;
     errClear();
