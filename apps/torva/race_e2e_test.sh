@@ -126,7 +126,9 @@ sleep 1
 import -window "$replay" "$dir/replay1.png"
 sleep 1
 import -window "$replay" "$dir/replay2.png"
-! cmp -s "$dir/replay1.png" "$dir/replay2.png" || fail "the replay window shows the same picture a second later"
+# (compare counts the pixels that differ: the files differ in their time stamps anyway.)
+[ "$(compare -metric AE "$dir/replay1.png" "$dir/replay2.png" null: 2>&1 || true)" != 0 ] ||
+  fail "the replay window shows the same picture a second later"
 xdotool mousemove --window "$replay" 548 $((380 + menu)) click 1
 await 5 '! xdotool search --onlyvisible --name "^Replay$" >/dev/null' || fail "Done did not close the replay window"
 await 5 '[ "$(grep -c "^replay pane shown$" "$dir/trace")" = 2 ]' || fail "the replay pane did not come back after the replay window"
