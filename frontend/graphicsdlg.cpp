@@ -10,6 +10,8 @@
 // with objects Auto their textures are Auto too.
 #include "frontend/graphicsdlg.h"
 
+#include "frontend/advgraphicsdlg.h"
+#include "frontend/gropts.h"
 #include "frontend/spin.h"
 #include "graphics/detail.h"
 #include "platform/ui/controls.h"
@@ -24,6 +26,11 @@ enum : int {
     idBehind = 433,
     idFirstResolution = 435,
     idFrameRate = 438,
+    idAdvanced = 401,
+    idPreviewFrame = 439,
+    idPreview = 103,
+    idBlinkTimer = 103,
+    kBlinkMs = 500,
     kFeatures = 10,
     kObjects = 2,
     kObjectTextures = 3,
@@ -64,6 +71,11 @@ torvaGraphicsDlg::torvaGraphicsDlg(TWindow* parent, int dialogId, bool preseason
     new TCheckBox(this, idFrameRate);
     for (int32_t value : {kOff, kOn, kAuto})
         Bind(idFirstTriple + 3 * kObjects + value, [this, value] { ObjectsRule(value); });
+    Bind(idAdvanced, [this] {
+        std::array<int32_t, kFeatures> states{};
+        for (int f = 0; f < kFeatures; ++f) states[size_t(f)] = Triple(f);
+        torvaAdvGraphicsDlg(this, states).Execute();
+    });
 }
 
 int32_t torvaGraphicsDlg::Triple(int feature) const {
@@ -123,6 +135,31 @@ void torvaGraphicsDlg::SetupWindow() {
     for (int i = 0; i < 3; ++i)
         static_cast<TCheckBox*>(ChildWithId(idFirstResolution + i))->SetCheck(opt(OPT_SCREEN_MODE) == i);
     static_cast<TCheckBox*>(ChildWithId(idFrameRate))->SetCheck(opt(OPT_SHOW_FRAME_RATE) == 1);
+
+    // The preview 2 pixels inside its frame; the picture is scaled to it.
+    const QRect frame = ChildWithId(idPreviewFrame)->geometry().adjusted(2, 2, -2, -2);
+    preview_ = new torvaGrOptsBMWindow(this, idPreview, frame.x(), frame.y(), frame.width(), frame.height());
+    preview_->Create();
+    preview_->raise();
+    ShowChoices();
+    SetTimer(idBlinkTimer, kBlinkMs);
+}
+
+void torvaGraphicsDlg::CleanupWindow() { KillTimer(idBlinkTimer); }
+
+void torvaGraphicsDlg::EvTimer(int id) {
+    if (id == idBlinkTimer) ShowChoices();
+}
+
+void torvaGraphicsDlg::ShowChoices() {
+    if (!preview_) return;
+    std::array<bool, kPreviewDetails> shown{};
+    for (int f = 0; f < kFeatures; ++f) {
+        const int32_t choice = Triple(f);
+        shown[size_t(f)] = choice == kOn || (choice == kAuto && (blink_ & 1));
+    }
+    ++blink_;
+    preview_->SetShown(shown);
 }
 
 void torvaGraphicsDlg::CmOk() {

@@ -2,7 +2,9 @@
 // the ten detail features, the opponent cars drawn ahead and behind, the
 // resolution and the frame-rate display, all kept in the option store (see
 // graphicsdlg.cpp). OK stores them and applies the detail settings; Cancel
-// stores nothing.
+// stores nothing. Advanced opens the advanced dialog on the choices shown.
+// A preview beside the rows shows the details chosen, those set to Auto
+// blinking every half second.
 //
 // State: the dialog's controls; the options are the store's. Main thread.
 #pragma once
@@ -12,6 +14,7 @@
 #include <cstdint>
 
 class SpinControl;
+class torvaGrOptsBMWindow;
 
 // Option 3 holds Objects and Object Textures together (0 objects without
 // textures, 1 both on, 2 both Auto, 3 objects off); the triples are 0 Off,
@@ -33,8 +36,16 @@ class torvaGraphicsDlg : public TDialog {
 
     void CmOk() override;
 
+    // The preview, once the dialog is set up.
+    torvaGrOptsBMWindow* Preview() const { return preview_; }
+    // The preview shows the details as the rows choose: Off hidden, On
+    // shown, Auto one and the other on alternate calls (the timer's).
+    void ShowChoices();
+
   protected:
     void SetupWindow() override;
+    void CleanupWindow() override;
+    void EvTimer(int id) override;
 
   private:
     int32_t Triple(int feature) const;
@@ -45,4 +56,6 @@ class torvaGraphicsDlg : public TDialog {
     bool preseason_, lockResolution_;
     SpinControl* ahead_;
     SpinControl* behind_;
+    torvaGrOptsBMWindow* preview_ = nullptr;
+    uint32_t blink_ = 0;
 };

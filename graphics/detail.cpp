@@ -21,6 +21,7 @@
 
 #include "sim/options.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -77,8 +78,12 @@ struct Snapshot {
 Switches sw;
 Counters counters; // physics task
 Snapshot snapshot;
-std::array<int32_t, kDetailItemCount> rankOf{};
-std::array<int32_t, kDetailItemCount> itemAt{};
+// Each item at the rank of its number until the option file moves them: a
+// file's ranks are applied as moves, which keep the order a permutation
+// only when it starts as one.
+constexpr std::array<int32_t, kDetailItemCount> kDefaultOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+std::array<int32_t, kDetailItemCount> rankOf = kDefaultOrder;
+std::array<int32_t, kDetailItemCount> itemAt = kDefaultOrder;
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
@@ -334,12 +339,16 @@ void detailGetPriorities(int32_t* ranks) {
 }
 
 void detailSetPriorities(const int32_t* ranks) {
+    // Moved to their ranks from the first rank down, each move leaves the
+    // ranks above it alone, so an order comes out as it was given.
+    std::array<int32_t, kDetailItemCount> items = kDefaultOrder;
+    std::stable_sort(items.begin(), items.end(), [&](int32_t a, int32_t b) { return ranks[a] < ranks[b]; });
     const std::array<int32_t, kDetailItemCount> wanted = [&] {
         std::array<int32_t, kDetailItemCount> copy{};
         for (int32_t i = 0; i < kDetailItemCount; ++i) copy[i] = ranks[i];
         return copy;
     }();
-    for (int32_t i = 0; i < kDetailItemCount; ++i) detailSetPriority(i, wanted[i]);
+    for (int32_t item : items) detailSetPriority(item, wanted[item]);
 }
 
 void detailReset() {

@@ -224,6 +224,22 @@ TEST_F(DetailTest, Priority_MovesShiftTheRanksBetween) {
     for (int32_t i = 0; i < kDetailItemCount; ++i) EXPECT_EQ(ranks[i], i);
 }
 
+// A whole order set at once comes out as given, whatever moves it takes.
+TEST_F(DetailTest, Priority_AnOrderSetWholeIsKept) {
+    const std::array<int32_t, kDetailItemCount> orders[] = {
+        {4, 2, 3, 1, 0, 5, 6, 7, 8, 9}, {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}};
+    for (const auto& order : orders) {
+        detailSetPriority(DETAIL_SMOKE_DIRT, 0); // from some other order
+        detailSetPriorities(order.data());
+        int32_t ranks[kDetailItemCount];
+        detailGetPriorities(ranks);
+        for (int32_t i = 0; i < kDetailItemCount; ++i) {
+            EXPECT_EQ(ranks[i], order[size_t(i)]) << "item " << i << " of order " << order[0];
+            EXPECT_EQ(detailFeatureAtRank(order[size_t(i)]), i);
+        }
+    }
+}
+
 TEST_F(DetailTest, Priority_OrderDecidesWhatGoesFirst) {
     allModes(2);
     detailSetPriority(DETAIL_HORIZON_TEXTURE, 9);

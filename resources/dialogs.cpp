@@ -99,6 +99,24 @@ constexpr DialogItem kGraphics999[] = {
 };
 constexpr auto kGraphics666 = layout666(kGraphics999);
 
+// Advanced Graphics Options (22008, either layout): the replay slider goes
+// inside frame 5900, the replay length it holds in 23002.
+constexpr DialogItem kAdvGraphics[] = {
+    {-1, kClassButton, "Replay Memory", kGroup, 6, 4, 106, 160},
+    {5900, kClassStatic, "", kVis, 12, 16, 94, 116},
+    {-1, kClassStatic, "Avg Length of Replay", kVis | SS_CENTER, 10, 136, 98, 9},
+    {23002, kClassStatic, "0:00:00.00", kVis | SS_CENTER, 12, 146, 94, 9},
+    {-1, kClassButton, "Auto Detail Priority", kGroup, 118, 4, 126, 110},
+    {501, "DragDropControl", "", kTab | WS_GROUP, 124, 16, 114, 76},
+    {502, kClassButton, "Re&store Default Order", kTab, 124, 96, 90, 14},
+    {-1, kClassStatic, "Frame Rate", kVis, 118, 117, 60, 9},
+    {503, "SlideControl", "", kTab, 118, 126, 126, 30},
+    {442, kClassButton, "Use &Direct Draw", kCheck, 118, 158, 100, 10},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 44, 172, 50, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 100, 172, 50, 14},
+    {9, kClassButton, "Help", kTab, 156, 172, 50, 14},
+};
+
 // Realism options (22012 in layout 999, 22013 in layout 666).
 constexpr DialogItem kRealism999[] = {
     {-1, kClassButton, "Race", kGroup, 6, 4, 130, 60},
@@ -409,6 +427,7 @@ constexpr DialogTemplate kDialogs[] = {
     {5463, "Calibrating joystick %d", kVis, 20, 20, 200, 182, kCalibrate},
     {22006, "Graphics Options", kVis, 20, 20, 342, 208, kGraphics999},
     {22007, "Graphics Options", kVis, 16, 16, fifths(342), fifths(208), kGraphics666},
+    {22008, "Advanced Graphics Options", kVis, 30, 20, 250, 190, kAdvGraphics},
     {22004, "Garage", kVis, 10, 10, 400, 206, kGarage999},
     {22005, "Garage", kVis, 8, 8, fifths(400), fifths(206), kGarage666},
     {22009, "Driver Information", kVis, 20, 20, 332, 192, kDriverInfo999},

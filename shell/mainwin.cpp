@@ -40,6 +40,7 @@
 #include "shell/picturepane.h"
 #include "shell/printfile.h"
 #include "shell/racewindow.h"
+#include "shell/clipview.h"
 #include "shell/replaywin.h"
 #include "shell/sceneplay.h"
 #include "shell/splash.h"
@@ -205,6 +206,7 @@ enum : int {
     cmGarage = 111,
     cmNextSession = 112,
     cmReplay = 113,
+    cmShowClipboard = 1100,
     cmStandings = 114,
     cmDriverInfo = 151,
     cmPreseasonTesting = 152,
@@ -311,6 +313,7 @@ void torvaWindow::SetupWindow() {
     BindEnabler(cmGo, [this](TCommandEnabler& ce) { ce.Enable(enables_.goItem); });
     BindEnabler(cmNextSession, [this](TCommandEnabler& ce) { ce.Enable(enables_.nextItem); });
     for (int id : {int(idReplayButton), int(cmReplay)}) Bind(id, [this] { CmReplay(); });
+    Bind(cmShowClipboard, [this] { CmShowClipboard(); });
     for (int id : {int(idGarageButton), int(cmGarage)}) Bind(id, [this] { CmGarage(); });
     BindEnabler(cmGarage, [this](TCommandEnabler& ce) { ce.Enable(enables_.garage); });
     for (int id : {int(idStandingsButton), int(cmStandings)}) Bind(id, [this] { CmStandings(); });
@@ -653,6 +656,7 @@ void torvaWindow::redrawMenuBar() { UpdateCommandUI(); }
 bool torvaWindow::querySaveGame() { return !closeSteps_ || QuerySaveGame(*closeSteps_) != 0; }
 
 void torvaWindow::discardReplay() {
+    HideReplayPane();
     replayFreeBuffer();
     replay_ = false;
 }
@@ -680,6 +684,7 @@ void torvaWindow::CmSingleRace() {
 
 void torvaWindow::CmDriverInfo() {
     if (racing_) return;
+    HideReplayPane();
     torvaDriverInfoDlg(this, resDialogForLayout({22009, 22010}, uiScreenLayout()),
                        driverInfoReadOnly(flow_.GetPhase(), inMultiplayerSession()))
         .Execute();
@@ -725,11 +730,14 @@ void torvaWindow::CmRealism() {
 
 void torvaWindow::CmGraphics() {
     // The race screen is 640 x 480 (the environment's mode): the resolution
-    // is shown, not changed.
+    // is shown, not changed. The advanced dialog may resize the replay
+    // buffer under the pane.
+    HideReplayPane();
     torvaGraphicsDlg(this, resDialogForLayout({22006, 22007}, uiScreenLayout()), flow_.GetGameType() == kGameTesting,
                      true)
         .Execute();
     gameUnsaved = true;
+    ShowReplayPane();
 }
 
 void torvaWindow::CmSound() {
@@ -754,9 +762,11 @@ void torvaWindow::CmCalibration() {
 
 void torvaWindow::CmNextSession() {
     // A race under way runs to its end first: a moment's work.
+    HideReplayPane();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     flow_.CmNextSession();
     QApplication::restoreOverrideCursor();
+    ShowReplayPane();
 }
 
 void torvaWindow::CmGo() {
@@ -885,6 +895,7 @@ void torvaWindow::RestoreShellPalette() {
 
 void torvaWindow::CmGarage() {
     if (racing_ || !enables_.garage) return;
+    HideReplayPane();
     torvaGarageDlg(this).Execute();
     fileChdir(libHomeDir());
 }
@@ -893,6 +904,7 @@ void torvaWindow::CmStandings() {
     if (racing_ || flow_.ChildOpen() || !enables_.standings) return;
     const int32_t phase = flow_.GetPhase();
     if (phase == 7 || phase == kShellPhaseRaceOver) {
+        HideReplayPane();
         standings_ = new PRaceStandingsWindow(this, *this);
     } else if (phase >= 2 && phase <= 6) {
         standings_ = new PQualifyStandingsWindow(this, *this);
@@ -924,6 +936,7 @@ void torvaWindow::standingsCloseRequested() {
         activateWindow();
         gameTrace("standings window closed");
         flow_.AcceleratedRaceOver();
+        ShowReplayPane();
     });
 }
 
@@ -940,15 +953,59 @@ void torvaWindow::CmReplay() {
         showError(idsTrackPaletteFailed);
         return;
     }
+    HideReplayPane();
     replayWindow_ = new PReplayWindow(this, palette, !soundFailed_);
+    // Once it has gone the pane plays again (the window's viewer holds the
+    // replay's playback and the stamps until then).
+    connect(replayWindow_, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { ShowReplayPane(); }); });
     replayWindow_->Create();
+}
+
+void torvaWindow::CmShowClipboard() {
+    if (!clipboard_) {
+        clipboard_ = new ClipboardViewer(this);
+        clipboard_->Create();
+    }
+    clipboard_->raise();
+    clipboard_->activateWindow();
+}
+
+// The pane starts 300 frames before the newest.
+constexpr int32_t kPaneStartFrames = 300;
+
+void torvaWindow::ShowReplayPane() {
+    if (racing_ || replayWindow_ || flow_.ChildOpen() || flow_.NoSessionStarted() || !replayHasFrames()) return;
+    uint8_t palette[kPaletteBytes] = {};
+    if (!readTrackPalette(palette)) return;
+    HideReplayPane();
+    pane_ = new PReplayViewer(this, palette, false);
+    pane_->SetAutoRestart(true);
+    pane_->MoveWindow(159, 39 - GetPictureOffset(), 447, 330);
+    pane_->Create();
+    pane_->PlayFromNewest(kPaneStartFrames);
+    picture_->hide();
+    gameTrace("replay pane shown");
+}
+
+void torvaWindow::HideReplayPane() {
+    if (!pane_) return;
+    pane_->Destroy();
+    delete pane_;
+    pane_ = nullptr;
+    picture_->show();
 }
 
 void torvaWindow::CmGoRace() {
     gameUnsaved = true;
     if (racing_) return;
-    // The session records into the replay the window reads.
-    if (replayWindow_) replayWindow_->close();
+    // The session records into the replay the window reads; the window and
+    // its viewer go now, not in the frames' event processing (the viewer
+    // lets the stamp rolls go, which the race loads).
+    if (replayWindow_) {
+        replayWindow_->close();
+        delete replayWindow_;
+    }
+    HideReplayPane();
     racing_ = true;
     errClear();
     const bool started = !flow_.NoSessionStarted();
@@ -1015,4 +1072,5 @@ void torvaWindow::CmGoRace() {
     if (ran) flow_.SessionLeft();
     gameTrace("phase %d", static_cast<int>(flow_.GetPhase()));
     racing_ = false;
+    ShowReplayPane();
 }

@@ -108,6 +108,7 @@ class Environment {
 };
 
 class BitmapWindow;
+class PReplayViewer;
 class CloseSteps;
 class torvaTrackInfo;
 
@@ -241,6 +242,13 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     // The replay window of the recording held.
     void CmGarage();
     void CmReplay();
+    // The replay pane in the picture pane's place: after a session the last
+    // frames of its recording play round and round, until the next command
+    // that needs the replay or the circuit's picture.
+    void ShowReplayPane();
+    void HideReplayPane();
+    // Window > Show Clipboard: the clipboard viewer, opened or raised.
+    void CmShowClipboard();
 
     // "Go Race!" steps: 0 or the string id of the failure.
     int32_t PrepareSession();
@@ -285,6 +293,8 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     bool soundFailed_ = false; // the sound driver would not open: silent from then on
     bool replay_ = false; // the replay buffer is allocated
     QPointer<TWindow> replayWindow_;
+    QPointer<TWindow> clipboard_; // the Window menu's clipboard viewer while open
+    PReplayViewer* pane_ = nullptr; // the replay pane while it shows
     PStandingsWindow* standings_ = nullptr; // open over this window, or null
     bool pictureReady_ = false;
     bool tracksFound_ = false;

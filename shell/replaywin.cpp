@@ -228,9 +228,26 @@ void PReplayViewer::Restart() {
     ShowFrame(replayOldestFrameNumber());
 }
 
+void PReplayViewer::PlayFromNewest(int32_t framesBack) {
+    if (!replayHasFrames()) return;
+    StopPlaying();
+    camSelect(kCamTv1, 0);
+    camReset();
+    replaySetCameraId(kCamTv1);
+    replaySetFollowedCar(carSessionSetup().playerSlot);
+    replayResetPlayback(framesBack);
+    StartPlaying();
+}
+
+void PReplayViewer::SetAutoRestart(bool on) {
+    autoRestart_ = on;
+    updater_.autoRestart = on;
+}
+
 void PReplayViewer::StartPlaying() {
     if (!replayHasFrames()) return;
     updater_ = ReplayUpdater{};
+    updater_.autoRestart = autoRestart_;
     replayPlay();
     playing_ = true;
     StartSound();
@@ -427,9 +444,8 @@ PReplayWindow::PReplayWindow(TWindow* parent, const uint8_t* palette, bool sound
       rewind_(new PVCRButton(this, kVcrRewind, 24, 385)),
       fastForward_(new PVCRButton(this, kVcrFastForward, 414, 385)),
       slider_(new PSelectableSlider(this, idSlider, 45, 376, 363, 35)) {
-    // A window of its own beside the main window, deleted once closed.
+    // A window of its own beside the main window.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_DeleteOnClose);
     if (const ui::MenuTemplate* menu = resMenu(kReplayMenu)) AssignMenu(new TMenu(*menu));
     new TButton(this, idDone, text(idsReplayDone), 508, 368, 80, 25, true);
     (new TButton(this, idHelp, QStringLiteral("Help"), 508, 402, 80, 25))->EnableWindow(false);
@@ -572,6 +588,12 @@ void PReplayWindow::CmStop() {
 }
 
 void PReplayWindow::CmDone() { close(); }
+
+bool PReplayWindow::CloseWindow(int retVal) {
+    if (!TWindow::CloseWindow(retVal)) return false;
+    deleteLater();
+    return true;
+}
 
 std::string PReplayWindow::AskFile(bool save, int title) {
     FileDialogRequest request;

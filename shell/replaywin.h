@@ -96,6 +96,12 @@ class PReplayViewer : public TWindow {
     void FollowCar(int32_t slot);
     // Back to the start of the recording held now (after a file was read).
     void Restart();
+    // Playing from that many frames before the newest, following the
+    // player's car from the first television camera (the main window's pane).
+    void PlayFromNewest(int32_t framesBack);
+    // With auto-restart the playing goes round again from the oldest frame
+    // after the pause at the newest.
+    void SetAutoRestart(bool on);
 
     void SetupWindow() override;
     void Paint(QPainter& painter, bool erase, const QRect& rect) override;
@@ -112,6 +118,7 @@ class PReplayViewer : public TWindow {
     QImage picture_;
     ReplayUpdater updater_;
     bool playing_ = false;
+    bool autoRestart_ = false;
     bool sound_;            // heard while playing
     bool sounding_ = false; // the sound manager is open for it
     QElapsedTimer clock_;
@@ -169,6 +176,9 @@ class PReplayWindow : public TWindow {
     PReplayWindow(TWindow* parent, const uint8_t* palette, bool sound);
 
     void SetupWindow() override;
+    // Closed, the window is deleted: its viewer lets the replay and the
+    // stamps go.
+    bool CloseWindow(int retVal = 0) override;
     PReplayViewer* Viewer() const { return viewer_; }
     PSelectableSlider* Timeline() const { return slider_; }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <filesystem>
 
@@ -14,6 +15,7 @@
 #include "presentation/replay_testing.h"
 #include "presentation/replayfile.h"
 #include "resources/strings.h"
+#include "sim/car.h"
 #include "sim/racelink_testing.h"
 #include "sim/roster.h"
 #include "sim/trackfixture_testing.h"
@@ -240,6 +242,39 @@ TEST_F(ReplayWindowFiles, VcrButtonSendsItsCommandForAReleaseOnIt) {
     b->EvLButtonUp({}, QPoint(8, 8));
     QCoreApplication::processEvents();
     EXPECT_EQ(sent, 0);
+}
+
+// Done (or the close box) closes the window and deletes it, so that its
+// viewer lets the playback go for the main window's pane.
+TEST_F(ReplayWindowFiles, DoneClosesTheWindowAndDeletesIt) {
+    const QPointer<PReplayWindow> closing = window;
+    ASSERT_TRUE(window->SendCommand(1001));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());
+    window = nullptr;
+}
+
+// The main window's pane plays from frames before the newest (the oldest
+// when the recording is shorter), following the player's car.
+TEST_F(ReplayWindowFiles, ThePaneStartsPlayingFramesBeforeTheNewest) {
+    delete window;
+    window = nullptr;
+    const int32_t player = carSessionSetup().playerSlot;
+    carSessionSetup().playerSlot = 2;
+    const struct {
+        int32_t back, frame;
+    } cases[] = {{20, kFrames - 1 - 20}, {1, kFrames - 2}, {300, 0}};
+    for (const auto& c : cases) {
+        PReplayViewer pane(nullptr, palette, false);
+        pane.Create();
+        pane.FollowCar(1);
+        pane.SetAutoRestart(true);
+        pane.PlayFromNewest(c.back);
+        EXPECT_TRUE(pane.IsPlaying()) << c.back;
+        EXPECT_EQ(replayFrameNumber(), c.frame) << c.back;
+        EXPECT_EQ(replayFollowedCar(), 2) << c.back;
+    }
+    carSessionSetup().playerSlot = player;
 }
 
 }  // namespace

@@ -95,9 +95,6 @@ constexpr Range kRanges[] = {
     {OPT_TEMPERATURE, OPT_TEMPERATURE, -1000, 2000},
     {OPT_WIND_SPEED, OPT_WIND_SPEED, 0, 2000},
 };
-// The replay budget is kilobytes x 1024 in an int32.
-constexpr int32_t kMaxReplayKb = INT32_MAX / 1024;
-
 OptionsBlock block = defaults();
 OptionHooks hooks{};
 char textCopy[OPT_PATH_SIZE];
@@ -195,6 +192,10 @@ int32_t optReplayMemoryKb() {
     return block.replayMemoryKb;
 }
 
+void optSetReplayMemoryKb(int32_t kilobytes) {
+    block.replayMemoryKb = std::clamp(kilobytes, int32_t{0}, kMaxReplayKb);
+}
+
 int32_t optLoadFile() {
     errClear();
     if (fileChdir(libHomeDir()) != 0) return fail();
@@ -209,10 +210,14 @@ int32_t optLoadFile() {
     sanitize(staged);
     block = staged;
     if (hooks.setDetailPriority) {
-        // The hook may store ranks as it goes: hand it the loaded ones.
+        // The hook may store ranks as it goes: hand it the loaded ones, from
+        // the first rank down, so that its moves rebuild the file's order.
         int32_t ranks[OPT_DETAIL_ITEMS];
         std::memcpy(ranks, block.detailRank, sizeof ranks);
-        for (int32_t i = 0; i < OPT_DETAIL_ITEMS; ++i) hooks.setDetailPriority(i, ranks[i]);
+        int32_t items[OPT_DETAIL_ITEMS];
+        for (int32_t i = 0; i < OPT_DETAIL_ITEMS; ++i) items[i] = i;
+        std::stable_sort(std::begin(items), std::end(items), [&](int32_t a, int32_t b) { return ranks[a] < ranks[b]; });
+        for (int32_t item : items) hooks.setDetailPriority(item, ranks[item]);
     }
     memSetAvail(block.replayMemoryKb * 1024);
     return 0;

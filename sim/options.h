@@ -97,6 +97,10 @@ int32_t optDetailRank(int32_t item);
 // Stores the ten ranks of the automatic-detail priority.
 void optSetDetailRanks(const int32_t* ranks);
 int32_t optReplayMemoryKb();
+// The replay budget is kilobytes x 1024 in an int32.
+inline constexpr int32_t kMaxReplayKb = INT32_MAX / 1024;
+// Stores the replay size (0 .. kMaxReplayKb; outside, the nearest end).
+void optSetReplayMemoryKb(int32_t kilobytes);
 
 // Read and write "gameopts.cfg" in the home folder; both return errFlag. A
 // file that is missing, or not exactly OPT_FILE_SIZE bytes, changes nothing.

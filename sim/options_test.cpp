@@ -236,6 +236,16 @@ TEST_F(Options, SetOptionKeepsRangesAndSwitchesBackEnds) {
     ASSERT_EQ(optLoadFile(), 0);
     ASSERT_EQ(calls.size(), size_t(OPT_DETAIL_ITEMS)) << "a loaded file sets the detail priority";
     EXPECT_EQ(calls[9], std::make_pair('9', 9));
+
+    // The ranks come from the first down, so that moves rebuild the order.
+    const int32_t ranks[OPT_DETAIL_ITEMS] = {4, 2, 3, 1, 0, 5, 9, 8, 7, 6};
+    optSetDetailRanks(ranks);
+    ASSERT_EQ(optSaveFile(), 0);
+    calls.clear();
+    ASSERT_EQ(optLoadFile(), 0);
+    ASSERT_EQ(calls.size(), size_t(OPT_DETAIL_ITEMS));
+    const char* byRank = "4312059876";
+    for (int32_t r = 0; r < OPT_DETAIL_ITEMS; ++r) EXPECT_EQ(calls[size_t(r)], std::make_pair(byRank[r], r)) << r;
 }
 
 TEST_F(Options, CarSetFolderIsANameOrAPath) {

@@ -6,9 +6,9 @@
 # is held for three seconds, and the trace must show the player's car moving.
 # Up and Left held together turn the car, and the view with it; F10 shows the
 # chase view; a 12 ms tap of Escape ends the practice session and the weekend
-# moves on to phase 1, with the circuit's picture in full colour in the main
-# window; the Replay button then opens the replay window, which plays the
-# session until Done closes it. The race window's dashboard is photographed at
+# moves on to phase 1, with the replay pane playing the session's end in the
+# main window; the Replay button then opens the replay window, which plays
+# the session until Done closes it, and the pane plays again. The race window's dashboard is photographed at
 # the standstill and under throttle: the tachometer and the speed digits must
 # change, and the trace's gauges must pass 3000 rpm. There is no sound device:
 # the failure box comes at the first Go only. File > Exit ends the game with
@@ -99,11 +99,19 @@ await 10 'xdotool keydown Escape; sleep 0.012; xdotool keyup Escape; sleep 0.5; 
   fail "a tap of Escape did not end the session"
 await 5 'grep -q "^phase 1$" "$dir/trace"' || fail "the weekend did not move on to phase 1"
 kill -0 "$game" || fail "the game ended with the session"
-# The circuit's picture in the main window keeps its colours.
+# The replay pane in the circuit picture's place plays the session's last
+# frames in the circuit's colours: a second later it shows another picture.
+await 5 'grep -q "^replay pane shown$" "$dir/trace"' || fail "no replay pane after the session"
 sleep 1
 import -window "$main" "$dir/main.png" 2>/dev/null || fail "no picture of the main window"
 colours=$(convert "$dir/main.png" -crop 400x280+180+80 -format %k info:)
-[ "$colours" -gt 16 ] || fail "the circuit's picture has $colours colours after the session"
+[ "$colours" -gt 16 ] || fail "the replay pane has $colours colours after the session"
+sleep 1
+import -window "$main" "$dir/main2.png" 2>/dev/null || fail "no picture of the main window"
+convert "$dir/main.png" -crop 400x280+180+80 +repage "$dir/pane1.png"
+convert "$dir/main2.png" -crop 400x280+180+80 +repage "$dir/pane2.png"
+[ "$(compare -metric AE "$dir/pane1.png" "$dir/pane2.png" null: 2>&1 || true)" != 0 ] ||
+  fail "the replay pane shows the same picture a second later"
 
 # The Replay button, below Go: the replay window of the practice session,
 # playing once Play is clicked, shows a different picture a second later.
@@ -118,9 +126,12 @@ sleep 1
 import -window "$replay" "$dir/replay1.png"
 sleep 1
 import -window "$replay" "$dir/replay2.png"
-! cmp -s "$dir/replay1.png" "$dir/replay2.png" || fail "the replay window shows the same picture a second later"
+# (compare counts the pixels that differ: the files differ in their time stamps anyway.)
+[ "$(compare -metric AE "$dir/replay1.png" "$dir/replay2.png" null: 2>&1 || true)" != 0 ] ||
+  fail "the replay window shows the same picture a second later"
 xdotool mousemove --window "$replay" 548 $((380 + menu)) click 1
 await 5 '! xdotool search --onlyvisible --name "^Replay$" >/dev/null' || fail "Done did not close the replay window"
+await 5 '[ "$(grep -c "^replay pane shown$" "$dir/trace")" = 2 ]' || fail "the replay pane did not come back after the replay window"
 
 # The practice resumed: the game is silent now, without another box.
 go
@@ -134,4 +145,4 @@ await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 1" "$dir/tr
 
 fileExit
 echo "race_e2e: the car went $travelled track units, the gauges reached $rpm rpm; turned $turned (straight on $ahead), chase $chase;" \
-  "$colours colours in the circuit's picture; the replay plays; File > Exit ended the game"
+  "$colours colours in the replay pane, which plays; the replay window plays; File > Exit ended the game"

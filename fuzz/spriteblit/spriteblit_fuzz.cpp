@@ -1,7 +1,8 @@
 // Sprite run blits on arbitrary sprites and placements: the first 6 bytes
 // place the sprite and size the picture, the rest is a ".stp" file. Every
-// draw variant runs on an accepted sprite; a write outside the picture shows
-// as a changed guard byte.
+// draw variant runs on an accepted sprite, the DIB blit also on the bytes as
+// unchecked runs; a write outside the picture shows as a changed guard byte.
+#include "graphics/dibsprite.h"
 #include "graphics/spriteblit.h"
 
 #include <cstdlib>
@@ -41,5 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < kGuardBytes; ++i)
         if (memory[i] != kGuard || memory[memory.size() - 1 - i] != kGuard) std::abort();
     spriteResetMaps();
+
+    // Into a DIB's rows (padded to 4 bytes), either row order; and the
+    // same bytes as the runs of a sprite no reader has checked.
+    const int32_t stride = (w + 3) & ~3;
+    std::vector<uint8_t> dib(kGuardBytes * 2 + size_t(stride * h), kGuard);
+    std::fill_n(dib.begin() + kGuardBytes, stride * h, 0);
+    PackedSprite raw{int16_t(data[2] % 80), int16_t(data[3] % 80), int16_t(int8_t(data[4])), int16_t(int8_t(data[5])),
+                     std::vector<uint8_t>(data + 6, data + size)};
+    for (const int32_t rows : {h, -h})
+        for (const PackedSprite* s : {&sprite, &raw}) gfxDrawSpriteInDib({w, rows, dib.data() + kGuardBytes}, s, x, y);
+    for (size_t i = 0; i < kGuardBytes; ++i)
+        if (dib[i] != kGuard || dib[dib.size() - 1 - i] != kGuard) std::abort();
     return 0;
 }

@@ -125,32 +125,126 @@ Patchmap treePatchmap() {
     return p;
 }
 
+// The graphics-options preview: a race scene with every detail off (flat
+// colours, no objects) and, for each detail, the screen-sized sprite that
+// draws it over the scene: the texture of the grass, the asphalt, the hills,
+// the wall and the car, the trees and the pit building (and their
+// textures), the grandstand, the smoke and the skid marks. Each overlay
+// covers only its own pixels, so that switching one detail changes only
+// what it draws.
+struct PreviewScene {
+    static constexpr int32_t w = 308, h = 231, horizon = 88, wallTop = 96, wallBottom = 104;
+    // The road's half width and centre on a row below the wall.
+    static int32_t half(int32_t y) { return int32_t(w * 0.45 * (y - wallBottom + 1) / (h - wallBottom)) + 2; }
+    static constexpr int32_t mid = w / 2;
+    static bool onRoad(int32_t x, int32_t y) { return y > wallBottom && std::abs(x - mid) < half(y); }
+    static bool onGrass(int32_t x, int32_t y) { return y > wallBottom && !onRoad(x, y); }
+    static int32_t hillTop(int32_t x) { return horizon - int32_t(20 * (1.2 + std::sin(x * 3.0 / w * 3.14 + 0.7))); }
+    static constexpr int32_t carX = mid - 34, carY = 176, carW = 68, carH = 22;
+};
+
+Canvas previewBase() {
+    using S = PreviewScene;
+    Canvas c(S::w, S::h);
+    for (int32_t y = 0; y < S::horizon; ++y) c.rect(0, y, S::w - 1, y, uint8_t(ART_SKY + 15 - 15 * y / (S::horizon - 1)));
+    for (int32_t x = 0; x < S::w; ++x) c.rect(x, S::hillTop(x), x, S::horizon - 1, ART_HILLS + 3);
+    c.rect(0, S::horizon, S::w - 1, S::wallTop - 1, ART_GRASS + 4);
+    c.rect(0, S::wallTop, S::w - 1, S::wallBottom, ART_CONCRETE + 3); // the wall, plain
+    for (int32_t y = S::wallBottom + 1; y < S::h; ++y)
+        for (int32_t x = 0; x < S::w; ++x) c.set(x, y, S::onRoad(x, y) ? ART_ASPHALT + 6 : ART_GRASS + 7);
+    // The car from behind, its body in one colour: wheels, body, wing.
+    c.rect(S::carX, S::carY + 6, S::carX + 12, S::carY + S::carH, ART_TYRE);
+    c.rect(S::carX + S::carW - 12, S::carY + 6, S::carX + S::carW, S::carY + S::carH, ART_TYRE);
+    c.rect(S::carX + 14, S::carY + 4, S::carX + S::carW - 14, S::carY + S::carH - 2, ART_CAR + 2);
+    c.rect(S::carX + 4, S::carY, S::carX + S::carW - 4, S::carY + 4, ART_CAR + 1);
+    return c;
+}
+
+// One overlay: the pixels that `paint` sets on a transparent canvas.
+template <typename Paint> PackedSprite previewOverlay(Paint paint) {
+    Canvas c(PreviewScene::w, PreviewScene::h);
+    paint(c);
+    return c.sprite();
+}
+
+// Speckles of the shades first .. first + 3 on the pixels `where` accepts.
+template <typename Where> void speckle(Canvas& c, uint8_t first, uint32_t seed, Where where) {
+    for (int32_t y = 0; y < c.h; ++y)
+        for (int32_t x = 0; x < c.w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            if (where(x, y) && (seed >> 16) % 3 != 0) c.set(x, y, uint8_t(first + (seed >> 20) % 4));
+        }
+}
+
 bool writePreviewArt(const fs::path& dir, std::FILE* err) {
-    constexpr int32_t w = 160, h = 100;
-    const Canvas scene = landscape(w, h, 7);
-    bool ok = artWriteFile(dir / "gdalloff.pcx", pcx(scene), err);
-    // Each overlay: a box of art placed by its hot spot when drawn at (0, 0).
-    struct Overlay {
+    using S = PreviewScene;
+    bool ok = artWriteFile(dir / "gdalloff.pcx", pcx(previewBase()), err);
+    const auto tree = [](Canvas& c, int32_t x, int32_t base, int32_t size, bool textured) {
+        if (!textured) {
+            c.rect(x - size / 8, base - size / 2, x + size / 8, base, ART_BARK);
+            c.disc(x, base - size * 0.8, size * 0.45, ART_GRASS + 3);
+            return;
+        }
+        uint32_t seed = uint32_t(x * 7919 + base);
+        for (int32_t k = 0; k < size * 3; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            const double a = (seed >> 8) % 628 / 100.0, r = (seed >> 4) % 100 / 100.0 * size * 0.4;
+            c.set(int32_t(x + r * std::cos(a)), int32_t(base - size * 0.8 + r * std::sin(a)), uint8_t(ART_GRASS + 6 + k % 3));
+        }
+    };
+    constexpr int32_t houseX0 = 236, houseX1 = 300, houseY0 = 60, houseY1 = 95;
+    const struct {
         const char* name;
-        int32_t x, y, cw, ch;
-        uint8_t colour;
+        PackedSprite sprite;
+    } overlays[] = {
+        {"gdgrass.stp", previewOverlay([](Canvas& c) { speckle(c, ART_GRASS + 5, 11, S::onGrass); })},
+        {"gdasphlt.stp", previewOverlay([](Canvas& c) { speckle(c, ART_ASPHALT + 4, 23, S::onRoad); })},
+        {"gdobjcts.stp", previewOverlay([&](Canvas& c) {
+             tree(c, 20, 95, 40, false);
+             tree(c, 60, 93, 30, false);
+             c.rect(houseX0, houseY0, houseX1, houseY1, ART_CONCRETE + 5); // the pit building
+             c.rect(houseX0 - 4, houseY0 - 6, houseX1 + 4, houseY0, ART_DARK_RED);
+         })},
+        {"gdobjtxt.stp", previewOverlay([&](Canvas& c) {
+             tree(c, 20, 95, 40, true);
+             tree(c, 60, 93, 30, true);
+             for (int32_t x = houseX0 + 4; x + 8 < houseX1; x += 12)
+                 for (int32_t y = houseY0 + 5; y + 7 < houseY1; y += 12) c.rect(x, y, x + 7, y + 6, ART_SKY + 6);
+         })},
+        {"gdgrands.stp", previewOverlay([](Canvas& c) {
+             uint32_t seed = 0x57A2;
+             for (int32_t y = 58; y < 92; ++y)
+                 for (int32_t x = 96; x < 210; ++x) {
+                     seed = seed * 1103515245u + 12345u;
+                     const bool crowd = y % 2 == 1 && (seed >> 16) % 3 == 0;
+                     c.set(x, y, crowd ? uint8_t(ART_CAR + (seed >> 20) % 16) : uint8_t(ART_CONCRETE + 1 + (y - 58) / 6 % 2 * 3));
+                 }
+         })},
+        {"gdwall.stp", previewOverlay([](Canvas& c) {
+             for (int32_t y = S::wallTop; y <= S::wallBottom; ++y)
+                 for (int32_t x = 0; x < c.w; ++x)
+                     if (y % 4 == 0 || (x + (y / 4) % 2 * 6) % 12 == 0) c.set(x, y, ART_CONCRETE);
+         })},
+        {"gdhorizn.stp", previewOverlay([](Canvas& c) {
+             for (int32_t x = 0; x < c.w; ++x)
+                 for (int32_t y = S::hillTop(x); y < S::horizon; ++y)
+                     c.set(x, y, uint8_t(ART_HILLS + (y - S::hillTop(x) + x / 9) % 7));
+         })},
+        {"gdcar.stp", previewOverlay([](Canvas& c) {
+             c.rect(S::carX + 30, S::carY + 4, S::carX + S::carW - 30, S::carY + S::carH - 2, ART_WHITE); // the stripe
+             c.rect(S::carX + 4, S::carY, S::carX + 20, S::carY + 4, ART_YELLOW);
+             c.rect(S::carX + S::carW - 20, S::carY, S::carX + S::carW - 4, S::carY + 4, ART_YELLOW);
+         })},
+        {"gdsmoke.stp", previewOverlay([](Canvas& c) {
+             for (int32_t k = 0; k < 5; ++k)
+                 c.disc(S::carX + 6 + k * 3, S::carY + S::carH - 8 - k * 6, 6 + k * 2, uint8_t(PAL_GREY_FIRST + 9 - k));
+         })},
+        {"gdskids.stp", previewOverlay([](Canvas& c) {
+             c.line(S::carX + 6, S::carY + S::carH + 1, S::carX - 30, S::h - 1, 4, ART_ASPHALT + 1);
+             c.line(S::carX + S::carW - 6, S::carY + S::carH + 1, S::carX + S::carW + 20, S::h - 1, 4, ART_ASPHALT + 1);
+         })},
     };
-    const Overlay overlays[] = {
-        {"gdgrass.stp", 0, 60, 40, 40, ART_GRASS + 9},   {"gdasphlt.stp", 60, 70, 40, 30, ART_ASPHALT + 9},
-        {"gdobjcts.stp", 12, 30, 14, 20, ART_BOARD},     {"gdobjtxt.stp", 130, 32, 20, 12, ART_BOARD + 1},
-        {"gdgrands.stp", 100, 28, 50, 14, PAL_METAL + 9}, {"gdwall.stp", 0, 52, 160, 6, ART_WHITE},
-        {"gdhorizn.stp", 0, 24, 160, 16, ART_HILLS + 2},  {"gdcar.stp", 70, 62, 20, 12, ART_CAR + 10},
-        {"gdsmoke.stp", 86, 50, 16, 14, PAL_GREY_FIRST + 9}, {"gdskids.stp", 64, 84, 30, 8, ART_TYRE},
-    };
-    for (const Overlay& o : overlays) {
-        Canvas c(o.cw, o.ch);
-        c.rect(0, 0, o.cw - 1, o.ch - 1, o.colour);
-        c.frame(0, 0, o.cw - 1, o.ch - 1, 1, uint8_t(o.colour + 2));
-        PackedSprite s = c.sprite();
-        s.xOffset = int16_t(-o.x);
-        s.yOffset = int16_t(-o.y);
-        ok = ok && artWriteFile(dir / o.name, stpEncode(s), err);
-    }
+    for (const auto& o : overlays) ok = ok && artWriteFile(dir / o.name, stpEncode(o.sprite), err);
     return ok && artWriteFile(dir / "TREE.PMP", pmpEncode(treePatchmap()), err);
 }
 

@@ -1,5 +1,6 @@
 #include "tools/mkdata/art2d.h"
 
+#include "graphics/dibsprite.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/objload.h"
@@ -8,6 +9,7 @@
 #include "graphics/spriteblit.h"
 #include "graphics/viewport.h"
 #include "presentation/stamps.h"
+#include "tools/mkdata/art.h"
 #include "tools/mkdata/mkdata_testing.h"
 #include "tools/mkdata/palette.h"
 #include "platform/win/palflags.h"
@@ -103,9 +105,39 @@ TEST_F(Art2dOnGeneratedData, EveryCircuitCarriesTheRacePaletteAndAPicture) {
         EXPECT_EQ(pcxLoadPicture((std::string(folder) + "MTSHOTC.PCX").c_str(), pixels, picture, nullptr), 0);
         EXPECT_GT(picture.width, 100);
     }
-    EXPECT_FALSE(pcxLoadDib("OBJS/gdalloff.pcx").empty());
-    for (const char* name : {"OBJS/gdgrass.stp", "OBJS/gdsmoke.stp", "OBJS/gdskids.stp", "OBJS/gdcar.stp"})
-        EXPECT_TRUE(rollLoadSprite(name)) << name;
+}
+
+// Each overlay of the graphics-options preview draws its own detail over
+// the scene: a good part of the picture for the textures of the ground, a
+// patch for the rest; the grass texture only where the scene has grass.
+TEST_F(Art2dOnGeneratedData, EachPreviewOverlayDrawsItsDetailOverTheScene) {
+    const std::vector<uint8_t> dib = pcxLoadDib("OBJS/gdalloff.pcx");
+    ASSERT_FALSE(dib.empty());
+    constexpr size_t kBits = 40 + 256 * 4;
+    const int32_t w = int32_t(dib[4] | dib[5] << 8), h = int32_t(dib[8] | dib[9] << 8);
+    ASSERT_EQ(w % 4, 0);
+    const std::vector<uint8_t> base(dib.begin() + kBits, dib.end());
+    const struct {
+        const char* name;
+        int least; // pixels changed, at least
+    } overlays[] = {{"gdgrass.stp", 5000}, {"gdasphlt.stp", 5000}, {"gdobjcts.stp", 500}, {"gdobjtxt.stp", 200},
+                    {"gdgrands.stp", 1000}, {"gdwall.stp", 300},   {"gdhorizn.stp", 1000}, {"gdcar.stp", 100},
+                    {"gdsmoke.stp", 200},   {"gdskids.stp", 200}};
+    for (const auto& o : overlays) {
+        const auto sprite = rollLoadSprite((std::string("OBJS/") + o.name).c_str());
+        ASSERT_TRUE(sprite) << o.name;
+        std::vector<uint8_t> bits = base;
+        gfxDrawSpriteInDib({w, h, bits.data()}, sprite.get(), 0, 0);
+        int changed = 0, offGrass = 0;
+        for (size_t i = 0; i < bits.size(); ++i) {
+            changed += bits[i] != base[i];
+            offGrass += bits[i] != base[i] && (base[i] < ART_GRASS || base[i] >= ART_GRASS + 16);
+        }
+        EXPECT_GE(changed, o.least) << o.name;
+        if (std::string(o.name) == "gdgrass.stp") {
+            EXPECT_EQ(offGrass, 0);
+        }
+    }
 }
 
 TEST_F(Art2dOnGeneratedData, TheTrackPaletteBecomesTheRacePaletteWithTheWindowsColours) {

@@ -17,6 +17,7 @@
 #include "presentation/replayfile.h"
 #include "presentation/replayplay.h"
 #include "presentation/replayscene.h"
+#include "presentation/stamps.h"
 
 #include "graphics/detail.h"
 #include "graphics/display.h"
@@ -442,6 +443,15 @@ int drawReplayFrame(const Args& a) {
     replayPublishFrame();
     if (!openPictureDisplay(false)) return 1;
     replayDrawScene();
+    // The frame's flags stamped over it, as the replay window shows them.
+    if (stampLoadRolls() != 0) {
+        std::fprintf(stderr, "raceview: the race stamps under ROL could not be loaded\n");
+        raceviewCloseDisplay();
+        return 1;
+    }
+    const DisplayGeometry& d = gfxDisplay();
+    replayDrawFlagLight({d.width, d.height, d.stride, 0, d.framePixels});
+    stampFreeRolls();
     if (!savePicture(a)) return 1;
     std::printf("%s: 640x480, %s replay frame %d of %d-%d, %s on car %d\n", a.out.c_str(), a.track.c_str(),
                 frame, oldest, newest, a.viewName.c_str(), slot);

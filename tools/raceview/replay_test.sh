@@ -1,6 +1,6 @@
 #!/bin/sh
 # A race's replay drawn by raceview: two frames of it are two different
-# race pictures, and a file damaged in one frame still draws the frames
+# race pictures with the frames' flags stamped, and a file damaged in one frame still draws the frames
 # before it and refuses those after; the intro's replay of the data set
 # draws too.
 # usage: replay_test.sh BINDIR DATADIR
@@ -14,6 +14,14 @@ for k in 100 400; do
 done
 if cmp -s "$dir/f100.png" "$dir/f400.png"; then echo "frames 100 and 400 give the same picture"; exit 1; fi
 "$bin/raceview" --home "$data" --replay "$dir/r.rpy" --frame 400 --view chase --follow 3 --out "$dir/c.png" >/dev/null
+# The flag stamps at the top left: none on frame 0, before the start; the
+# green flag's cloth over the sky on frame 100 (ImageMagick reads the pixels).
+if command -v convert >/dev/null 2>&1; then
+  "$bin/raceview" --home "$data" --replay "$dir/r.rpy" --frame 0 --out "$dir/f0.png" >/dev/null
+  cloth() { convert "$1" -crop 40x20+4+10 +repage -format %c histogram:info:- | sort -rn | head -n 1; }
+  case $(cloth "$dir/f100.png") in *"800: (89,162,48)"*) ;; *) echo "frame 100 has no green flag: $(cloth "$dir/f100.png")"; exit 1 ;; esac
+  case $(cloth "$dir/f0.png") in *"(89,162,48)"*) echo "frame 0 shows a green flag"; exit 1 ;; esac
+fi
 # 500 bytes of 200 (a car index of 100) from about frame 250 on (a frame of
 # 12 cars is 163 bytes, and a few more with crash sounds): they cover a
 # frame's first car entry whatever the frames' sizes.
