@@ -49,6 +49,7 @@ await 10 '[ -z "$(xdotool search --onlyvisible --name "^Print Single Race\$" 2>/
 kill -0 "$game" || fail "the game ended with the print dialog"
 
 fileItem x
+skipCredits
 await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
 status=0
 wait "$game" || status=$?

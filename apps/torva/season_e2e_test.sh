@@ -38,8 +38,13 @@ standingsButton
 await 10 '[ -n "$(standingsWindow)" ]' || fail "the Standings button opened no standings window"
 standings=$(standingsWindow)
 accelerateTime
-awaitRaceResult
-closeRaceResult
+# A season's race ends with its race result, then the season's standings.
+for title in "Season Race Results" "Season Standings"; do
+  w=$(findWindow "^$title\$") || fail "no $title after the race"
+  xdotool windowfocus --sync "$w" 2>/dev/null || true
+  xdotool key Return
+  await 10 "! xdotool search --onlyvisible --name '^$title\$' >/dev/null 2>&1" || fail "Return did not close $title"
+done
 await 10 'grep -q "^season standings after 1 of 8:" "$dir/trace"' || fail "the race was not taken into the season"
 grep -q "^saved .*SEASON1.cmp$" "$dir/trace" || fail "the race's end did not save the season"
 [ "$(od -An -tu1 -j 11944 -N 1 "$season" | tr -d ' ')" = 1 ] || fail "the season file holds no race run"
