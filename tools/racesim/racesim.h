@@ -34,6 +34,8 @@ struct RaceSimOptions {
     int32_t season = 0;           // --season N: the first N races of the calendar
     std::string replayOut{};      // --replay-out FILE.rpy: the last session's replay saved there
     bool carsGiven = false;       // --cars on the command line (--load takes the file's otherwise)
+    std::string link{};           // --link DEVICE: a race against another racesim or game over a serial line
+    bool linkHost = false;        // --host: this side runs the field; --join: it follows the host's
 };
 
 // One row of a session's results, as printed.
