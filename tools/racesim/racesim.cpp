@@ -117,6 +117,7 @@ constexpr int32_t kDefaultTicks = 900;
 constexpr int32_t kWeekendPracticeTicks = 30 * 60 * 6;
 constexpr int32_t kRaceTickLimit = 30 * 60 * 60 * 4; // four hours of racing
 constexpr int32_t kMaxLaps = 10000;
+constexpr int32_t kLinkMaxLaps = 1000;
 constexpr int32_t kOpenLaps = kRaceMaxLaps; // a race that ends by the ticks alone
 constexpr int32_t kPilotStandingSpeed = 586;  // 1 mph
 constexpr int32_t kPilotRetireSteps = 15 * 60; // a minute of world steps
@@ -762,6 +763,11 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         }
         if (options->cars < 2) {
             std::fprintf(err, "racesim: --link needs --cars 2 or more: the joiner drives the second car\n");
+            return false;
+        }
+        // The laps to go travel in 10 bits.
+        if (options->laps < 1 || options->laps > kLinkMaxLaps) {
+            std::fprintf(err, "racesim: --link needs --laps from 1 to %d\n", static_cast<int>(kLinkMaxLaps));
             return false;
         }
         options->pilot = true;
