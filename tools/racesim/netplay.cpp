@@ -118,6 +118,13 @@ std::unique_ptr<RaceSimNet> netplayConnect(const NetPlaySetup& setup, std::FILE*
     return net;
 }
 
+void netplayReportLatency(std::FILE* out) {
+    std::scoped_lock lock(linkMutex());
+    const int32_t ticks = linkState().latency;
+    std::fprintf(out, "link: round trip %d ticks (%d ms)\n", static_cast<int>(ticks),
+                 static_cast<int>(ticks * 1000 / kPacerTicksPerSecond));
+}
+
 void netplayClose(std::unique_ptr<RaceSimNet>& net) {
     TickHooks hooks = tickHooks();
     hooks.linkReceiveTick = nullptr;

@@ -31,5 +31,7 @@ struct NetPlaySetup {
 // the joiner must have the same. nullptr after reporting on err (the link is
 // closed again).
 std::unique_ptr<RaceSimNet> netplayConnect(const NetPlaySetup& setup, std::FILE* out, std::FILE* err);
+// The round trip the link measured, in ticks and ms: "link: round trip ...".
+void netplayReportLatency(std::FILE* out);
 // Leaves the race installed no more and closes the link and the port.
 void netplayClose(std::unique_ptr<RaceSimNet>& net);

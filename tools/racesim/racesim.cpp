@@ -1199,6 +1199,7 @@ int runSessions(const RaceSimOptions& given, std::FILE* out, std::FILE* err, Rac
         }
     }
 
+    if (net && ok) netplayReportLatency(out);
     if (net) netplayClose(net);
     shellSetServices(nullptr);
     worldSetParts(nullptr);
