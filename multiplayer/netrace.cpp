@@ -156,8 +156,8 @@ void NetRace::netSyncStartSession() {
     fresh_.fill(0);
     sample_.fill(PredictionRecord{});
     shown_.fill(PredictionRecord{});
-    order_ = raceRunningOrder();
     // The joiner's order is its own grid until the host's entries come.
+    order_.fill(0);
     if (role_ == NetRole::Joiner) {
         int32_t n = 0;
         int guard = 0;

@@ -104,7 +104,7 @@ private:
     std::array<uint8_t, 40> fresh_{};
     std::array<PredictionRecord, 40> sample_{};
     std::array<PredictionRecord, 40> shown_{};
-    std::array<int32_t, 40> order_{};
+    std::array<int32_t, 40> order_{}; // the joiner's running order
 };
 
 // Installs the race (and its packet handlers) as the race's link; nullptr

@@ -57,10 +57,10 @@
 #include <thread>
 
 #include "input_sound/sndcall.h"
-#include "multiplayer/arq.h"
-#include "multiplayer/link.h"
 #include "input_sound/sndcars.h"
 #include "input_sound/sndmgr.h"
+#include "multiplayer/arq.h"
+#include "multiplayer/link.h"
 #include "platform/audio/output.h"
 #include "platform/fs/dosfs.h"
 #include "platform/pacer/pacer.h"
@@ -976,6 +976,13 @@ bool runSession(Run& run, const Phase& phase, int lapsChoice) {
     }
     raceLoopStepInline(false);
     if (run.net) run.net->netSyncEndSession();
+    // The joiner's laps are counted by the host and come with the running order.
+    const CarRecord* own = raceRoots().player;
+    if (run.net && run.net->netRole() == NetRole::Joiner && own) {
+        run.field.player.laps = std::max(standLapsDone(own), 0);
+        const int32_t best = standBestLapTime(own);
+        run.field.player.bestMs = best < kNoTime ? best : 0;
+    }
     if (run.net && run.net->endRequest() == kEndConnection) {
         run.progress.clear();
         raceSetServices(run.game);
