@@ -9,6 +9,7 @@
 #include "multiplayer/link.h"
 
 #include "multiplayer/arq.h"
+#include "multiplayer/netrace.h"
 #include "multiplayer/packets.h"
 #include "multiplayer/serial.h"
 #include "sim/racelink.h"
@@ -44,6 +45,7 @@ void sendKeepAlive() {
     uint8_t p[kPktMaxSize] = {};
     p[0] = PKTNULL;
     p[kPktTick] = ls.tick;
+    if (NetRace* race = netRace()) p[kPktLat] = race->keepAliveLat();
     p[kPktNullHost] = raceLink().netRole() == NetRole::Host ? 1 : 0;
     std::memcpy(p + kPktNullText, kCompanyText, sizeof kCompanyText);
     linkSendPacket(p, pktSize(PKTNULL));
@@ -190,8 +192,17 @@ void linkDispatchPacket(const uint8_t* packet) {
     case PKT_ARQ_ACK:
         arqChannel().onAck(packet);
         break;
+    case PKTNULL:
+        if (NetRace* race = netRace()) race->netSyncOnNull(packet);
+        break;
+    case PKT_MASTERPOS:
+        if (NetRace* race = netRace()) race->netSyncOnMasterPos(packet);
+        break;
+    case PKT_SLAVEPOS:
+        if (NetRace* race = netRace()) race->netSyncOnSlavePos(packet);
+        break;
     default:
-        break; // keep-alive and position packets: their handlers are the position sync's
+        break;
     }
 }
 

@@ -43,3 +43,15 @@ void pktSetCrc(uint8_t* packet, int32_t size);
 // 1 when the stored CRC matches; otherwise the difference goes to the chat
 // transcript and the result is 0.
 int pktCheckCrc(const uint8_t* packet, int32_t size);
+
+// PKT_MASTERPOS: seven 7-byte entries (multiplayer/posentry.h) from 3.
+inline constexpr int32_t kPktMasterEntries = 3;
+// PKT_SLAVEPOS: the joiner's car.
+inline constexpr int32_t kPktSlaveFlags = 3;      // u8 trouble level (bits 3..0), fresh (bit 4)
+inline constexpr int32_t kPktSlaveDistance = 4;   // i32
+inline constexpr int32_t kPktSlaveLateral = 8;    // i32
+inline constexpr int32_t kPktSlaveHeading = 12;   // i32
+inline constexpr int32_t kPktSlaveSpeed = 16;     // i32
+inline constexpr int32_t kPktSlaveLatSpeed = 20;  // i32
+inline constexpr int32_t kPktSlaveDamage = 24;    // u32, the car's damage word
+inline constexpr int32_t kPktSlaveStanding = 28;  // u8 last order entry applied, 255 none

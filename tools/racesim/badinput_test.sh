@@ -36,6 +36,14 @@ row 2 'unknown option --frob' -- $run --frob 3
 row 2 'stray word "OVAL"' -- $run OVAL
 row 2 '--ticks needs a value' -- $run --ticks
 row 2 '--yellow takes on or off, not maybe' -- $run --yellow maybe
+row 2 '--link takes one of --host and --join' -- $run --link "$w/file" --laps 1
+row 2 '--link takes one of --host and --join' -- $run --link "$w/file" --host --join --laps 1
+row 2 '--join has no effect without --link' -- $run --join
+row 2 '--link takes a race alone' -- $run --link "$w/file" --host --laps 1 --weekend
+row 2 '--link needs --laps from 1 to 1000' -- $run --link "$w/file" --host
+row 2 '--link needs --cars 2 or more' -- $run --link "$w/file" --join --laps 1 --cars 1
+row 1 "--link $w/file cannot be used as a serial port" -- $run --link "$w/file" --host --laps 1
+row 1 "--link $w/none cannot be used as a serial port" -- $run --link "$w/none" --join --laps 1
 row 1 "home tree $w/file: not a folder" -- "$rs" --home "$w/file" --track OVAL
 row 1 "home tree $w/pipe: not a folder" -- "$rs" --home "$w/pipe" --track OVAL
 row 1 "home tree $w/none: No such file" -- "$rs" --home "$w/none" --track OVAL

@@ -39,6 +39,11 @@
 // prepares the field of the command line, starts the race and restores the
 // file over it; a file of another circuit or field size is refused.
 //
+// --link DEVICE --host|--join races another copy over a serial line: after
+// the game's login and track exchange the host runs the field and the
+// joiner follows it, each with its own car driven by the pilot; the race runs
+// in real time, and both print the host's result (see netplay.h).
+//
 // On a terminal, standard error shows the session's progress meanwhile;
 // --out also saves the CSV to a file, whole or not at all.
 #include "tools/racesim/racesim.h"
@@ -48,11 +53,15 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <span>
+#include <thread>
 
 #include "input_sound/sndcall.h"
 #include "input_sound/sndcars.h"
 #include "input_sound/sndmgr.h"
+#include "multiplayer/arq.h"
+#include "multiplayer/link.h"
 #include "platform/audio/output.h"
 #include "platform/fs/dosfs.h"
 #include "platform/pacer/pacer.h"
@@ -97,6 +106,7 @@
 #include "support/shellsvc.h"
 #include "support/timer.h"
 #include "support/wrap.h"
+#include "tools/racesim/netplay.h"
 #include "tools/racesim/pilot.h"
 #include "tools/racesim/progress.h"
 
@@ -108,6 +118,7 @@ constexpr int32_t kDefaultTicks = 900;
 constexpr int32_t kWeekendPracticeTicks = 30 * 60 * 6;
 constexpr int32_t kRaceTickLimit = 30 * 60 * 60 * 4; // four hours of racing
 constexpr int32_t kMaxLaps = 10000;
+constexpr int32_t kLinkMaxLaps = 1000;
 constexpr int32_t kOpenLaps = kRaceMaxLaps; // a race that ends by the ticks alone
 constexpr int32_t kPilotStandingSpeed = 586;  // 1 mph
 constexpr int32_t kPilotRetireSteps = 15 * 60; // a minute of world steps
@@ -147,8 +158,16 @@ public:
     ManualFrames(int32_t ticks, Kind kind, int32_t laps, ProgressLine* progress, bool heard, int32_t crashTick)
         : ticks_(ticks), toIssue_(ticks), kind_(kind), laps_(laps), progress_(progress), heard_(heard),
           crashTick_(crashTick) {}
+    // A race over the link: the ticks fall due in real time, and the race
+    // ends when the link says so (the joiner: once it holds the host's result).
+    void raceOverLink(RaceSimNet* net) {
+        net_ = net;
+        start_ = std::chrono::steady_clock::now();
+    }
+
     void gfxPresentFrame() override {
-        if (sessionDone(kind_) && toIssue_ > 0) {
+        if (net_) linkFrame();
+        if (!net_ && sessionDone(kind_) && toIssue_ > 0) {
             toIssue_ = 0;
             endedEarly_ = true;
         }
@@ -178,6 +197,19 @@ public:
     bool endedEarly() const { return endedEarly_; }
 
 private:
+    void linkFrame() {
+        std::this_thread::sleep_until(start_ + std::chrono::nanoseconds(1000000000LL * issued_ / kPacerTicksPerSecond));
+        if (net_->netRole() != NetRole::Joiner || !net_->resultComplete() || toIssue_ == 0) return;
+        if (leaveAt_ < 0) {
+            net_->mpSendLeave(false);
+            leaveAt_ = issued_;
+        }
+        // The host needs the leave to end its race; past the lost-link time it
+        // is not coming back.
+        std::scoped_lock lock(linkMutex());
+        if (arqChannel().pendingBytes() == 0 || issued_ - leaveAt_ > kLeaveTicks) toIssue_ = 0;
+    }
+
     void showProgress() {
         if (!progress_->active()) return;
         const CarRecord* leader = raceRoots().leader;
@@ -198,6 +230,10 @@ private:
     int32_t issued_ = 1; // the session's first tick runs at once
     int64_t pumped_ = 0;
     bool endedEarly_ = false;
+    static constexpr int32_t kLeaveTicks = 150;
+    RaceSimNet* net_ = nullptr;
+    std::chrono::steady_clock::time_point start_{};
+    int32_t leaveAt_ = -1;
 };
 
 // The race heard from the player's car, driven by the pilot: its engine and
@@ -576,6 +612,8 @@ void racesimUsage(std::FILE* out) {
                "               [--sound-out FILE.wav [--sound mixer|dsound] [--crash-at T]]\n"
                "               [--damage 0|1|2] [--yellow on|off] [--pace-lap]\n"
                "               [--save-at TICK FILE | --load FILE] [--replay-out FILE.rpy]\n"
+               "       racesim --home DIR --track NAME --link DEVICE --host|--join [--cars N] [--laps N] [--seed S]\n"
+               "               [--csv] [--out FILE]\n"
                "       racesim --home DIR --season N [--season-out FILE.cmp] [--cars N] [--laps N] [--seed S]\n"
                "               [--csv] [--out FILE]\n"
                "  --home DIR     the game's home tree (as written by mkdata)\n"
@@ -612,12 +650,19 @@ void racesimUsage(std::FILE* out) {
                "                 after each race, as the game saves it (whole or not at all)\n"
                "  --replay-out F save the replay of the last session to the replay file F.rpy\n"
                "                 (whole or not at all)\n"
+               "  --link DEVICE  race another racesim or game over a serial line: DEVICE is a path\n"
+               "                 (/dev/ttyS0, a pseudo-terminal) or COM1-COM4 as the home tree's\n"
+               "                 ports.cfg maps them; in real time, with --player auto\n"
+               "  --host         over --link: this side runs the field (the other side dials)\n"
+               "  --join         over --link: this side follows the host's field; give the same\n"
+               "                 --track, --cars, --laps and --seed as the host\n"
                "  --help         show this text\n",
                out);
 }
 
 bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options, bool* help, std::FILE* err) {
     std::string player, backEnd, yellow;
+    bool linkJoin = false;
     const CmdOption table[] = {
         cmdText("--home", &options->home),
         cmdText("--track", &options->track),
@@ -641,6 +686,9 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdText("--yellow", &yellow),
         cmdFlag("--pace-lap", &options->paceLap),
         cmdText("--replay-out", &options->replayOut),
+        cmdText("--link", &options->link),
+        cmdNeeds(cmdFlag("--host", &options->linkHost), "--link"),
+        cmdNeeds(cmdFlag("--join", &linkJoin), "--link"),
     };
     std::vector<std::string> words;
     const int32_t defaultCars = options->cars;
@@ -689,6 +737,29 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         std::fprintf(err, "racesim: --session takes practice, qualify or race, not %s\n",
                      cmdPrintable(options->session).c_str());
         return false;
+    }
+    if (!options->link.empty()) {
+        if (options->linkHost == linkJoin) {
+            std::fprintf(err, "racesim: --link takes one of --host and --join\n");
+            return false;
+        }
+        // Each side drives its own car in one race, with the other's clock.
+        if (options->weekend || options->session != "race" || options->season > 0 || saved ||
+            !options->soundOut.empty() || !options->replayOut.empty()) {
+            std::fprintf(err, "racesim: --link takes a race alone (no --weekend, --session, --season, --save-at,\n"
+                              "         --load, --sound-out or --replay-out)\n");
+            return false;
+        }
+        if (options->cars < 2) {
+            std::fprintf(err, "racesim: --link needs --cars 2 or more: the joiner drives the second car\n");
+            return false;
+        }
+        // The laps to go travel in 10 bits.
+        if (options->laps < 1 || options->laps > kLinkMaxLaps) {
+            std::fprintf(err, "racesim: --link needs --laps from 1 to %d\n", static_cast<int>(kLinkMaxLaps));
+            return false;
+        }
+        options->pilot = true;
     }
     if (options->season > 0) {
         // The calendar names the circuits, and each race of a season is a
@@ -845,6 +916,7 @@ struct Run {
     std::FILE* csvOut;
     bool heading = true;
     std::vector<int32_t> grid{}; // the last race's, from the pole back
+    RaceSimNet* net = nullptr;   // a race over the link
 };
 
 // Runs one session of the phase and prints its results (with --save-at: runs
@@ -879,10 +951,34 @@ bool runSession(Run& run, const Phase& phase, int lapsChoice) {
         carSetStateHandlers(kStatePlayer, kSubCaution, {nullptr, pilotCarUpdate, nullptr});
         setCarState(raceRoots().player, kStatePlayer, kSubGreen);
     }
+    if (run.net) {
+        frames.raceOverLink(run.net);
+        run.net->netSyncStartSession();
+    }
     raceLoopSyncTickPhase(0);
     raceLoopStepInline(!options.physicsThread);
-    const int failed = ticks > 0 ? RunDrivingSession() : 0;
+    // Over the link the connection owns the timer and the physics thread.
+    const bool ticking = !run.net || raceLoopStartTickSource();
+    const int failed = ticks > 0 && ticking ? RunDrivingSession() : !ticking;
+    if (run.net && ticking) {
+        raceLoopEndSimulationThread();
+        timerStop();
+    }
     raceLoopStepInline(false);
+    if (run.net) run.net->netSyncEndSession();
+    // The joiner's laps are counted by the host and come with the running order.
+    const CarRecord* own = raceRoots().player;
+    if (run.net && run.net->netRole() == NetRole::Joiner && own) {
+        run.field.player.laps = std::max(standLapsDone(own), 0);
+        const int32_t best = standBestLapTime(own);
+        run.field.player.bestMs = best < kNoTime ? best : 0;
+    }
+    if (run.net && run.net->endRequest() == kEndConnection) {
+        run.progress.clear();
+        raceSetServices(run.game);
+        std::fprintf(run.err, "racesim: --link: the connection was lost\n");
+        return false;
+    }
     run.progress.clear();
     raceSetServices(run.game);
     if (failed) {
@@ -1062,6 +1158,20 @@ int runSessions(const RaceSimOptions& given, std::FILE* out, std::FILE* err, Rac
     setOption(0, OPT_YELLOW_FLAGS, options.yellow ? 1 : 0);
     if (options.paceLap) setOption(0, OPT_PACE_LAP, 1);
     Run run{options, out, err, trace, field, sound, pilotKeys, game, progress, heard, csvOut};
+    std::unique_ptr<RaceSimNet> net;
+    if (!options.link.empty()) {
+        net = netplayConnect({options.link, options.linkHost, options.track, options.cars}, out, err);
+        if (!net) {
+            shellSetServices(nullptr);
+            worldSetParts(nullptr);
+            physSetDriverInputs(nullptr);
+            pilotField = nullptr;
+            if (csvOut) std::fclose(csvOut);
+            std::free(csvText);
+            return 1;
+        }
+        run.net = net.get();
+    }
     bool ok = true;
     if (options.season > 0) {
         ok = runSeason(run, err);
@@ -1073,6 +1183,8 @@ int runSessions(const RaceSimOptions& given, std::FILE* out, std::FILE* err, Rac
         }
     }
 
+    if (net && ok) netplayReportLatency(out);
+    if (net) netplayClose(net);
     shellSetServices(nullptr);
     worldSetParts(nullptr);
     physSetDriverInputs(nullptr);

@@ -35,6 +35,8 @@ struct RaceSimOptions {
     std::string seasonOut{};      // --season-out FILE: the season game saved there after each race
     std::string replayOut{};      // --replay-out FILE.rpy: the last session's replay saved there
     bool carsGiven = false;       // --cars on the command line (--load takes the file's otherwise)
+    std::string link{};           // --link DEVICE: a race against another racesim or game over a serial line
+    bool linkHost = false;        // --host: this side runs the field; --join: it follows the host's
 };
 
 // One row of a session's results, as printed.

@@ -1,0 +1,669 @@
+// NETRACE - the race over the link (see netrace.h).
+//
+// Ticks: the race tick (the race loop's u8 counter) is written into position
+// packets while the network race runs, the link tick otherwise; ages and
+// freshness are signed 8-bit differences of them. The joiner keeps its ticks
+// half a round trip behind the host's by setting them outright when they
+// drift more than 4 ticks apart (its timer is not steered).
+#include "multiplayer/netrace.h"
+
+#include "multiplayer/arq.h"
+#include "multiplayer/link.h"
+#include "multiplayer/packets.h"
+#include "multiplayer/posentry.h"
+#include "multiplayer/racemsg.h"
+#include "sim/car.h"
+#include "sim/flags.h"
+#include "sim/raceloop.h"
+#include "sim/ringorder.h"
+#include "sim/session.h"
+#include "sim/stand.h"
+#include "sim/track.h"
+#include "support/fxmath.h"
+#include "support/packing.h"
+#include "support/wrap.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kLostTicks = 150;
+constexpr int32_t kMaxCars = 40;
+constexpr uint8_t kNoStanding = 255;
+constexpr int32_t kOutAsksForPit = 96;
+constexpr int32_t kLapsToGoMax = 1023;
+
+// Race events.
+constexpr int16_t kEventGreen = 1;
+constexpr int16_t kEventCarCaution = 2;
+constexpr int16_t kEventCaution = 7;
+constexpr int16_t kEventHostReady = 32;
+constexpr int16_t kEventJoinerReady = 33;
+constexpr int16_t kEventPenaltyBits = 35;
+
+// Whether a network race may run in each screen state, and whether a
+// screen must end for each end request (rows 1..3) and screen state.
+constexpr bool kRaceAllowed[8] = {false, false, false, true, true, true, true, false};
+constexpr bool kScreenEnds[3][8] = {
+    {true, true, true, true, true, true, true, true},
+    {false, false, false, true, true, true, true, true},
+    {false, false, false, false, false, false, true, false},
+};
+
+NetRace* installed = nullptr;
+
+int32_t signedAge(uint8_t newer, uint8_t older) { return static_cast<int8_t>(static_cast<uint8_t>(newer - older)); }
+
+bool onRoad(const CarRecord* car) { return car->roadAhead != car || raceRoots().roadHead == car; }
+
+// Into the road ring by track distance: before the first car at or beyond
+// it from the head on; at the head when the head is there.
+void insertOnRoad(CarRecord* car) {
+    RaceRoots& roots = raceRoots();
+    CarRecord* head = roots.roadHead;
+    if (!head) {
+        car->roadAhead = car->roadBehind = car;
+        roots.roadHead = car;
+        return;
+    }
+    CarRecord* at = head;
+    for (int guard = 0; at->distance < car->distance && guard < kCarSlots; ++guard) {
+        at = at->roadAhead;
+        if (at == head) break;
+    }
+    CarRecord* behind = at->roadBehind;
+    car->roadAhead = at;
+    car->roadBehind = behind;
+    behind->roadAhead = car;
+    at->roadBehind = car;
+    if (at == head && head->distance >= car->distance) roots.roadHead = car;
+}
+
+// The car stands where it is for this tick.
+void holdCar(CarRecord* car) {
+    car->distStep = 0;
+    car->lateralStep = 0;
+    car->yawStep = 0;
+}
+
+} // namespace
+
+NetRace::NetRace(NetRole role, int32_t peerSlot) : role_(role), peerSlot_(peerSlot) {}
+
+void netRaceInstall(NetRace* race) {
+    std::scoped_lock lock(linkMutex());
+    installed = race;
+    raceSetLink(race);
+}
+
+NetRace* netRace() { return installed; }
+
+int32_t NetRace::fieldCount() { return std::min(raceCarCount(), kMaxCars); }
+
+uint8_t NetRace::raceTickByte() { return linkState().raceRunning ? raceLoopTickCounter() : linkState().tick; }
+
+int32_t NetRace::mpTickByte() {
+    std::scoped_lock lock(linkMutex());
+    return linkState().tick;
+}
+
+int32_t NetRace::endRequest() {
+    std::scoped_lock lock(linkMutex());
+    return endRequest_;
+}
+
+bool NetRace::mpSessionOver() {
+    std::scoped_lock lock(linkMutex());
+    return role_ == NetRole::Host ? standingsSent_ : standingsCame_;
+}
+
+bool NetRace::resultComplete() {
+    std::scoped_lock lock(linkMutex());
+    const int32_t n = fieldCount();
+    const uint64_t all = n > 1 ? ((uint64_t{1} << n) - 1) & ~uint64_t{1} : 0; // slot 0 is the pace car
+    return standingsCame_ && (orderSeen_ & all) == all;
+}
+
+int NetRace::mpSetReady(int32_t who) {
+    std::scoped_lock lock(linkMutex());
+    if (who == 1 || who == 2) ready_[who - 1] = true;
+    if (!bothReady_ && ready_[0] && ready_[1]) {
+        bothReady_ = true;
+        if (role_ == NetRole::Host) sendRaceEvent(kEventHostReady, 0);
+    }
+    return bothReady_ ? 1 : 0;
+}
+
+int32_t NetRace::mpStartHold() {
+    std::scoped_lock lock(linkMutex());
+    return bothReady_ ? 0 : 1;
+}
+
+void NetRace::netSyncStartSession() {
+    std::scoped_lock lock(linkMutex());
+    ready_[0] = ready_[1] = bothReady_ = false;
+    standingsSent_ = standingsCame_ = false;
+    orderSeen_ = queued_ = 0;
+    masterSeen_ = slaveSeen_ = false;
+    lastStanding_ = kNoStanding;
+    orderCounter_ = 1;
+    peerTrouble_ = 0;
+    shownFlag_ = kFlagNone;
+    fresh_.fill(0);
+    sample_.fill(PredictionRecord{});
+    shown_.fill(PredictionRecord{});
+    // The joiner's order is its own grid until the host's entries come.
+    order_.fill(0);
+    if (role_ == NetRole::Joiner) {
+        int32_t n = 0;
+        int guard = 0;
+        for (const CarRecord* car = raceRoots().leader; car && n < kMaxCars && guard < kCarSlots;
+             car = car->raceNext, ++guard)
+            order_[size_t(n++)] = car->index;
+    }
+    for (int32_t slot = 1; slot < fieldCount(); ++slot) queued_ |= uint64_t{1} << slot;
+    // The host's copy of the joiner's car moves only as its positions say.
+    if (role_ == NetRole::Host && peerSlot_ > 0 && peerSlot_ < fieldCount())
+        setCarState(raceCar(peerSlot_), kStatePeer, kSubGreen);
+    linkState().raceRunning = true;
+    if (role_ == NetRole::Joiner) {
+        sendRaceEvent(kEventJoinerReady, 0);
+        mpSetReady(2);
+    } else {
+        mpSetReady(1);
+    }
+}
+
+void NetRace::netSyncEndSession() {
+    std::scoped_lock lock(linkMutex());
+    linkState().raceRunning = false;
+}
+
+void NetRace::sendRaceEvent(int16_t kind, int32_t value) {
+    uint8_t wire[kMsgRaceEventSize];
+    msgWriteRaceEvent({kind, value}, wire);
+    arqSendMessage(wire, MSG_RACE_EVENT, int32_t(sizeof wire), true);
+}
+
+void NetRace::mpSendPenaltiesCleared(int32_t slot) {
+    std::scoped_lock lock(linkMutex());
+    if (slot == peerSlot_) sendRaceEvent(kEventPenaltyBits, 0);
+}
+
+void NetRace::mpSendLeave(bool loggedOff) {
+    std::scoped_lock lock(linkMutex());
+    linkState().raceRunning = false;
+    const uint8_t value = loggedOff ? 1 : 0;
+    arqSendMessage(&value, MSG_LEAVE, 1, true);
+}
+
+void NetRace::mpSendChat(const std::string& text) {
+    const std::vector<uint8_t> wire = msgWriteChat(text);
+    std::scoped_lock lock(linkMutex());
+    arqSendMessage(wire.data(), MSG_CHAT, int32_t(wire.size()), true);
+}
+
+void NetRace::sendStandings() {
+    StandingsMessage m;
+    m.cautions = uint8_t(std::clamp(session().cautionCount, 0, 255));
+    m.cautionLaps = int16_t(std::clamp(flagLapsUnderCaution(), 0, INT16_MAX));
+    m.leadChanges = int16_t(std::clamp(session().leadChanges, 0, INT16_MAX));
+    m.marginMs = std::max(standVictoryMargin(), -1);
+    for (int32_t slot = 1; slot < fieldCount(); ++slot)
+        m.lapsLed[slot] = int16_t(std::clamp(raceCar(slot)->lapsLed, 0, INT16_MAX));
+    uint8_t wire[kMsgStandingsSize];
+    msgWriteStandings(m, wire);
+    arqSendMessage(wire, MSG_STANDINGS, int32_t(sizeof wire), true);
+    standingsSent_ = true;
+}
+
+// --- The message service ------------------------------------------------
+
+int NetRace::mpPollMessages(int32_t mode) {
+    std::scoped_lock lock(linkMutex());
+    LinkState& ls = linkState();
+    if (mode != 5) mode_ = std::clamp(mode, 0, 7);
+    if (ls.endRequest != 0) endRequest_ = kEndConnection;
+    if (ls.ticksSinceGood >= kLostTicks) {
+        endRequest_ = kEndConnection;
+        ls.ticksSinceGood -= 50;
+        if (!lostShown_) chatLogLine("Lost connection");
+        lostShown_ = true;
+    }
+    if (!kRaceAllowed[mode_]) ls.raceRunning = false;
+    const int32_t id = arqPeekMessageId();
+    if (id != 0) {
+        const bool deferred = id == MSG_PHASE || id == MSG_CAR_ENTRY || id == MSG_LEAVE;
+        if (role_ == NetRole::Joiner && mode_ == kPollInRace && deferred) {
+            endRequest_ = kEndDriving;
+            return 0;
+        }
+        readMessage(id);
+    }
+    if (endRequest_ != 0 && kScreenEnds[endRequest_ - 1][mode_]) return 0;
+    endRequest_ = 0;
+    return 1;
+}
+
+void NetRace::readMessage(int32_t id) {
+    uint8_t buf[kArqMaxMessage];
+    const int32_t n = arqReadMessage(id, buf, int32_t(sizeof buf));
+    const size_t size = n > 0 ? size_t(n) : 0;
+    bool taken = true;
+    char line[96];
+    switch (id) {
+    case MSG_LOGIN:
+        // A second login: the peer has started again.
+        endRequest_ = kEndConnection;
+        break;
+    case MSG_RACE_EVENT: {
+        RaceEventMessage m;
+        taken = msgReadRaceEvent(buf, size, m);
+        if (taken) onRaceEvent(m.kind, m.value);
+        break;
+    }
+    case MSG_STANDINGS: {
+        StandingsMessage m;
+        taken = role_ == NetRole::Joiner && msgReadStandings(buf, size, m);
+        if (taken) {
+            session().cautionCount = m.cautions;
+            session().leadChanges = m.leadChanges;
+            for (int32_t slot = 1; slot < fieldCount(); ++slot) raceCar(slot)->lapsLed = m.lapsLed[slot];
+            standingsCame_ = true;
+            orderSeen_ = 0;
+        }
+        break;
+    }
+    case MSG_RACE_CLOCK: {
+        RaceClockMessage m;
+        taken = msgReadRaceClock(buf, size, m);
+        break;
+    }
+    case MSG_CHAT: {
+        std::string text;
+        taken = msgReadChat(buf, size, text);
+        if (taken) chatLogLine(text.c_str());
+        break;
+    }
+    case MSG_LEAVE: {
+        uint8_t loggedOff = 0;
+        taken = msgReadLeave(buf, size, loggedOff);
+        if (taken) {
+            endRequest_ = loggedOff ? kEndConnection : kEndSession;
+            chatLogLine("Remote user");
+            chatLogLine(loggedOff ? "Logged Off" : "Leaving Race");
+        }
+        break;
+    }
+    default:
+        std::snprintf(line, sizeof line, "Dropped message %d (%d bytes)", int(id), int(n));
+        chatLogLine(line);
+        return;
+    }
+    if (!taken) {
+        std::snprintf(line, sizeof line, "Dropped malformed message %d (%d bytes)", int(id), int(n));
+        chatLogLine(line);
+    }
+}
+
+void NetRace::onRaceEvent(int16_t kind, int32_t) {
+    if (role_ == NetRole::Joiner && linkState().raceRunning) {
+        if (kind == kEventGreen) flagGoGreen();
+        if (kind == kEventCaution || kind == kEventCarCaution) flagShowYellow();
+    }
+    if (kind == kEventHostReady && role_ == NetRole::Joiner) mpSetReady(1);
+    if (kind == kEventJoinerReady && role_ == NetRole::Host) mpSetReady(2);
+}
+
+// --- Latency and ticks ----------------------------------------------------
+
+void NetRace::takeLatency(uint8_t sample) {
+    LinkState& ls = linkState();
+    if (ls.poorCountdown > 0) {
+        if (std::abs(int32_t(sample) - ls.latency) <= 3) {
+            if (--ls.poorCountdown == 0) {
+                char line[64];
+                std::snprintf(line, sizeof line, "Latency of %d.%02d seconds", int(sample / 60),
+                              int(sample % 60 * 100 / 60));
+                chatLogLine(line);
+            }
+        } else {
+            ls.poorCountdown = std::min(std::max(ls.latency, 2), 8);
+        }
+    }
+    ls.latency = std::max<int32_t>(sample, 1);
+}
+
+void NetRace::alignClock() {
+    LinkState& ls = linkState();
+    const uint8_t half = uint8_t(ls.latency / 2);
+    const uint8_t target = uint8_t(half + hostTickRef_);
+    const int32_t offset = signedAge(raceTickByte(), target);
+    if (std::abs(offset) > 4) {
+        ls.tick = target;
+        if (ls.raceRunning) {
+            const uint8_t now = raceLoopTickCounter();
+            raceLoopSetTickCounter(uint8_t((target & 0xFE) | (now & 1)));
+        }
+    }
+}
+
+uint8_t NetRace::keepAliveLat() {
+    std::scoped_lock lock(linkMutex());
+    if (role_ == NetRole::Host) return uint8_t(std::min(linkState().latency, 255));
+    const uint8_t lat = echo_;
+    echo_ = 0;
+    return lat;
+}
+
+void NetRace::netSyncOnNull(const uint8_t* p) {
+    std::scoped_lock lock(linkMutex());
+    const bool peerIsHost = p[kPktNullHost] == 1;
+    if (peerIsHost == (role_ == NetRole::Host)) {
+        endRequest_ = kEndConnection;
+        return;
+    }
+    const uint8_t lat = p[kPktLat];
+    if (role_ == NetRole::Host) {
+        if (lat != 0) takeLatency(uint8_t(raceTickByte() - lat));
+        return;
+    }
+    hostTickRef_ = p[kPktTick];
+    if (lat != 0) takeLatency(lat);
+    linkState().tick = uint8_t(linkState().latency / 2 + hostTickRef_);
+    echo_ = hostTickRef_;
+}
+
+// --- Position packets -----------------------------------------------------
+
+void NetRace::netSyncSendPosition() {
+    std::scoped_lock lock(linkMutex());
+    const int32_t own = raceRoots().player ? raceRoots().player->index : -1;
+    if (own < 0) return;
+    uint8_t p[kPktMaxSize] = {};
+    if (role_ == NetRole::Joiner) {
+        if (!linkMayQueue(PKT_SLAVEPOS)) return;
+        const CarRecord* car = raceCar(own);
+        p[0] = PKT_SLAVEPOS;
+        p[kPktTick] = raceTickByte();
+        p[kPktLat] = echo_;
+        p[kPktSlaveFlags] = uint8_t(std::clamp(dmgTroubleLevel(car), 0, 15) | (fresh_[size_t(own)] ? 0x10 : 0));
+        packPutI32(p + kPktSlaveDistance, car->distance);
+        packPutI32(p + kPktSlaveLateral, car->lateral);
+        packPutI32(p + kPktSlaveHeading, car->heading);
+        packPutI32(p + kPktSlaveSpeed, car->speed);
+        packPutI32(p + kPktSlaveLatSpeed, car->lateralStep);
+        packPutI32(p + kPktSlaveDamage, int32_t(car->damage));
+        p[kPktSlaveStanding] = lastStanding_;
+        lastStanding_ = kNoStanding;
+        linkSendPacket(p, pktSize(PKT_SLAVEPOS));
+    } else {
+        if (!linkMayQueue(PKT_MASTERPOS)) return;
+        buildMasterPos(p);
+        p[kPktLat] = uint8_t(std::min(linkState().latency, 255));
+        linkSendPacket(p, pktSize(PKT_MASTERPOS));
+    }
+    echo_ = 0;
+}
+
+void NetRace::buildMasterPos(uint8_t* p) {
+    const uint8_t tick = raceTickByte();
+    p[0] = PKT_MASTERPOS;
+    p[kPktTick] = tick;
+    uint8_t* entry = p + kPktMasterEntries;
+    int32_t written = 0;
+    const bool peerValid = peerSlot_ > 0 && peerSlot_ < fieldCount();
+    CarRecord* joiner = peerValid ? raceCar(peerSlot_) : nullptr;
+    if (joiner) {
+        const bool backwards = std::abs(joiner->heading) > 0x40000000;
+        const bool withPitLane = (tick & 2) || pitInPitLane(joiner);
+        static constexpr int32_t kStepsAhead[4] = {7, 5, 2, 5};
+        // Until its first positions the joiner's car is not on the road.
+        CarRecord* start = onRoad(joiner) ? joiner : raceRoots().roadHead;
+        for (int32_t k = kStepsAhead[(tick & 6) >> 1]; k > 0 && start; --k)
+            start = backwards ? start->roadBehind : start->roadAhead;
+        const int32_t limit = (tick & 2) ? kPosEntriesPerPacket : kPosEntriesPerPacket - 1;
+        CarRecord* car = start;
+        for (int guard = 0; car && onRoad(car) && written < limit && guard < kCarSlots; ++guard) {
+            if (car != joiner && car->index < fieldCount() && (withPitLane || !pitInPitLane(car))) {
+                const PositionSample s{car->index, car->distance, car->lateral, car->heading};
+                posWritePosition(entry + written * kPosEntrySize, s, fresh_[size_t(car->index)] == 0);
+                ++written;
+            }
+            car = backwards ? car->roadAhead : car->roadBehind;
+            if (car == start) break;
+        }
+    }
+    if (written < kPosEntriesPerPacket) buildControl(entry + written++ * kPosEntrySize);
+    for (; written < kPosEntriesPerPacket; ++written) posWriteEmpty(entry + written * kPosEntrySize);
+}
+
+// The running order of one car: a car whose place changed first, else the
+// field in turn.
+void NetRace::buildControl(uint8_t* e) {
+    const int32_t n = fieldCount();
+    if (n < 2) return posWriteEmpty(e);
+    const int32_t next = (std::max(orderCounter_, 1) - 1) % (n - 1) + 1;
+    int32_t slot = -1;
+    if (raceLoopTickCounter() & 0x3C) {
+        for (int32_t i = 0; i < n - 1 && slot < 0; ++i) {
+            const int32_t s = (next - 1 + i) % (n - 1) + 1;
+            if (queued_ >> s & 1) slot = s;
+        }
+    }
+    if (slot < 0) slot = next;
+    orderCounter_ = slot % (n - 1) + 1;
+    const CarRecord* car = raceCar(slot);
+    OrderEntry o;
+    o.slot = slot;
+    o.position = std::clamp(racePositionMap()[size_t(slot)], 0, 63);
+    o.out = car->reasonOut != kReasonRunning;
+    o.value = o.out ? int32_t(car->reasonOut) : car->lineTime;
+    o.lapsToGo = std::clamp(car->lapsToGo, 0, kLapsToGoMax);
+    posWriteOrder(e, o);
+}
+
+void NetRace::netSyncQueueCar(int32_t slot) {
+    std::scoped_lock lock(linkMutex());
+    if (slot > 0 && slot < fieldCount()) queued_ |= uint64_t{1} << slot;
+}
+
+void NetRace::netSyncOnMasterPos(const uint8_t* p) {
+    std::scoped_lock lock(linkMutex());
+    if (role_ == NetRole::Host) {
+        endRequest_ = kEndConnection;
+        return;
+    }
+    const uint8_t tick = p[kPktTick];
+    if (masterSeen_ && signedAge(tick, lastMasterTick_) <= 0) return;
+    masterSeen_ = true;
+    lastMasterTick_ = tick;
+    hostTickRef_ = tick;
+    echo_ = tick;
+    takeLatency(p[kPktLat]);
+    alignClock();
+    if (linkState().raceRunning) applyEntries(p + kPktMasterEntries);
+}
+
+void NetRace::netSyncOnSlavePos(const uint8_t* p) {
+    std::scoped_lock lock(linkMutex());
+    if (role_ == NetRole::Joiner) {
+        endRequest_ = kEndConnection;
+        return;
+    }
+    if (!linkState().raceRunning || peerSlot_ <= 0 || peerSlot_ >= fieldCount()) return;
+    const uint8_t tick = p[kPktTick];
+    if (slaveSeen_ && signedAge(tick, lastSlaveTick_) <= 0) return;
+    slaveSeen_ = true;
+    lastSlaveTick_ = tick;
+    if (p[kPktLat] != 0) takeLatency(uint8_t(raceTickByte() - p[kPktLat]));
+    takeSample(peerSlot_, tick, packGetI32(p + kPktSlaveDistance), packGetI32(p + kPktSlaveLateral),
+               packGetI32(p + kPktSlaveHeading));
+    CarRecord* car = raceCar(peerSlot_);
+    car->damage = uint32_t(packGetI32(p + kPktSlaveDamage));
+    peerTrouble_ = p[kPktSlaveFlags] & 15;
+    if (p[kPktSlaveFlags] & 0x10) {
+        fresh_[size_t(peerSlot_)] = std::max<uint8_t>(fresh_[size_t(peerSlot_)], 5);
+        sample_[size_t(peerSlot_)] = shown_[size_t(peerSlot_)] = PredictionRecord{};
+    }
+    const uint8_t standing = p[kPktSlaveStanding];
+    if (standing < fieldCount()) queued_ &= ~(uint64_t{1} << standing);
+}
+
+void NetRace::applyEntries(const uint8_t* entries) {
+    const int32_t n = fieldCount();
+    const int32_t own = raceRoots().player ? raceRoots().player->index : -1;
+    for (int32_t i = 0; i < kPosEntriesPerPacket; ++i) {
+        const DecodedEntry d = posReadEntry(entries + i * kPosEntrySize);
+        switch (d.kind) {
+        case EntryKind::Position:
+            if (d.position.slot < n)
+                takeSample(d.position.slot, hostTickRef_, d.position.distance, d.position.lateral,
+                           d.position.heading);
+            break;
+        case EntryKind::Order:
+            if (d.order.slot < n && d.order.position < n)
+                onOrderEntry(d.order.slot, d.order.position, d.order.value, d.order.lapsToGo, d.order.out);
+            break;
+        case EntryKind::Damage:
+            if (d.damageSlot < n && d.damageSlot != own) raceCar(d.damageSlot)->damage = d.damage;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void NetRace::onOrderEntry(int32_t slot, int32_t position, int32_t value, int32_t lapsToGo, bool out) {
+    CarRecord* car = raceCar(slot);
+    lastStanding_ = uint8_t(slot);
+    if (standingsCame_) orderSeen_ |= uint64_t{1} << slot;
+    if (out) {
+        if (value != kOutAsksForPit) car->reasonOut = uint32_t(value);
+    } else {
+        const int32_t before = car->lineTime;
+        if (lapsToGo != car->lapsToGo && before != kNoCrossing && value != kNoCrossing && value > before &&
+            value - before < car->bestLap)
+            car->bestLap = value - before;
+        car->lineTime = value;
+    }
+    car->lapsToGo = lapsToGo;
+    // The car moves to its place; the cars between shift by one.
+    const int32_t n = fieldCount();
+    auto at = std::find(order_.begin(), order_.begin() + n, slot);
+    if (at == order_.begin() + n) return;
+    const auto to = order_.begin() + position;
+    if (at < to) std::rotate(at, at + 1, to + 1);
+    else if (to < at) std::rotate(to, at, at + 1);
+    applyOrder();
+}
+
+// The race order chain and the position map follow the running order.
+void NetRace::applyOrder() {
+    const int32_t n = fieldCount();
+    std::array<int32_t, kCarSlots> running{};
+    std::array<int32_t, kCarSlots> map = racePositionMap();
+    CarRecord* prev = nullptr;
+    int32_t placed = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        CarRecord* car = raceCar(order_[size_t(k)]);
+        running[size_t(k)] = car->index;
+        map[size_t(car->index)] = k;
+        car->racePrev = prev;
+        car->raceNext = nullptr;
+        if (prev) prev->raceNext = car;
+        else raceRoots().leader = car;
+        prev = car;
+        ++placed;
+    }
+    if (placed < kCarSlots) running[size_t(placed)] = 0;
+    raceSetOrders(running, map);
+}
+
+// --- Prediction -------------------------------------------------------------
+
+void NetRace::takeSample(int32_t slot, uint8_t tick, int32_t distance, int32_t lateral, int32_t heading) {
+    CarRecord* car = raceCar(slot);
+    if (car == raceRoots().player) return;
+    PredictionRecord& s = sample_[size_t(slot)];
+    if (lateral == kNoLateral) {
+        s.flags = 0;
+        car->distStep = trackDistDiff(car->distance, distance);
+        return;
+    }
+    WorldPose pose{};
+    trackToWorld(&pose, distance, lateral);
+    const int32_t h = wrapAdd(pose.heading, heading);
+    if (predTakeSample(s, tick, pose.x, pose.y, h) == SampleTaken::Restarted)
+        car->distStep = trackDistDiff(car->distance, distance);
+}
+
+void NetRace::netSyncTick() {
+    std::scoped_lock lock(linkMutex());
+    if (!linkState().raceRunning) return;
+    for (uint8_t& f : fresh_)
+        if (f > 0) --f;
+    const uint8_t tick = raceLoopTickCounter();
+    if (role_ == NetRole::Host) {
+        if (peerSlot_ > 0 && peerSlot_ < fieldCount()) predictCar(peerSlot_, tick);
+        if (!standingsSent_ && raceIsRaceSession() && standSessionOver()) sendStandings();
+        // The joiner's flags follow the host's race control.
+        const int32_t flag = session().shownFlag;
+        if (flag != shownFlag_) {
+            shownFlag_ = flag;
+            if (flag == kFlagGreen) sendRaceEvent(kEventGreen, 0);
+            if (flag == kFlagYellow) sendRaceEvent(kEventCaution, 0);
+        }
+        return;
+    }
+    // The road holds the joiner's own car and the cars shown this tick.
+    CarRecord* own = raceRoots().player;
+    if (!own) return;
+    own->roadAhead = own->roadBehind = own;
+    raceRoots().roadHead = own;
+    for (int32_t slot = 0; slot < fieldCount(); ++slot)
+        if (raceCar(slot) != own) predictCar(slot, tick);
+    raceRebuildActiveRing();
+}
+
+void NetRace::predictCar(int32_t slot, uint8_t tick) {
+    CarRecord* car = raceCar(slot);
+    PredictionRecord& s = sample_[size_t(slot)];
+    PredictionRecord& o = shown_[size_t(slot)];
+    const int32_t age = role_ == NetRole::Host ? int32_t(uint8_t(tick - s.tick)) : signedAge(tick, s.tick);
+    PredictedState target;
+    if (!s.flags || age / 2 < -4 || age / 2 >= kPredMaxSteps || !predExtrapolate(s, tick, target)) {
+        if (s.flags && (age / 2 < -4 || age / 2 >= kPredMaxSteps)) s = PredictionRecord{};
+        o.flags = 0;
+        o.tick = tick;
+        holdCar(car);
+        return;
+    }
+    const bool snapped = predApply(o, tick, target, role_ == NetRole::Host);
+    if (!onRoad(car)) insertOnRoad(car);
+    TrackPosition at{};
+    trackFromWorldHint(car->sectionHint, &at, o.x, o.y, 0);
+    WorldPose road{};
+    trackToWorld(&road, at.distance, at.lateral);
+    const int32_t theta = road.heading;
+    if (snapped) {
+        car->heading = wrapSub(o.h, theta);
+        if (role_ == NetRole::Host) {
+            car->distStep = trackDistDiff(car->distance, at.distance);
+        } else {
+            car->distance = at.distance;
+            car->distStep = 0;
+        }
+        car->lateral = at.lateral;
+        car->lateralStep = car->yawStep = 0;
+        return;
+    }
+    car->distStep = trackDistDiff(car->distance, at.distance);
+    car->speed = fxMul30(o.vx, fxCos(theta)) + fxMul30(o.vy, fxSin(theta));
+    car->lateralStep = wrapSub(at.lateral, car->lateral);
+    car->yawStep = wrapSub(wrapSub(o.h, theta), car->heading);
+}

@@ -1,0 +1,114 @@
+// NETRACE - a two-player race over the open link: the message service
+// (mpPollMessages: one race message at a time, the lost-link test, the end
+// requests), the start handshake, and the position synchronisation (the
+// host's and the joiner's position packets, the running order carried to
+// the joiner, the latency and tick alignment) with the remote cars driven by
+// the predictor (predict.h).
+//
+// The host runs the computer drivers and race control; its position
+// packets carry up to seven cars around the joiner's car and one control
+// entry (a car's running order, lap time and laps to go). The joiner drives
+// its own car and sends it in every packet it may. Every value from the peer
+// is checked against the field before it is used.
+//
+// Lifecycle: netRaceInstall after the login, with the joiner's slot;
+// netSyncStartSession when a driving session starts; netRaceInstall(nullptr)
+// before the link closes. Threads: the packet handlers run in the tick
+// dispatch, the service and the sync on the physics task; all state is
+// under the link lock.
+#pragma once
+
+#include "multiplayer/predict.h"
+#include "sim/racelink.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Session end requests.
+inline constexpr int32_t kEndConnection = 1;
+inline constexpr int32_t kEndSession = 2;
+inline constexpr int32_t kEndDriving = 3;
+
+class NetRace : public RaceLink {
+public:
+    NetRace(NetRole role, int32_t peerSlot);
+
+    NetRole netRole() override { return role_; }
+    int mpPollMessages(int32_t mode) override;
+    int32_t mpTickByte() override;
+    int mpSetReady(int32_t who) override;
+    int32_t mpStartHold() override;
+    int32_t mpPeerCarSlot() override { return peerSlot_; }
+    bool mpSessionOver() override;
+    void mpSendPenaltiesCleared(int32_t slot) override;
+    void netSyncTick() override;
+    void netSyncSendPosition() override;
+    void netSyncQueueCar(int32_t slot) override;
+
+    // A driving session starts on this side: the per-session state anew,
+    // the network race running, this side ready.
+    void netSyncStartSession();
+    // The driving session ends here: the link's keep-alive comes back.
+    void netSyncEndSession();
+    void mpSendLeave(bool loggedOff);
+    void mpSendChat(const std::string& text);
+    int32_t endRequest();
+    // The joiner: the host's standings have come and, since then, the
+    // running order of every car of the field, so its result is the host's.
+    bool resultComplete();
+
+    // Packet handlers (the link's dispatch).
+    void netSyncOnNull(const uint8_t* packet);
+    void netSyncOnMasterPos(const uint8_t* packet);
+    void netSyncOnSlavePos(const uint8_t* packet);
+    // The lat byte of the next keep-alive.
+    uint8_t keepAliveLat();
+
+private:
+    uint8_t raceTickByte();
+    void takeLatency(uint8_t sample);
+    void alignClock();
+    void readMessage(int32_t id);
+    void onRaceEvent(int16_t kind, int32_t value);
+    void sendRaceEvent(int16_t kind, int32_t value);
+    void sendStandings();
+    void buildMasterPos(uint8_t* packet);
+    void buildControl(uint8_t* entry);
+    void applyEntries(const uint8_t* entries);
+    void onOrderEntry(int32_t slot, int32_t position, int32_t value, int32_t lapsToGo, bool out);
+    void applyOrder();
+    void takeSample(int32_t slot, uint8_t tick, int32_t distance, int32_t lateral, int32_t heading);
+    void predictCar(int32_t slot, uint8_t tick);
+    int32_t fieldCount();
+
+    NetRole role_;
+    int32_t peerSlot_;
+    int32_t mode_ = 0;
+    int32_t endRequest_ = 0;
+    bool lostShown_ = false;
+    bool ready_[2] = {};
+    bool bothReady_ = false;
+    bool standingsSent_ = false;
+    bool standingsCame_ = false;
+    uint64_t orderSeen_ = 0;
+    bool masterSeen_ = false, slaveSeen_ = false;
+    uint8_t lastMasterTick_ = 0, lastSlaveTick_ = 0;
+    uint8_t hostTickRef_ = 0;
+    uint8_t echo_ = 0;
+    uint8_t lastStanding_ = 255;
+    int32_t orderCounter_ = 1; // the next car of the field in turn
+    uint64_t queued_ = 0;
+    int32_t peerTrouble_ = 0;
+    int32_t shownFlag_ = 0; // the host's last flag sent
+    std::array<uint8_t, 40> fresh_{};
+    std::array<PredictionRecord, 40> sample_{};
+    std::array<PredictionRecord, 40> shown_{};
+    std::array<int32_t, 40> order_{}; // the joiner's running order
+};
+
+// Installs the race (and its packet handlers) as the race's link; nullptr
+// puts single play back.
+void netRaceInstall(NetRace* race);
+// The installed race, or nullptr.
+NetRace* netRace();
