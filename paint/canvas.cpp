@@ -113,12 +113,14 @@ void PaintCanvas::Undo() {
     if (!bodyUndoPending_) {
         if (!paintUndoValid_) return;
         std::swap(paint_, paintUndo_);
+        dirty_ = true; // the car differs from the one saved before the Undo
         RebuildAll();
         NotifyPreview();
         return;
     }
     for (int panel = 0; panel < kPanelCount; ++panel) ApplyPanelColor(panel, (*previous_)[size_t(panel)]);
     RebuildAll();
+    dirty_ = true;
     std::swap(current_, previous_);
     NotifyPreview();
 }

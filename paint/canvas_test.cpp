@@ -205,7 +205,9 @@ TEST(PaintCanvas, UndoTakesBackTheLastOperationAndASecondUndoRedoesIt) {
     const std::vector<uint8_t> one = c.workImage();
     click(c, {110, 50});
     const std::vector<uint8_t> two = c.workImage();
+    c.setClean();
     c.Undo();
+    EXPECT_TRUE(c.dirty()); // the car differs from the one saved
     EXPECT_EQ(c.workImage(), one); // one level only
     c.Undo();
     EXPECT_EQ(c.workImage(), two);

@@ -1,0 +1,268 @@
+// The paint program's main frame (see frame.h).
+#include "paint/frame.h"
+
+#include "paint/palettegadget.h"
+#include "paint/view.h"
+#include "platform/ui/filedlg.h"
+#include "platform/win/msgbox.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+enum Command : int {
+    cmFileNew = 24331,
+    cmFileOpen = 24332,
+    cmFileSave = 24333,
+    cmFileSaveAs = 24334,
+    cmFileExit = 24338,
+    cmEditUndo = 24321,
+    cmZoomIn = 9166,
+    cmZoomOut = 9167,
+    cmClearBody = 9160,
+    cmClearDecals = 9161,
+    cmHelpAbout = 2009,
+};
+
+struct ToolEntry {
+    int command;
+    const char* text;
+    const char* key;
+    const char* hint;
+};
+const ToolEntry kTools[] = {
+    {1900, "&Pen", "P", "Draws freehand in the current colour"},
+    {1905, "&Line", "L", "Draws a straight line from the press to the release"},
+    {1901, "&Eraser", "E", "Erases paint back to the body colour"},
+    {1902, "&Fill", "F", "Fills an area bounded by the template's lines"},
+    {1904, "&Body Colour", "B", "Colours the body panel under the pointer"},
+    {1906, "Pic&k Colour", "K", "Takes the colour under the pointer"},
+};
+
+void tell(const std::string& text, const std::string& caption, WinIcon icon) {
+    winMessageBox({true, false, text, caption, WinButtons::ok, icon});
+}
+
+FileDialogRequest carDialog(bool save) {
+    FileDialogRequest r;
+    r.save = save;
+    r.title = save ? "Save As" : "Open";
+    r.filters = {{"Car Files (*.car)", "*.car"}};
+    r.defaultExtension = "car";
+    return r;
+}
+
+} // namespace
+
+PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array<uint32_t, 256>& palette)
+    : canvas_(std::make_unique<PaintCanvas>(std::move(templatePixels), palette)) {
+    view_ = new PintoraWindowView(*canvas_, nullptr);
+    scroller_ = new QScrollArea;
+    scroller_->setWidget(view_);
+    scroller_->setFixedSize(kSheetSide + 4, kSheetSide + 4);
+    scroller_->setAlignment(Qt::AlignCenter);
+    palette_ = new PaletteGadget(nullptr);
+    colourLabel_ = new QLabel;
+    colourLabel_->setFixedSize(2 * PaletteGadget::kCell, 5 * PaletteGadget::kCell);
+
+    QWidget* client = new QWidget;
+    QVBoxLayout* column = new QVBoxLayout(client);
+    column->addWidget(scroller_, 0, Qt::AlignHCenter);
+    QHBoxLayout* colours = new QHBoxLayout;
+    colours->addWidget(colourLabel_);
+    colours->addWidget(palette_);
+    colours->addStretch();
+    column->addLayout(colours);
+    setCentralWidget(client);
+    buildMenusAndGadgets();
+
+    connect(palette_, &PaletteGadget::colourChosen, this, [this](int colour) {
+        canvas_->SetColor(colour);
+        followCanvas();
+    });
+    connect(view_, &PintoraWindowView::canvasChanged, this, &PintoraFrame::followCanvas);
+    followCanvas();
+    setTitle();
+    statusBar()->showMessage("Ready");
+}
+
+PintoraFrame::~PintoraFrame() = default;
+
+QAction* PintoraFrame::action(int command) const {
+    const auto it = actions_.find(command);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QAction* PintoraFrame::addCommand(QMenu* menu, int command, const QString& text, const QKeySequence& key,
+                                  std::function<void()> handler) {
+    QAction* a = menu->addAction(text);
+    a->setShortcut(key);
+    connect(a, &QAction::triggered, this, std::move(handler));
+    actions_[command] = a;
+    return a;
+}
+
+void PintoraFrame::buildMenusAndGadgets() {
+    QMenu* file = menuBar()->addMenu("&File");
+    addCommand(file, cmFileNew, "&New", QKeySequence::New, [this] { cmNew(); });
+    addCommand(file, cmFileOpen, "&Open...", QKeySequence::Open, [this] { cmOpen(); });
+    addCommand(file, cmFileSave, "&Save", QKeySequence::Save, [this] { cmSave(); });
+    addCommand(file, cmFileSaveAs, "Save &As...", QKeySequence(), [this] { cmSaveAs(); });
+    file->addSeparator();
+    addCommand(file, cmFileExit, "E&xit", QKeySequence(), [this] { close(); });
+
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    addCommand(edit, cmEditUndo, "&Undo", QKeySequence::Undo, [this] {
+        canvas_->Undo();
+        view_->update();
+        followCanvas();
+    });
+
+    QMenu* tools = menuBar()->addMenu("&Tools");
+    QToolBar* toolBar = new QToolBar("Tools");
+    toolBar->setMovable(false);
+    addToolBar(Qt::LeftToolBarArea, toolBar);
+    QActionGroup* toolGroup = new QActionGroup(this);
+    for (const ToolEntry& t : kTools) {
+        QAction* a = addCommand(tools, t.command, t.text, QKeySequence(t.key), [this, c = t.command] {
+            canvas_->SelectTool(c);
+            followCanvas();
+        });
+        a->setCheckable(true);
+        a->setStatusTip(t.hint);
+        toolGroup->addAction(a);
+        toolBar->addAction(a);
+    }
+    tools->addSeparator();
+    toolBar->addSeparator();
+    QActionGroup* brushGroup = new QActionGroup(this);
+    for (size_t i = 0; i < kBrushWidths.size(); ++i) {
+        const int command = kFirstBrushCommand + int(i);
+        QAction* a = addCommand(tools, command, QString("Brush %1 pixel%2").arg(kBrushWidths[i]).arg(i ? "s" : ""),
+                                QKeySequence(), [this, command] {
+                                    canvas_->SetBrushSize(command);
+                                    followCanvas();
+                                });
+        a->setCheckable(true);
+        a->setIconText(QString::number(kBrushWidths[i]));
+        a->setStatusTip("Sets the width of the pen, the line and the eraser");
+        brushGroup->addAction(a);
+        toolBar->addAction(a);
+    }
+
+    QMenu* body = menuBar()->addMenu("&Body");
+    addCommand(body, cmClearBody, "Clear &Body", QKeySequence(), [this] {
+        canvas_->ClearBody();
+        view_->update();
+    })->setStatusTip("Gives every body panel the default colour");
+    addCommand(body, cmClearDecals, "Clear &Decals", QKeySequence(), [this] {
+        canvas_->ClearDecals();
+        view_->update();
+    })->setStatusTip("Removes all paint, text and decals");
+
+    QMenu* viewMenu = menuBar()->addMenu("&View");
+    addCommand(viewMenu, cmZoomIn, "Zoom &In", QKeySequence(Qt::Key_Plus), [this] { view_->ZoomIn(); });
+    addCommand(viewMenu, cmZoomOut, "Zoom &Out", QKeySequence(Qt::Key_Minus), [this] { view_->ZoomOut(); });
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    addCommand(help, cmHelpAbout, "&About Pintora...", QKeySequence(), [] {
+        tell(std::string(kPintoraTitle) + "\nThe car paint program.", "About Pintora", WinIcon::information);
+    });
+}
+
+void PintoraFrame::followCanvas() {
+    for (const ToolEntry& t : kTools)
+        action(t.command)->setChecked(canvas_->currentTool() == t.command - kFirstToolCommand);
+    for (size_t i = 0; i < kBrushWidths.size(); ++i)
+        action(kFirstBrushCommand + int(i))->setChecked(canvas_->brushWidth() == kBrushWidths[i]);
+    palette_->setPalette(canvas_->palette());
+    palette_->setCurrent(canvas_->currentColour());
+    colourLabel_->setStyleSheet(
+        QString("background-color: #%1").arg(canvas_->palette()[size_t(canvas_->currentColour())], 6, 16, QChar('0')));
+    action(cmFileSave)->setEnabled(canvas_->dirty() || document_.path().empty());
+    setWindowModified(canvas_->dirty());
+}
+
+void PintoraFrame::setTitle() {
+    const std::string& path = document_.path();
+    const std::string name = path.empty() ? "Untitled" : std::filesystem::path(path).filename().string();
+    setWindowTitle(QString("%1 - %2[*]").arg(kPintoraTitle, QString::fromStdString(name)));
+}
+
+bool PintoraFrame::OpenCar(const std::string& path) {
+    std::string why;
+    if (!document_.Open(path, *canvas_, &why)) {
+        tell("Unable to open document.\n" + path + " " + why + ".", kPintoraTitle, WinIcon::warning);
+        return false;
+    }
+    view_->update();
+    followCanvas();
+    setTitle();
+    return true;
+}
+
+void PintoraFrame::cmNew() {
+    if (!mayDropCar()) return;
+    canvas_->LoadCar(paintNewCarModel());
+    document_ = CarDocument();
+    view_->update();
+    followCanvas();
+    setTitle();
+}
+
+void PintoraFrame::cmOpen() {
+    if (!mayDropCar()) return;
+    const std::optional<QString> chosen = uiFileDialog(this, carDialog(false));
+    if (chosen) OpenCar(chosen->toStdString());
+}
+
+bool PintoraFrame::cmSave() {
+    if (document_.path().empty()) return cmSaveAs();
+    std::string why;
+    if (!document_.Commit(*canvas_, "", &why)) {
+        tell("Unable to save " + document_.path() + ": " + why + ".", kPintoraTitle, WinIcon::warning);
+        return false;
+    }
+    followCanvas();
+    return true;
+}
+
+bool PintoraFrame::cmSaveAs() {
+    const std::optional<QString> chosen = uiFileDialog(this, carDialog(true));
+    if (!chosen) return false;
+    const std::string path = carDocPathWithExtension(chosen->toStdString());
+    std::string why;
+    if (!document_.Commit(*canvas_, path, &why)) {
+        tell("Unable to save " + path + ": " + why + ".", kPintoraTitle, WinIcon::warning);
+        return false;
+    }
+    followCanvas();
+    setTitle();
+    return true;
+}
+
+bool PintoraFrame::mayDropCar() {
+    while (canvas_->dirty()) {
+        const int answer = winMessageBox({true, false, "The document has been changed.\n\nDo you want to save the changes?",
+                                          kPintoraTitle, WinButtons::yesNoCancel, WinIcon::question});
+        if (answer == winIdCancel) return false;
+        if (answer == winIdNo) return true;
+        if (cmSave()) return true;
+    }
+    return true;
+}
+
+void PintoraFrame::closeEvent(QCloseEvent* e) {
+    if (mayDropCar()) e->accept();
+    else e->ignore();
+}
