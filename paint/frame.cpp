@@ -1,6 +1,7 @@
 // The paint program's main frame (see frame.h).
 #include "paint/frame.h"
 
+#include "paint/decals.h"
 #include "paint/palettegadget.h"
 #include "paint/view.h"
 #include "platform/ui/filedlg.h"
@@ -32,6 +33,7 @@ enum Command : int {
     cmClearBody = 9160,
     cmClearDecals = 9161,
     cmHelpAbout = 2009,
+    cmExportDecals = 11103,
 };
 
 struct ToolEntry {
@@ -118,6 +120,9 @@ void PintoraFrame::buildMenusAndGadgets() {
     addCommand(file, cmFileOpen, "&Open...", QKeySequence::Open, [this] { cmOpen(); });
     addCommand(file, cmFileSave, "&Save", QKeySequence::Save, [this] { cmSave(); });
     addCommand(file, cmFileSaveAs, "Save &As...", QKeySequence(), [this] { cmSaveAs(); });
+    file->addSeparator();
+    addCommand(file, cmExportDecals, "&Export Decals...", QKeySequence(), [this] { cmExport(); })
+        ->setStatusTip("Writes the painted car as a PCX or BMP picture");
     file->addSeparator();
     addCommand(file, cmFileExit, "E&xit", QKeySequence(), [this] { close(); });
 
@@ -249,6 +254,19 @@ bool PintoraFrame::cmSaveAs() {
     followCanvas();
     setTitle();
     return true;
+}
+
+void PintoraFrame::cmExport() {
+    FileDialogRequest r;
+    r.save = true;
+    r.title = "Export Decals";
+    r.filters = {{"PCX Files (*.PCX)", "*.pcx"}, {"BMPFiles (*.BMP)", "*.bmp"}};
+    r.defaultExtension = "PCX";
+    const std::optional<QString> chosen = uiFileDialog(this, r);
+    if (!chosen) return;
+    std::string why;
+    if (!paintExportDecals(*canvas_, chosen->toStdString(), &why))
+        tell("Unable to export " + chosen->toStdString() + ": " + why + ".", kPintoraTitle, WinIcon::warning);
 }
 
 bool PintoraFrame::mayDropCar() {

@@ -50,6 +50,7 @@ class PintoraFrame : public QMainWindow {
     void cmOpen();
     bool cmSave();
     bool cmSaveAs();
+    void cmExport();
     // The save prompt: true when the car may be dropped (saved, or the user said No).
     bool mayDropCar();
 

@@ -1,0 +1,144 @@
+#include "paint/frame.h"
+#include "paint/view.h"
+#include "platform/ui/filedlg.h"
+#include "platform/win/msgbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "paint_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication instance(argc, argv);
+    return instance;
+}
+
+struct FrameTest : ::testing::Test {
+    fs::path dir;
+    std::unique_ptr<PintoraFrame> frame;
+    void SetUp() override {
+        app();
+        char name[] = "/tmp/paintframeXXXXXX";
+        dir = mkdtemp(name);
+        winResetMessageBoxes();
+        frame = std::make_unique<PintoraFrame>(sheetTemplate(), sheetPalette());
+    }
+    void TearDown() override {
+        uiSetFileDialogBackEnd({});
+        frame.reset();
+        fs::remove_all(dir);
+    }
+    void answerDialog(const fs::path& path) {
+        uiSetFileDialogBackEnd([path](const FileDialogRequest&) { return QString::fromStdString(path.string()); });
+    }
+    void press(QPoint p, QEvent::Type type) {
+        QMouseEvent e(type, QPointF(p), QPointF(p), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame->view(), &e);
+    }
+};
+
+std::vector<uint8_t> bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A PCX decoder of the test's own: 128-byte header, runs (192 + n, value, or
+// a value below 192 alone) row by row, then 12 and the palette.
+std::vector<uint8_t> decodePcx(const std::vector<uint8_t>& f, int& w, int& h, std::vector<uint8_t>& palette) {
+    w = f[8] + 256 * f[9] + 1;
+    h = f[10] + 256 * f[11] + 1;
+    const int line = f[66] + 256 * f[67];
+    std::vector<uint8_t> out;
+    size_t at = 128;
+    for (int y = 0; y < h; ++y) {
+        std::vector<uint8_t> row;
+        while (int(row.size()) < line) {
+            const uint8_t b = f[at++];
+            if (b >= 192) row.insert(row.end(), size_t(b - 192), f[at++]);
+            else row.push_back(b);
+        }
+        out.insert(out.end(), row.begin(), row.begin() + w);
+    }
+    EXPECT_EQ(f[at], 12);
+    palette.assign(f.begin() + long(at) + 1, f.end());
+    return out;
+}
+
+TEST_F(FrameTest, ExportWritesAPcxOfTheCanvasAndABmpForOtherNames) {
+    frame->canvas().SetColor(130);
+    press({100, 50}, QEvent::MouseButtonPress);
+    press({180, 60}, QEvent::MouseMove);
+    press({180, 60}, QEvent::MouseButtonRelease);
+    for (const char* name : {"car.pcx", "CAR2.PCX"}) {
+        answerDialog(dir / name);
+        frame->action(11103)->trigger();
+        int w = 0, h = 0;
+        std::vector<uint8_t> palette;
+        const std::vector<uint8_t> pixels = decodePcx(bytesOf(dir / name), w, h, palette);
+        EXPECT_EQ(w, 420);
+        EXPECT_EQ(h, 420);
+        EXPECT_EQ(pixels, frame->canvas().workImage()) << name;
+        ASSERT_EQ(palette.size(), 768u);
+        EXPECT_EQ(palette[3 * 130] << 16 | palette[3 * 130 + 1] << 8 | palette[3 * 130 + 2],
+                  int(sheetPalette()[130]));
+    }
+    answerDialog(dir / "car.bmp");
+    frame->action(11103)->trigger();
+    const QImage bmp(QString::fromStdString((dir / "car.bmp").string()), "BMP");
+    ASSERT_EQ(bmp.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(bmp.pixelIndex(140, 55), 130);
+    EXPECT_TRUE(winMessageBoxLog().empty());
+    // A name that cannot be written is reported.
+    answerDialog(dir / "none" / "car.pcx");
+    frame->action(11103)->trigger();
+    ASSERT_EQ(winMessageBoxLog().size(), 1u);
+}
+
+TEST_F(FrameTest, ZoomStopsAt32And1AndMapsTheMouseToTheSheet) {
+    PintoraWindowView& view = frame->view();
+    for (int i = 0; i < 6; ++i) frame->action(9166)->trigger();
+    EXPECT_EQ(view.zoom(), 32);
+    for (int i = 0; i < 4; ++i) frame->action(9167)->trigger();
+    EXPECT_EQ(view.zoom(), 2);
+    EXPECT_EQ(view.ToSheet({10, 10}), (PaintPoint{5, 5}));
+    EXPECT_EQ(view.ToSheet({421, 839}), (PaintPoint{210, 419}));
+    for (int i = 0; i < 3; ++i) frame->action(9167)->trigger();
+    EXPECT_EQ(view.zoom(), 1);
+    EXPECT_EQ(view.width(), 420);
+}
+
+TEST_F(FrameTest, ClosingAChangedCarAsksAndCancelKeepsIt) {
+    const fs::path car = dir / "a.car";
+    answerDialog(car);
+    frame->canvas().SetColor(60);
+    press({100, 50}, QEvent::MouseButtonPress);
+    press({100, 50}, QEvent::MouseButtonRelease);
+    winScriptMessageBoxAnswer(winIdCancel);
+    QCloseEvent cancel;
+    QApplication::sendEvent(frame.get(), &cancel);
+    EXPECT_FALSE(cancel.isAccepted());
+    EXPECT_FALSE(fs::exists(car));
+    winScriptMessageBoxAnswer(winIdYes);
+    QCloseEvent yes;
+    QApplication::sendEvent(frame.get(), &yes);
+    EXPECT_TRUE(yes.isAccepted());
+    ASSERT_TRUE(fs::exists(car));
+    EXPECT_EQ(frame->document().path(), car.string());
+    EXPECT_EQ(winMessageBoxLog().size(), 2u);
+}
+
+} // namespace
