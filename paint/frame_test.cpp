@@ -18,12 +18,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The application lives to the end of the process: destroyed among the
+// static objects it would outlive Qt's own.
 QApplication& app() {
     static int argc = 1;
     static char name[] = "paint_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
 }
 
 struct FrameTest : ::testing::Test {
