@@ -1,12 +1,14 @@
 // The car being painted: layers, panels, composite and undo (see canvas.h).
 #include "paint/canvas.h"
 
+#include "paint/selection.h"
+
 #include <algorithm>
 #include <utility>
 
 PaintCanvas::PaintCanvas(std::vector<uint8_t> templatePixels, const std::array<uint32_t, 256>& palette)
     : template_(std::move(templatePixels)), palette_(palette), tools_(paintMakeTools()),
-      model_(paintNewCarModel()) {
+      selection_(static_cast<SelectionTool*>(tools_[toolSelect].get())), model_(paintNewCarModel()) {
     template_.resize(kSheetPixels, 0);
     reset();
 }
@@ -109,7 +111,13 @@ void PaintCanvas::ClearDecals() {
     NotifyPreview();
 }
 
+void PaintCanvas::RefreshShown() {
+    shown_ = work_;
+    selection_->Show(*this);
+}
+
 void PaintCanvas::Undo() {
+    if (selection_->floating()) selection_->Discard(*this);
     if (!bodyUndoPending_) {
         if (!paintUndoValid_) return;
         std::swap(paint_, paintUndo_);
@@ -126,6 +134,7 @@ void PaintCanvas::Undo() {
 }
 
 void PaintCanvas::LoadCar(const PaintCarModel& car) {
+    selection_->Drop();
     reset();
     paint_ = paintTextureSheet(car);
     paint_.resize(kSheetPixels, 0);
@@ -161,7 +170,10 @@ bool PaintCanvas::HasTool(int32_t command) const {
 bool PaintCanvas::SelectTool(int32_t command) {
     if (!HasTool(command)) return false;
     const int i = command - kFirstToolCommand;
-    if (i != tool_) previousTool_ = tool_;
+    if (i != tool_) {
+        tools_[size_t(tool_)]->Deactivate(*this);
+        previousTool_ = tool_;
+    }
     tool_ = i;
     return true;
 }

@@ -36,7 +36,11 @@ class PintoraTool {
     virtual void MouseDown(PaintCanvas& canvas, PaintPoint p) = 0;
     virtual void MouseMove(PaintCanvas&, PaintPoint, bool) {}
     virtual void MouseUp(PaintCanvas&, bool) {}
+    // The tool stops being the current one.
+    virtual void Deactivate(PaintCanvas&) {}
 };
+
+class SelectionTool;
 
 // Tool indices: the tool command less 1900.
 enum PaintToolIndex { toolPen, toolEraser, toolFill, toolSelect, toolBodyColour, toolLine, toolPicker, toolCount };
@@ -101,7 +105,11 @@ class PaintCanvas {
     void SetPanelColor(int panel, int shade);
     void ApplyPanelColor(int panel, int16_t colour);
     void NotifyPreview();
+    // The work image into the shown one, with a floating selection over it.
+    void RefreshShown();
+    SelectionTool& selection() { return *selection_; }
     std::vector<uint8_t>& paint() { return paint_; }
+    std::vector<uint8_t>& shown() { return shown_; }
     BlitBuffer buffer(std::vector<uint8_t>& layer) { return {layer.data(), kSheetSide, kSheetSide}; }
     BlitBuffer templateBuffer() { return buffer(template_); }
     // No paint under the template's marks in r.
@@ -124,6 +132,7 @@ class PaintCanvas {
     int32_t colour_ = kFirstPaintable, brushWidth_ = 1;
     int tool_ = toolPen, previousTool_ = toolPen;
     std::array<std::unique_ptr<PintoraTool>, toolCount> tools_;
+    SelectionTool* selection_;
     PaintCarModel model_;
 };
 
@@ -132,7 +141,11 @@ class PaintCanvas {
 void paintSegment(std::vector<uint8_t>& layer, PaintPoint a, PaintPoint b, int32_t width, uint8_t colour);
 // Floods the 4-connected area of pixels equal to the one at p with colour.
 void paintFlood(std::vector<uint8_t>& layer, PaintPoint p, uint8_t colour);
-// The ordinary colour (25-175 but 50) nearest to palette entry v, the lowest on a tie.
+// The palette entry from first to last (skip left out) nearest to the colour
+// 0xRRGGBB by squared distance, the lowest on a tie.
+int32_t paintNearest(const std::array<uint32_t, 256>& palette, uint32_t rgb, int32_t first, int32_t last,
+                     int32_t skip = -1);
+// The ordinary colour (25-175 but 50) nearest to palette entry v.
 int32_t paintNearestOrdinary(const std::array<uint32_t, 256>& palette, int32_t v);
-// The seven tools in index order (the selection tool's place empty).
+// The seven tools in index order.
 std::array<std::unique_ptr<PintoraTool>, toolCount> paintMakeTools();

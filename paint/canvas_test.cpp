@@ -262,8 +262,8 @@ TEST(PaintCanvas, ALoadedCarTakesItsColoursAndLeavesNothingToUndo) {
 
 TEST(PaintCanvas, ToolsAndBrushesByCommand) {
     PaintCanvas c = canvasWith();
-    EXPECT_FALSE(c.SelectTool(1903)); // the selection has no tool here
     EXPECT_FALSE(c.SelectTool(1907));
+    EXPECT_FALSE(c.SelectTool(1899));
     EXPECT_EQ(c.currentTool(), toolPen);
     EXPECT_TRUE(c.SelectTool(1902));
     EXPECT_EQ(c.currentTool(), toolFill);

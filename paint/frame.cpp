@@ -3,12 +3,15 @@
 
 #include "paint/decals.h"
 #include "paint/palettegadget.h"
+#include "paint/selection.h"
 #include "paint/view.h"
 #include "platform/ui/filedlg.h"
 #include "platform/win/msgbox.h"
 
 #include <QActionGroup>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -16,6 +19,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -34,6 +38,10 @@ enum Command : int {
     cmClearDecals = 9161,
     cmHelpAbout = 2009,
     cmExportDecals = 11103,
+    cmImportDecal = 11101,
+    cmEditCut = 24322,
+    cmEditCopy = 24323,
+    cmEditPaste = 24324,
 };
 
 struct ToolEntry {
@@ -49,6 +57,7 @@ const ToolEntry kTools[] = {
     {1902, "&Fill", "F", "Fills an area bounded by the template's lines"},
     {1904, "&Body Colour", "B", "Colours the body panel under the pointer"},
     {1906, "Pic&k Colour", "K", "Takes the colour under the pointer"},
+    {1903, "&Select", "S", "Lifts the paint in a rectangle to move it"},
 };
 
 void tell(const std::string& text, const std::string& caption, WinIcon icon) {
@@ -121,6 +130,8 @@ void PintoraFrame::buildMenusAndGadgets() {
     addCommand(file, cmFileSave, "&Save", QKeySequence::Save, [this] { cmSave(); });
     addCommand(file, cmFileSaveAs, "Save &As...", QKeySequence(), [this] { cmSaveAs(); });
     file->addSeparator();
+    addCommand(file, cmImportDecal, "&Import Decal...", QKeySequence(), [this] { cmImport(); })
+        ->setStatusTip("Floats a PCX or BMP picture over the car");
     addCommand(file, cmExportDecals, "&Export Decals...", QKeySequence(), [this] { cmExport(); })
         ->setStatusTip("Writes the painted car as a PCX or BMP picture");
     file->addSeparator();
@@ -132,6 +143,24 @@ void PintoraFrame::buildMenusAndGadgets() {
         view_->update();
         followCanvas();
     });
+    addCommand(edit, cmEditCut, "Cu&t", QKeySequence::Cut, [this] {
+        copySelection();
+        canvas_->selection().Cut(*canvas_);
+        view_->update();
+        followCanvas();
+    });
+    addCommand(edit, cmEditCopy, "&Copy", QKeySequence::Copy, [this] { copySelection(); });
+    addCommand(edit, cmEditPaste, "&Paste", QKeySequence::Paste, [this] {
+        const QImage image = QGuiApplication::clipboard()->image();
+        if (image.isNull()) return;
+        if (image.width() > kSelectionMaxSide || image.height() > kSelectionMaxSide) {
+            tell("The picture is too large: at most 4096 pixels a side can be pasted.", kPintoraTitle,
+                 WinIcon::warning);
+            return;
+        }
+        floatPicture(paintMapPicture(image, canvas_->palette()));
+    });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &PintoraFrame::followCanvas);
 
     QMenu* tools = menuBar()->addMenu("&Tools");
     QToolBar* toolBar = new QToolBar("Tools");
@@ -195,6 +224,10 @@ void PintoraFrame::followCanvas() {
     colourLabel_->setStyleSheet(
         QString("background-color: #%1").arg(canvas_->palette()[size_t(canvas_->currentColour())], 6, 16, QChar('0')));
     action(cmFileSave)->setEnabled(canvas_->dirty() || document_.path().empty());
+    const bool floats = canvas_->currentTool() == toolSelect && canvas_->selection().floating();
+    action(cmEditCut)->setEnabled(floats);
+    action(cmEditCopy)->setEnabled(floats);
+    action(cmEditPaste)->setEnabled(!QGuiApplication::clipboard()->image().isNull());
     setWindowModified(canvas_->dirty());
 }
 
@@ -232,6 +265,7 @@ void PintoraFrame::cmOpen() {
 }
 
 bool PintoraFrame::cmSave() {
+    putDownSelection();
     if (document_.path().empty()) return cmSaveAs();
     std::string why;
     if (!document_.Commit(*canvas_, "", &why)) {
@@ -243,6 +277,7 @@ bool PintoraFrame::cmSave() {
 }
 
 bool PintoraFrame::cmSaveAs() {
+    putDownSelection();
     const std::optional<QString> chosen = uiFileDialog(this, carDialog(true));
     if (!chosen) return false;
     const std::string path = carDocPathWithExtension(chosen->toStdString());
@@ -256,7 +291,52 @@ bool PintoraFrame::cmSaveAs() {
     return true;
 }
 
+void PintoraFrame::copySelection() {
+    if (!canvas_->selection().floating()) return;
+    const FloatingPicture& p = canvas_->selection().picture();
+    QImage image(p.width, p.height, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (uint32_t c : canvas_->palette()) colours.push_back(0xFF000000u | c);
+    image.setColorTable(colours);
+    for (int y = 0; y < p.height; ++y)
+        std::memcpy(image.scanLine(y), p.pixels.data() + size_t(y) * size_t(p.width), size_t(p.width));
+    QGuiApplication::clipboard()->setImage(image);
+}
+
+void PintoraFrame::floatPicture(FloatingPicture picture) {
+    std::string why;
+    if (!canvas_->selection().Float(*canvas_, std::move(picture), &why)) {
+        tell(why, kPintoraTitle, WinIcon::warning);
+        return;
+    }
+    canvas_->SelectTool(1903);
+    view_->update();
+    followCanvas();
+}
+
+void PintoraFrame::cmImport() {
+    FileDialogRequest r;
+    r.title = "Import Decal";
+    r.filters = {{"PCX Files (*.PCX)", "*.pcx"}, {"BMPFiles (*.BMP)", "*.bmp"}};
+    r.defaultExtension = "PCX";
+    const std::optional<QString> chosen = uiFileDialog(this, r);
+    if (!chosen) return;
+    FloatingPicture picture;
+    std::string why;
+    if (!paintReadDecal(chosen->toStdString(), canvas_->palette(), picture, &why)) {
+        tell(why, kPintoraTitle, WinIcon::warning);
+        return;
+    }
+    floatPicture(std::move(picture));
+}
+
+void PintoraFrame::putDownSelection() {
+    canvas_->selection().PutDown(*canvas_);
+    view_->update();
+}
+
 void PintoraFrame::cmExport() {
+    putDownSelection();
     FileDialogRequest r;
     r.save = true;
     r.title = "Export Decals";
@@ -270,6 +350,7 @@ void PintoraFrame::cmExport() {
 }
 
 bool PintoraFrame::mayDropCar() {
+    putDownSelection();
     while (canvas_->dirty()) {
         const int answer = winMessageBox({true, false, "The document has been changed.\n\nDo you want to save the changes?",
                                           kPintoraTitle, WinButtons::yesNoCancel, WinIcon::question});

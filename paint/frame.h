@@ -7,6 +7,7 @@
 
 #include "paint/cardoc.h"
 #include "paint/canvas.h"
+#include "paint/selection.h"
 
 #include <QMainWindow>
 
@@ -51,6 +52,10 @@ class PintoraFrame : public QMainWindow {
     bool cmSave();
     bool cmSaveAs();
     void cmExport();
+    void cmImport();
+    void copySelection();
+    void floatPicture(FloatingPicture picture);
+    void putDownSelection();
     // The save prompt: true when the car may be dropped (saved, or the user said No).
     bool mayDropCar();
 

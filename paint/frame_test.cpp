@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QMouseEvent>
 
@@ -141,6 +142,39 @@ TEST_F(FrameTest, ClosingAChangedCarAsksAndCancelKeepsIt) {
     ASSERT_TRUE(fs::exists(car));
     EXPECT_EQ(frame->document().path(), car.string());
     EXPECT_EQ(winMessageBoxLog().size(), 2u);
+}
+
+TEST_F(FrameTest, PasteFloatsAPictureAndRefusesOneTooLarge) {
+    QImage big(4097, 2, QImage::Format_RGB32);
+    big.fill(0xFFFFFFFFu);
+    QGuiApplication::clipboard()->setImage(big);
+    frame->action(24324)->trigger();
+    ASSERT_EQ(winMessageBoxLog().size(), 1u);
+    EXPECT_NE(winMessageBoxLog()[0].text.find("too large"), std::string::npos);
+    EXPECT_FALSE(frame->canvas().selection().floating());
+
+    QGuiApplication::clipboard()->setText("only text");
+    frame->canvas().SelectTool(1903);
+    EXPECT_FALSE(frame->action(24324)->isEnabled());
+    EXPECT_FALSE(frame->action(24323)->isEnabled());
+
+    QImage small(3, 2, QImage::Format_RGB32);
+    small.fill(0xFF000000u | sheetPalette()[130]);
+    QGuiApplication::clipboard()->setImage(small);
+    frame->action(24324)->trigger();
+    ASSERT_TRUE(frame->canvas().selection().floating());
+    EXPECT_EQ(frame->canvas().currentTool(), toolSelect);
+    EXPECT_EQ(frame->canvas().selection().picture().pixels, std::vector<uint8_t>(6, 130));
+    EXPECT_TRUE(frame->action(24323)->isEnabled());
+    // Copy and Paste again give the same pixels; Cut drops them.
+    frame->action(24323)->trigger();
+    frame->action(24322)->trigger();
+    EXPECT_FALSE(frame->canvas().selection().floating());
+    frame->action(24324)->trigger();
+    EXPECT_EQ(frame->canvas().selection().picture().pixels, std::vector<uint8_t>(6, 130));
+    // Another tool puts it down at the centre of the sheet.
+    frame->canvas().SelectTool(1900);
+    EXPECT_EQ(frame->canvas().workImage()[size_t(209 * kSheetSide + 208)], 130);
 }
 
 } // namespace

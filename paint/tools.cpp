@@ -2,6 +2,7 @@
 // line and the eraser draw with a round pen of the brush width; the fill
 // connects pixels through their four neighbours.
 #include "paint/canvas.h"
+#include "paint/selection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,16 +189,16 @@ void paintFlood(std::vector<uint8_t>& layer, PaintPoint p, uint8_t colour) {
     }
 }
 
-int32_t paintNearestOrdinary(const std::array<uint32_t, 256>& palette, int32_t v) {
+int32_t paintNearest(const std::array<uint32_t, 256>& palette, uint32_t rgb, int32_t first, int32_t last,
+                     int32_t skip) {
     const auto part = [](uint32_t c, int shift) { return int32_t(c >> shift & 0xFF); };
-    const uint32_t target = palette[size_t(v & 0xFF)];
-    int32_t best = kFirstPaintable;
+    int32_t best = first;
     int64_t bestDistance = std::numeric_limits<int64_t>::max();
-    for (int32_t k = kFirstPaintable; k <= kLastPaintable; ++k) {
-        if (k == kLoneColour) continue;
+    for (int32_t k = first; k <= last; ++k) {
+        if (k == skip) continue;
         int64_t d = 0;
         for (int shift : {16, 8, 0}) {
-            const int64_t diff = part(palette[size_t(k)], shift) - part(target, shift);
+            const int64_t diff = part(palette[size_t(k)], shift) - part(rgb, shift);
             d += diff * diff;
         }
         if (d < bestDistance) best = k, bestDistance = d;
@@ -205,8 +206,13 @@ int32_t paintNearestOrdinary(const std::array<uint32_t, 256>& palette, int32_t v
     return best;
 }
 
+int32_t paintNearestOrdinary(const std::array<uint32_t, 256>& palette, int32_t v) {
+    return paintNearest(palette, palette[size_t(v & 0xFF)], kFirstPaintable, kLastPaintable, kLoneColour);
+}
+
 std::array<std::unique_ptr<PintoraTool>, toolCount> paintMakeTools() {
     std::array<std::unique_ptr<PintoraTool>, toolCount> tools;
+    tools[toolSelect] = std::make_unique<SelectionTool>();
     tools[toolPen] = std::make_unique<PenTool>();
     tools[toolEraser] = std::make_unique<EraseTool>();
     tools[toolFill] = std::make_unique<FillTool>();
