@@ -1,34 +1,15 @@
 #include "paint/cardoc.h"
+#include "paint/paint_testing.h"
 #include "paint/startup.h"
 #include "paint/template.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char name[] = "/tmp/paintdocXXXXXX";
-        path = mkdtemp(name);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-std::vector<uint8_t> bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& p, const std::vector<uint8_t>& b) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
 
 TEST(PaintStart, TheCommandLineTable) {
     struct Case {
@@ -68,7 +49,7 @@ TEST(CarDocument, SavedNamesEndInCar) {
 PaintCanvas sheetCanvas() { return PaintCanvas(sheetTemplate(), sheetPalette()); }
 
 TEST(CarDocument, ACarSavedAndOpenedAgainIsTheSameFile) {
-    TempDir dir;
+    PaintTempDir dir;
     PaintCanvas c = sheetCanvas();
     c.SetColor(60);
     c.MouseDown({100, 50});
@@ -79,7 +60,7 @@ TEST(CarDocument, ACarSavedAndOpenedAgainIsTheSameFile) {
     CarDocument doc;
     ASSERT_TRUE(doc.Commit(c, (dir.path / "a.car").string(), nullptr));
     EXPECT_FALSE(c.dirty());
-    const std::vector<uint8_t> saved = bytesOf(dir.path / "a.car");
+    const std::vector<uint8_t> saved = paintBytesOf(dir.path / "a.car");
 
     PaintCanvas d = sheetCanvas();
     CarDocument other;
@@ -90,20 +71,20 @@ TEST(CarDocument, ACarSavedAndOpenedAgainIsTheSameFile) {
     EXPECT_FALSE(other.isNewCar());
     EXPECT_EQ(carText(other.driver().name), "John Doe");
     ASSERT_TRUE(other.Commit(d, "", nullptr));
-    EXPECT_EQ(bytesOf(dir.path / "a.car"), saved);
+    EXPECT_EQ(paintBytesOf(dir.path / "a.car"), saved);
 }
 
 TEST(CarDocument, ARefusedFileChangesNothing) {
-    TempDir dir;
+    PaintTempDir dir;
     PaintCanvas c = sheetCanvas();
     CarDocument doc;
     ASSERT_TRUE(doc.Commit(c, (dir.path / "good.car").string(), nullptr));
-    std::vector<uint8_t> bytes = bytesOf(dir.path / "good.car");
+    std::vector<uint8_t> bytes = paintBytesOf(dir.path / "good.car");
     bytes.resize(bytes.size() - 1);
-    writeBytes(dir.path / "short.car", bytes);
-    bytes = bytesOf(dir.path / "good.car");
+    paintWriteBytes(dir.path / "short.car", bytes);
+    bytes = paintBytesOf(dir.path / "good.car");
     bytes[28 + 156] = 99; // another colour count
-    writeBytes(dir.path / "count.car", bytes);
+    paintWriteBytes(dir.path / "count.car", bytes);
 
     c.SetColor(60);
     c.MouseDown({100, 50});
@@ -120,12 +101,12 @@ TEST(CarDocument, ARefusedFileChangesNothing) {
 }
 
 TEST(CarDocument, AFailedSaveKeepsTheLastGoodFile) {
-    TempDir dir;
+    PaintTempDir dir;
     PaintCanvas c = sheetCanvas();
     CarDocument doc;
     const fs::path target = dir.path / "a.car";
     ASSERT_TRUE(doc.Commit(c, target.string(), nullptr));
-    const std::vector<uint8_t> good = bytesOf(target);
+    const std::vector<uint8_t> good = paintBytesOf(target);
     fs::create_directory(dir.path / "folder.car");
     c.SetColor(60);
     c.ColourPanel(0, 0);
@@ -133,11 +114,11 @@ TEST(CarDocument, AFailedSaveKeepsTheLastGoodFile) {
     EXPECT_FALSE(doc.Commit(c, (dir.path / "folder.car").string(), &why));
     EXPECT_EQ(doc.path(), target.string());
     EXPECT_TRUE(c.dirty());
-    EXPECT_EQ(bytesOf(target), good);
+    EXPECT_EQ(paintBytesOf(target), good);
 }
 
 TEST(CarTemplate, TheGeneratorsPictureReadsBackAsTheSheet) {
-    TempDir dir;
+    PaintTempDir dir;
     const fs::path file = dir.path / "CARSHEET.BMP";
     ASSERT_TRUE(paintTemplatePicture().save(QString::fromStdString(file.string()), "BMP"));
     std::vector<uint8_t> pixels;

@@ -1,24 +1,15 @@
 #include "paint/decals.h"
+#include "paint/paint_testing.h"
 #include "paint/pcx.h"
 #include "paint/selection.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char name[] = "/tmp/paintdecalXXXXXX";
-        path = mkdtemp(name);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 TEST(Decals, ColoursAreTakenIntoThePaintPalette) {
     const std::array<uint32_t, 256> palette = sheetPalette();
@@ -40,7 +31,7 @@ TEST(Decals, ColoursAreTakenIntoThePaintPalette) {
 }
 
 TEST(Decals, AnExportedPcxImportsAsTheCarsPaint) {
-    TempDir dir;
+    PaintTempDir dir;
     PaintCanvas c(sheetTemplate(), sheetPalette());
     c.SetColor(130);
     c.MouseDown({100, 50});
@@ -61,10 +52,9 @@ TEST(Decals, AnExportedPcxImportsAsTheCarsPaint) {
 }
 
 TEST(Decals, BadFilesAreRefusedWithTheirMessage) {
-    TempDir dir;
+    PaintTempDir dir;
     const auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
-        std::ofstream(dir.path / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        paintWriteBytes(dir.path / name, bytes);
         return (dir.path / name).string();
     };
     QImage rgb(4, 4, QImage::Format_RGB32);

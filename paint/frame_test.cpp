@@ -1,4 +1,5 @@
 #include "paint/frame.h"
+#include "paint/paint_testing.h"
 #include "paint/view.h"
 #include "platform/ui/filedlg.h"
 #include "platform/win/msgbox.h"
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -30,19 +29,17 @@ QApplication& app() {
 }
 
 struct FrameTest : ::testing::Test {
-    fs::path dir;
+    PaintTempDir temp;
+    fs::path dir = temp.path;
     std::unique_ptr<PintoraFrame> frame;
     void SetUp() override {
         app();
-        char name[] = "/tmp/paintframeXXXXXX";
-        dir = mkdtemp(name);
         winResetMessageBoxes();
         frame = std::make_unique<PintoraFrame>(sheetTemplate(), sheetPalette());
     }
     void TearDown() override {
         uiSetFileDialogBackEnd({});
         frame.reset();
-        fs::remove_all(dir);
     }
     void answerDialog(const fs::path& path) {
         uiSetFileDialogBackEnd([path](const FileDialogRequest&) { return QString::fromStdString(path.string()); });
@@ -53,11 +50,6 @@ struct FrameTest : ::testing::Test {
         QApplication::sendEvent(&frame->view(), &e);
     }
 };
-
-std::vector<uint8_t> bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A PCX decoder of the test's own: 128-byte header, runs (192 + n, value, or
 // a value below 192 alone) row by row, then 12 and the palette.
@@ -91,7 +83,7 @@ TEST_F(FrameTest, ExportWritesAPcxOfTheCanvasAndABmpForOtherNames) {
         frame->action(11103)->trigger();
         int w = 0, h = 0;
         std::vector<uint8_t> palette;
-        const std::vector<uint8_t> pixels = decodePcx(bytesOf(dir / name), w, h, palette);
+        const std::vector<uint8_t> pixels = decodePcx(paintBytesOf(dir / name), w, h, palette);
         EXPECT_EQ(w, 420);
         EXPECT_EQ(h, 420);
         EXPECT_EQ(pixels, frame->canvas().workImage()) << name;
