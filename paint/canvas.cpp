@@ -154,7 +154,9 @@ void PaintCanvas::LoadCar(const PaintCarModel& car) {
 }
 
 void PaintCanvas::SetColor(int32_t colour) {
-    if (colour >= 0 && colour <= 255) colour_ = colour;
+    if (colour < 0 || colour > 255) return;
+    selection_->SetColor(*this, colour_, colour);
+    colour_ = colour;
 }
 
 void PaintCanvas::SetBrushSize(int32_t command) {

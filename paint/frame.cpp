@@ -4,6 +4,7 @@
 #include "paint/decals.h"
 #include "paint/palettegadget.h"
 #include "paint/selection.h"
+#include "paint/textdlg.h"
 #include "paint/view.h"
 #include "platform/ui/filedlg.h"
 #include "platform/win/msgbox.h"
@@ -42,6 +43,7 @@ enum Command : int {
     cmEditCut = 24322,
     cmEditCopy = 24323,
     cmEditPaste = 24324,
+    cmText = 1910,
 };
 
 struct ToolEntry {
@@ -99,6 +101,7 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
 
     connect(palette_, &PaletteGadget::colourChosen, this, [this](int colour) {
         canvas_->SetColor(colour);
+        view_->update();
         followCanvas();
     });
     connect(view_, &PintoraWindowView::canvasChanged, this, &PintoraFrame::followCanvas);
@@ -177,6 +180,8 @@ void PintoraFrame::buildMenusAndGadgets() {
         toolGroup->addAction(a);
         toolBar->addAction(a);
     }
+    addCommand(tools, cmText, "&Text...", QKeySequence("T"), [this] { cmTextTool(); })
+        ->setStatusTip("Puts text on the car in the current colour");
     tools->addSeparator();
     toolBar->addSeparator();
     QActionGroup* brushGroup = new QActionGroup(this);
@@ -306,6 +311,25 @@ void PintoraFrame::copySelection() {
 void PintoraFrame::floatPicture(FloatingPicture picture) {
     std::string why;
     if (!canvas_->selection().Float(*canvas_, std::move(picture), &why)) {
+        tell(why, kPintoraTitle, WinIcon::warning);
+        return;
+    }
+    canvas_->SelectTool(1903);
+    view_->update();
+    followCanvas();
+}
+
+void PintoraFrame::cmTextTool() {
+    putDownSelection();
+    FontDlg dialog(this, text_, textFont_);
+    const int result = dialog.exec();
+    textFont_ = dialog.font();
+    if (result != QDialog::Accepted) return;
+    text_ = dialog.text();
+    const FloatingPicture picture = paintRenderText(text_, textFont_, uint8_t(canvas_->currentColour()));
+    if (picture.pixels.empty()) return;
+    std::string why;
+    if (!canvas_->selection().Float(*canvas_, picture, &why, true)) {
         tell(why, kPintoraTitle, WinIcon::warning);
         return;
     }

@@ -9,6 +9,7 @@
 #include "paint/canvas.h"
 #include "paint/selection.h"
 
+#include <QFont>
 #include <QMainWindow>
 
 #include <functional>
@@ -53,6 +54,7 @@ class PintoraFrame : public QMainWindow {
     bool cmSaveAs();
     void cmExport();
     void cmImport();
+    void cmTextTool();
     void copySelection();
     void floatPicture(FloatingPicture picture);
     void putDownSelection();
@@ -66,4 +68,6 @@ class PintoraFrame : public QMainWindow {
     PaletteGadget* palette_ = nullptr;
     QLabel* colourLabel_ = nullptr;
     std::map<int, QAction*> actions_;
+    QString text_;
+    QFont textFont_;
 };

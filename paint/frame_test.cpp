@@ -1,4 +1,5 @@
 #include "paint/frame.h"
+#include "paint/textdlg.h"
 #include "paint/paint_testing.h"
 #include "paint/view.h"
 #include "platform/ui/filedlg.h"
@@ -9,6 +10,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,40 @@ TEST_F(FrameTest, PasteFloatsAPictureAndRefusesOneTooLarge) {
     // Another tool puts it down at the centre of the sheet.
     frame->canvas().SelectTool(1900);
     EXPECT_EQ(frame->canvas().workImage()[size_t(209 * kSheetSide + 208)], 130);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameTest, TheTextToolFloatsTextThatFollowsTheColour) {
+    frame->canvas().SetColor(130);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<FontDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Text Tool");
+        dialog->editor()->setPlainText(QString(300, 'W'));
+        EXPECT_EQ(dialog->text().size(), FontDlg::kTextLimit);
+        dialog->editor()->setPlainText("42");
+        dialog->accept();
+    });
+    frame->action(1910)->trigger();
+    SelectionTool& s = frame->canvas().selection();
+    ASSERT_TRUE(s.floating());
+    EXPECT_EQ(s.picture().width % 2, 0);
+    EXPECT_NE(std::count(s.picture().pixels.begin(), s.picture().pixels.end(), 130), 0);
+    EXPECT_TRUE(frame->canvas().dirty());
+    // A colour change recolours the text; a lifted selection would keep its colours.
+    frame->canvas().SetColor(70);
+    EXPECT_EQ(std::count(s.picture().pixels.begin(), s.picture().pixels.end(), 130), 0);
+    EXPECT_NE(std::count(s.picture().pixels.begin(), s.picture().pixels.end(), 70), 0);
+    // Cancel changes nothing.
+    frame->canvas().SelectTool(1900);
+    const std::vector<uint8_t> before = frame->canvas().workImage();
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    frame->action(1910)->trigger();
+    EXPECT_FALSE(s.floating());
+    EXPECT_EQ(frame->canvas().workImage(), before);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ bool inside(const FloatingPicture& p, PaintPoint q) {
 
 } // namespace
 
-bool SelectionTool::Float(PaintCanvas& c, FloatingPicture picture, std::string* why) {
+bool SelectionTool::Float(PaintCanvas& c, FloatingPicture picture, std::string* why, bool recolourable) {
     if (picture.width < 1 || picture.height < 1 || picture.width > kSelectionMaxSide ||
         picture.height > kSelectionMaxSide ||
         picture.pixels.size() != size_t(picture.width) * size_t(picture.height)) {
@@ -41,8 +41,17 @@ bool SelectionTool::Float(PaintCanvas& c, FloatingPicture picture, std::string* 
     picture.y = (kSheetSide - picture.height) / 2;
     picture_ = std::move(picture);
     floating_ = true;
+    recolourable_ = recolourable;
+    c.MarkDirty();
     c.RefreshShown();
     return true;
+}
+
+void SelectionTool::SetColor(PaintCanvas& c, int32_t from, int32_t to) {
+    if (!floating_ || !recolourable_ || from == to) return;
+    for (uint8_t& v : picture_.pixels)
+        if (v == from) v = uint8_t(to);
+    c.RefreshShown();
 }
 
 void SelectionTool::PutDown(PaintCanvas& c) {
@@ -66,6 +75,10 @@ void SelectionTool::Discard(PaintCanvas& c) {
 void SelectionTool::Cut(PaintCanvas& c) {
     if (!floating_) return;
     Discard(c);
+    const BlitRect r = {picture_.x, picture_.y, picture_.width, picture_.height};
+    blitClear(c.buffer(c.paint()), r);
+    c.RebuildComposite(r);
+    c.RefreshShown();
     c.MarkDirty();
     c.NotifyPreview();
 }
@@ -109,6 +122,7 @@ void SelectionTool::MouseUp(PaintCanvas& c, bool held) {
     }
     // Lift the ordinary paint; marks and slot colours stay in the layer.
     c.SnapshotPaint();
+    recolourable_ = false;
     picture_ = {band_.x, band_.y, band_.w, band_.h, std::vector<uint8_t>(size_t(band_.w) * size_t(band_.h), 0)};
     std::vector<uint8_t>& paint = c.paint();
     for (int32_t j = 0; j < band_.h; ++j)

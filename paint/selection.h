@@ -29,13 +29,16 @@ class SelectionTool : public PintoraTool {
     const FloatingPicture& picture() const { return picture_; }
     // Floats a picture of paintable indices centred on the sheet, undoably.
     // False, with the reason, for one with a side of 0 or above the bound.
-    bool Float(PaintCanvas& c, FloatingPicture picture, std::string* why);
+    // A recolourable picture (text) follows the colour: its pixels of the
+    // old colour take the new one.
+    bool Float(PaintCanvas& c, FloatingPicture picture, std::string* why, bool recolourable = false);
+    void SetColor(PaintCanvas& c, int32_t from, int32_t to);
     // The floating pixels into the paint layer (what lies off the sheet is lost).
     void PutDown(PaintCanvas& c);
     // The floating pixels dropped: Undo then brings back the paint they came from.
     void Discard(PaintCanvas& c);
     // Cut: the floating pixels dropped for the clipboard (the caller copies
-    // first); the paint they were lifted from stays cleared.
+    // first), and the paint under their rectangle cleared.
     void Cut(PaintCanvas& c);
     // Forgets the selection without touching the canvas (a car loaded over it).
     void Drop() { floating_ = dragging_ = banding_ = false; }
@@ -43,7 +46,7 @@ class SelectionTool : public PintoraTool {
     void Show(PaintCanvas& c);
 
   private:
-    bool floating_ = false, dragging_ = false, banding_ = false;
+    bool floating_ = false, dragging_ = false, banding_ = false, recolourable_ = false;
     FloatingPicture picture_;
     PaintPoint anchor_, offset_;
     BlitRect band_{};

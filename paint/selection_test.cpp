@@ -108,3 +108,21 @@ TEST(Selection, PicturesOfNoSizeOrAboveTheBoundAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Selection, CutOfAPastedPictureAlsoClearsThePaintUnderIt) {
+    PaintCanvas c = blankCanvas();
+    c.SetColor(60);
+    drag(c, {205, 209}, {214, 209});
+    c.SelectTool(1903);
+    ASSERT_TRUE(c.selection().Float(c, {0, 0, 20, 2, std::vector<uint8_t>(40, 0)}, nullptr));
+    c.selection().Cut(c);
+    EXPECT_FALSE(c.selection().floating());
+    for (int x = 205; x <= 214; ++x) EXPECT_EQ(c.paint()[at(x, 209)], 0) << x;
+    EXPECT_EQ(c.workImage()[at(210, 209)], 0); // between the panels: no body colour
+    c.Undo();
+    EXPECT_EQ(c.workImage()[at(210, 209)], 60);
+}
+
+} // namespace
