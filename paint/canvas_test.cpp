@@ -119,6 +119,7 @@ TEST(PaintTools, TheLineLeavesNoTrailAndLacksItsEndPixel) {
 TEST(PaintTools, TheFillIsBoundedByTemplateMarksNotByPanels) {
     const std::vector<std::string> box = {"#####", "#...#", "#.#.#", "#####"};
     PaintCanvas c = canvasWith(box);
+    c.ClearDecals(); // no paint anywhere, none under the marks either
     c.SetColor(60);
     c.SelectTool(1902);
     click(c, {99, 49});
