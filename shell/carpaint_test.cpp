@@ -29,13 +29,13 @@ DriverEntry sampleDriver() {
     d.chassis = 2;
     d.engine = 3;
     d.tyreMaker = 4;
-    for (auto& pair : d.pairs) pair = {500, 0};
-    carSetText(d.name, "John Doe");
-    carSetText(d.nickname, "Crash");
-    carSetText(d.homeTown, "Zoltown, DH");
-    carSetText(d.country, "USA");
-    carSetText(d.countryCode, "USA");
-    carSetText(d.team, "Corvan");
+    d.pairs = {{{500, 0}, {500, 0}, {7, 8}, {500, 0}}};
+    carSetText(d.name, "Ann Lee");
+    carSetText(d.nickname, "Ace");
+    carSetText(d.homeTown, "Oakfield");
+    carSetText(d.country, "Canada");
+    carSetText(d.countryCode, "CAN");
+    carSetText(d.team, "Zolt");
     return d;
 }
 
@@ -63,10 +63,12 @@ TEST(CarPaintFile, LaysOutEveryFieldAtItsOffset) {
     EXPECT_EQ(at32(b, kDriverAt + 12), 4);
     EXPECT_EQ(at32(b, kDriverAt + 16), 500);
     EXPECT_EQ(at32(b, kDriverAt + 44), 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[kDriverAt + 48])), "John Doe");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[kDriverAt + 113])), "USA");
+    EXPECT_EQ(at32(b, kDriverAt + 32), 7);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[kDriverAt + 48])), "Ann Lee");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[kDriverAt + 113])), "Canada");
     // The three-letter code fills its field; the team follows without a NUL between.
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[kDriverAt + 123]), 9), "USACorvan");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[kDriverAt + 123]), 7), "CANZolt");
+    EXPECT_EQ(b[kDriverAt + 130], 0);
     EXPECT_EQ(at32(b, kColoursAt), 3);
     EXPECT_EQ(at32(b, kColoursAt + 4 + 16), 2);
     EXPECT_EQ(at32(b, kColoursAt + 4 + 20), 60);
