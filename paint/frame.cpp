@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -210,13 +211,27 @@ void PintoraFrame::buildMenusAndGadgets() {
     })->setStatusTip("Removes all paint, text and decals");
 
     QMenu* viewMenu = menuBar()->addMenu("&View");
-    addCommand(viewMenu, cmZoomIn, "Zoom &In", QKeySequence(Qt::Key_Plus), [this] { view_->ZoomIn(); });
-    addCommand(viewMenu, cmZoomOut, "Zoom &Out", QKeySequence(Qt::Key_Minus), [this] { view_->ZoomOut(); });
+    addCommand(viewMenu, cmZoomIn, "Zoom &In", QKeySequence(Qt::Key_Plus), [this] { zoom(true); });
+    addCommand(viewMenu, cmZoomOut, "Zoom &Out", QKeySequence(Qt::Key_Minus), [this] { zoom(false); });
 
     QMenu* help = menuBar()->addMenu("&Help");
     addCommand(help, cmHelpAbout, "&About Pintora...", QKeySequence(), [] {
         tell(std::string(kPintoraTitle) + "\nThe car paint program.", "About Pintora", WinIcon::information);
     });
+}
+
+void PintoraFrame::zoom(bool in) {
+    QScrollBar* bars[] = {scroller_->horizontalScrollBar(), scroller_->verticalScrollBar()};
+    int oldRange[2], oldPosition[2];
+    for (int i = 0; i < 2; ++i) oldRange[i] = bars[i]->maximum(), oldPosition[i] = bars[i]->value();
+    if (in) view_->ZoomIn();
+    else view_->ZoomOut();
+    QCoreApplication::sendPostedEvents(scroller_, QEvent::LayoutRequest);
+    // The same part of the car stays in view; from a view without scrolling, its middle.
+    for (int i = 0; i < 2; ++i) {
+        const int range = bars[i]->maximum();
+        bars[i]->setValue(oldRange[i] ? int(int64_t(oldPosition[i]) * range / oldRange[i]) : range / 2);
+    }
 }
 
 void PintoraFrame::followCanvas() {

@@ -47,6 +47,7 @@ class PintoraFrame : public QMainWindow {
                         std::function<void()> handler);
     void buildMenusAndGadgets();
     void followCanvas();
+    void zoom(bool in);
     void setTitle();
     void cmNew();
     void cmOpen();

@@ -114,7 +114,13 @@ TEST_F(FrameTest, ZoomStopsAt32And1AndMapsTheMouseToTheSheet) {
     EXPECT_EQ(view.zoom(), 2);
     EXPECT_EQ(view.ToSheet({10, 10}), (PaintPoint{5, 5}));
     EXPECT_EQ(view.ToSheet({421, 839}), (PaintPoint{210, 419}));
+    // Zoomed in from a view without scrolling, the middle of the car is in view.
+    frame->show();
     for (int i = 0; i < 3; ++i) frame->action(9167)->trigger();
+    frame->action(9166)->trigger();
+    EXPECT_LT(view.pos().x(), -150); // scrolled by about half the view
+    EXPECT_LT(view.pos().y(), -150);
+    frame->action(9167)->trigger();
     EXPECT_EQ(view.zoom(), 1);
     EXPECT_EQ(view.width(), 420);
 }
