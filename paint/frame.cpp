@@ -12,6 +12,9 @@
 #include <QActionGroup>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,6 +101,7 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
     colours->addStretch();
     column->addLayout(colours);
     setCentralWidget(client);
+    setAcceptDrops(true);
     buildMenusAndGadgets();
 
     connect(palette_, &PaletteGadget::colourChosen, this, [this](int colour) {
@@ -398,6 +402,19 @@ bool PintoraFrame::mayDropCar() {
         if (cmSave()) return true;
     }
     return true;
+}
+
+void PintoraFrame::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+// Of several dropped files only the first is taken, and only a car file.
+void PintoraFrame::dropEvent(QDropEvent* e) {
+    const QList<QUrl> urls = e->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    const std::string path = urls.first().toLocalFile().toStdString();
+    e->acceptProposedAction();
+    if (carDocHasCarExtension(path) && mayDropCar()) OpenCar(path);
 }
 
 void PintoraFrame::closeEvent(QCloseEvent* e) {

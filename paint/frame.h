@@ -41,6 +41,8 @@ class PintoraFrame : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent*) override;
+    void dragEnterEvent(QDragEnterEvent*) override;
+    void dropEvent(QDropEvent*) override;
 
   private:
     QAction* addCommand(QMenu* menu, int command, const QString& text, const QKeySequence& key,

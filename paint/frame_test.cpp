@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -210,6 +211,33 @@ TEST_F(FrameTest, TheTextToolFloatsTextThatFollowsTheColour) {
     frame->action(1910)->trigger();
     EXPECT_FALSE(s.floating());
     EXPECT_EQ(frame->canvas().workImage(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameTest, OfDroppedFilesOnlyTheFirstIsOpenedWhenItIsACar) {
+    PaintCanvas painted(sheetTemplate(), sheetPalette());
+    painted.SetColor(130);
+    painted.ColourPanel(0, 0);
+    CarDocument doc;
+    ASSERT_TRUE(doc.Commit(painted, (dir / "a.car").string(), nullptr));
+    ASSERT_TRUE(doc.Commit(painted, (dir / "b.txt").string(), nullptr));
+    const auto drop = [&](const std::vector<std::string>& names) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string& n : names) urls.push_back(QUrl::fromLocalFile(QString::fromStdString((dir / n).string())));
+        data.setUrls(urls);
+        QDropEvent e(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // To the frame's own handler, as a drop from the desktop arrives there.
+        static_cast<QObject*>(frame.get())->event(&e);
+    };
+    drop({"b.txt", "a.car"});
+    EXPECT_TRUE(frame->document().path().empty());
+    drop({"a.car", "b.txt"});
+    EXPECT_EQ(frame->document().path(), (dir / "a.car").string());
+    EXPECT_EQ(frame->canvas().panelColour(0), 130);
 }
 
 } // namespace
