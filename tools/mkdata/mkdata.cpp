@@ -24,6 +24,7 @@
 #include "tools/mkdata/omvik.h"
 #include "tools/mkdata/updater.h"
 #include "tools/mkdata/launcher.h"
+#include "tools/mkdata/pintora.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -70,6 +71,7 @@ const Part kParts[] = {
     {"logo demo archive", mkdataOmvik},
     {"updater sample", mkdataUpdater},
     {"launcher art", mkdataLauncherArt},
+    {"paint program data", mkdataPaintData},
 };
 
 constexpr char kMarker[] = ".mkdata-made";

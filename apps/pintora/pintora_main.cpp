@@ -1,0 +1,84 @@
+// pintora - the car paint program: one car at a time, painted on the car's
+// flat sheet over the template from the data folder. Its home folder (the
+// current one unless --home says otherwise) holds pintorad/CARSHEET.BMP.
+// The words after the options are the car file to open and, when the game
+// started the program, the game's marker word.
+#include "paint/frame.h"
+#include "paint/startup.h"
+#include "paint/template.h"
+#include "platform/ui/msgbox.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: pintora [--home DIR] [--screenshot FILE.png] [CAR [MARKER]]\n"
+    "The car paint program: opens CAR (a .car file) or starts with a new car.\n"
+    "  --home DIR             the folder that holds pintorad/ (the current folder unless given)\n"
+    "  --screenshot FILE.png  writes the main frame's picture to FILE.png once shown, and exits\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string home = ".", screenshot;
+    std::vector<std::string> words = {argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::printf("%s", kUsage);
+            return 0;
+        }
+        if ((arg == "--home" || arg == "--screenshot") && i + 1 < argc) {
+            (arg == "--home" ? home : screenshot) = argv[++i];
+            continue;
+        }
+        if (arg.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "pintora: %s: unknown option\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+        words.push_back(arg);
+    }
+
+    QApplication app(argc, argv);
+    uiInstallWindowBackEnds();
+    std::vector<uint8_t> pixels;
+    std::array<uint32_t, 256> palette{};
+    std::string why;
+    const std::string templatePath = home + "/" + kTemplateFile;
+    if (!paintLoadTemplate(templatePath, pixels, palette, &why)) {
+        std::fprintf(stderr, "pintora: %s %s\n", templatePath.c_str(), why.c_str());
+        winMessageBox({false, false, "The car template " + templatePath + " " + why + ".", kPintoraTitle,
+                       WinButtons::ok, WinIcon::error});
+        uiRemoveWindowBackEnds();
+        return 1;
+    }
+
+    PintoraFrame frame(std::move(pixels), palette);
+    frame.show();
+    const PaintStart start = paintParseCommandLine(words);
+    if (!start.invalidFile.empty())
+        winMessageBox({true, false, start.invalidFile + " is not a valid .CAR file.", "Invalid .CAR file",
+                       WinButtons::ok, WinIcon::warning});
+    if (!start.gameCarPath.empty()) frame.OpenCar(start.gameCarPath);
+
+    int code = 0;
+    if (!screenshot.empty()) {
+        QTimer::singleShot(300, &frame, [&] {
+            const bool saved = frame.grab().save(QString::fromStdString(screenshot), "PNG");
+            if (!saved) std::fprintf(stderr, "pintora: cannot write %s\n", screenshot.c_str());
+            code = saved ? 0 : 1;
+            app.exit(code);
+        });
+        app.exec();
+    } else {
+        code = app.exec();
+    }
+    uiRemoveWindowBackEnds();
+    return code;
+}

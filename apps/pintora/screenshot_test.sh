@@ -1,0 +1,36 @@
+#!/bin/sh
+# pintora --screenshot in the offscreen platform on the sample car: the
+# picture shows the sheet's outlines, its panels in the body colour and the
+# palette's colour buttons.
+# usage: screenshot_test.sh BIN_DIR DATA_DIR
+set -eu
+bin=$1
+data=$2
+here=$(dirname "$0")
+command -v convert >/dev/null 2>&1 || { echo "skipped: ImageMagick is not installed"; exit 0; }
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+export QT_QPA_PLATFORM=offscreen
+"$bin/pintora" --home "$data" --screenshot "$dir/p.png" "$data/pintorad/SAMPLE.CAR"
+PYTHONPATH=$here /usr/bin/python3 - "$dir/p.png" "$data/pintorad/CARSHEET.BMP" <<'PY'
+import sys
+import sheetshot
+
+w, h, pixel = sheetshot.load(sys.argv[1])
+_, _, sheet = sheetshot.load(sys.argv[2])
+x0, y0 = sheetshot.canvas_origin(w, h, pixel)
+body = (120, 72, 0)
+assert pixel(x0 + 100, y0 + 50) == body, ('no body colour on the flank', pixel(x0 + 100, y0 + 50))
+# Every outline of the template is where the template has it.
+for y in range(0, 420, 7):
+    for x in range(0, 420, 7):
+        assert (sheet(x, y) == sheetshot.INK) == (pixel(x0 + x, y0 + y) == sheetshot.INK), (x, y)
+# The palette: every paintable colour has its button below the canvas.
+colours = sheetshot.palette(sys.argv[2])
+assert body == colours[35], colours[35]
+below = [(x, y) for y in range(y0 + 420, h) for x in range(w)]
+shown = {pixel(x, y) for x, y in below}
+missing = [k for k in range(25, 176) if colours[k] not in shown]
+assert not missing, ('no buttons for', missing)
+print('pintora: the sample car shown with its outlines and body colour')
+PY

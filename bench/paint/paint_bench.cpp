@@ -1,0 +1,32 @@
+// The paint program's whole-sheet work at 420 x 420: a fill that covers the
+// open sheet (the fill tool's press, with its snapshot, composite and
+// texture hand-over) and the composite of all layers.
+#include "paint/canvas.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_FullCanvasFill(benchmark::State& state) {
+    PaintCanvas canvas(sheetTemplate(), sheetPalette());
+    canvas.SelectTool(1902);
+    int32_t colour = 60;
+    for (auto _ : state) {
+        // The fill takes every pixel of the open sheet: outside the panels it is one area.
+        canvas.SetColor(colour = colour == 60 ? 70 : 60);
+        canvas.MouseDown({2, 2});
+        benchmark::DoNotOptimize(canvas.workImage().data());
+    }
+}
+BENCHMARK(BM_FullCanvasFill);
+
+void BM_CompositeAllLayers(benchmark::State& state) {
+    PaintCanvas canvas(sheetTemplate(), sheetPalette());
+    for (auto _ : state) {
+        canvas.RebuildAll();
+        benchmark::DoNotOptimize(canvas.workImage().data());
+    }
+}
+BENCHMARK(BM_CompositeAllLayers);
+
+} // namespace

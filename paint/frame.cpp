@@ -1,0 +1,423 @@
+// The paint program's main frame (see frame.h).
+#include "paint/frame.h"
+
+#include "paint/decals.h"
+#include "paint/palettegadget.h"
+#include "paint/selection.h"
+#include "paint/textdlg.h"
+#include "paint/view.h"
+#include "platform/ui/filedlg.h"
+#include "platform/win/msgbox.h"
+
+#include <QActionGroup>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+enum Command : int {
+    cmFileNew = 24331,
+    cmFileOpen = 24332,
+    cmFileSave = 24333,
+    cmFileSaveAs = 24334,
+    cmFileExit = 24338,
+    cmEditUndo = 24321,
+    cmZoomIn = 9166,
+    cmZoomOut = 9167,
+    cmClearBody = 9160,
+    cmClearDecals = 9161,
+    cmHelpAbout = 2009,
+    cmExportDecals = 11103,
+    cmImportDecal = 11101,
+    cmEditCut = 24322,
+    cmEditCopy = 24323,
+    cmEditPaste = 24324,
+    cmText = 1910,
+};
+
+struct ToolEntry {
+    int command;
+    const char* text;
+    const char* key;
+    const char* hint;
+};
+const ToolEntry kTools[] = {
+    {1900, "&Pen", "P", "Draws freehand in the current colour"},
+    {1905, "&Line", "L", "Draws a straight line from the press to the release"},
+    {1901, "&Eraser", "E", "Erases paint back to the body colour"},
+    {1902, "&Fill", "F", "Fills an area bounded by the template's lines"},
+    {1904, "&Body Colour", "B", "Colours the body panel under the pointer"},
+    {1906, "Pic&k Colour", "K", "Takes the colour under the pointer"},
+    {1903, "&Select", "S", "Lifts the paint in a rectangle to move it"},
+};
+
+void tell(const std::string& text, const std::string& caption, WinIcon icon) {
+    winMessageBox({true, false, text, caption, WinButtons::ok, icon});
+}
+
+FileDialogRequest carDialog(bool save) {
+    FileDialogRequest r;
+    r.save = save;
+    r.title = save ? "Save As" : "Open";
+    r.filters = {{"Car Files (*.car)", "*.car"}};
+    r.defaultExtension = "car";
+    return r;
+}
+
+} // namespace
+
+PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array<uint32_t, 256>& palette)
+    : canvas_(std::make_unique<PaintCanvas>(std::move(templatePixels), palette)) {
+    view_ = new PintoraWindowView(*canvas_, nullptr);
+    scroller_ = new QScrollArea;
+    scroller_->setWidget(view_);
+    scroller_->setFixedSize(kSheetSide + 4, kSheetSide + 4);
+    scroller_->setAlignment(Qt::AlignCenter);
+    palette_ = new PaletteGadget(nullptr);
+    colourLabel_ = new QLabel;
+    colourLabel_->setFixedSize(2 * PaletteGadget::kCell, 5 * PaletteGadget::kCell);
+
+    QWidget* client = new QWidget;
+    QVBoxLayout* column = new QVBoxLayout(client);
+    column->addWidget(scroller_, 0, Qt::AlignHCenter);
+    QHBoxLayout* colours = new QHBoxLayout;
+    colours->addWidget(colourLabel_);
+    colours->addWidget(palette_);
+    colours->addStretch();
+    column->addLayout(colours);
+    setCentralWidget(client);
+    setAcceptDrops(true);
+    buildMenusAndGadgets();
+
+    connect(palette_, &PaletteGadget::colourChosen, this, [this](int colour) {
+        canvas_->SetColor(colour);
+        view_->update();
+        followCanvas();
+    });
+    connect(view_, &PintoraWindowView::canvasChanged, this, &PintoraFrame::followCanvas);
+    followCanvas();
+    setTitle();
+    statusBar()->showMessage("Ready");
+}
+
+PintoraFrame::~PintoraFrame() = default;
+
+QAction* PintoraFrame::action(int command) const {
+    const auto it = actions_.find(command);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QAction* PintoraFrame::addCommand(QMenu* menu, int command, const QString& text, const QKeySequence& key,
+                                  std::function<void()> handler) {
+    QAction* a = menu->addAction(text);
+    a->setShortcut(key);
+    connect(a, &QAction::triggered, this, std::move(handler));
+    actions_[command] = a;
+    return a;
+}
+
+void PintoraFrame::buildMenusAndGadgets() {
+    QMenu* file = menuBar()->addMenu("&File");
+    addCommand(file, cmFileNew, "&New", QKeySequence::New, [this] { cmNew(); });
+    addCommand(file, cmFileOpen, "&Open...", QKeySequence::Open, [this] { cmOpen(); });
+    addCommand(file, cmFileSave, "&Save", QKeySequence::Save, [this] { cmSave(); });
+    addCommand(file, cmFileSaveAs, "Save &As...", QKeySequence(), [this] { cmSaveAs(); });
+    file->addSeparator();
+    addCommand(file, cmImportDecal, "&Import Decal...", QKeySequence(), [this] { cmImport(); })
+        ->setStatusTip("Floats a PCX or BMP picture over the car");
+    addCommand(file, cmExportDecals, "&Export Decals...", QKeySequence(), [this] { cmExport(); })
+        ->setStatusTip("Writes the painted car as a PCX or BMP picture");
+    file->addSeparator();
+    addCommand(file, cmFileExit, "E&xit", QKeySequence(), [this] { close(); });
+
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    addCommand(edit, cmEditUndo, "&Undo", QKeySequence::Undo, [this] {
+        canvas_->Undo();
+        view_->update();
+        followCanvas();
+    });
+    addCommand(edit, cmEditCut, "Cu&t", QKeySequence::Cut, [this] {
+        copySelection();
+        canvas_->selection().Cut(*canvas_);
+        view_->update();
+        followCanvas();
+    });
+    addCommand(edit, cmEditCopy, "&Copy", QKeySequence::Copy, [this] { copySelection(); });
+    addCommand(edit, cmEditPaste, "&Paste", QKeySequence::Paste, [this] {
+        const QImage image = QGuiApplication::clipboard()->image();
+        if (image.isNull()) return;
+        if (image.width() > kSelectionMaxSide || image.height() > kSelectionMaxSide) {
+            tell("The picture is too large: at most 4096 pixels a side can be pasted.", kPintoraTitle,
+                 WinIcon::warning);
+            return;
+        }
+        floatPicture(paintMapPicture(image, canvas_->palette()));
+    });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &PintoraFrame::followCanvas);
+
+    QMenu* tools = menuBar()->addMenu("&Tools");
+    QToolBar* toolBar = new QToolBar("Tools");
+    toolBar->setMovable(false);
+    addToolBar(Qt::LeftToolBarArea, toolBar);
+    QActionGroup* toolGroup = new QActionGroup(this);
+    for (const ToolEntry& t : kTools) {
+        QAction* a = addCommand(tools, t.command, t.text, QKeySequence(t.key), [this, c = t.command] {
+            canvas_->SelectTool(c);
+            followCanvas();
+        });
+        a->setCheckable(true);
+        a->setStatusTip(t.hint);
+        toolGroup->addAction(a);
+        toolBar->addAction(a);
+    }
+    addCommand(tools, cmText, "&Text...", QKeySequence("T"), [this] { cmTextTool(); })
+        ->setStatusTip("Puts text on the car in the current colour");
+    tools->addSeparator();
+    toolBar->addSeparator();
+    QActionGroup* brushGroup = new QActionGroup(this);
+    for (size_t i = 0; i < kBrushWidths.size(); ++i) {
+        const int command = kFirstBrushCommand + int(i);
+        QAction* a = addCommand(tools, command, QString("Brush %1 pixel%2").arg(kBrushWidths[i]).arg(i ? "s" : ""),
+                                QKeySequence(), [this, command] {
+                                    canvas_->SetBrushSize(command);
+                                    followCanvas();
+                                });
+        a->setCheckable(true);
+        a->setIconText(QString::number(kBrushWidths[i]));
+        a->setStatusTip("Sets the width of the pen, the line and the eraser");
+        brushGroup->addAction(a);
+        toolBar->addAction(a);
+    }
+
+    QMenu* body = menuBar()->addMenu("&Body");
+    addCommand(body, cmClearBody, "Clear &Body", QKeySequence(), [this] {
+        canvas_->ClearBody();
+        view_->update();
+    })->setStatusTip("Gives every body panel the default colour");
+    addCommand(body, cmClearDecals, "Clear &Decals", QKeySequence(), [this] {
+        canvas_->ClearDecals();
+        view_->update();
+    })->setStatusTip("Removes all paint, text and decals");
+
+    QMenu* viewMenu = menuBar()->addMenu("&View");
+    addCommand(viewMenu, cmZoomIn, "Zoom &In", QKeySequence(Qt::Key_Plus), [this] { zoom(true); });
+    addCommand(viewMenu, cmZoomOut, "Zoom &Out", QKeySequence(Qt::Key_Minus), [this] { zoom(false); });
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    addCommand(help, cmHelpAbout, "&About Pintora...", QKeySequence(), [] {
+        tell(std::string(kPintoraTitle) + "\nThe car paint program.", "About Pintora", WinIcon::information);
+    });
+}
+
+void PintoraFrame::zoom(bool in) {
+    QScrollBar* bars[] = {scroller_->horizontalScrollBar(), scroller_->verticalScrollBar()};
+    int oldRange[2], oldPosition[2];
+    for (int i = 0; i < 2; ++i) oldRange[i] = bars[i]->maximum(), oldPosition[i] = bars[i]->value();
+    if (in) view_->ZoomIn();
+    else view_->ZoomOut();
+    QCoreApplication::sendPostedEvents(scroller_, QEvent::LayoutRequest);
+    // The same part of the car stays in view; from a view without scrolling, its middle.
+    for (int i = 0; i < 2; ++i) {
+        const int range = bars[i]->maximum();
+        bars[i]->setValue(oldRange[i] ? int(int64_t(oldPosition[i]) * range / oldRange[i]) : range / 2);
+    }
+}
+
+void PintoraFrame::followCanvas() {
+    for (const ToolEntry& t : kTools)
+        action(t.command)->setChecked(canvas_->currentTool() == t.command - kFirstToolCommand);
+    for (size_t i = 0; i < kBrushWidths.size(); ++i)
+        action(kFirstBrushCommand + int(i))->setChecked(canvas_->brushWidth() == kBrushWidths[i]);
+    palette_->setPalette(canvas_->palette());
+    palette_->setCurrent(canvas_->currentColour());
+    colourLabel_->setStyleSheet(
+        QString("background-color: #%1").arg(canvas_->palette()[size_t(canvas_->currentColour())], 6, 16, QChar('0')));
+    action(cmFileSave)->setEnabled(canvas_->dirty() || document_.path().empty());
+    const bool floats = canvas_->currentTool() == toolSelect && canvas_->selection().floating();
+    action(cmEditCut)->setEnabled(floats);
+    action(cmEditCopy)->setEnabled(floats);
+    action(cmEditPaste)->setEnabled(!QGuiApplication::clipboard()->image().isNull());
+    setWindowModified(canvas_->dirty());
+}
+
+void PintoraFrame::setTitle() {
+    const std::string& path = document_.path();
+    const std::string name = path.empty() ? "Untitled" : std::filesystem::path(path).filename().string();
+    setWindowTitle(QString("%1 - %2[*]").arg(kPintoraTitle, QString::fromStdString(name)));
+}
+
+bool PintoraFrame::OpenCar(const std::string& path) {
+    std::string why;
+    if (!document_.Open(path, *canvas_, &why)) {
+        tell("Unable to open document.\n" + path + " " + why + ".", kPintoraTitle, WinIcon::warning);
+        return false;
+    }
+    view_->update();
+    followCanvas();
+    setTitle();
+    return true;
+}
+
+void PintoraFrame::cmNew() {
+    if (!mayDropCar()) return;
+    canvas_->LoadCar(paintNewCarModel());
+    document_ = CarDocument();
+    view_->update();
+    followCanvas();
+    setTitle();
+}
+
+void PintoraFrame::cmOpen() {
+    if (!mayDropCar()) return;
+    const std::optional<QString> chosen = uiFileDialog(this, carDialog(false));
+    if (chosen) OpenCar(chosen->toStdString());
+}
+
+bool PintoraFrame::cmSave() {
+    putDownSelection();
+    if (document_.path().empty()) return cmSaveAs();
+    std::string why;
+    if (!document_.Commit(*canvas_, "", &why)) {
+        tell("Unable to save " + document_.path() + ": " + why + ".", kPintoraTitle, WinIcon::warning);
+        return false;
+    }
+    followCanvas();
+    return true;
+}
+
+bool PintoraFrame::cmSaveAs() {
+    putDownSelection();
+    const std::optional<QString> chosen = uiFileDialog(this, carDialog(true));
+    if (!chosen) return false;
+    const std::string path = carDocPathWithExtension(chosen->toStdString());
+    std::string why;
+    if (!document_.Commit(*canvas_, path, &why)) {
+        tell("Unable to save " + path + ": " + why + ".", kPintoraTitle, WinIcon::warning);
+        return false;
+    }
+    followCanvas();
+    setTitle();
+    return true;
+}
+
+void PintoraFrame::copySelection() {
+    if (!canvas_->selection().floating()) return;
+    const FloatingPicture& p = canvas_->selection().picture();
+    QImage image(p.width, p.height, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (uint32_t c : canvas_->palette()) colours.push_back(0xFF000000u | c);
+    image.setColorTable(colours);
+    for (int y = 0; y < p.height; ++y)
+        std::memcpy(image.scanLine(y), p.pixels.data() + size_t(y) * size_t(p.width), size_t(p.width));
+    QGuiApplication::clipboard()->setImage(image);
+}
+
+void PintoraFrame::floatPicture(FloatingPicture picture) {
+    std::string why;
+    if (!canvas_->selection().Float(*canvas_, std::move(picture), &why)) {
+        tell(why, kPintoraTitle, WinIcon::warning);
+        return;
+    }
+    canvas_->SelectTool(1903);
+    view_->update();
+    followCanvas();
+}
+
+void PintoraFrame::cmTextTool() {
+    putDownSelection();
+    FontDlg dialog(this, text_, textFont_);
+    const int result = dialog.exec();
+    textFont_ = dialog.font();
+    if (result != QDialog::Accepted) return;
+    text_ = dialog.text();
+    const FloatingPicture picture = paintRenderText(text_, textFont_, uint8_t(canvas_->currentColour()));
+    if (picture.pixels.empty()) return;
+    std::string why;
+    if (!canvas_->selection().Float(*canvas_, picture, &why, true)) {
+        tell(why, kPintoraTitle, WinIcon::warning);
+        return;
+    }
+    canvas_->SelectTool(1903);
+    view_->update();
+    followCanvas();
+}
+
+void PintoraFrame::cmImport() {
+    FileDialogRequest r;
+    r.title = "Import Decal";
+    r.filters = {{"PCX Files (*.PCX)", "*.pcx"}, {"BMPFiles (*.BMP)", "*.bmp"}};
+    r.defaultExtension = "PCX";
+    const std::optional<QString> chosen = uiFileDialog(this, r);
+    if (!chosen) return;
+    FloatingPicture picture;
+    std::string why;
+    if (!paintReadDecal(chosen->toStdString(), canvas_->palette(), picture, &why)) {
+        tell(why, kPintoraTitle, WinIcon::warning);
+        return;
+    }
+    floatPicture(std::move(picture));
+}
+
+void PintoraFrame::putDownSelection() {
+    canvas_->selection().PutDown(*canvas_);
+    view_->update();
+}
+
+void PintoraFrame::cmExport() {
+    putDownSelection();
+    FileDialogRequest r;
+    r.save = true;
+    r.title = "Export Decals";
+    r.filters = {{"PCX Files (*.PCX)", "*.pcx"}, {"BMPFiles (*.BMP)", "*.bmp"}};
+    r.defaultExtension = "PCX";
+    const std::optional<QString> chosen = uiFileDialog(this, r);
+    if (!chosen) return;
+    std::string why;
+    if (!paintExportDecals(*canvas_, chosen->toStdString(), &why))
+        tell("Unable to export " + chosen->toStdString() + ": " + why + ".", kPintoraTitle, WinIcon::warning);
+}
+
+bool PintoraFrame::mayDropCar() {
+    putDownSelection();
+    while (canvas_->dirty()) {
+        const int answer = winMessageBox({true, false, "The document has been changed.\n\nDo you want to save the changes?",
+                                          kPintoraTitle, WinButtons::yesNoCancel, WinIcon::question});
+        if (answer == winIdCancel) return false;
+        if (answer == winIdNo) return true;
+        if (cmSave()) return true;
+    }
+    return true;
+}
+
+void PintoraFrame::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+// Of several dropped files only the first is taken, and only a car file.
+void PintoraFrame::dropEvent(QDropEvent* e) {
+    const QList<QUrl> urls = e->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    const std::string path = urls.first().toLocalFile().toStdString();
+    e->acceptProposedAction();
+    if (carDocHasCarExtension(path) && mayDropCar()) OpenCar(path);
+}
+
+void PintoraFrame::closeEvent(QCloseEvent* e) {
+    if (mayDropCar()) e->accept();
+    else e->ignore();
+}

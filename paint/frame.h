@@ -1,0 +1,76 @@
+// FRAME - PintoraFrame, the paint program's one main frame: the menus, the
+// tool and brush gadgets, the palette gadget, the canvas view in its
+// scrolling area and the status line. It owns the canvas and the car
+// document and carries the File commands (New, Open, Save, Save As) with the
+// save prompt at close. Main thread; one frame per program.
+#pragma once
+
+#include "paint/cardoc.h"
+#include "paint/canvas.h"
+#include "paint/selection.h"
+
+#include <QFont>
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QLabel;
+class QScrollArea;
+class PintoraWindowView;
+class PaletteGadget;
+
+inline constexpr char kPintoraTitle[] = "ZOLT Zaruzu Pintora";
+
+class PintoraFrame : public QMainWindow {
+    Q_OBJECT
+  public:
+    PintoraFrame(std::vector<uint8_t> templatePixels, const std::array<uint32_t, 256>& palette);
+    ~PintoraFrame() override;
+
+    // Opens a car file as File Open does; false after telling the user.
+    bool OpenCar(const std::string& path);
+    PaintCanvas& canvas() { return *canvas_; }
+    const CarDocument& document() const { return document_; }
+    PintoraWindowView& view() { return *view_; }
+    // The command's action (menu item), or null.
+    QAction* action(int command) const;
+
+  protected:
+    void closeEvent(QCloseEvent*) override;
+    void dragEnterEvent(QDragEnterEvent*) override;
+    void dropEvent(QDropEvent*) override;
+
+  private:
+    QAction* addCommand(QMenu* menu, int command, const QString& text, const QKeySequence& key,
+                        std::function<void()> handler);
+    void buildMenusAndGadgets();
+    void followCanvas();
+    void zoom(bool in);
+    void setTitle();
+    void cmNew();
+    void cmOpen();
+    bool cmSave();
+    bool cmSaveAs();
+    void cmExport();
+    void cmImport();
+    void cmTextTool();
+    void copySelection();
+    void floatPicture(FloatingPicture picture);
+    void putDownSelection();
+    // The save prompt: true when the car may be dropped (saved, or the user said No).
+    bool mayDropCar();
+
+    std::unique_ptr<PaintCanvas> canvas_;
+    CarDocument document_;
+    PintoraWindowView* view_ = nullptr;
+    QScrollArea* scroller_ = nullptr;
+    PaletteGadget* palette_ = nullptr;
+    QLabel* colourLabel_ = nullptr;
+    std::map<int, QAction*> actions_;
+    QString text_;
+    QFont textFont_;
+};

@@ -1,0 +1,243 @@
+#include "paint/frame.h"
+#include "paint/textdlg.h"
+#include "paint/paint_testing.h"
+#include "paint/view.h"
+#include "platform/ui/filedlg.h"
+#include "platform/win/msgbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The application lives to the end of the process: destroyed among the
+// static objects it would outlive Qt's own.
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "paint_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
+}
+
+struct FrameTest : ::testing::Test {
+    PaintTempDir temp;
+    fs::path dir = temp.path;
+    std::unique_ptr<PintoraFrame> frame;
+    void SetUp() override {
+        app();
+        winResetMessageBoxes();
+        frame = std::make_unique<PintoraFrame>(sheetTemplate(), sheetPalette());
+    }
+    void TearDown() override {
+        uiSetFileDialogBackEnd({});
+        frame.reset();
+    }
+    void answerDialog(const fs::path& path) {
+        uiSetFileDialogBackEnd([path](const FileDialogRequest&) { return QString::fromStdString(path.string()); });
+    }
+    void press(QPoint p, QEvent::Type type) {
+        QMouseEvent e(type, QPointF(p), QPointF(p), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame->view(), &e);
+    }
+};
+
+// A PCX decoder of the test's own: 128-byte header, runs (192 + n, value, or
+// a value below 192 alone) row by row, then 12 and the palette.
+std::vector<uint8_t> decodePcx(const std::vector<uint8_t>& f, int& w, int& h, std::vector<uint8_t>& palette) {
+    w = f[8] + 256 * f[9] + 1;
+    h = f[10] + 256 * f[11] + 1;
+    const int line = f[66] + 256 * f[67];
+    std::vector<uint8_t> out;
+    size_t at = 128;
+    for (int y = 0; y < h; ++y) {
+        std::vector<uint8_t> row;
+        while (int(row.size()) < line) {
+            const uint8_t b = f[at++];
+            if (b >= 192) row.insert(row.end(), size_t(b - 192), f[at++]);
+            else row.push_back(b);
+        }
+        out.insert(out.end(), row.begin(), row.begin() + w);
+    }
+    EXPECT_EQ(f[at], 12);
+    palette.assign(f.begin() + long(at) + 1, f.end());
+    return out;
+}
+
+TEST_F(FrameTest, ExportWritesAPcxOfTheCanvasAndABmpForOtherNames) {
+    frame->canvas().SetColor(130);
+    press({100, 50}, QEvent::MouseButtonPress);
+    press({180, 60}, QEvent::MouseMove);
+    press({180, 60}, QEvent::MouseButtonRelease);
+    for (const char* name : {"car.pcx", "CAR2.PCX"}) {
+        answerDialog(dir / name);
+        frame->action(11103)->trigger();
+        int w = 0, h = 0;
+        std::vector<uint8_t> palette;
+        const std::vector<uint8_t> pixels = decodePcx(paintBytesOf(dir / name), w, h, palette);
+        EXPECT_EQ(w, 420);
+        EXPECT_EQ(h, 420);
+        EXPECT_EQ(pixels, frame->canvas().workImage()) << name;
+        ASSERT_EQ(palette.size(), 768u);
+        EXPECT_EQ(palette[3 * 130] << 16 | palette[3 * 130 + 1] << 8 | palette[3 * 130 + 2],
+                  int(sheetPalette()[130]));
+    }
+    answerDialog(dir / "car.bmp");
+    frame->action(11103)->trigger();
+    const QImage bmp(QString::fromStdString((dir / "car.bmp").string()), "BMP");
+    ASSERT_EQ(bmp.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(bmp.pixelIndex(140, 55), 130);
+    EXPECT_TRUE(winMessageBoxLog().empty());
+    // A name that cannot be written is reported.
+    answerDialog(dir / "none" / "car.pcx");
+    frame->action(11103)->trigger();
+    ASSERT_EQ(winMessageBoxLog().size(), 1u);
+}
+
+TEST_F(FrameTest, ZoomStopsAt32And1AndMapsTheMouseToTheSheet) {
+    PintoraWindowView& view = frame->view();
+    for (int i = 0; i < 6; ++i) frame->action(9166)->trigger();
+    EXPECT_EQ(view.zoom(), 32);
+    for (int i = 0; i < 4; ++i) frame->action(9167)->trigger();
+    EXPECT_EQ(view.zoom(), 2);
+    EXPECT_EQ(view.ToSheet({10, 10}), (PaintPoint{5, 5}));
+    EXPECT_EQ(view.ToSheet({421, 839}), (PaintPoint{210, 419}));
+    // Zoomed in from a view without scrolling, the middle of the car is in view.
+    frame->show();
+    for (int i = 0; i < 3; ++i) frame->action(9167)->trigger();
+    frame->action(9166)->trigger();
+    EXPECT_LT(view.pos().x(), -150); // scrolled by about half the view
+    EXPECT_LT(view.pos().y(), -150);
+    frame->action(9167)->trigger();
+    EXPECT_EQ(view.zoom(), 1);
+    EXPECT_EQ(view.width(), 420);
+}
+
+TEST_F(FrameTest, ClosingAChangedCarAsksAndCancelKeepsIt) {
+    const fs::path car = dir / "a.car";
+    answerDialog(car);
+    frame->canvas().SetColor(60);
+    press({100, 50}, QEvent::MouseButtonPress);
+    press({100, 50}, QEvent::MouseButtonRelease);
+    winScriptMessageBoxAnswer(winIdCancel);
+    QCloseEvent cancel;
+    QApplication::sendEvent(frame.get(), &cancel);
+    EXPECT_FALSE(cancel.isAccepted());
+    EXPECT_FALSE(fs::exists(car));
+    winScriptMessageBoxAnswer(winIdYes);
+    QCloseEvent yes;
+    QApplication::sendEvent(frame.get(), &yes);
+    EXPECT_TRUE(yes.isAccepted());
+    ASSERT_TRUE(fs::exists(car));
+    EXPECT_EQ(frame->document().path(), car.string());
+    EXPECT_EQ(winMessageBoxLog().size(), 2u);
+}
+
+TEST_F(FrameTest, PasteFloatsAPictureAndRefusesOneTooLarge) {
+    QImage big(4097, 2, QImage::Format_RGB32);
+    big.fill(0xFFFFFFFFu);
+    QGuiApplication::clipboard()->setImage(big);
+    frame->action(24324)->trigger();
+    ASSERT_EQ(winMessageBoxLog().size(), 1u);
+    EXPECT_NE(winMessageBoxLog()[0].text.find("too large"), std::string::npos);
+    EXPECT_FALSE(frame->canvas().selection().floating());
+
+    QGuiApplication::clipboard()->setText("only text");
+    frame->canvas().SelectTool(1903);
+    EXPECT_FALSE(frame->action(24324)->isEnabled());
+    EXPECT_FALSE(frame->action(24323)->isEnabled());
+
+    QImage small(3, 2, QImage::Format_RGB32);
+    small.fill(0xFF000000u | sheetPalette()[130]);
+    QGuiApplication::clipboard()->setImage(small);
+    frame->action(24324)->trigger();
+    ASSERT_TRUE(frame->canvas().selection().floating());
+    EXPECT_EQ(frame->canvas().currentTool(), toolSelect);
+    EXPECT_EQ(frame->canvas().selection().picture().pixels, std::vector<uint8_t>(6, 130));
+    EXPECT_TRUE(frame->action(24323)->isEnabled());
+    // Copy and Paste again give the same pixels; Cut drops them.
+    frame->action(24323)->trigger();
+    frame->action(24322)->trigger();
+    EXPECT_FALSE(frame->canvas().selection().floating());
+    frame->action(24324)->trigger();
+    EXPECT_EQ(frame->canvas().selection().picture().pixels, std::vector<uint8_t>(6, 130));
+    // Another tool puts it down at the centre of the sheet.
+    frame->canvas().SelectTool(1900);
+    EXPECT_EQ(frame->canvas().workImage()[size_t(209 * kSheetSide + 208)], 130);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameTest, TheTextToolFloatsTextThatFollowsTheColour) {
+    frame->canvas().SetColor(130);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<FontDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Text Tool");
+        dialog->editor()->setPlainText(QString(300, 'W'));
+        EXPECT_EQ(dialog->text().size(), FontDlg::kTextLimit);
+        dialog->editor()->setPlainText("42");
+        dialog->accept();
+    });
+    frame->action(1910)->trigger();
+    SelectionTool& s = frame->canvas().selection();
+    ASSERT_TRUE(s.floating());
+    EXPECT_EQ(s.picture().width % 2, 0);
+    EXPECT_NE(std::count(s.picture().pixels.begin(), s.picture().pixels.end(), 130), 0);
+    EXPECT_TRUE(frame->canvas().dirty());
+    // A colour change recolours the text; a lifted selection would keep its colours.
+    frame->canvas().SetColor(70);
+    EXPECT_EQ(std::count(s.picture().pixels.begin(), s.picture().pixels.end(), 130), 0);
+    EXPECT_NE(std::count(s.picture().pixels.begin(), s.picture().pixels.end(), 70), 0);
+    // Cancel changes nothing.
+    frame->canvas().SelectTool(1900);
+    const std::vector<uint8_t> before = frame->canvas().workImage();
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    frame->action(1910)->trigger();
+    EXPECT_FALSE(s.floating());
+    EXPECT_EQ(frame->canvas().workImage(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameTest, OfDroppedFilesOnlyTheFirstIsOpenedWhenItIsACar) {
+    PaintCanvas painted(sheetTemplate(), sheetPalette());
+    painted.SetColor(130);
+    painted.ColourPanel(0, 0);
+    CarDocument doc;
+    ASSERT_TRUE(doc.Commit(painted, (dir / "a.car").string(), nullptr));
+    ASSERT_TRUE(doc.Commit(painted, (dir / "b.txt").string(), nullptr));
+    const auto drop = [&](const std::vector<std::string>& names) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string& n : names) urls.push_back(QUrl::fromLocalFile(QString::fromStdString((dir / n).string())));
+        data.setUrls(urls);
+        QDropEvent e(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // To the frame's own handler, as a drop from the desktop arrives there.
+        static_cast<QObject*>(frame.get())->event(&e);
+    };
+    drop({"b.txt", "a.car"});
+    EXPECT_TRUE(frame->document().path().empty());
+    drop({"a.car", "b.txt"});
+    EXPECT_EQ(frame->document().path(), (dir / "a.car").string());
+    EXPECT_EQ(frame->canvas().panelColour(0), 130);
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#include "paint/selection.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr size_t at(int x, int y) { return size_t(y * kSheetSide + x); }
+
+PaintCanvas blankCanvas() { return PaintCanvas(std::vector<uint8_t>(kSheetPixels, 0), sheetPalette()); }
+
+void drag(PaintCanvas& c, PaintPoint from, PaintPoint to) {
+    c.MouseDown(from);
+    c.MouseMove(to, true);
+    c.MouseUp(true);
+}
+
+// Paint of colour 60 at (100..104, 50) and a slot pixel at (105, 50).
+PaintCanvas paintedCanvas() {
+    PaintCanvas c = blankCanvas();
+    c.SetColor(60);
+    drag(c, {100, 50}, {104, 50});
+    c.paint()[at(105, 50)] = 176;
+    c.RebuildAll();
+    return c;
+}
+
+TEST(Selection, ABandLiftsTheOrdinaryPaintWhichMovesAndIsPutDown) {
+    PaintCanvas c = paintedCanvas();
+    ASSERT_TRUE(c.SelectTool(1903));
+    drag(c, {99, 49}, {106, 52});
+    SelectionTool& s = c.selection();
+    ASSERT_TRUE(s.floating());
+    EXPECT_EQ(s.picture().width, 7);
+    EXPECT_EQ(s.picture().height, 3);
+    EXPECT_EQ(c.paint()[at(100, 50)], 0);
+    EXPECT_EQ(c.paint()[at(105, 50)], 176); // slot colours stay in the layer
+    EXPECT_EQ(c.shownImage()[at(100, 50)], 60);
+    EXPECT_EQ(c.workImage()[at(100, 50)], 35);
+    // Dragged from inside it by (10, 20), then put down by another tool.
+    drag(c, {101, 50}, {111, 70});
+    EXPECT_EQ(s.picture().x, 109);
+    EXPECT_EQ(s.picture().y, 69);
+    c.SelectTool(1900);
+    EXPECT_FALSE(s.floating());
+    for (int x = 110; x <= 114; ++x) EXPECT_EQ(c.workImage()[at(x, 70)], 60) << x;
+    EXPECT_EQ(c.workImage()[at(100, 50)], 35);
+    EXPECT_EQ(c.shownImage(), c.workImage());
+    // Undo takes back the whole move.
+    c.Undo();
+    EXPECT_EQ(c.workImage()[at(100, 50)], 60);
+    EXPECT_EQ(c.workImage()[at(110, 70)], 35);
+}
+
+TEST(Selection, ABandOfNoWidthOrHeightFloatsNothing) {
+    PaintCanvas c = paintedCanvas();
+    c.SelectTool(1903);
+    drag(c, {100, 40}, {100, 60});
+    EXPECT_FALSE(c.selection().floating());
+    drag(c, {90, 50}, {110, 50});
+    EXPECT_FALSE(c.selection().floating());
+    EXPECT_EQ(c.paint()[at(100, 50)], 60);
+}
+
+TEST(Selection, UndoWhileFloatingBringsBackThePaintItCameFrom) {
+    PaintCanvas c = paintedCanvas();
+    const std::vector<uint8_t> before = c.workImage();
+    c.SelectTool(1903);
+    drag(c, {99, 49}, {106, 52});
+    c.Undo();
+    EXPECT_FALSE(c.selection().floating());
+    EXPECT_EQ(c.workImage(), before);
+    EXPECT_EQ(c.shownImage(), before);
+}
+
+TEST(Selection, APictureFloatsCentredAndLosesWhatLiesOffTheSheet) {
+    PaintCanvas c = blankCanvas();
+    c.SelectTool(1903);
+    std::string why;
+    ASSERT_TRUE(c.selection().Float(c, {0, 0, 20, 2, std::vector<uint8_t>(40, 70)}, &why));
+    EXPECT_EQ(c.selection().picture().x, 200);
+    EXPECT_EQ(c.selection().picture().y, 209);
+    EXPECT_EQ(c.shownImage()[at(200, 209)], 70);
+    EXPECT_EQ(c.workImage()[at(200, 209)], 35);
+    drag(c, {200, 209}, {410, 0}); // to x 410: ten columns stay on the sheet
+    c.SelectTool(1900);
+    for (int x = 410; x < 420; ++x) EXPECT_EQ(c.workImage()[at(x, 1)], 70) << x;
+    // The ten columns past the edge are lost, not carried into the next rows.
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(c.paint()[at(x, 2)], 0) << x;
+    EXPECT_TRUE(c.dirty());
+}
+
+TEST(Selection, PicturesOfNoSizeOrAboveTheBoundAreRefused) {
+    PaintCanvas c = blankCanvas();
+    const std::vector<uint8_t> before = c.paint();
+    const FloatingPicture refused[] = {
+        {0, 0, 4097, 1, std::vector<uint8_t>(4097, 70)},
+        {0, 0, 1, 4097, std::vector<uint8_t>(4097, 70)},
+        {0, 0, 0, 5, {}},
+    };
+    for (const FloatingPicture& p : refused) {
+        std::string why;
+        EXPECT_FALSE(c.selection().Float(c, p, &why));
+        EXPECT_FALSE(why.empty());
+        EXPECT_FALSE(c.selection().floating());
+    }
+    EXPECT_EQ(c.paint(), before);
+    EXPECT_TRUE(c.selection().Float(c, {0, 0, 4096, 1, std::vector<uint8_t>(4096, 70)}, nullptr));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Selection, CutOfAPastedPictureAlsoClearsThePaintUnderIt) {
+    PaintCanvas c = blankCanvas();
+    c.SetColor(60);
+    drag(c, {205, 209}, {214, 209});
+    c.SelectTool(1903);
+    ASSERT_TRUE(c.selection().Float(c, {0, 0, 20, 2, std::vector<uint8_t>(40, 0)}, nullptr));
+    c.selection().Cut(c);
+    EXPECT_FALSE(c.selection().floating());
+    for (int x = 205; x <= 214; ++x) EXPECT_EQ(c.paint()[at(x, 209)], 0) << x;
+    EXPECT_EQ(c.workImage()[at(210, 209)], 0); // between the panels: no body colour
+    c.Undo();
+    EXPECT_EQ(c.workImage()[at(210, 209)], 60);
+}
+
+} // namespace

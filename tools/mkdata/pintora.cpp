@@ -1,0 +1,38 @@
+// The paint program's template and sample car, made by the paint program's
+// own code: the template from the sheet's description, the car as a new
+// canvas on that template hands it to the car file.
+#include "tools/mkdata/pintora.h"
+
+#include "paint/canvas.h"
+#include "paint/template.h"
+#include "support/outfile.h"
+
+#include <QBuffer>
+
+#include <filesystem>
+
+int mkdataPaintData(const MkdataPaths& paths, std::FILE* err) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(paths.home) / "pintorad";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    std::string why;
+    const fs::path picture = dir / "CARSHEET.BMP";
+    if (ec || !paintTemplatePicture().save(&buffer, "BMP") ||
+        !outFileSave(picture.string(), std::vector<uint8_t>(bmp.begin(), bmp.end()), &why)) {
+        std::fprintf(err, "mkdata: %s: %s\n", picture.c_str(), why.empty() ? "not written" : why.c_str());
+        return 1;
+    }
+    const PaintCanvas canvas(sheetTemplate(), sheetPalette());
+    std::vector<uint8_t> car;
+    const fs::path sample = dir / "SAMPLE.CAR";
+    if (!carPaintFileWrite(paintNewDriver(), canvas.model().colours, canvas.model().texture, car) ||
+        !outFileSave(sample.string(), car, &why)) {
+        std::fprintf(err, "mkdata: %s: %s\n", sample.c_str(), why.c_str());
+        return 1;
+    }
+    return 0;
+}
