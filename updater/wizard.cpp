@@ -4,6 +4,7 @@
 #include "updater/wizard.h"
 
 #include "platform/fs/dosfs.h"
+#include "updater/animation.h"
 #include "updater/infoprint.h"
 #include "updater/products.h"
 
@@ -86,8 +87,7 @@ class CMERKSearchDlg : public QWidget {
         auto* layout = new QVBoxLayout(this);
         status_ = wrapped("Press the start button to begin the search for Products.");
         layout->addWidget(status_);
-        animation_ = new QProgressBar;
-        animation_->setRange(0, 0);
+        animation_ = new MerkAnimation(MerkAnimation::search);
         animation_->hide();
         layout->addWidget(animation_);
         start_ = new QPushButton("&Start");
@@ -134,7 +134,7 @@ class CMERKSearchDlg : public QWidget {
   private:
     CMERKAutomatedUpdate& frame_;
     QLabel* status_;
-    QProgressBar* animation_;
+    MerkAnimation* animation_;
     QPushButton* start_;
     QLabel* last_;
     QLabel* count_;
@@ -193,8 +193,8 @@ class CMERKDownLoadPage : public QWidget, public DownloadView {
         progress_ = new QProgressBar;
         progress_->setRange(0, 100);
         layout->addWidget(progress_);
-        animation_ = new QProgressBar;
-        animation_->setRange(0, 0);
+        animation_ = new MerkAnimation(MerkAnimation::download);
+        animation_->hide();
         layout->addWidget(animation_);
         start_ = new QPushButton("&Start");
         start_->setObjectName("1018");
@@ -239,7 +239,7 @@ class CMERKDownLoadPage : public QWidget, public DownloadView {
     QTreeWidget* list_;
     QLabel* status_;
     QProgressBar* progress_;
-    QProgressBar* animation_;
+    MerkAnimation* animation_;
     QPushButton* start_;
 };
 

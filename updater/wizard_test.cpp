@@ -1,9 +1,13 @@
 #include "updater/wizard.h"
+#include "updater/animation.h"
 #include "updater/updater_testing.h"
 
 #include "platform/ui/app.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -83,6 +87,35 @@ TEST_F(Wizard, ASingleProductStartsOnTheDownloadPage) {
     EXPECT_FALSE(button(wizard, "1002")->isEnabled());
     EXPECT_FALSE(button(wizard, "1003")->isEnabled());
     EXPECT_EQ(wizard.findChild<QTreeWidget*>("1022")->topLevelItemCount(), 1);
+}
+
+TEST(WizardAnimation, TheFramesMoveAndPlayOnlyWhileShown) {
+    uiQtApp();
+    const auto picture = [](MerkAnimation::Kind kind, int frame) {
+        QImage image(240, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        MerkAnimation::drawFrame(painter, image.size(), kind, frame);
+        return image;
+    };
+    for (const auto kind : {MerkAnimation::search, MerkAnimation::download}) {
+        for (int frame = 0; frame < MerkAnimation::kFrames; ++frame) {
+            if (kind == MerkAnimation::search && frame == MerkAnimation::kFrames / 2) continue; // the turn
+            EXPECT_NE(picture(kind, frame), picture(kind, frame + 1)) << kind << " frame " << frame;
+        }
+        EXPECT_EQ(picture(kind, MerkAnimation::kFrames), picture(kind, 0)) << kind << ": it loops";
+    }
+    MerkAnimation animation(MerkAnimation::download);
+    animation.show();
+    QElapsedTimer clock;
+    clock.start();
+    while (animation.frame() < 2 && clock.elapsed() < 10000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_GE(animation.frame(), 2) << "it plays while shown";
+    animation.hide();
+    const int stopped = animation.frame();
+    clock.restart();
+    while (clock.elapsed() < 300) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(animation.frame(), stopped) << "hidden, it stops";
 }
 
 } // namespace
