@@ -9,6 +9,8 @@
 #include "sim/tracklist.h"
 #include "support/err.h"
 
+#include "presentation/camera.h"
+
 #include <QFont>
 
 #include <algorithm>
@@ -19,6 +21,27 @@ namespace {
 
 constexpr const char* kCompounds[] = {"Soft", "Medium", "Hard"};
 constexpr const char* kLoadTitle = "Load Garage Settings";
+constexpr int kCameraTickMs = 33;
+
+// The car viewpoint for a control that has the focus, -1 for one without.
+int32_t viewpointOfControl(int id) {
+    using D = torvaGarageDlg;
+    for (int corner = 0; corner < 4; ++corner)
+        for (int first : {int(D::idPressure), int(D::idCompound), int(D::idHotPressure), int(D::idTempOuter),
+                          int(D::idTempMiddle), int(D::idTempInner)})
+            if (id == first + corner) return 2 + corner;
+    if (id >= D::idShock && id < D::idShock + 4) return 7 + (id - D::idShock);
+    if (id >= D::idCamber && id < D::idCamber + 4) return 13 + (id - D::idCamber);
+    if (id >= D::idGear && id < D::idGear + 6) return 17;
+    switch (id) {
+    case D::idStagger: return 6;
+    case D::idFrontWing: return 11;
+    case D::idRearWing: return 12;
+    case D::idSteerLock: return 18;
+    case D::idFuel: return 1;
+    default: return -1;
+    }
+}
 
 const ui::DialogTemplate& garageTemplate() {
     return *resDialog(uiScreenLayout() == 999 ? 22004 : 22005);
@@ -98,8 +121,16 @@ torvaGarageDlg::torvaGarageDlg(TWindow* parent) : TDialog(parent, garageTemplate
     comment_ = new TEdit(this, idComment);
     Bind(idLoad, [this] { CmLoad(); });
     Bind(idSaveAs, [this] { CmSaveAs(); });
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < 4; ++c) {
         BindNotify(idPressure + c, kNotifyChange, [this, c] { ShowHotPressure(c); });
+        BindNotify(idCamber + c, kNotifyChange, [this, c] { ShowCamber(c); });
+    }
+    BindNotify(idSteerLock, kNotifyChange, [this] { ShowSteerLock(); });
+}
+
+torvaGarageDlg::~torvaGarageDlg() {
+    KillTimer(idCameraTimer);
+    delete view_;
 }
 
 void torvaGarageDlg::SetupWindow() {
@@ -134,6 +165,15 @@ void torvaGarageDlg::SetupWindow() {
         wing_[rear]->SetRange(18.0, 3.0, rear ? 12.0 : 10.0, wingStep);
     }
     comment_->LimitText(int(kSetupCommentMax));
+    if (TWindow* frame = ChildWithId(idViewFrame)) {
+        const QRect place = frame->geometry().adjusted(2, 2, -2, -2);
+        view_ = new torvaGarageBMWindow(this, idView, place.x(), place.y(), place.width(), place.height());
+        view_->Create();
+        view_->raise();
+        view_->SetTargetViewpoint(0);
+        view_->SetOverlayViewpoint(-1);
+        SetTimer(idCameraTimer, kCameraTickMs);
+    }
     LoadControls();
 }
 
@@ -151,6 +191,8 @@ void torvaGarageDlg::LoadControls() {
     }
     stagger_->SetValue(setupGetStagger() * 0.001);
     steerLock_->SetValue(setupGetSteerLock());
+    for (int c = 0; c < 4; ++c) ShowCamber(c);
+    ShowSteerLock();
     for (int rear = 0; rear < 2; ++rear) wing_[rear]->SetValue(setupGetWing(rear) * 0.01);
     fuel_->SetValue(std::max(1, physFuelNow() / 100));
     for (int g = 0; g < 6; ++g) gear_[g]->SetValue(setupGetGearRatio(g + 1) * 0.01);
@@ -179,6 +221,42 @@ void torvaGarageDlg::ShowHotPressure(int corner) {
     const int32_t hot = physHotPressure(corner);
     setupSetPressure(corner, cold);
     hot_[corner]->SetText(text(hot));
+}
+
+void torvaGarageDlg::ShowCamber(int corner) {
+    if (!view_) return;
+    view_->SetCamber(corner, int32_t(camber_[corner]->GetValue() * 100));
+    view_->update();
+}
+
+void torvaGarageDlg::ShowSteerLock() {
+    if (!view_) return;
+    view_->SetSteerLock(int32_t(steerLock_->GetValue()));
+    view_->update();
+}
+
+void torvaGarageDlg::EvTimer(int id) {
+    if (id != idCameraTimer || !view_ || !view_->SceneLoaded()) return;
+    errClear();
+    QWidget* focus = focusWidget();
+    if (focus != lastFocus_) {
+        lastFocus_ = focus;
+        for (QWidget* w = focus; w && w != this; w = w->parentWidget()) {
+            const auto* window = qobject_cast<TWindow*>(w);
+            const int32_t viewpoint = window ? viewpointOfControl(window->GetId()) : -1;
+            if (viewpoint < 0) continue;
+            view_->SetTargetViewpoint(viewpoint);
+            if (!camIsCarViewpoint(viewpoint)) {
+                camMoveToCarViewpoint(viewpoint);
+                view_->SetOverlayViewpoint(-1);
+            }
+            break;
+        }
+    }
+    GarageCameraStep();
+    camUpdate();
+    view_->update();
+    if (camIsCarViewpoint(view_->TargetViewpoint())) view_->SetOverlayViewpoint(view_->TargetViewpoint());
 }
 
 void torvaGarageDlg::CmOk() {

@@ -5,11 +5,16 @@
 // and write named ".stg" setups (host paths chosen through uiFileDialog,
 // inside the file layer's current drive).
 //
-// State: the controls and the name of the setup file last loaded or saved.
+// A 3D view of the car (garageview.h) flies to the part the focused control
+// sets, on a 33 ms timer.
+//
+// State: the controls, the view, the control that last had the focus and
+// the name of the setup file last loaded or saved.
 // The setup changes only on OK, "Save as" (which stores the controls) and
 // "Load" (applied at once, so Cancel keeps a loaded setup). Main thread.
 #pragma once
 
+#include "frontend/garageview.h"
 #include "frontend/spin.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -35,11 +40,21 @@ class torvaGarageDlg : public TDialog {
         idTempOuter = 335,   // 335-338
         idTempMiddle = 339,  // 339-342
         idTempInner = 343,   // 343-346
+        idViewFrame = 347,
+        idView = 104,
+        idCameraTimer = 105,
         idLoad = 301,
         idSaveAs = 302,
     };
 
     explicit torvaGarageDlg(TWindow* parent);
+    ~torvaGarageDlg() override;
+
+    // The 3D car view (null without a place for it).
+    torvaGarageBMWindow* View() const { return view_; }
+    // One tick of the camera timer: the viewpoint of the focused control,
+    // the camera's flight and the repaint.
+    void EvTimer(int id) override;
 
     // The setup file last loaded or saved ("DEFAULT.ST1" at first).
     const std::string& FileName() const { return fileName_; }
@@ -56,6 +71,8 @@ class torvaGarageDlg : public TDialog {
     std::string ChooseFile(bool save);
     void CmLoad();
     void CmSaveAs();
+    void ShowCamber(int corner);
+    void ShowSteerLock();
 
     SpinControl* pressure_[4];
     TComboBox* compound_[4];
@@ -69,5 +86,7 @@ class torvaGarageDlg : public TDialog {
     TEdit* comment_;
     TStatic* hot_[4];
     TStatic* temp_[3][4]; // outer, middle, inner
+    torvaGarageBMWindow* view_ = nullptr;
+    QWidget* lastFocus_ = nullptr;
     std::string fileName_ = "DEFAULT.ST1";
 };

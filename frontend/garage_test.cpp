@@ -1,10 +1,16 @@
 // The garage dialog over a home tree with one circuit: the controls show the
 // setup, OK writes it byte for byte as the circuit's default setup, a load
 // the user takes back or that fails leaves the setup as it was, and a typed
-// cold pressure shows its hot pressure without changing the setup.
+// cold pressure shows its hot pressure without changing the setup. The 3D
+// view shows a one-polygon room; without the room it stays blank after one
+// error box.
 #include "frontend/garage.h"
 
+#include "graphics/assetfile.h"
+#include "graphics/dlbuild.h"
+#include "graphics/objload.h"
 #include "platform/ui/app.h"
+#include "presentation/stamps.h"
 #include "platform/ui/filedlg.h"
 #include "sim/car.h"
 #include "sim/setupfile_testing.h"
@@ -25,6 +31,17 @@ class Garage : public SetupHome {
     void SetUp() override {
         uiQtApp();
         SetupHome::SetUp();
+        DlBuilder room;
+        const int32_t floor = room.poly(7, {room.vertex(-50000, -50000, 0), room.vertex(50000, -50000, 0),
+                                            room.vertex(50000, 50000, 0), room.vertex(-50000, 50000, 0)});
+        putBytes("c/OBJS/garage.3do", objEncodeFile(room.file(floor)));
+        SpriteRoll gauges;
+        gauges.sprites.resize(61, PackedSprite{1, 1, 0, 0, {0x41, 9}});
+        putBytes("c/ROL/stamps.rol", rolEncode(gauges));
+        putBytes("c/ROL/wgstamps.rol", rolEncode(gauges));
+    }
+    void putBytes(const std::string& rel, const std::vector<uint8_t>& bytes) const {
+        put(rel, std::string(bytes.begin(), bytes.end()));
     }
     void TearDown() override {
         uiSetFileDialogBackEnd({});
@@ -182,6 +199,48 @@ TEST_F(Garage, AColdPressureShowsItsHotPressureAndCancelKeepsTheSetup) {
     EXPECT_NE(want, atStart);
     dlg.CmCancel();
     EXPECT_EQ(setupGetPressure(kCornerRR), cold);
+}
+
+// The view's room missing: one box says so, the view stays blank and the
+// dialog works on.
+TEST_F(Garage, AMissingRoomIsReportedOnceAndLeavesTheViewBlank) {
+    std::filesystem::remove(host("c/OBJS/garage.3do"));
+    torvaGarageDlg dlg(nullptr);
+    dlg.Create();
+    ASSERT_NE(dlg.View(), nullptr);
+    EXPECT_FALSE(dlg.View()->SceneLoaded());
+    ASSERT_EQ(winMessageBoxLog().size(), 1u);
+    EXPECT_EQ(winMessageBoxLog()[0].text, "Can't load garage.");
+    dlg.View()->setAutoFillBackground(true);
+    const QImage shot = dlg.View()->grab().toImage();
+    EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() / 2), dlg.View()->palette().window().color().rgb());
+    for (int tick = 0; tick < 5; ++tick) dlg.EvTimer(torvaGarageDlg::idCameraTimer);
+    EXPECT_EQ(winMessageBoxLog().size(), 1u);
+    dlg.CmOk();
+    EXPECT_FALSE(get("c/TRACKS/OVAL/DEFAULT.ST1").empty());
+}
+
+// The room there: the view paints it, and the camera flies to the part of
+// the focused control, its gauge drawn once it has arrived.
+TEST_F(Garage, TheCameraFliesToTheFocusedPartAndShowsItsGaugeOnArrival) {
+    torvaGarageDlg dlg(nullptr);
+    dlg.Create();
+    torvaGarageBMWindow& view = *dlg.View();
+    ASSERT_TRUE(view.SceneLoaded());
+    EXPECT_TRUE(winMessageBoxLog().empty());
+    dlg.ChildWithId(int(torvaGarageDlg::idCamber) + 1)->findChild<PSpinEdit*>()->Inner()->setFocus();
+    dlg.EvTimer(torvaGarageDlg::idCameraTimer);
+    EXPECT_EQ(view.TargetViewpoint(), 14);
+    EXPECT_EQ(view.OverlayViewpoint(), -1) << "no gauge while flying";
+    int ticks = 1;
+    for (; ticks < 100 && view.OverlayViewpoint() != 14; ++ticks) dlg.EvTimer(torvaGarageDlg::idCameraTimer);
+    EXPECT_EQ(view.OverlayViewpoint(), 14);
+    EXPECT_GT(ticks, 10) << "the camera flies, it does not jump";
+    // A control without a part keeps the viewpoint.
+    dlg.ChildWithId(torvaGarageDlg::idComment)->setFocus();
+    dlg.EvTimer(torvaGarageDlg::idCameraTimer);
+    EXPECT_EQ(view.TargetViewpoint(), 14);
+    EXPECT_EQ(view.OverlayViewpoint(), 14);
 }
 
 } // namespace

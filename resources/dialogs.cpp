@@ -298,7 +298,8 @@ constexpr DialogItem kSeasonSchedule[] = {
 
 
 // Garage (22004 in layout 999, 22005 in layout 666): four corner columns
-// (right front, right rear, left rear, left front), then the car's settings.
+// (right front, right rear, left rear, left front), then the car's settings
+// and the place of the 3D car view (347) on the right.
 constexpr DialogItem kGarage999[] = {
     {-1, kClassButton, "Tyres and Suspension", kGroup, 6, 4, 262, 118},
     {-1, kClassStatic, "Right Front", kVis, 66, 16, 44, 9},
@@ -367,6 +368,7 @@ constexpr DialogItem kGarage999[] = {
     {IDCANCEL, kClassButton, "Cancel", kTab, 132, 186, 56, 14},
     {301, kClassButton, "&Load", kTab, 212, 186, 56, 14},
     {302, kClassButton, "&Save as", kTab, 284, 186, 56, 14},
+    {347, kClassStatic, "", kVis, 400, 8, 170, 152},
 };
 constexpr auto kGarage666 = layout666(kGarage999);
 
@@ -428,8 +430,8 @@ constexpr DialogTemplate kDialogs[] = {
     {22006, "Graphics Options", kVis, 20, 20, 342, 208, kGraphics999},
     {22007, "Graphics Options", kVis, 16, 16, fifths(342), fifths(208), kGraphics666},
     {22008, "Advanced Graphics Options", kVis, 30, 20, 250, 190, kAdvGraphics},
-    {22004, "Garage", kVis, 10, 10, 400, 206, kGarage999},
-    {22005, "Garage", kVis, 8, 8, fifths(400), fifths(206), kGarage666},
+    {22004, "Garage", kVis, 10, 10, 576, 206, kGarage999},
+    {22005, "Garage", kVis, 8, 8, fifths(576), fifths(206), kGarage666},
     {22009, "Driver Information", kVis, 20, 20, 332, 192, kDriverInfo999},
     {22010, "Driver Information", kVis, 16, 16, fifths(332), fifths(192), kDriverInfo666},
     {22012, "Realism Options", kVis, 20, 20, 288, 202, kRealism999},

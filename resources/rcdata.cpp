@@ -25,6 +25,15 @@ constexpr int32_t kReportColumns[] = {
 };
 static_assert(std::size(kReportColumns) == 58);
 
+// The garage view's gauge positions in pixels, rows of right front, right
+// rear, left rear, left front: camber gauge x, y, second image x, y, third
+// image x, y.
+constexpr int32_t kGarageOverlayPositions[] = {
+    97, 104, 131, 96, 50, 51, 51, 48, 117, 212, 151, 204, 46, 47, 47, 44, 205, 124, 239, 116, 46, 47, 47, 44,
+};
+static_assert(std::size(kGarageOverlayPositions) == 24);
+
+constexpr auto kGarageOverlayPositionsBytes = littleEndian(kGarageOverlayPositions);
 constexpr auto kSpinFontHeightsBytes = littleEndian(kSpinFontHeights);
 constexpr auto kReportColumnsBytes = littleEndian(kReportColumns);
 
@@ -34,6 +43,8 @@ std::span<const uint8_t> resRcData(int id) {
     switch (id) {
     case 7996:
         return kReportColumnsBytes;
+    case 7998:
+        return kGarageOverlayPositionsBytes;
     case 7997:
         return kSpinFontHeightsBytes;
     default:

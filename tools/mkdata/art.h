@@ -133,6 +133,8 @@ int32_t artDiamond(DlBuilder& b, int32_t x, int32_t y, int32_t z, int32_t rx, in
 // (positive laterals), item 1 mirrored for one on its right; the car's
 // place at the origin, facing x.
 ObjectFile artPitCrew();
+// The garage room of the garage's car view.
+ObjectFile artGarageRoom();
 
 // Writes TRACKS/<folder>/ art for every circuit description of
 // paths.circuits and the car body into CARS/CARS95 of paths.home. 0, or 1

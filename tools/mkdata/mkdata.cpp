@@ -65,6 +65,7 @@ const Part kParts[] = {
     {"title art", mkdataTitleArt},
     {"effects art", mkdataEffectsArt},
     {"pit crew art", mkdataPitCrewArt},
+    {"garage art", mkdataGarageArt},
     {"sounds", mkdataSounds},
     {"link files", mkdataLink},
     {"intro replay", mkdataIntroReplay},

@@ -58,6 +58,7 @@ int mkdataTitleArt(const MkdataPaths& paths, std::FILE* err);
 int mkdataEffectsArt(const MkdataPaths& paths, std::FILE* err);
 // The pit crew OBJS/PITS.3DO.
 int mkdataPitCrewArt(const MkdataPaths& paths, std::FILE* err);
+int mkdataGarageArt(const MkdataPaths& paths, std::FILE* err);
 // The link's modem definitions and connection entries in the home folder.
 int mkdataLink(const MkdataPaths& paths, std::FILE* err);
 // The intro's replay TRACKS/LAKEVIEW/intro.rp1: a lap of 12 computer cars,

@@ -1,0 +1,202 @@
+#include "frontend/garageview.h"
+
+#include "graphics/detail.h"
+#include "graphics/display.h"
+#include "graphics/dlrender.h"
+#include "graphics/objload.h"
+#include "graphics/pcx.h"
+#include "graphics/viewport.h"
+#include "presentation/camera.h"
+#include "presentation/carmodels.h"
+#include "presentation/carset.h"
+#include "presentation/stamps.h"
+#include "resources/rcdata.h"
+#include "sim/car.h"
+#include "sim/roster.h"
+#include "sim/setup.h"
+#include "sim/tracklist.h"
+#include "support/err.h"
+#include "support/file.h"
+#include "support/lib.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kCamberGaugeSteps = 28;
+constexpr int32_t kSteerGaugeSteps = 24;
+constexpr int32_t kCamberGaugeFirst = 7;
+constexpr int32_t kSteerGaugeFirst = 36;
+
+// The overlay positions of data resource 7998: six rows of four corners
+// (camber gauge x and y, second image x and y, third image x and y).
+int32_t overlayPosition(int row, int corner) {
+    const std::span<const uint8_t> bytes = resRcData(7998);
+    const size_t at = 4 * size_t(row * 4 + corner);
+    if (at + 4 > bytes.size()) return 0;
+    return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                   uint32_t(bytes[at + 3]) << 24);
+}
+
+// The scene: one room, the player's car, the garage camera.
+struct GarageScene {
+    Viewport* viewport = nullptr;
+    ObjectRecord* room = nullptr;
+    ObjSlot car{};
+    CameraPose camera{};
+    uint32_t savedDetail = 0;
+};
+GarageScene scene;
+
+int32_t sceneFail(const char* text) {
+    errorBox(text);
+    errFlag = 1;
+    return 1;
+}
+
+// Loads OBJS\garage.3do and points the camera at the player's car; 0, or
+// 1 after the error box.
+int32_t GarageSceneLoad(Viewport* viewport) {
+    scene.viewport = viewport;
+    errClear();
+    if (fileChdir(libHomeDir()) != 0) return sceneFail("Can't change to home dir.");
+    if (fileChdir("OBJS") != 0) return sceneFail("Can't change to garage dir.");
+    scene.room = objLoad("garage.3do");
+    fileChdir(libHomeDir());
+    if (!scene.room) return sceneFail("Can't load garage.");
+    camResetZoom();
+    scene.savedDetail = detailWord();
+    detailOn(-1);
+    camSetMode(kCamFlight);
+    scene.car = rosterCarModel(carSessionSetup().playerSlot);
+    carHideCockpitFigure();
+    camSetCarViewpoint(0);
+    scene.camera = camPose();
+    return 0;
+}
+
+void GarageSceneFree() {
+    carShowCockpitFigure();
+    camSetCutPending(true);
+    detailSetWord(scene.savedDetail);
+    objFree(scene.room);
+    scene = {};
+}
+
+void GarageSceneDraw() {
+    Viewport* main = viewCurrentViewport();
+    viewSelectViewport(scene.viewport);
+    viewSetFieldOfView(BinaryAngle(scene.camera.zoom));
+    carSetModelWheels(1, rosterTireIndex(carSessionSetup().playerSlot));
+    const CameraPose& c = scene.camera;
+    if (viewPushCamera(c.x, c.y, c.z, BinaryAngle(c.heading), BinaryAngle(c.pitch), BinaryAngle(c.bank))) {
+        // The car stands on the floor at the room's origin, round which the
+        // camera's viewpoints lie.
+        dlDrawObject(scene.room);
+        if (scene.car.object) dlDrawObject(scene.car);
+        viewPop();
+    }
+    if (main) viewSelectViewport(main);
+}
+
+} // namespace
+
+std::vector<GarageStamp> garageOverlayStamps(int32_t viewpoint, const std::array<int32_t, 4>& cambers,
+                                             int32_t steerLock) {
+    if (viewpoint == 1) return {{0, 0, 0}};
+    if (viewpoint >= 7 && viewpoint <= 10) return {{viewpoint - 6, 0, 0}};
+    if (viewpoint >= 13 && viewpoint <= 16) {
+        const int corner = viewpoint - 13;
+        const int32_t range = setupCamberMax() - setupCamberMin();
+        int32_t e = ((cambers[size_t(corner)] - setupCamberMin()) * kCamberGaugeSteps + range / 2) / range;
+        if (corner == 0 || corner == 2) e = kCamberGaugeSteps - e;
+        return {{kCamberGaugeFirst + e, overlayPosition(0, corner), overlayPosition(1, corner)},
+                {5, overlayPosition(2, corner), overlayPosition(3, corner)},
+                {6, overlayPosition(4, corner), overlayPosition(5, corner)}};
+    }
+    if (viewpoint == 18) {
+        const int32_t range = setupSteerLockMax() - setupSteerLockMin();
+        return {{kSteerGaugeFirst + ((steerLock - setupSteerLockMin()) * kSteerGaugeSteps + range / 2) / range, 0, 0}};
+    }
+    return {};
+}
+
+void GarageCameraStep() {
+    // The car's placement has a zero pose, so the camera's own pose is the
+    // garage camera's in the car's frame.
+    scene.camera = camPose();
+    scene.camera.zoom = int32_t(camZoom());
+}
+
+torvaGarageBMWindow::torvaGarageBMWindow(TWindow* parent, int id, int x, int y, int w, int h)
+    : TControl(parent, id, {}, x, y, w, h) {
+    setFocusPolicy(Qt::NoFocus);
+}
+
+torvaGarageBMWindow::~torvaGarageBMWindow() {
+    if (sceneLoaded_) GarageSceneFree();
+    if (viewport_) {
+        viewSelectViewport(viewport_);
+        viewPopViewport();
+    }
+    if (renderSizePushed_) {
+        gfxSetFrame(saved_.framePixels, saved_.width, saved_.height, saved_.stride, saved_.aspectPercent);
+        gfxPopRenderSize();
+        // The viewports and clip tables of the display the view borrowed.
+        viewInitViewports();
+        spanBuildClipTables();
+        errClear();
+    }
+    if (ownRolls_) stampFreeRolls();
+}
+
+void torvaGarageBMWindow::SetupWindow() {
+    TControl::SetupWindow();
+    errClear();
+    const int32_t w = width(), h = height();
+    if (w < 2 || h < 2) return;
+    // The circuit's colours, which the car's textures are bound for.
+    uint8_t palette[768] = {};
+    ImageBuffer none{};
+    if (trackEnterCurrentDir() == 0) pcxLoad("sunny.pcx", none, palette);
+    fileChdir(libHomeDir());
+    errClear();
+    const auto widen = [](uint8_t c) { return (c & 63) << 2 | (c & 63) >> 4; };
+    for (int i = 0; i < 256; ++i)
+        colours_.push_back(qRgb(widen(palette[3 * i]), widen(palette[3 * i + 1]), widen(palette[3 * i + 2])));
+    stride_ = (w + 3) & ~3;
+    pixels_.assign(size_t(stride_) * size_t(h), 0);
+    saved_ = gfxDisplay();
+    if (gfxPushRenderSize(h, w) != 0) return;
+    renderSizePushed_ = true;
+    gfxSetFrame(pixels_.data(), w, h, stride_, 100);
+    viewInitViewports();
+    spanBuildClipTables();
+    viewport_ = viewPushViewport(0, 0, w, h);
+    if (!viewport_ || GarageSceneLoad(viewport_) != 0) return;
+    sceneLoaded_ = true;
+    // The gauges; without them the car shows alone (the box has said why).
+    if (!stampGarageRoll()) ownRolls_ = stampLoadRolls() == 0;
+    errClear();
+}
+
+void torvaGarageBMWindow::DrawPicture() {
+    std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
+    if (sceneLoaded_) GarageSceneDraw();
+    const ImageBuffer target{width(), height(), stride_, 0, pixels_.data()};
+    if (const SpriteRoll* roll = stampGarageRoll())
+        for (const GarageStamp& s : garageOverlayStamps(overlay_, cambers_, steerLock_))
+            stampDraw(target, s.x, s.y, *roll, s.image);
+    QImage frame(pixels_.data(), width(), height(), stride_, QImage::Format_Indexed8);
+    frame.setColorTable(colours_);
+    picture_ = frame.convertToFormat(QImage::Format_RGB32);
+}
+
+void torvaGarageBMWindow::Paint(QPainter& painter, bool, const QRect&) {
+    if (!sceneLoaded_ || target_ < 0) return;
+    errClear();
+    DrawPicture();
+    painter.drawImage(0, 0, picture_);
+}

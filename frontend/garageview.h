@@ -1,0 +1,78 @@
+// GARAGEVIEW - torvaGarageBMWindow, the garage dialog's 3D view: the
+// player's car standing in the garage room (OBJS\garage.3do), drawn by the
+// game's renderer into an off-screen 8-bit picture from the flying car
+// camera, with a gauge from the garage stamps over it once the camera has
+// arrived at a viewpoint that has one (see garageview.cpp).
+//
+// State: the window's picture and colours, its target and overlay
+// viewpoints, the four cambers and the steering lock it shows; the scene
+// (the room, the car item, the garage camera) is module state in
+// garageview.cpp, one instance. The renderer's frame, span tables and
+// viewport are the view's from set-up to destruction and restored after.
+// Main thread, between sessions.
+#pragma once
+
+#include "graphics/display.h"
+#include "graphics/viewport.h"
+#include "platform/ui/controls.h"
+
+#include <QImage>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// One gauge image of the garage stamps and where its offset point goes.
+struct GarageStamp {
+    int32_t image, x, y;
+    bool operator==(const GarageStamp&) const = default;
+};
+
+// The gauge over the picture for an overlay viewpoint: the fuel gauge (1),
+// a shock gauge (7-10), a corner's camber gauge (13-16, cambers in
+// hundredths of a degree by corner) or the steering-lock gauge (18); none
+// for another viewpoint or -1.
+std::vector<GarageStamp> garageOverlayStamps(int32_t viewpoint, const std::array<int32_t, 4>& cambers,
+                                             int32_t steerLock);
+
+class torvaGarageBMWindow : public TControl {
+    Q_OBJECT
+  public:
+    torvaGarageBMWindow(TWindow* parent, int id, int x, int y, int w, int h);
+    ~torvaGarageBMWindow() override;
+
+    void SetupWindow() override;
+    void Paint(QPainter& painter, bool erase, const QRect& rect) override;
+
+    // The viewpoint the dialog wants (-1: none, nothing painted) and the one
+    // whose gauge is drawn (-1: none, the camera is on its way).
+    int32_t TargetViewpoint() const { return target_; }
+    void SetTargetViewpoint(int32_t n) { target_ = n; }
+    int32_t OverlayViewpoint() const { return overlay_; }
+    void SetOverlayViewpoint(int32_t n) { overlay_ = n; }
+    void SetCamber(int corner, int32_t hundredths) { cambers_[size_t(corner & 3)] = hundredths; }
+    void SetSteerLock(int32_t lock) { steerLock_ = lock; }
+    // Whether the room and the car are loaded (false: the view stays blank).
+    bool SceneLoaded() const { return sceneLoaded_; }
+
+  private:
+    void DrawPicture();
+
+    bool sceneLoaded_ = false;
+    bool renderSizePushed_ = false;
+    bool ownRolls_ = false; // the stamp rolls were loaded for the view
+    DisplayGeometry saved_{};
+    Viewport* viewport_ = nullptr;
+    int32_t target_ = -1;
+    int32_t overlay_ = -1;
+    std::array<int32_t, 4> cambers_{};
+    int32_t steerLock_ = 10;
+    std::vector<uint8_t> pixels_;
+    int32_t stride_ = 0;
+    QList<QRgb> colours_;
+    QImage picture_;
+};
+
+// The garage camera's step of a dialog tick, before camUpdate: the current
+// camera pose and zoom become the garage camera's.
+void GarageCameraStep();

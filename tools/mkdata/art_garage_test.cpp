@@ -1,0 +1,76 @@
+// The garage's 3D car view over the generated home: the room loads and the
+// player's car stands in it in the garage dialog's view, the rest of the
+// picture being the room's.
+#include "frontend/garage.h"
+#include "platform/ui/app.h"
+#include "platform/win/msgbox.h"
+#include "presentation/carset.h"
+#include "sim/roster.h"
+#include "sim/tracklist.h"
+#include "tools/mkdata/mkdata_testing.h"
+
+#include "graphics/pcx.h"
+#include "tools/mkdata/art.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+class GeneratedGarage : public GeneratedHome {
+  protected:
+    void SetUp() override {
+        uiQtApp();
+        GeneratedHome::SetUp();
+        winResetMessageBoxes();
+        ASSERT_EQ(trackScanDirs(), 0);
+        ASSERT_EQ(rosterLoadCarSet(), 0);
+        fileChdir(libHomeDir());
+    }
+    void TearDown() override {
+        rosterFreeCarSet();
+        rosterReset();
+        GeneratedHome::TearDown();
+    }
+};
+
+// The share of the view's pixels in none of the room's colours (nor black):
+// the car's.
+double carShare(const QImage& shot) {
+    uint8_t palette[768] = {};
+    ImageBuffer none{};
+    EXPECT_EQ(trackEnterCurrentDir(), 0);
+    EXPECT_EQ(pcxLoad("sunny.pcx", none, palette), 0);
+    fileChdir(libHomeDir());
+    const auto rgb = [&](int i) {
+        const auto widen = [](uint8_t c) { return (c & 63) << 2 | (c & 63) >> 4; };
+        return qRgb(widen(palette[3 * i]), widen(palette[3 * i + 1]), widen(palette[3 * i + 2]));
+    };
+    std::set<QRgb> room{rgb(0)};
+    for (int i : {ART_ASPHALT + 6, ART_ASPHALT + 10, ART_CONCRETE + 1, ART_CONCRETE + 3, ART_CONCRETE + 5,
+                  ART_CONCRETE + 6})
+        room.insert(rgb(i));
+    int64_t car = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) car += room.count(shot.pixel(x, y) | 0xff000000u) == 0;
+    return double(car) / double(shot.width() * shot.height());
+}
+
+TEST_F(GeneratedGarage, ThePlayersCarStandsInTheRoom) {
+    torvaGarageDlg dlg(nullptr);
+    dlg.Create();
+    ASSERT_NE(dlg.View(), nullptr);
+    EXPECT_TRUE(dlg.View()->SceneLoaded());
+    EXPECT_TRUE(winMessageBoxLog().empty());
+    const QImage shot = dlg.View()->grab().toImage();
+    // The floor and walls fill the picture where the car is not, and the car
+    // a good part of it from the first viewpoint.
+    const double share = carShare(shot);
+    EXPECT_GT(share, 0.2);
+    EXPECT_LT(share, 0.8);
+}
+
+} // namespace
