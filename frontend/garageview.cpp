@@ -45,6 +45,7 @@ struct GarageScene {
     Viewport* viewport = nullptr;
     ObjectRecord* room = nullptr;
     ObjSlot car{};
+    bool ownCars = false; // the car set's models were loaded for the view
     CameraPose camera{};
     uint32_t savedDetail = 0;
 };
@@ -66,6 +67,14 @@ int32_t GarageSceneLoad(Viewport* viewport) {
     scene.room = objLoad("garage.3do");
     fileChdir(libHomeDir());
     if (!scene.room) return sceneFail("Can't load garage.");
+    // Before the weekend's first session no car set is loaded: the view
+    // loads the models itself, with the circuit's body.
+    if (!carSetObjects()) {
+        scene.ownCars = loadCarModels() == 0;
+        if (scene.ownCars) carSelectBodyStyle(trackInfo().trackType == 3 ? 1 : 0);
+        fileChdir(libHomeDir());
+        errClear();
+    }
     camResetZoom();
     scene.savedDetail = detailWord();
     detailOn(-1);
@@ -82,6 +91,7 @@ void GarageSceneFree() {
     camSetCutPending(true);
     detailSetWord(scene.savedDetail);
     objFree(scene.room);
+    if (scene.ownCars) rosterFreeCarModels();
     scene = {};
 }
 

@@ -27,8 +27,6 @@ class GeneratedGarage : public GeneratedHome {
         GeneratedHome::SetUp();
         winResetMessageBoxes();
         ASSERT_EQ(trackScanDirs(), 0);
-        ASSERT_EQ(rosterLoadCarSet(), 0);
-        fileChdir(libHomeDir());
     }
     void TearDown() override {
         rosterFreeCarSet();
@@ -59,18 +57,30 @@ double carShare(const QImage& shot) {
     return double(car) / double(shot.width() * shot.height());
 }
 
+// With the weekend's car set loaded, and before the first session with none
+// (the view loads the models for itself and frees them again).
 TEST_F(GeneratedGarage, ThePlayersCarStandsInTheRoom) {
-    torvaGarageDlg dlg(nullptr);
-    dlg.Create();
-    ASSERT_NE(dlg.View(), nullptr);
-    EXPECT_TRUE(dlg.View()->SceneLoaded());
-    EXPECT_TRUE(winMessageBoxLog().empty());
-    const QImage shot = dlg.View()->grab().toImage();
-    // The floor and walls fill the picture where the car is not, and the car
-    // a good part of it from the first viewpoint.
-    const double share = carShare(shot);
-    EXPECT_GT(share, 0.2);
-    EXPECT_LT(share, 0.8);
+    for (const bool setLoaded : {true, false}) {
+        SCOPED_TRACE(setLoaded ? "car set loaded" : "no car set");
+        if (setLoaded) {
+            ASSERT_EQ(rosterLoadCarSet(), 0);
+            fileChdir(libHomeDir());
+        }
+        {
+            torvaGarageDlg dlg(nullptr);
+            dlg.Create();
+            ASSERT_NE(dlg.View(), nullptr);
+            EXPECT_TRUE(dlg.View()->SceneLoaded());
+            EXPECT_TRUE(winMessageBoxLog().empty());
+            // The floor and walls fill the picture where the car is not, and
+            // the car a good part of it from the first viewpoint.
+            const double share = carShare(dlg.View()->grab().toImage());
+            EXPECT_GT(share, 0.2);
+            EXPECT_LT(share, 0.8);
+        }
+        EXPECT_EQ(carSetObjects() != nullptr, setLoaded) << "the game's set stays, the view's own goes";
+        rosterFreeCarSet();
+    }
 }
 
 } // namespace
