@@ -9,6 +9,8 @@
 #include "sim/options.h"
 #include "sim/roster.h"
 #include "support/datindex.h"
+#include "support/err.h"
+#include "support/file.h"
 #include "support/lib.h"
 #include "support/outfile.h"
 
@@ -69,6 +71,25 @@ bool readFile(const std::string& path, size_t largest, std::vector<uint8_t>& out
     return !in.bad() && out.size() <= largest;
 }
 
+// The car set's models for the time of one car operation: the set stays as
+// it was when it is loaded already (a session under way), else it is loaded
+// for the operation and freed after it.
+class CarSetModels {
+  public:
+    CarSetModels() : loadedHere_(!carSetObjects() && rosterLoadCarSet() == 0) {
+        fileChdir(libHomeDir());
+        errClear();
+    }
+    ~CarSetModels() {
+        if (loadedHere_) rosterFreeCarSet();
+    }
+    CarSetModels(const CarSetModels&) = delete;
+    CarSetModels& operator=(const CarSetModels&) = delete;
+
+  private:
+    bool loadedHere_;
+};
+
 // The entry's texture in the loaded car set and its index there, or null.
 MipTexture* entryTexture(int slot, int32_t* index) {
     ObjectRecord* set = carSetObjects();
@@ -102,6 +123,7 @@ DriverEntry entryRecord(int slot) {
 }
 
 bool exportCar(int slot, const std::string& path, std::string* why) {
+    const CarSetModels models;
     const MipTexture* texture = entryTexture(slot, nullptr);
     if (!texture) return fail(why, "the car set has no car for this driver");
     std::vector<uint8_t> bytes;
@@ -110,6 +132,7 @@ bool exportCar(int slot, const std::string& path, std::string* why) {
 }
 
 bool importCar(int slot, const std::string& path, std::string* why) {
+    const CarSetModels models;
     int32_t index = 0;
     MipTexture* texture = entryTexture(slot, &index);
     if (!texture) return fail(why, "the car set has no car for this driver");
