@@ -6,7 +6,9 @@
 # waits; pintora, closed through File > Exit, tells the game, which ends the
 # session (the car file is deleted) and leaves the car set as it was (the
 # game's cars and the paint program's car are not one model yet, so pintora
-# refuses the car it is given). Without Xvfb or xdotool the test is skipped (77).
+# refuses the car it is given). Then Save Car and Load Car: a saved car with
+# one pixel changed is stored in the car set's archive, that byte alone
+# changed. Without Xvfb or xdotool the test is skipped (77).
 set -eu
 bin=$1
 data=$2
@@ -45,9 +47,39 @@ xdotool key x
 await 20 '! kill -0 "$paint" 2>/dev/null && [ ! -e "$car" ]' || fail "closing pintora did not end the paint session"
 cmp -s "$dir/home/CARS/CARS95/CARS95.DAT" "$data/CARS/CARS95/CARS95.DAT" || fail "the car set changed"
 grep -q "the game was not told" "$dir/err" && fail "pintora could not tell the game"
-# The dialog is the user's again: Escape leaves it.
+# Save Car writes the player's car; the file with one pixel of its picture
+# changed, Load Car stores it in the car set: the archive differs in that
+# byte alone.
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+xdotool key alt+s
+window "Save Car"
+xdotool type "$dir/mine.car"
+xdotool key Return
+await 5 '[ -s "$dir/mine.car" ]' || fail "Save Car wrote no file"
+/usr/bin/python3 - "$dir/mine.car" <<'PY' || fail "the saved car is not the player's car file"
+import struct, sys
+path = sys.argv[1]
+car = bytearray(open(path, "rb").read())
+assert car[:28] == b"Kest Car File Version 1.0.0\0"
+assert struct.unpack_from("<i", car, 28)[0] == 1  # the player's slot
+n = struct.unpack_from("<i", car, 184)[0]
+levels = struct.unpack_from("<i", car, 188 + 8 * n + 12)[0]
+first = 188 + 8 * n + 20 + 12 * levels
+car[first + 5] ^= 0x55
+open(path, "wb").write(car)
+PY
+window '^Driver Information for: CARS95'
+xdotool key alt+l
+window "Load Car"
+xdotool type "$dir/mine.car"
+xdotool key Return
+closed "Load Car"
+await 5 '! cmp -s "$dir/home/CARS/CARS95/CARS95.DAT" "$data/CARS/CARS95/CARS95.DAT"' || fail "Load Car did not store the car"
+[ "$(cmp -l "$dir/home/CARS/CARS95/CARS95.DAT" "$data/CARS/CARS95/CARS95.DAT" | wc -l)" = 1 ] ||
+  fail "the car set differs in more than the one pixel"
+# The dialog is the user's again: Escape leaves it.
+window '^Driver Information for: CARS95'
 xdotool key Escape
 closed '^Driver Information for: CARS95'
 fileExit
-echo "$name: pintora started with three words on the player's car and the session ended at its close"
+echo "$name: pintora started with three words on the player's car, the session ended at its close; Save Car and Load Car stored one pixel"
