@@ -17,7 +17,6 @@
 #include "platform/win/msgbox.h"
 #include "resources/dialogs.h"
 #include "resources/strings.h"
-#include "shell/carpaint.h"
 #include "sim/options.h"
 #include "sim/roster.h"
 #include "support/lib.h"

@@ -6,7 +6,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/controls.h"
 #include "platform/win/msgbox.h"
-#include "shell/carpaint.h"
+#include "platform/win/paintlink.h"
 #include "sim/options.h"
 #include "sim/roster.h"
 #include "support/hometree_testing.h"

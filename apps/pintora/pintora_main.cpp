@@ -10,7 +10,6 @@
 #include "paint/template.h"
 #include "platform/ui/msgbox.h"
 #include "platform/win/paintlink.h"
-#include "shell/carpaint.h"
 
 #include <QApplication>
 #include <QTimer>

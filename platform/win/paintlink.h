@@ -14,6 +14,11 @@
 #include <sys/types.h>
 
 inline constexpr char kPaintLinkService[] = "pintora_new_car_data";
+// The game starts the paint program with {program, car file, this word}: a
+// paint program started so tells the game at its close which car to take back.
+inline constexpr char kPaintMarkerWord[] = "egnvjebzob";
+// The notice's topic when the paint program has no car file for the game.
+inline constexpr char kNoCarFileText[] = "::Pintora says \"I Have no car file for you!!!\"::";
 
 struct PaintLinkListener {
     int fd = -1;
