@@ -206,16 +206,15 @@ void torvaDriverInfoDlg::ReceiveNotice() {
 
 void torvaDriverInfoDlg::ImportCar(const std::string& topic) {
     if (link_.fd < 0) return; // no session pending
+    // The link closes first, so a notice that comes while a box shows finds
+    // no session; the car file goes once it has been read.
+    notice_->setEnabled(false);
+    notice_->deleteLater();
+    notice_ = nullptr;
+    paintLinkClose(link_);
     std::string why;
     if (topic != kNoCarFileText && !cars_->importCar(paintSlot_, topic, &why))
         Warn("The painted car was not taken: " + why + ".", resStringLookup(idsPaintErrorCaption));
-    EndPaintSession();
-}
-
-void torvaDriverInfoDlg::EndPaintSession() {
-    delete notice_;
-    notice_ = nullptr;
-    paintLinkClose(link_);
     std::remove(paintCar_.c_str());
     paintCar_.clear();
     EnableCarButtons();

@@ -100,8 +100,6 @@ class torvaDriverInfoDlg : public TDialog {
     void CmLoadCar();
     void EnableCarButtons();
     void ReceiveNotice();
-    // Stops listening and deletes the session's car file.
-    void EndPaintSession();
     // From the start of the paint program until its notice has been taken
     // and the program has ended.
     bool PaintPending() const { return paint_.pid >= 0 || link_.fd >= 0; }
