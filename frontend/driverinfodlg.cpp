@@ -4,21 +4,31 @@
 //   602-605 edits           name (24 characters), team (29), nickname (9),
 //                           home town (29)
 //   607, 606, 608 combos    the roster's chassis, tyre and engine makers
-// Leaving an entry (another selection, OK) stores its fields; "&Save Car",
-// "&Load Car" and "&Pintora" belong to the car paint file, which the game
-// does not have yet, so they stay disabled.
+//   115, 116, 609 buttons   "&Load Car", "&Save Car", "&Pintora"
+// Leaving an entry (another selection, OK) stores its fields. The car
+// buttons need the shell's car operations and an entry; a read-only dialog
+// has only "&Save Car", and "&Pintora" and "&Load Car" need a car set that
+// may be written.
 #include "frontend/driverinfodlg.h"
 
+#include "platform/fs/dosfs.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/filedlg.h"
+#include "platform/win/msgbox.h"
 #include "resources/dialogs.h"
 #include "resources/strings.h"
 #include "sim/options.h"
 #include "sim/roster.h"
+#include "support/lib.h"
 
+#include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
+#include <unistd.h>
 
 namespace {
 
@@ -74,8 +84,8 @@ std::string driverInfoEntryText(int slot) {
     return line;
 }
 
-torvaDriverInfoDlg::torvaDriverInfoDlg(TWindow* parent, int dialogId, bool readOnly)
-    : TDialog(parent, *resDialog(dialogId)), readOnly_(readOnly) {
+torvaDriverInfoDlg::torvaDriverInfoDlg(TWindow* parent, int dialogId, bool readOnly, const DriverCarFiles* cars)
+    : TDialog(parent, *resDialog(dialogId)), readOnly_(readOnly), cars_(cars) {
     player_ = new TListBox(this, idPlayerList);
     others_ = new TListBox(this, idOtherList);
     name_ = new TEdit(this, idName);
@@ -88,6 +98,17 @@ torvaDriverInfoDlg::torvaDriverInfoDlg(TWindow* parent, int dialogId, bool readO
     BindNotify(idPlayerList, kNotifySelChange, [this] { EvPlayerSelChange(); });
     BindNotify(idOtherList, kNotifySelChange, [this] { EvOtherSelChange(); });
     Bind(idOk, [this] { CmOk(); });
+    Bind(idPaintCar, [this] { CmPaintCar(); });
+    Bind(idSaveCar, [this] { CmSaveCar(); });
+    Bind(idLoadCar, [this] { CmLoadCar(); });
+}
+
+torvaDriverInfoDlg::~torvaDriverInfoDlg() {
+    // A dialog closed under a running paint program leaves it running with
+    // its car; the game takes nothing back.
+    paintLinkClose(link_);
+    if (!paintCar_.empty()) std::remove(paintCar_.c_str());
+    if (paint_.pid >= 0) winWaitProcess(paint_, 0, nullptr);
 }
 
 void torvaDriverInfoDlg::SetupWindow() {
@@ -100,8 +121,7 @@ void torvaDriverInfoDlg::SetupWindow() {
     fillMakers(tires_, kMakerTyre);
     fillMakers(engine_, kMakerEngine);
     FillLists();
-    for (int id : {int(idSaveCar), int(idLoadCar), int(idPaintCar)})
-        static_cast<TControl*>(ChildWithId(id))->EnableWindow(false);
+    EnableCarButtons();
     if (readOnly_)
         for (TControl* c : std::initializer_list<TControl*>{name_, team_, nickname_, hometown_, chassis_, tires_,
                                                             engine_})
@@ -120,12 +140,114 @@ void torvaDriverInfoDlg::FillLists() {
     ShowEntry();
 }
 
+void torvaDriverInfoDlg::EnableCarButtons() {
+    const bool idle = !PaintPending();
+    const bool car = idle && cars_ && entry_ >= 0;
+    const bool writable = car && !readOnly_ && cars_->carSetWritable();
+    static_cast<TControl*>(ChildWithId(idSaveCar))->EnableWindow(car);
+    static_cast<TControl*>(ChildWithId(idLoadCar))->EnableWindow(writable);
+    static_cast<TControl*>(ChildWithId(idPaintCar))->EnableWindow(writable);
+    static_cast<TControl*>(ChildWithId(idOk))->EnableWindow(idle);
+    static_cast<TControl*>(ChildWithId(IDCANCEL))->EnableWindow(idle);
+}
+
+void torvaDriverInfoDlg::Warn(const std::string& text, const std::string& caption) {
+    winMessageBox({true, false, text, caption, WinButtons::ok, WinIcon::warning});
+}
+
+void torvaDriverInfoDlg::CmPaintCar() {
+    if (PaintPending() || !cars_ || entry_ < 0) return;
+    CommitEntry();
+    std::string home, why;
+    if (!fsResolve(libHomeDir(), false, home)) {
+        Warn(resStringLookup(idsPaintChdirError), resStringLookup(idsPaintErrorCaption));
+        return;
+    }
+    std::string temp = home + "/PNTXXXXXX.car";
+    const int fd = ::mkstemps(temp.data(), 4);
+    if (fd < 0) {
+        Warn(resStringLookup(idsPaintRunError), resStringLookup(idsPaintErrorCaption));
+        return;
+    }
+    ::close(fd);
+    WinProcess process;
+    if (!cars_->exportCar(entry_, temp, &why) || !paintLinkListen(link_, &why) ||
+        !winCreateProcess({cars_->paintProgram, temp, kPaintMarkerWord}, process, &why)) {
+        std::fprintf(stderr, "torva: the paint program: %s\n", why.c_str());
+        paintLinkClose(link_);
+        std::remove(temp.c_str());
+        Warn(resStringLookup(idsPaintRunError), resStringLookup(idsPaintErrorCaption));
+        return;
+    }
+    paint_ = process;
+    paintSlot_ = entry_;
+    paintCar_ = temp;
+    notice_ = new QSocketNotifier(link_.fd, QSocketNotifier::Read, this);
+    connect(notice_, &QSocketNotifier::activated, this, [this] { ReceiveNotice(); });
+    // The program is reaped when it ends; one that ends without its notice
+    // ends the session as one with no car.
+    paintWatch_ = new QTimer(this);
+    connect(paintWatch_, &QTimer::timeout, this, [this] {
+        int code = 0;
+        if (winWaitProcess(paint_, 0, &code) == WinWait::timeout) return;
+        paint_ = WinProcess{};
+        paintWatch_->deleteLater();
+        paintWatch_ = nullptr;
+        if (link_.fd >= 0) ImportCar(kNoCarFileText);
+        EnableCarButtons();
+    });
+    paintWatch_->start(250);
+    EnableCarButtons();
+}
+
+void torvaDriverInfoDlg::ReceiveNotice() {
+    if (const std::optional<std::string> topic = paintLinkReceive(link_)) ImportCar(*topic);
+}
+
+void torvaDriverInfoDlg::ImportCar(const std::string& topic) {
+    if (link_.fd < 0) return; // no session pending
+    // The link closes first, so a notice that comes while a box shows finds
+    // no session; the car file goes once it has been read.
+    notice_->setEnabled(false);
+    notice_->deleteLater();
+    notice_ = nullptr;
+    paintLinkClose(link_);
+    std::string why;
+    if (topic != kNoCarFileText && !cars_->importCar(paintSlot_, topic, &why))
+        Warn("The painted car was not taken: " + why + ".", resStringLookup(idsPaintErrorCaption));
+    std::remove(paintCar_.c_str());
+    paintCar_.clear();
+    EnableCarButtons();
+}
+
+void torvaDriverInfoDlg::CmSaveCar() {
+    if (PaintPending() || !cars_ || entry_ < 0) return;
+    CommitEntry();
+    const std::optional<QString> path =
+        uiFileDialog(this, {true, QStringLiteral("Save Car"), {{QStringLiteral("Car Files (*.car)"), QStringLiteral("*.car")}},
+                            {}, {}, QStringLiteral("car"), {}});
+    std::string why;
+    if (path && !cars_->exportCar(entry_, path->toStdString(), &why))
+        Warn("The car was not saved: " + why + ".", "Save Car");
+}
+
+void torvaDriverInfoDlg::CmLoadCar() {
+    if (PaintPending() || !cars_ || entry_ < 0 || readOnly_) return;
+    const std::optional<QString> path =
+        uiFileDialog(this, {false, QStringLiteral("Load Car"), {{QStringLiteral("Car Files (*.car)"), QStringLiteral("*.car")}},
+                            {}, {}, {}, {}});
+    std::string why;
+    if (path && !cars_->importCar(entry_, path->toStdString(), &why))
+        Warn("The car was not loaded: " + why + ".", "Load Car");
+}
+
 void torvaDriverInfoDlg::EvPlayerSelChange() {
     CommitEntry();
     if (!playerListActive_) others_->SetSelIndex(-1);
     playerListActive_ = true;
     entry_ = player_->GetSelIndex() < 0 ? -1 : kPlayerSlot;
     ShowEntry();
+    EnableCarButtons();
 }
 
 void torvaDriverInfoDlg::EvOtherSelChange() {
@@ -136,6 +258,7 @@ void torvaDriverInfoDlg::EvOtherSelChange() {
     }
     entry_ = driverInfoOtherSlot(others_->GetSelIndex());
     ShowEntry();
+    EnableCarButtons();
 }
 
 void torvaDriverInfoDlg::ShowEntry() {
@@ -186,6 +309,10 @@ void torvaDriverInfoDlg::StoreEntry() {
         return;
     rosterSetDriver(entry_, d);
     writeDriversFile();
+}
+
+void torvaDriverInfoDlg::CmCancel() {
+    if (!PaintPending()) TDialog::CmCancel();
 }
 
 void torvaDriverInfoDlg::CmOk() {

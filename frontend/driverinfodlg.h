@@ -8,17 +8,42 @@
 // is left for another or OK is pressed, and only when a field differs; each
 // such change writes the car set's drivers2.txt. A read-only dialog (a
 // session of the weekend under way, a multiplayer session) stores nothing.
-// Main thread.
+//
+// With the car operations given, "&Save Car" and "&Load Car" write and read
+// the selected entry's car paint file, and "&Pintora" paints it: the car is
+// written to a new ".car" file in the home folder, the paint program is
+// started with {its absolute path, that file, the marker word} and the paint
+// link listens until the program's notice (or its end) brings the car back;
+// meanwhile the car buttons, OK and Cancel are disabled. Main thread.
 #pragma once
 
 #include "platform/ui/dialog.h"
+#include "platform/win/paintlink.h"
+#include "platform/win/spawn.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+class QSocketNotifier;
+class QTimer;
 class TComboBox;
 class TEdit;
 class TListBox;
+
+// What the dialog does with a roster entry's car (the car paint file and the
+// car set belong to the shell, which provides them).
+struct DriverCarFiles {
+    // Writes the entry's car to a car file; false with why.
+    std::function<bool(int slot, const std::string& path, std::string* why)> exportCar;
+    // Reads a car file into the entry's car and stores it in the car set;
+    // false with why, the car unchanged when the file did not match.
+    std::function<bool(int slot, const std::string& path, std::string* why)> importCar;
+    // Whether the car set's archive may be written.
+    std::function<bool()> carSetWritable;
+    // The paint program's absolute path.
+    std::string paintProgram;
+};
 
 // The roster slot at a position of the other drivers' list: 0 stays 0, the
 // rest skip the player's slot 1; -1 for none.
@@ -49,9 +74,14 @@ class torvaDriverInfoDlg : public TDialog {
         idOk = 7898,
     };
 
-    torvaDriverInfoDlg(TWindow* parent, int dialogId, bool readOnly);
+    torvaDriverInfoDlg(TWindow* parent, int dialogId, bool readOnly, const DriverCarFiles* cars = nullptr);
+    ~torvaDriverInfoDlg() override;
 
     void CmOk() override;
+    // Escape does not leave the dialog while a paint session is pending.
+    void CmCancel() override;
+    // The notice's topic: a car file to take back or the no-car-file text.
+    void ImportCar(const std::string& topic);
 
   protected:
     void SetupWindow() override;
@@ -65,6 +95,15 @@ class torvaDriverInfoDlg : public TDialog {
     // The fields of the entry shown; without one they are emptied.
     void ShowEntry();
     void ClearEntry();
+    void CmPaintCar();
+    void CmSaveCar();
+    void CmLoadCar();
+    void EnableCarButtons();
+    void ReceiveNotice();
+    // From the start of the paint program until its notice has been taken
+    // and the program has ended.
+    bool PaintPending() const { return paint_.pid >= 0 || link_.fd >= 0; }
+    void Warn(const std::string& text, const std::string& caption);
 
     bool readOnly_;
     int entry_ = -1;
@@ -78,4 +117,12 @@ class torvaDriverInfoDlg : public TDialog {
     TComboBox* chassis_;
     TComboBox* tires_;
     TComboBox* engine_;
+    const DriverCarFiles* cars_;
+    // The paint session: the program, its car file, the link's socket.
+    WinProcess paint_;
+    int paintSlot_ = -1;
+    std::string paintCar_;
+    PaintLinkListener link_;
+    QSocketNotifier* notice_ = nullptr;
+    QTimer* paintWatch_ = nullptr;
 };

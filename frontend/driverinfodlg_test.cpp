@@ -5,15 +5,20 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/controls.h"
+#include "platform/win/msgbox.h"
+#include "platform/win/paintlink.h"
 #include "sim/options.h"
 #include "sim/roster.h"
 #include "support/hometree_testing.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QListWidget>
 
+#include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -167,6 +172,145 @@ TEST_F(DriverInfo, CancelAndAReadOnlyDialogStoreNothing) {
     }
     EXPECT_EQ(rosterDriverName(1), "Ana Vell");
     EXPECT_FALSE(drivers2Written());
+}
+
+} // namespace
+
+namespace {
+
+// The paint session against car operations that record their calls and a
+// stand-in paint program (a script) that sends the notice the test asks for.
+class DriverInfoPaint : public DriverInfo {
+  protected:
+    void SetUp() override {
+        DriverInfo::SetUp();
+        winResetMessageBoxes();
+        ::setenv("TORVA_RUNTIME_DIR", host("run").c_str(), 1);
+        files.exportCar = [this](int slot, const std::string& path, std::string*) {
+            exported.push_back({slot, path});
+            std::ofstream(path) << "car " << slot;
+            return true;
+        };
+        files.importCar = [this](int slot, const std::string& path, std::string*) {
+            std::ifstream in(path);
+            std::string text;
+            std::getline(in, text);
+            imported.push_back({slot, text});
+            return true;
+        };
+        files.carSetWritable = [this] { return writable; };
+        files.paintProgram = host("paint").string();
+    }
+    void TearDown() override {
+        ::unsetenv("TORVA_RUNTIME_DIR");
+        winResetMessageBoxes();
+        DriverInfo::TearDown();
+    }
+    // The stand-in: notice is a Python expression of the topic (argv holds
+    // the program's words), or empty for a program that only ends.
+    void paintProgram(const std::string& notice) {
+        std::string script = "#!/usr/bin/env python3\nimport os, socket, sys\n";
+        if (!notice.empty())
+            script += "s = socket.socket(socket.AF_UNIX)\n"
+                      "s.connect(os.environ['TORVA_RUNTIME_DIR'] + '/paint-%d.sock' % os.getppid())\n"
+                      "s.sendall(b'pintora_new_car_data\\0' + (" + notice + ").encode() + b'\\0')\n"
+                      "s.close()\n";
+        put("paint", script);
+        std::filesystem::permissions(host("paint"), std::filesystem::perms::owner_all);
+    }
+    static bool waitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 25);
+            ::usleep(25 * 1000);
+        }
+        return done();
+    }
+    static bool enabled(TDialog& d, int id) { return control(d, id).IsWindowEnabled(); }
+    bool carFilesLeft() const {
+        for (const auto& e : std::filesystem::directory_iterator(host("c")))
+            if (e.path().extension() == ".car") return true;
+        return false;
+    }
+
+    DriverCarFiles files;
+    bool writable = true;
+    std::vector<std::pair<int, std::string>> exported, imported;
+};
+
+TEST_F(DriverInfoPaint, ThePaintedCarComesBackThroughTheNoticeAndTheSessionEnds) {
+    paintProgram("sys.argv[1] if sys.argv[2] == '" + std::string(kPaintMarkerWord) + "' else 'wrong words'");
+    D dlg(nullptr, 22009, false, &files);
+    dlg.Create();
+    for (int id : {int(D::idPaintCar), int(D::idSaveCar), int(D::idLoadCar), int(D::idOk)}) EXPECT_TRUE(enabled(dlg, id)) << id;
+    // No session pending: a notice is not taken.
+    dlg.ImportCar("/elsewhere/a.car");
+    EXPECT_TRUE(imported.empty());
+
+    dlg.SendCommand(D::idPaintCar);
+    ASSERT_EQ(exported.size(), 1u);
+    EXPECT_EQ(exported[0].first, 1); // the player's car
+    EXPECT_EQ(std::filesystem::path(exported[0].second).parent_path(), host("c"));
+    EXPECT_EQ(std::filesystem::path(exported[0].second).extension(), ".car");
+    for (int id : {int(D::idPaintCar), int(D::idSaveCar), int(D::idLoadCar), int(D::idOk), int(IDCANCEL)})
+        EXPECT_FALSE(enabled(dlg, id)) << id;
+
+    ASSERT_TRUE(waitFor([&] { return enabled(dlg, D::idPaintCar); }));
+    ASSERT_EQ(imported.size(), 1u);
+    EXPECT_EQ(imported[0], (std::pair<int, std::string>{1, "car 1"}));
+    EXPECT_FALSE(carFilesLeft());
+    EXPECT_TRUE(winMessageBoxLog().empty());
+    // The session over, a late notice is not taken either.
+    dlg.ImportCar(exported[0].second);
+    EXPECT_EQ(imported.size(), 1u);
+}
+
+TEST_F(DriverInfoPaint, NoCarOrNoNoticeEndsTheSessionWithoutImporting) {
+    for (const std::string& notice : {"'" + std::string(kNoCarFileText) + "'", std::string()}) {
+        paintProgram(notice);
+        D dlg(nullptr, 22009, false, &files);
+        dlg.Create();
+        dlg.SendCommand(D::idPaintCar);
+        EXPECT_FALSE(enabled(dlg, D::idOk)) << notice;
+        EXPECT_TRUE(waitFor([&] { return enabled(dlg, D::idOk); })) << notice;
+        EXPECT_TRUE(imported.empty()) << notice;
+        EXPECT_FALSE(carFilesLeft()) << notice;
+    }
+}
+
+TEST_F(DriverInfoPaint, AProgramThatCannotStartIsReportedAndItsCarFileRemoved) {
+    D dlg(nullptr, 22009, false, &files);
+    dlg.Create();
+    dlg.SendCommand(D::idPaintCar);
+    ASSERT_EQ(winMessageBoxLog().size(), 1u);
+    EXPECT_EQ(winMessageBoxLog()[0].text, "An error occured when trying to run Pintora.");
+    EXPECT_EQ(winMessageBoxLog()[0].caption, "Error Running Pintora");
+    EXPECT_FALSE(carFilesLeft());
+    EXPECT_TRUE(enabled(dlg, D::idPaintCar));
+    EXPECT_TRUE(enabled(dlg, D::idOk));
+}
+
+TEST_F(DriverInfoPaint, TheCarButtonsFollowTheDialogTheSetAndTheEntry) {
+    const struct {
+        bool readOnly, writable;
+        bool save, load, paint;
+    } cases[] = {{false, true, true, true, true}, {false, false, true, false, false}, {true, true, true, false, false}};
+    for (const auto& c : cases) {
+        writable = c.writable;
+        D dlg(nullptr, 22009, c.readOnly, &files);
+        dlg.Create();
+        EXPECT_EQ(enabled(dlg, D::idSaveCar), c.save) << c.readOnly << c.writable;
+        EXPECT_EQ(enabled(dlg, D::idLoadCar), c.load) << c.readOnly << c.writable;
+        EXPECT_EQ(enabled(dlg, D::idPaintCar), c.paint) << c.readOnly << c.writable;
+    }
+    // Without the car operations, or without an entry, there is no car.
+    D bare(nullptr, 22009, false);
+    bare.Create();
+    for (int id : {D::idPaintCar, D::idSaveCar, D::idLoadCar}) EXPECT_FALSE(enabled(bare, id)) << id;
+    writable = true;
+    D dlg(nullptr, 22009, false, &files);
+    dlg.Create();
+    pick(dlg, D::idOtherList, 1);
+    EXPECT_TRUE(enabled(dlg, D::idPaintCar));
 }
 
 } // namespace

@@ -417,6 +417,10 @@ void PintoraFrame::dropEvent(QDropEvent* e) {
     if (carDocHasCarExtension(path) && mayDropCar()) OpenCar(path);
 }
 
+std::string PintoraFrame::CarForGame() const {
+    return canvas_->dirty() ? std::string() : document_.path();
+}
+
 void PintoraFrame::closeEvent(QCloseEvent* e) {
     if (mayDropCar()) e->accept();
     else e->ignore();

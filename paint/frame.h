@@ -38,6 +38,9 @@ class PintoraFrame : public QMainWindow {
     PintoraWindowView& view() { return *view_; }
     // The command's action (menu item), or null.
     QAction* action(int command) const;
+    // The car file the game is to take back once the frame has closed: the
+    // document's file when the car is as saved there, else empty.
+    std::string CarForGame() const;
 
   protected:
     void closeEvent(QCloseEvent*) override;

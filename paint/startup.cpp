@@ -2,7 +2,7 @@
 #include "paint/startup.h"
 
 #include "paint/cardoc.h"
-#include "shell/carpaint.h"
+#include "platform/win/paintlink.h"
 
 PaintStart paintParseCommandLine(const std::vector<std::string>& words) {
     PaintStart start;

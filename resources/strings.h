@@ -104,6 +104,9 @@ enum StringId : int {
     idsWeatherTypeBase = 14080, // "Variable", "Constant"
     idsDamageBase = 14085,      // "None", "Realistic", "Arcade"
     idsDriverEntry = 14301,     // a driver list line: car number text, name
+    idsPaintRunError = 14303,
+    idsPaintChdirError = 14304,
+    idsPaintErrorCaption = 14305,
 };
 
 // The text of an id, or null when the table has none. The program registers

@@ -82,9 +82,3 @@ bool carPaintFileLoad(const uint8_t* data, size_t size, DriverEntry& driver,
 // True when every level of the texture, by the file's halving rule, lies
 // inside its pixel bytes.
 bool carPaintTextureFits(const MipTexture& texture);
-
-// The game starts the paint program with {program, car file, this word}: a
-// paint program started so tells the game at its close which car to take back.
-inline constexpr char kPaintMarkerWord[] = "egnvjebzob";
-// The link's topic when the paint program has no car file for the game.
-inline constexpr char kNoCarFileText[] = "::Pintora says \"I Have no car file for you!!!\"::";

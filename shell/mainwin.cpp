@@ -31,6 +31,7 @@
 #include "resources/menus.h"
 #include "resources/strings.h"
 #include "shell/bmbutton.h"
+#include "shell/carpaintset.h"
 #include "shell/closing.h"
 #include "shell/fileops.h"
 #include "presentation/carset.h"
@@ -686,7 +687,7 @@ void torvaWindow::CmDriverInfo() {
     if (racing_) return;
     HideReplayPane();
     torvaDriverInfoDlg(this, resDialogForLayout({22009, 22010}, uiScreenLayout()),
-                       driverInfoReadOnly(flow_.GetPhase(), inMultiplayerSession()))
+                       driverInfoReadOnly(flow_.GetPhase(), inMultiplayerSession()), &carPaintDriverCars())
         .Execute();
     fileChdir(libHomeDir());
 }

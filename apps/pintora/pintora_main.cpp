@@ -2,17 +2,21 @@
 // flat sheet over the template from the data folder. Its home folder (the
 // current one unless --home says otherwise) holds pintorad/CARSHEET.BMP.
 // The words after the options are the car file to open and, when the game
-// started the program, the game's marker word.
+// started the program, the game's marker word: the program then tells the
+// game, its parent, at close which car file to take back (or that it has
+// none) over the paint link.
 #include "paint/frame.h"
 #include "paint/startup.h"
 #include "paint/template.h"
 #include "platform/ui/msgbox.h"
+#include "platform/win/paintlink.h"
 
 #include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -78,6 +82,11 @@ int main(int argc, char** argv) {
         app.exec();
     } else {
         code = app.exec();
+    }
+    if (start.startedByGame) {
+        const std::string car = frame.CarForGame();
+        if (!paintLinkNotify(::getppid(), car.empty() ? kNoCarFileText : car, &why))
+            std::fprintf(stderr, "pintora: the game was not told of the car: %s\n", why.c_str());
     }
     uiRemoveWindowBackEnds();
     return code;

@@ -50,9 +50,7 @@ bool winRuntimeFolder(std::string& folder, std::string* why) {
     return privateFolder(folder, why);
 }
 
-namespace {
-
-bool socketAddress(const std::string& path, sockaddr_un& addr) {
+bool winSocketAddress(const std::string& path, sockaddr_un& addr) {
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
     if (path.size() >= sizeof addr.sun_path) return false;
@@ -60,7 +58,7 @@ bool socketAddress(const std::string& path, sockaddr_un& addr) {
     return true;
 }
 
-bool sendAll(int fd, const std::string& data) {
+bool winSendAll(int fd, std::string_view data) {
     size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
@@ -71,16 +69,18 @@ bool sendAll(int fd, const std::string& data) {
     return true;
 }
 
+namespace {
+
 bool handTo(const std::string& path, const std::vector<std::string>& words, std::string* why) {
     sockaddr_un addr{};
-    if (!socketAddress(path, addr)) return fail(why, path + ": name too long for a socket");
+    if (!winSocketAddress(path, addr)) return fail(why, path + ": name too long for a socket");
     const std::string message = winPackHandedWords(words);
     // The first copy may still be starting: try for about two seconds.
     for (int attempt = 0; attempt < 40; ++attempt) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return fail(why, std::string("socket: ") + std::strerror(errno));
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
-            const bool ok = sendAll(fd, message);
+            const bool ok = winSendAll(fd, message);
             ::close(fd);
             return ok || fail(why, path + ": the running copy did not take the command line");
         }
@@ -121,7 +121,7 @@ WinClaim winClaimInstance(const std::string& homeDir, const std::vector<std::str
     ::unlink(path.c_str());
     sockaddr_un addr{};
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0 || !socketAddress(path, addr) ||
+    if (fd < 0 || !winSocketAddress(path, addr) ||
         ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
         fail(why, path + ": " + std::strerror(errno));
         if (fd >= 0) ::close(fd);

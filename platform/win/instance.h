@@ -42,3 +42,10 @@ void winReleaseInstance(WinInstance& instance);
 // dropped; the caps above apply).
 std::string winPackHandedWords(const std::vector<std::string>& words);
 std::vector<std::string> winParseHandedWords(std::string_view message);
+
+// The socket helpers the links share: a Unix-domain address for path (false
+// when the path is too long for one), and a send of every byte (false on a
+// failed or closed connection).
+struct sockaddr_un;
+bool winSocketAddress(const std::string& path, sockaddr_un& addr);
+bool winSendAll(int fd, std::string_view data);
