@@ -225,6 +225,8 @@ constexpr Entry table[] = {
     {idsCreditsFace, "Times New Roman Bold"},
     {idsCreditsHeight, "18"},
     {idsTrackInfoHeight, "16"},
+    {idsBrowseFace, "MS Sans Serif"},
+    {idsBrowseHeight, "14"},
     {idsDriverEntry, "#%s - %s"},
     {5030, "Grass Texture"},
     {5031, "Asphalt Texture"},
