@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int32_t kSamples = 400;
-constexpr double kBorder = 3.0; // pixels kept clear round the outline
+constexpr double kBorder = 5.0; // room round the outline for the start bar
 
 } // namespace
 
