@@ -426,13 +426,13 @@ constexpr auto kDriverInfo666 = layout666(kDriverInfo999);
 // Browse Tracks (22002 in layout 999, 22003 in layout 666): the circuits
 // beside frame 632 for the circuit's picture and frame 633 for its panel.
 constexpr DialogItem kBrowseTracks999[] = {
-    {-1, kClassStatic, "Track Name:", kVis, 6, 4, 100, 9},
-    {631, kClassListBox, "", kTab | WS_VSCROLL | WS_GROUP, 6, 14, 100, 150},
-    {632, kClassStatic, "", kVis, 112, 6, 190, 110},
-    {633, kClassStatic, "", kVis, 112, 120, 190, 44},
-    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 72, 172, 50, 14},
-    {IDCANCEL, kClassButton, "Cancel", kTab, 128, 172, 50, 14},
-    {9, kClassButton, "Help", kTab, 184, 172, 50, 14},
+    {-1, kClassStatic, "Track Name:", kVis, 6, 4, 90, 9},
+    {631, kClassListBox, "", kTab | WS_VSCROLL | WS_GROUP, 6, 14, 90, 178},
+    {632, kClassStatic, "", kVis, 102, 6, 220, 106},
+    {633, kClassStatic, "", kVis, 102, 116, 220, 76},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 102, 200, 50, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 158, 200, 50, 14},
+    {9, kClassButton, "Help", kTab, 214, 200, 50, 14},
 };
 constexpr auto kBrowseTracks666 = layout666(kBrowseTracks999);
 
@@ -465,8 +465,8 @@ constexpr DialogTemplate kDialogs[] = {
     {22033, "Season Standings", kVis, 20, 10, 300, 220, kSeasonStandings999},
     {22053, "Season Standings", kVis, 16, 8, fifths(300), fifths(220), kSeasonStandings666},
     {22030, "Championship Season Race Schedule", kVis, 20, 20, 312, 174, kSeasonSchedule},
-    {22002, "Browse Tracks", kVis, 20, 20, 308, 192, kBrowseTracks999},
-    {22003, "Browse Tracks", kVis, 16, 16, fifths(308), fifths(192), kBrowseTracks666},
+    {22002, "Browse Tracks", kVis, 20, 20, 328, 220, kBrowseTracks999},
+    {22003, "Browse Tracks", kVis, 16, 16, fifths(328), fifths(220), kBrowseTracks666},
 };
 
 constexpr DialogPair kPairs[] = {
