@@ -51,6 +51,7 @@
 #include "sim/savegame.h"
 #include "sim/season.h"
 #include "sim/setupfile.h"
+#include "sim/trackload.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -688,7 +689,10 @@ void torvaWindow::CmBrowseTracks() {
         GameRaceControl& race;
         explicit Host(GameRaceControl& r) : race(r) {}
         void unloadTrack() override { race.unloadTrack(); }
-        void loadTrack() override { race.loadTrack(); }
+        void loadTrack() override {
+            trackLoadInfo(trackCurrent());
+            race.loadTrack();
+        }
     } host(race_);
     torvaTkBrowseDlg dlg(this, *resDialog(resDialogForLayout({22002, 22003}, uiScreenLayout())), host);
     const int result = dlg.Execute();

@@ -3,7 +3,7 @@
 # "Browse Tracks" on the current circuit with its outline drawn in the
 # information panel (the picture is checked for the outline's two colours),
 # the next circuit chosen in the list and OK make it the main window's
-# circuit (its title names it), and Cancel after choosing the first one
+# circuit (its title names it) with each circuit's records kept, and Cancel after choosing the first one
 # again leaves it so. Without Xvfb or xdotool the test is skipped (77).
 set -eu
 bin=$1
@@ -40,6 +40,11 @@ sleep 0.5
 xdotool key Return
 await 10 'case $(xdotool getwindowname "$main") in *" - Millbrook Oval - "*) true ;; *) false ;; esac' ||
   fail "OK did not make Millbrook Oval the circuit (title: $(xdotool getwindowname "$main"))"
+# Each circuit keeps its own records: the browser loaded the oval's over
+# Lakeview's before Lakeview's went back to its folder.
+for t in LAKEVIEW OVAL; do
+  cmp -s "$dir/home/TRACKS/$t/records.txt" "$data/TRACKS/$t/records.txt" || fail "$t's records changed"
+done
 # Lakeview chosen in the list, then Cancel: the oval stays.
 browse
 xdotool key Up
