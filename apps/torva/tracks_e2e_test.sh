@@ -15,10 +15,7 @@ tools="Xvfb xdotool import convert"
 startGame
 case $(xdotool getwindowname "$main") in *" - Lakeview - "*) ;; *) fail "the game did not start at Lakeview" ;; esac
 browse() {
-  xdotool windowfocus --sync "$main" 2>/dev/null || true
-  xdotool key --window "$main" alt+t
-  sleep 0.5
-  xdotool key b
+  menuCommand t b
   browser=$(findWindow '^Browse Tracks$') || fail "Track > Browse showed no browser"
   xdotool windowfocus --sync "$browser" 2>/dev/null || true
   sleep 0.5
