@@ -25,3 +25,12 @@ QImage frontendControlPicture(const char* name);
 // A PCX picture of the home tree as an 8-bit picture; null when it cannot be
 // read.
 std::unique_ptr<TDib> frontendLoadDib(const char* name);
+
+// The circuit's outline in its track folder: one sprite of kTrackDiagramWidth
+// x kTrackDiagramHeight, drawn in the two colours below over the track
+// information panel's own background (colour 0 transparent).
+inline constexpr char kTrackDiagram[] = "LDIAGRAM.STP";
+inline constexpr int kTrackDiagramWidth = 89;
+inline constexpr int kTrackDiagramHeight = 44;
+inline constexpr int kTrackDiagramRoad = 1;  // the circuit's line
+inline constexpr int kTrackDiagramStart = 2; // the start and finish line

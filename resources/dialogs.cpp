@@ -425,6 +425,19 @@ constexpr DialogItem kDriverInfo999[] = {
 };
 constexpr auto kDriverInfo666 = layout666(kDriverInfo999);
 
+// Browse Tracks (22002 in layout 999, 22003 in layout 666): the circuits
+// beside frame 632 for the circuit's picture and frame 633 for its panel.
+constexpr DialogItem kBrowseTracks999[] = {
+    {-1, kClassStatic, "Track Name:", kVis, 6, 4, 90, 9},
+    {631, kClassListBox, "", kTab | WS_VSCROLL | WS_GROUP, 6, 14, 90, 178},
+    {632, kClassStatic, "", kVis, 102, 6, 220, 106},
+    {633, kClassStatic, "", kVis, 102, 116, 220, 76},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 102, 200, 50, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 158, 200, 50, 14},
+    {9, kClassButton, "Help", kTab, 214, 200, 50, 14},
+};
+constexpr auto kBrowseTracks666 = layout666(kBrowseTracks999);
+
 constexpr DialogTemplate kDialogs[] = {
     {5463, "Calibrating joystick %d", kVis, 20, 20, 200, 182, kCalibrate},
     {22006, "Graphics Options", kVis, 20, 20, 342, 208, kGraphics999},
@@ -454,6 +467,8 @@ constexpr DialogTemplate kDialogs[] = {
     {22033, "Season Standings", kVis, 20, 10, 300, 220, kSeasonStandings999},
     {22053, "Season Standings", kVis, 16, 8, fifths(300), fifths(220), kSeasonStandings666},
     {22030, "Championship Season Race Schedule", kVis, 20, 20, 312, 174, kSeasonSchedule},
+    {22002, "Browse Tracks", kVis, 20, 20, 328, 220, kBrowseTracks999},
+    {22003, "Browse Tracks", kVis, 16, 16, fifths(328), fifths(220), kBrowseTracks666},
 };
 
 constexpr DialogPair kPairs[] = {
@@ -466,6 +481,7 @@ constexpr DialogPair kPairs[] = {
     {22031, 22051},
     {22032, 22052},
     {22033, 22053},
+    {22002, 22003},
 };
 
 } // namespace

@@ -225,6 +225,8 @@ constexpr Entry table[] = {
     {idsCreditsFace, "Times New Roman Bold"},
     {idsCreditsHeight, "18"},
     {idsTrackInfoHeight, "16"},
+    {idsBrowseFace, "MS Sans Serif"},
+    {idsBrowseHeight, "14"},
     {idsDriverEntry, "#%s - %s"},
     {idsPaintRunError, "An error occured when trying to run Pintora."},
     {idsPaintChdirError, "An error occured when changing directories to run Pintora."},

@@ -87,6 +87,8 @@ enum StringId : int {
     idsCreditsFace = 14130,
     idsCreditsHeight = 14131,
     idsTrackInfoHeight = 14121,
+    idsBrowseFace = 14122,
+    idsBrowseHeight = 14123,
     idsKbFormat = 15200,
     idsMbFormat = 15201,
     idsValueInvalid = 15450,

@@ -10,6 +10,7 @@
 #include "frontend/garage.h"
 #include "frontend/raceresult.h"
 #include "frontend/seasondlg.h"
+#include "frontend/trackbrowse.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/palette.h"
@@ -51,6 +52,7 @@
 #include "sim/savegame.h"
 #include "sim/season.h"
 #include "sim/setupfile.h"
+#include "sim/trackload.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -219,6 +221,7 @@ enum : int {
     cmSound = 159,
     cmSetControls = 160,
     cmCalibration = 161,
+    cmBrowseTracks = 199,
     cmNoMenuType = 162, // the game type without an Options item
 };
 
@@ -305,6 +308,8 @@ void torvaWindow::SetupWindow() {
     Bind(cmSound, [this] { CmSound(); });
     Bind(cmSetControls, [this] { CmSetControls(); });
     Bind(cmCalibration, [this] { CmCalibration(); });
+    Bind(cmBrowseTracks, [this] { CmBrowseTracks(); });
+    BindEnabler(cmBrowseTracks, [this](TCommandEnabler& ce) { ce.Enable(enables_.trackItems); });
     Bind(cmFileNew, [this] { CmFileNew(); });
     Bind(cmFileOpen, [this] { CmFileOpen(); });
     Bind(cmFileSave, [this] { CmFileSave(); });
@@ -670,6 +675,42 @@ void torvaWindow::shutdownSound() {
 }
 
 void torvaWindow::refreshTrackInfo() { info_->Invalidate(); }
+
+void torvaWindow::CmBrowseTracks() {
+    if (racing_ || !tracksFound_) return;
+    HideReplayPane();
+    // Each circuit shown is loaded with its own records: the current one's
+    // go back to its folder first, and are read again afterwards, so that
+    // the weekend's circuit keeps its own.
+    const int kept = trackCurrent();
+    if (trackEnterCurrentDir() == 0) trackWriteRecords();
+    errClear();
+    fileChdir(libHomeDir());
+    struct Host : TrackBrowseHost {
+        GameRaceControl& race;
+        explicit Host(GameRaceControl& r) : race(r) {}
+        void unloadTrack() override { race.unloadTrack(); }
+        void loadTrack() override {
+            trackLoadInfo(trackCurrent());
+            race.loadTrack();
+        }
+    } host(race_);
+    torvaTkBrowseDlg dlg(this, *resDialog(resDialogForLayout({22002, 22003}, uiScreenLayout())), host);
+    const int result = dlg.Execute();
+    trackSetCurrent(kept);
+    if (trackEnterCurrentDir() == 0) trackReadRecords();
+    errClear();
+    fileChdir(libHomeDir());
+    race_.unloadTrack();
+    if (result == IDOK && dlg.GetTrack() >= 0 && dlg.GetTrack() != kept) {
+        SelectTrack(dlg.GetTrack());
+        if (trackCurrent() != dlg.GetTrack()) race_.loadTrack(); // the change was refused
+    } else {
+        // The current circuit's information and definition again.
+        SelectTrack(kept, false);
+        race_.loadTrack();
+    }
+}
 
 void torvaWindow::showError(int32_t stringId) { errBox(stringId); }
 

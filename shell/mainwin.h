@@ -193,6 +193,9 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     void CmSound();
     void CmSetControls();
     void CmCalibration();
+    // Track > Browse: the track browser, modal; OK selects the circuit
+    // chosen there as the Track menu does, Cancel keeps the current one.
+    void CmBrowseTracks();
     // The standings of the phase: the session times before the race, the
     // race's gaps from its start.
     void CmStandings();

@@ -161,6 +161,14 @@ startGame() {
   game=$!
   mainWindow
 }
+# Picks a menu command of the main window $main: the popup by its Alt
+# letter ($1), then the item by its own letter ($2).
+menuCommand() {
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool key --window "$main" "alt+$1"
+  sleep 0.5
+  xdotool key "$2"
+}
 # File > Exit of the main window $main: the game ($game) must end with status 0.
 fileExit() {
   xdotool windowfocus --sync "$main" 2>/dev/null || true

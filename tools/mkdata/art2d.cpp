@@ -5,6 +5,7 @@
 //   bg.rol, hbg.rol                      background picture and overlay
 //   TRACKS/<folder>/sunny.pcx            the race palette of the circuit
 //   TRACKS/<folder>/MTSHOTC.PCX          the circuit's picture
+//   TRACKS/<folder>/LDIAGRAM.STP         the circuit's outline (art_diagram.cpp)
 //   OBJS/gdalloff.pcx, OBJS/gd*.stp      the graphics-options preview: a
 //                                        scene and ten overlays on it
 //   OBJS/TREE.PMP                        a tree patchmap
@@ -15,6 +16,7 @@
 #include "graphics/pcx.h"
 #include "presentation/stamps.h"
 #include "tools/mkdata/art.h"
+#include "frontend/art.h"
 #include "tools/mkdata/circuit.h"
 #include "tools/mkdata/palette.h"
 
@@ -370,7 +372,8 @@ int mkdataArt2d(const MkdataPaths& paths, std::FILE* err) {
         const fs::path dir = root / "TRACKS" / circuit.folder;
         const uint32_t seed = hashOf(circuit.folder);
         if (!artWriteFile(dir / "sunny.pcx", pcx(landscape(64, 40, seed)), err) ||
-            !artWriteFile(dir / "MTSHOTC.PCX", pcx(landscape(200, 120, seed)), err))
+            !artWriteFile(dir / "MTSHOTC.PCX", pcx(landscape(200, 120, seed)), err) ||
+            !artWriteFile(dir / kTrackDiagram, stpEncode(artTrackDiagram(circuit.geometry)), err))
             return 1;
     }
     return 0;

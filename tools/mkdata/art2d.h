@@ -92,7 +92,11 @@ SpriteRoll artPitBoardRoll(bool high);
 // Writes it as ROL/PITBRD.ROL and HPITBRD.ROL. 0, or 1 after reporting on err.
 int mkdataPitBoardArt(const MkdataPaths& paths, std::FILE* err);
 
+// The outline of a circuit's lap ("LDIAGRAM.STP" of its folder).
+struct TrackGeometry;
+PackedSprite artTrackDiagram(const TrackGeometry& geometry);
+
 // Writes ROL/ (fonts, stamps), bg.rol and hbg.rol, every circuit's
-// "sunny.pcx" and "MTSHOTC.PCX", and OBJS/ (the preview picture, its
+// "sunny.pcx", "MTSHOTC.PCX" and "LDIAGRAM.STP", and OBJS/ (the preview picture, its
 // overlay sprites and a patchmap). 0, or 1 after reporting on err.
 int mkdataArt2d(const MkdataPaths& paths, std::FILE* err);

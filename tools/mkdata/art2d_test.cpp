@@ -1,5 +1,6 @@
 #include "tools/mkdata/art2d.h"
 
+#include "frontend/art.h"
 #include "graphics/dibsprite.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
@@ -105,6 +106,39 @@ TEST_F(Art2dOnGeneratedData, EveryCircuitCarriesTheRacePaletteAndAPicture) {
         EXPECT_EQ(pcxLoadPicture((std::string(folder) + "MTSHOTC.PCX").c_str(), pixels, picture, nullptr), 0);
         EXPECT_GT(picture.width, 100);
     }
+}
+
+// The outline fills its sprite along the longer side of the lap, keeps
+// within the border, and marks the start line once.
+TEST_F(Art2dOnGeneratedData, EveryCircuitCarriesItsOutlineFittedToTheDiagram) {
+    std::vector<std::vector<uint8_t>> outlines;
+    for (const char* folder : {"TRACKS/LAKEVIEW/", "TRACKS/OVAL/"}) {
+        const auto sprite = rollLoadSprite((std::string(folder) + kTrackDiagram).c_str());
+        ASSERT_TRUE(sprite) << folder;
+        EXPECT_EQ(sprite->width, kTrackDiagramWidth);
+        EXPECT_EQ(sprite->height, kTrackDiagramHeight);
+        std::vector<uint8_t> px(size_t(kTrackDiagramWidth + 3) / 4 * 4 * kTrackDiagramHeight, 0);
+        const int32_t stride = (kTrackDiagramWidth + 3) / 4 * 4;
+        gfxDrawSpriteInDib({kTrackDiagramWidth, -kTrackDiagramHeight, px.data()}, sprite.get(), 0, 0);
+        int32_t minX = 999, maxX = -1, minY = 999, maxY = -1, start = 0;
+        for (int32_t y = 0; y < kTrackDiagramHeight; ++y)
+            for (int32_t x = 0; x < kTrackDiagramWidth; ++x) {
+                const uint8_t c = px[size_t(y * stride + x)];
+                if (c == kTrackDiagramStart) ++start;
+                if (c == 0) continue;
+                EXPECT_TRUE(c == kTrackDiagramRoad || c == kTrackDiagramStart) << folder << int(c);
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+        EXPECT_GT(start, 2) << folder;
+        EXPECT_GE(minX, 1) << folder;
+        EXPECT_LE(maxX, kTrackDiagramWidth - 2) << folder;
+        EXPECT_GE(minY, 1) << folder;
+        EXPECT_LE(maxY, kTrackDiagramHeight - 2) << folder;
+        EXPECT_TRUE(maxX - minX >= kTrackDiagramWidth - 10 || maxY - minY >= kTrackDiagramHeight - 10) << folder;
+        outlines.push_back(px);
+    }
+    EXPECT_NE(outlines[0], outlines[1]); // each from its own circuit
 }
 
 // Each overlay of the graphics-options preview draws its own detail over
