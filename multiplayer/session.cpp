@@ -12,6 +12,7 @@
 #include "multiplayer/modem.h"
 #include "multiplayer/netrace.h"
 #include "multiplayer/serial.h"
+#include "sim/racelink.h"
 #include "multiplayer/sessiongate.h"
 #include "platform/pacer/pacer.h"
 #include "support/err.h"
@@ -117,7 +118,7 @@ void runSession(NetRole role, SessionView& view) {
         if (!mpExchangeTracks()) {
             errorBox("Can't exchange tracks");
         } else if (const int32_t track = mpChooseTrack(role, outcome.peerSlot); track >= 0) {
-            view.sessionAgreed(role, track);
+            view.sessionAgreed(role == NetRole::Host, track);
             while (session().gate.passTick(kTick) && net.mpPollMessages(kPollBetweenRaces) != 0) {
             }
         }
@@ -151,7 +152,7 @@ void sessionBody(NetRole role, SessionView* view) {
 
 } // namespace
 
-bool mpStartConnection(NetRole role, SessionView& view) {
+bool mpStartConnection(bool host, SessionView& view) {
     Session& s = session();
     if (s.thread.joinable()) {
         errorBox("Already connected!");
@@ -164,7 +165,7 @@ bool mpStartConnection(NetRole role, SessionView& view) {
     s.gate.reset();
     linkSetCancel(false);
     netSetServices(&services);
-    s.thread = std::thread(sessionBody, role, &view);
+    s.thread = std::thread(sessionBody, host ? NetRole::Host : NetRole::Joiner, &view);
     return true;
 }
 

@@ -25,8 +25,6 @@
 // lock for the main thread to take.
 #pragma once
 
-#include "sim/racelink.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,16 +34,17 @@
 class SessionView {
 public:
     virtual ~SessionView() = default;
-    // Both sides agree on this circuit (an index of sim/tracklist.h) and the
-    // role this side plays in the weekend.
-    virtual void sessionAgreed(NetRole role, int32_t track) = 0;
+    // Both sides agree on this circuit (an index of sim/tracklist.h); host
+    // tells the role this side plays in the weekend.
+    virtual void sessionAgreed(bool host, int32_t track) = 0;
     // The connection has ended (after a failure, a close or a lost link).
     virtual void sessionEnded() = 0;
 };
 
-// Starts the connection's session thread; false, with "Already connected!"
-// in the error box, while one exists.
-bool mpStartConnection(NetRole role, SessionView& view);
+// Starts the connection's session thread as the host (the sponsor of the
+// race) or the joiner; false, with "Already connected!" in the error box,
+// while one exists.
+bool mpStartConnection(bool host, SessionView& view);
 // Stops the session thread in order and closes the link, the port and the
 // tick source; nothing when no connection exists.
 void CloseConnection();

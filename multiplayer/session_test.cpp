@@ -74,7 +74,7 @@ TEST(SessionGate, TwoHoldsNeedTwoReleasesAndAStopEndsAHeldWait) {
 
 class RecordingView : public SessionView {
 public:
-    void sessionAgreed(NetRole, int32_t) override { ++agreed; }
+    void sessionAgreed(bool, int32_t) override { ++agreed; }
     void sessionEnded() override { ++ended; }
     std::atomic<int> agreed{0}, ended{0};
 };
@@ -110,7 +110,7 @@ protected:
 
 TEST_F(Session, ASilentPeerIsWaitedForUntilTheCloseAndNoTickRunsAfterIt) {
     wireAttachMemoryLine(0, &line);
-    ASSERT_TRUE(mpStartConnection(NetRole::Host, view));
+    ASSERT_TRUE(mpStartConnection(true, view));
     EXPECT_TRUE(eventually([] { return mpConnectionState() == 2; }));
     const uint8_t first = linkTick();
     EXPECT_TRUE(eventually([&] { return linkTick() != first; })) << "the link's steps run";
@@ -119,7 +119,7 @@ TEST_F(Session, ASilentPeerIsWaitedForUntilTheCloseAndNoTickRunsAfterIt) {
         return !line.fromPort.empty();
     })) << "the login goes out";
 
-    EXPECT_FALSE(mpStartConnection(NetRole::Joiner, view));
+    EXPECT_FALSE(mpStartConnection(false, view));
     EXPECT_TRUE(boxShown("Already connected!"));
 
     CloseConnection();
@@ -135,14 +135,14 @@ TEST_F(Session, ASilentPeerIsWaitedForUntilTheCloseAndNoTickRunsAfterIt) {
 
 TEST_F(Session, APortThatCannotOpenEndsTheConnectionShownAndAllowsTheNext) {
     wireMapPort(0, "/nonexistent/ttyQ");
-    ASSERT_TRUE(mpStartConnection(NetRole::Joiner, view));
+    ASSERT_TRUE(mpStartConnection(false, view));
     ASSERT_TRUE(eventually([&] { return view.ended.load() == 1; }));
     CloseConnection();
     EXPECT_EQ(mpConnectionState(), 0);
     EXPECT_TRUE(boxShown("/nonexistent/ttyQ"));
     wireMapPort(0, "");
     wireAttachMemoryLine(0, &line);
-    EXPECT_TRUE(mpStartConnection(NetRole::Joiner, view));
+    EXPECT_TRUE(mpStartConnection(false, view));
 }
 
 } // namespace

@@ -423,6 +423,15 @@ constexpr DialogItem kDriverInfo999[] = {
 };
 constexpr auto kDriverInfo666 = layout666(kDriverInfo999);
 
+// Multiplayer Race (22017): sponsor or join a race.
+constexpr DialogItem kMultiplayer[] = {
+    {1032, kClassButton, "&Sponsor a race", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 14, 12, 100, 12},
+    {1033, kClassButton, "&Join a race", kTab | BS_AUTORADIOBUTTON, 14, 28, 100, 12},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 8, 52, 50, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 64, 52, 50, 14},
+    {9, kClassButton, "Help", kTab, 120, 52, 50, 14},
+};
+
 constexpr DialogTemplate kDialogs[] = {
     {5463, "Calibrating joystick %d", kVis, 20, 20, 200, 182, kCalibrate},
     {22006, "Graphics Options", kVis, 20, 20, 342, 208, kGraphics999},
@@ -452,6 +461,7 @@ constexpr DialogTemplate kDialogs[] = {
     {22033, "Season Standings", kVis, 20, 10, 300, 220, kSeasonStandings999},
     {22053, "Season Standings", kVis, 16, 8, fifths(300), fifths(220), kSeasonStandings666},
     {22030, "Championship Season Race Schedule", kVis, 20, 20, 312, 174, kSeasonSchedule},
+    {22017, "Multiplayer Race", kVis, 40, 40, 178, 74, kMultiplayer},
 };
 
 constexpr DialogPair kPairs[] = {

@@ -19,6 +19,7 @@
 #include <string>
 
 class BMButton;
+class SessionView;
 class TMenu;
 
 // Control ids of the main window's children.
@@ -193,6 +194,9 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     void CmSound();
     void CmSetControls();
     void CmCalibration();
+    // Options > Multiplayer Race: the dialog, then the connection's session
+    // thread; the weekend takes the agreed circuit and the role.
+    void CmMultiplayerRace();
     // The standings of the phase: the session times before the race, the
     // race's gaps from its start.
     void CmStandings();
@@ -207,6 +211,7 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     bool TracksFound() const { return tracksFound_; }
 
   private:
+    std::unique_ptr<SessionView> sessionView_;
     // WeekendView
     void setCaptions(const char* go, const char* nextSession) override;
     void applyEnables(const FlowEnables& enables) override;
