@@ -437,6 +437,14 @@ constexpr DialogItem kBrowseTracks999[] = {
     {9, kClassButton, "Help", kTab, 214, 200, 50, 14},
 };
 constexpr auto kBrowseTracks666 = layout666(kBrowseTracks999);
+// Multiplayer Race (22017): sponsor or join a race.
+constexpr DialogItem kMultiplayer[] = {
+    {1032, kClassButton, "&Sponsor a race", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 14, 12, 100, 12},
+    {1033, kClassButton, "&Join a race", kTab | BS_AUTORADIOBUTTON, 14, 28, 100, 12},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 8, 52, 50, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 64, 52, 50, 14},
+    {9, kClassButton, "Help", kTab, 120, 52, 50, 14},
+};
 
 constexpr DialogTemplate kDialogs[] = {
     {5463, "Calibrating joystick %d", kVis, 20, 20, 200, 182, kCalibrate},
@@ -469,6 +477,7 @@ constexpr DialogTemplate kDialogs[] = {
     {22030, "Championship Season Race Schedule", kVis, 20, 20, 312, 174, kSeasonSchedule},
     {22002, "Browse Tracks", kVis, 20, 20, 328, 220, kBrowseTracks999},
     {22003, "Browse Tracks", kVis, 16, 16, fifths(328), fifths(220), kBrowseTracks666},
+    {22017, "Multiplayer Race", kVis, 40, 40, 178, 74, kMultiplayer},
 };
 
 constexpr DialogPair kPairs[] = {

@@ -11,6 +11,7 @@
 #include "frontend/raceresult.h"
 #include "frontend/seasondlg.h"
 #include "frontend/trackbrowse.h"
+#include "frontend/mpdlg.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/palette.h"
@@ -57,8 +58,10 @@
 #include "support/err.h"
 #include "support/file.h"
 #include "support/lib.h"
+#include "multiplayer/session.h"
 
 #include <QApplication>
+#include <functional>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -215,6 +218,7 @@ enum : int {
     cmPreseasonTesting = 152,
     cmSingleRace = 153,
     cmChampionship = 154,
+    cmMultiplayerRace = 155,
     cmCarSets = 156,
     cmRealism = 157,
     cmGraphics = 158,
@@ -249,6 +253,29 @@ bool readTrackPalette(uint8_t* palette) {
     return read;
 }
 
+// The connection's transcript, while no chat window shows it, on the
+// game's error output.
+void printTranscript() {
+    for (const std::string& line : mpTakeTranscript()) std::fprintf(stderr, "transcript: %s\n", line.c_str());
+}
+
+// The session thread's calls, carried over to the main window's thread;
+// dropped once the window is gone.
+class MainSessionView : public SessionView {
+  public:
+    MainSessionView(torvaWindow* window, std::function<void(bool, int32_t)> agreed, std::function<void()> ended)
+        : window_(window), agreed_(std::move(agreed)), ended_(std::move(ended)) {}
+    void sessionAgreed(bool host, int32_t track) override {
+        QMetaObject::invokeMethod(window_, [this, host, track] { agreed_(host, track); }, Qt::QueuedConnection);
+    }
+    void sessionEnded() override { QMetaObject::invokeMethod(window_, ended_, Qt::QueuedConnection); }
+
+  private:
+    torvaWindow* window_;
+    std::function<void(bool, int32_t)> agreed_;
+    std::function<void()> ended_;
+};
+
 std::string lapsText(const TrackInfoValues& info) {
     return "Race laps: " + std::to_string(info.raceLaps[1] > 0 ? info.raceLaps[1] : info.raceLaps[0]);
 }
@@ -268,7 +295,10 @@ torvaWindow::torvaWindow(const QString& title, EnvironmentSteps& steps)
     background_ = dibFromResource(idbBackground);
 }
 
-torvaWindow::~torvaWindow() { env_.FreeEnvironment(); }
+torvaWindow::~torvaWindow() {
+    CloseConnection();
+    env_.FreeEnvironment();
+}
 
 int32_t torvaWindow::GetPictureOffset() const {
     return ::GetPictureOffset(GetClientRect().height(), background_ ? background_->Height() : 0).offset;
@@ -300,6 +330,7 @@ void torvaWindow::SetupWindow() {
     Bind(cmPreseasonTesting, [this] { CmPreseasonTesting(); });
     Bind(cmSingleRace, [this] { CmSingleRace(); });
     Bind(cmChampionship, [this] { CmChampionship(); });
+    Bind(cmMultiplayerRace, [this] { CmMultiplayerRace(); });
     Bind(cmDriverInfo, [this] { CmDriverInfo(); });
     Bind(cmRealism, [this] { CmRealism(); });
     Bind(cmCarSets, [this] { CmCarSets(); });
@@ -722,6 +753,30 @@ void torvaWindow::CmPreseasonTesting() {
 void torvaWindow::CmSingleRace() {
     if (!querySaveGame()) return;
     if (flow_.SetGameType(kGameSingleRace)) gameUnsaved = true;
+}
+
+void torvaWindow::CmMultiplayerRace() {
+    if (racing_ || !PMultiplayerMayOpen()) return;
+    PMultiplayer dlg(this);
+    if (dlg.Execute() != IDOK) return;
+    if (flow_.GetGameType() != kGameMultiplayer && !flow_.SetGameType(kGameMultiplayer)) return;
+    if (!sessionView_)
+        sessionView_ = std::make_unique<MainSessionView>(
+            this,
+            [this](bool host, int32_t track) {
+                printTranscript();
+                flow_.SetRole(host ? kRoleHost : kRoleJoiner);
+                SelectTrack(track);
+                gameTrace("multiplayer %s on %s", host ? "host" : "joiner", trackDirName(track));
+            },
+            [this] {
+                printTranscript();
+                CloseConnection();
+                gameTrace("multiplayer connection ended");
+                flow_.SetRole(kRoleSingle);
+                if (flow_.GetGameType() == kGameMultiplayer) flow_.SetGameType(kGameSingleRace);
+            });
+    mpStartConnection(dlg.Sponsor(), *sessionView_);
 }
 
 void torvaWindow::CmDriverInfo() {

@@ -19,6 +19,7 @@
 #include <string>
 
 class BMButton;
+class SessionView;
 class TMenu;
 
 // Control ids of the main window's children.
@@ -196,6 +197,9 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     // Track > Browse: the track browser, modal; OK selects the circuit
     // chosen there as the Track menu does, Cancel keeps the current one.
     void CmBrowseTracks();
+    // Options > Multiplayer Race: the dialog, then the connection's session
+    // thread; the weekend takes the agreed circuit and the role.
+    void CmMultiplayerRace();
     // The standings of the phase: the session times before the race, the
     // race's gaps from its start.
     void CmStandings();
@@ -210,6 +214,7 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     bool TracksFound() const { return tracksFound_; }
 
   private:
+    std::unique_ptr<SessionView> sessionView_;
     // WeekendView
     void setCaptions(const char* go, const char* nextSession) override;
     void applyEnables(const FlowEnables& enables) override;

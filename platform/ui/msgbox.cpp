@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 
 #include <utility>
 #include <vector>
@@ -53,6 +54,14 @@ QMessageBox::Icon iconOf(WinIcon icon) {
 
 int uiMessageBox(const WinMessageBox& box) {
     uiQtApp();
+    // A box asked for on another thread (the two-player connection's) is
+    // shown by the main thread, whose windows it belongs to; the caller
+    // goes on as though the first button were pressed, so that a main
+    // thread waiting for that thread cannot deadlock with it.
+    if (QThread::currentThread() != qApp->thread()) {
+        QMetaObject::invokeMethod(qApp, [box] { uiMessageBox(box); }, Qt::QueuedConnection);
+        return buttonsOf(box.buttons).front().second;
+    }
     QWidget* owner = box.ownedByActiveWindow ? QApplication::activeWindow() : nullptr;
     QMessageBox mb(iconOf(box.icon), QString::fromStdString(box.caption),
                    QString::fromStdString(box.text), QMessageBox::NoButton, owner);

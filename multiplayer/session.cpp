@@ -1,0 +1,196 @@
+// SESSION - the connection session thread (see session.h).
+//
+// The connection's tick source is a ticker thread of our own rather than
+// the race's timer: between races nothing else runs the link's steps, and
+// the race takes the ticks over from it when one starts. It starts once the
+// link is open (a modem's exchange reads the port itself before that) and
+// is joined before the link closes.
+#include "multiplayer/session.h"
+
+#include "multiplayer/handshake.h"
+#include "multiplayer/link.h"
+#include "multiplayer/modem.h"
+#include "multiplayer/netrace.h"
+#include "multiplayer/serial.h"
+#include "sim/racelink.h"
+#include "multiplayer/sessiongate.h"
+#include "platform/pacer/pacer.h"
+#include "support/err.h"
+#include "support/netsvc.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+namespace {
+
+constexpr int32_t kJoinerSlot = 2;
+constexpr auto kTick = std::chrono::nanoseconds(1000000000LL / kPacerTicksPerSecond);
+
+std::mutex transcriptMutex;
+std::vector<std::string> transcript;
+
+void logLine(const char* text) {
+    std::string line(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    std::scoped_lock lock(transcriptMutex);
+    transcript.push_back(std::move(line));
+}
+
+// The race's link of a connection, its transcript into the queue.
+class SessionNet : public NetRace {
+public:
+    using NetRace::NetRace;
+    void chatLogLine(const char* text) override { logLine(text); }
+};
+
+// The link's steps at the tick rate on a thread of their own.
+class Ticker {
+public:
+    void start() {
+        done_ = false;
+        thread_ = std::thread([this] {
+            for (auto due = std::chrono::steady_clock::now(); !done_.load(); due += kTick) {
+                {
+                    std::scoped_lock lock(linkMutex());
+                    linkReceiveTick();
+                    linkSendTick();
+                }
+                std::this_thread::sleep_until(due);
+            }
+        });
+    }
+    void stop() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+struct Session {
+    std::thread thread;
+    std::atomic<std::thread::id> threadId{};
+    std::atomic<int32_t> state{0};
+    SessionGate gate;
+    Ticker ticker;
+};
+
+Session& session() {
+    static Session s;
+    return s;
+}
+
+class SessionServices : public NetServices {
+public:
+    bool onSessionThread() override { return std::this_thread::get_id() == session().threadId.load(); }
+};
+SessionServices services;
+
+// The port, the modem's exchange and the link; false when one fails (the
+// reason has been shown).
+bool openConnection(NetRole role) {
+    const ConnectionSettings& c = connectionSettings();
+    session().state = 1;
+    if (serialOpen(c.portBase, c.baud, c.dataBits, c.parity, c.stopBits) != 1) return false;
+    if (c.kind == kLinkModem) {
+        logLine(role == NetRole::Host ? "Answering..." : "Dialing...");
+        if ((role == NetRole::Host ? modemAnswer() : modemDial()) != 1) return false;
+    }
+    std::scoped_lock lock(linkMutex());
+    linkState().kind = c.kind;
+    return linkOpen(role == NetRole::Joiner) == 1;
+}
+
+// Login, track exchange and choice, then the wait until the connection ends.
+void runSession(NetRole role, SessionView& view) {
+    SessionNet net(role, kJoinerSlot);
+    netRaceInstall(&net);
+    session().state = 2;
+    session().ticker.start();
+    LoginOutcome outcome;
+    outcome.peerSlot = kJoinerSlot;
+    if (mpLogin(role, outcome)) {
+        if (!mpExchangeTracks()) {
+            errorBox("Can't exchange tracks");
+        } else if (const int32_t track = mpChooseTrack(role, outcome.peerSlot); track >= 0) {
+            view.sessionAgreed(role == NetRole::Host, track);
+            while (session().gate.passTick(kTick) && net.mpPollMessages(kPollBetweenRaces) != 0) {
+            }
+        }
+    }
+    session().ticker.stop();
+    netRaceInstall(nullptr);
+}
+
+void hangUp() {
+    const int32_t kind = connectionSettings().kind;
+    {
+        std::scoped_lock lock(linkMutex());
+        if (kind == kLinkModem && session().state == 2) {
+            logLine("Hanging Up");
+            linkStopReceiver();
+            modemHangUp();
+        }
+        linkClose();
+    }
+    serialClose();
+    session().state = 0;
+}
+
+void sessionBody(NetRole role, SessionView* view) {
+    session().threadId = std::this_thread::get_id();
+    if (openConnection(role)) runSession(role, *view);
+    hangUp();
+    errClear();
+    view->sessionEnded();
+}
+
+} // namespace
+
+bool mpStartConnection(bool host, SessionView& view) {
+    Session& s = session();
+    if (s.thread.joinable()) {
+        errorBox("Already connected!");
+        return false;
+    }
+    {
+        std::scoped_lock lock(transcriptMutex);
+        transcript.clear();
+    }
+    s.gate.reset();
+    linkSetCancel(false);
+    netSetServices(&services);
+    s.thread = std::thread(sessionBody, host ? NetRole::Host : NetRole::Joiner, &view);
+    return true;
+}
+
+void CloseConnection() {
+    Session& s = session();
+    if (!s.thread.joinable()) return;
+    s.gate.requestStop();
+    linkSetCancel(true);
+    s.thread.join();
+    s.threadId = std::thread::id{};
+    linkSetCancel(false);
+    netSetServices(nullptr);
+}
+
+int32_t mpConnectionState() { return session().state.load(); }
+
+bool mpSessionThreadExists() { return session().thread.joinable(); }
+
+void mpHoldSessionThread() {
+    if (mpSessionThreadExists()) session().gate.hold();
+}
+
+int mpReleaseSessionThread(bool drop) { return mpSessionThreadExists() ? session().gate.release(drop) : -1; }
+
+std::vector<std::string> mpTakeTranscript() {
+    std::scoped_lock lock(transcriptMutex);
+    return std::exchange(transcript, {});
+}
