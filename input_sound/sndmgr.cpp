@@ -286,6 +286,8 @@ void sndSetSkid(int32_t pitch, int32_t volume, int32_t volumeStep) {
 
 bool sndIsReady() { return m.ready; }
 
+int32_t sndDriverHandle() { return m.driverHandle; }
+
 void sndInit() {
     if (m.ready) return;
     m.driver = SoundDriver{};

@@ -64,6 +64,8 @@ void sndSetEngine(int32_t pitch, int32_t pitchStep, int32_t volume);
 void sndSetSkid(int32_t pitch, int32_t volume, int32_t volumeStep);
 
 bool sndIsReady();
+// The open driver's handle, for the calls the manager does not make itself.
+int32_t sndDriverHandle();
 // Opens the driver and loads both loops; failures are shown and leave the
 // manager not ready, with errFlag cleared.
 void sndInit();
