@@ -69,6 +69,9 @@ int32_t sndDriverHandle();
 // Opens the driver and loads both loops; failures are shown and leave the
 // manager not ready, with errFlag cleared.
 void sndInit();
+// The same without a box: for the intro and the credits, which play silent
+// when the sound does not open and leave the telling to the race.
+void sndInitQuietly();
 void sndShutdown();
 int32_t sndLoadEffects(); // 0 or errFlag
 void sndFreeEffects();
