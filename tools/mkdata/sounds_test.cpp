@@ -47,11 +47,21 @@ protected:
         errClear();
         fs::remove_all(top);
     }
+    // The generated tree as the home, and the mixer on the capture device.
+    void playHere() {
+        fsMapDrive(2, top.string());
+        ASSERT_TRUE(fsSetCurrentDrive(2));
+        ASSERT_EQ(libInit(), 0);
+        capture.wavPath = (top / "capture.wav").string();
+        audioSetCapture(&capture);
+        sndSetBackEnd(1);
+    }
     Bytes sound(const std::string& name) const {
         std::ifstream in(top / "SOUND" / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     fs::path top;
+    AudioCaptureConfig capture;
 };
 
 // The lag (in lo..hi) where the signal best matches itself.
@@ -106,13 +116,7 @@ TEST_F(MkdataSounds, EverySoundIsUnsigned8BitAndAudible) {
 
 // What mkdata writes, the sound manager loads.
 TEST_F(MkdataSounds, TheManagerLoadsThem) {
-    fsMapDrive(2, top.string());
-    ASSERT_TRUE(fsSetCurrentDrive(2));
-    ASSERT_EQ(libInit(), 0);
-    AudioCaptureConfig capture;
-    capture.wavPath = (top / "capture.wav").string();
-    audioSetCapture(&capture);
-    sndSetBackEnd(1);
+    ASSERT_NO_FATAL_FAILURE(playHere());
     sndInit();
     ASSERT_TRUE(sndIsReady());
     EXPECT_EQ(sndLoadEffects(), 0);
@@ -124,13 +128,7 @@ TEST_F(MkdataSounds, TheManagerLoadsThem) {
 TEST_F(MkdataSounds, TheMusicPlaysToItsEndThroughTheStream) {
     const Bytes music = sound(kSndMusicFile);
     EXPECT_EQ(music.size(), 60u * 11025u);
-    fsMapDrive(2, top.string());
-    ASSERT_TRUE(fsSetCurrentDrive(2));
-    ASSERT_EQ(libInit(), 0);
-    AudioCaptureConfig capture;
-    capture.wavPath = (top / "capture.wav").string();
-    audioSetCapture(&capture);
-    sndSetBackEnd(1);
+    ASSERT_NO_FATAL_FAILURE(playHere());
     SoundDriver driver;
     int32_t handle = 0;
     ASSERT_EQ(sosInitDriver(&driver, &handle), 0);
