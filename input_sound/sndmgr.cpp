@@ -286,28 +286,36 @@ void sndSetSkid(int32_t pitch, int32_t volume, int32_t volumeStep) {
 
 bool sndIsReady() { return m.ready; }
 
-void sndInit() {
+int32_t sndDriverHandle() { return m.driverHandle; }
+
+namespace {
+
+// Opens the driver and loads both loops; on failure, with `tell`, the box
+// and the log line say why.
+void openDriver(bool tell) {
     if (m.ready) return;
     m.driver = SoundDriver{};
     m.driver.rate = 11025;
     const int32_t code = m.calls->initDriver(&m.driver, &m.driverHandle);
     if (code != 0) {
-        const char* text = m.calls->errorText(code);
-        dbgPrintf("Digital Sound Device Initialization Error : %s\n", text ? text : "");
-        errorBox("Unable to init SOS SFX System.  Verify sound card settings in setup.exe.\n");
+        if (tell) {
+            const char* text = m.calls->errorText(code);
+            dbgPrintf("Digital Sound Device Initialization Error : %s\n", text ? text : "");
+            errorBox("Unable to init SOS SFX System.  Verify sound card settings in setup.exe.\n");
+        }
         errClear();
         return;
     }
     SoundCaps caps;
     m.calls->getCaps(m.driverHandle, &caps);
     if (!loadRaw(kSndEngineFile, &m.engine)) {
-        errorBox("Couldn't read engine sound.  Incomplete installation?\n");
+        if (tell) errorBox("Couldn't read engine sound.  Incomplete installation?\n");
         m.calls->uninitDriver(m.driverHandle, 1, 1);
         errClear();
         return;
     }
     if (!loadRaw(kSndSkidFile, &m.skid)) {
-        errorBox("Couldn't read skid sound.  Incomplete installation?\n");
+        if (tell) errorBox("Couldn't read skid sound.  Incomplete installation?\n");
         freeLoaded(&m.engine);
         m.calls->uninitDriver(m.driverHandle, 1, 1);
         errClear();
@@ -317,6 +325,12 @@ void sndInit() {
     m.ready = true;
     errClear();
 }
+
+} // namespace
+
+void sndInit() { openDriver(true); }
+
+void sndInitQuietly() { openDriver(false); }
 
 void sndShutdown() {
     if (!m.ready) return;

@@ -64,9 +64,14 @@ void sndSetEngine(int32_t pitch, int32_t pitchStep, int32_t volume);
 void sndSetSkid(int32_t pitch, int32_t volume, int32_t volumeStep);
 
 bool sndIsReady();
+// The open driver's handle, for the calls the manager does not make itself.
+int32_t sndDriverHandle();
 // Opens the driver and loads both loops; failures are shown and leave the
 // manager not ready, with errFlag cleared.
 void sndInit();
+// The same without a box: for the intro and the credits, which play silent
+// when the sound does not open and leave the telling to the race.
+void sndInitQuietly();
 void sndShutdown();
 int32_t sndLoadEffects(); // 0 or errFlag
 void sndFreeEffects();

@@ -319,4 +319,21 @@ TEST_F(SoundManager, MissingFilesLeaveTheManagerNotReady) {
     EXPECT_EQ(sndPlayEffect(kSndWrenchOnId, 127), -1) << "no effect plays from a partial set";
 }
 
+// The quiet open fails the same ways with no box; it opens as sndInit does.
+TEST_F(SoundManager, TheQuietOpenShowsNoBox) {
+    std::filesystem::remove(host("c/SOUND/skidloop.raw"));
+    sndInitQuietly();
+    EXPECT_FALSE(sndIsReady());
+    initResult = 3;
+    sndInitQuietly();
+    EXPECT_FALSE(sndIsReady());
+    EXPECT_EQ(errFlag, 0);
+    EXPECT_TRUE(winMessageBoxLog().empty());
+    initResult = 0;
+    put("c/SOUND/skidloop.raw", "x");
+    sndInitQuietly();
+    EXPECT_TRUE(sndIsReady());
+    EXPECT_EQ(sndDriverHandle(), 77);
+}
+
 }  // namespace

@@ -9,16 +9,24 @@
 //
 // State: the running flag (one credits screen at a time: closing the game
 // from the about box's credits does not start a second one) and the screen
-// that holds it. The timer runs on the main thread, like everything here;
-// the screen plays no music (the game ships no intro music).
+// that holds it. The timer runs on the main thread, like everything here.
+//
+// Music: the intro's "intro.raw" (input_sound/sndmusic) at the music
+// group's volume, both buffers filled before the first plays and fed each
+// tick after the sound service; without sound or the file the text scrolls
+// silently. The sound is opened for the screen, without a box, when it was
+// not open, and closed again when the screen ends; music stops with it.
 #include "shell/credits.h"
 
 #include "frontend/art.h"
+#include "input_sound/sndmgr.h"
+#include "input_sound/sndmusic.h"
 #include "platform/ui/controls.h"
 #include "resources/dialogs.h"
 #include "resources/strings.h"
 #include "support/err.h"
 #include "support/file.h"
+#include "support/fxmath.h"
 #include "support/lib.h"
 
 #include <QFontMetrics>
@@ -250,7 +258,10 @@ void bitmapCreditTextWindow::DrawLines(QPainter& painter) const {
 torvaFCreditDlg::torvaFCreditDlg(TWindow* parent, int id) : TDialog(parent, *resDialog(id)) {}
 
 torvaFCreditDlg::~torvaFCreditDlg() {
-    if (owner_) running = false;
+    if (owner_) {
+        stopMusic();
+        running = false;
+    }
 }
 
 void torvaFCreditDlg::SetupWindow() {
@@ -288,8 +299,23 @@ void torvaFCreditDlg::SetupWindow() {
         const QRect p = over->frameGeometry();
         move(p.x() + (p.width() - width()) / 2, p.y() + (p.height() - height()) / 2);
     }
+    soundOpened_ = !sndIsReady();
+    if (soundOpened_) sndInitQuietly();
+    soundOpened_ = soundOpened_ && sndIsReady();
+    sndApplyVolumes();
+    if (sndIsReady() && musicOpen(sndDriverHandle(), fxMulDiv(sndGroupVolume(kGroupMusic), 127, 100) << 8)) {
+        musicFeed();
+        musicFeed();
+    }
     text_->Scroll(kCreditsFirst, 0);
     SetTimer(kCreditsTimer, kCreditsTickMs);
+    musicStart();
+}
+
+void torvaFCreditDlg::stopMusic() {
+    musicClose();
+    if (soundOpened_) sndShutdown();
+    soundOpened_ = false;
 }
 
 void torvaFCreditDlg::EvTimer(int id) {
@@ -298,6 +324,8 @@ void torvaFCreditDlg::EvTimer(int id) {
 
 void torvaFCreditDlg::creditsTick() {
     if (!text_) return;
+    sndTick(); // the back end's service first: what it played frees a buffer
+    musicFeed();
     if (text_->Finished()) {
         if (++endCounter_ == 0) creditsClose();
         return;
@@ -307,7 +335,10 @@ void torvaFCreditDlg::creditsTick() {
 
 void torvaFCreditDlg::creditsClose() {
     KillTimer(kCreditsTimer);
-    if (owner_) running = owner_ = false;
+    if (owner_) {
+        stopMusic();
+        running = owner_ = false;
+    }
     EndDialog(IDOK);
 }
 

@@ -104,9 +104,11 @@ class torvaFCreditDlg : public TDialog {
     bitmapCreditTextWindow* TextWindow() const { return text_; }
 
   private:
+    void stopMusic();
     bitmapCreditTextWindow* text_ = nullptr;
     uint8_t endCounter_ = 0;
-    bool owner_ = false; // this screen holds the running flag
+    bool owner_ = false;       // this screen holds the running flag
+    bool soundOpened_ = false; // this screen opened the sound driver
 };
 
 // Whether a credits screen is running.

@@ -2,12 +2,20 @@
 // the one-screen guard and the about box that leads to it.
 #include "shell/credits.h"
 
+#include "input_sound/sndcall.h"
+#include "input_sound/sndmgr.h"
+#include "input_sound/sndmusic.h"
+#include "platform/audio/output.h"
 #include "platform/ui/app.h"
 #include "platform/ui/grab.h"
 #include "platform/win/strings.h"
 #include "resources/strings.h"
 #include "resources/version.h"
 #include "shell/about.h"
+#include "sim/options.h"
+#include "support/fgmem.h"
+#include "support/hometree_testing.h"
+#include "support/lib.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -127,6 +135,71 @@ TEST_F(CreditsScreen, AModalRunEndsWithEscapeAndClearsTheGuard) {
     });
     EXPECT_TRUE(torvaRunCredits(nullptr, 999));
     EXPECT_FALSE(creditsRunning());
+}
+
+// The credits with a sound device (the capture device) and a home tree.
+class CreditsMusic : public HomeTree {
+  protected:
+    void SetUp() override {
+        HomeTree::SetUp();
+        uiQtApp();
+        winRegisterStringTable(resStringLookup);
+        memReset();
+        optReset();
+        sndReset();
+        sosReset();
+        sndSetBackEnd(1);
+        put("c/SOUND/fullloop.raw", std::string(200, '\x90'));
+        put("c/SOUND/skidloop.raw", std::string(100, '\x70'));
+        ASSERT_EQ(libInit(), 0);
+        for (int id = OPT_VOLUME_FIRST; id <= OPT_VOLUME_LAST; ++id) setOption(0, id, 100);
+        setOption(0, OPT_MASTER_VOLUME, 100);
+        capture_.wavPath = (top / "capture.wav").string();
+        audioSetCapture(&capture_);
+    }
+    void TearDown() override {
+        sndReset();
+        sosReset();
+        sndSetBackEnd(0);
+        audioSetCapture(nullptr);
+        optReset();
+        HomeTree::TearDown();
+    }
+    AudioCaptureConfig capture_;
+};
+
+TEST_F(CreditsMusic, TheMusicPlaysWhileTheTextScrollsAndStopsWhenTheScreenCloses) {
+    put("c/SOUND/intro.raw", std::string(20 * 4096, '\xA0'));
+    for (int command : {IDOK, IDCANCEL}) {
+        torvaFCreditDlg dialog(nullptr, 22056);
+        dialog.Create();
+        ASSERT_TRUE(creditsRunning());
+        EXPECT_TRUE(sndIsReady()) << "the screen opened the sound";
+        EXPECT_TRUE(musicPlaying());
+        for (int i = 0; i < 30; ++i) {
+            dialog.creditsTick();
+            audioCapturePump(368);
+        }
+        EXPECT_TRUE(musicPlaying()) << "fed on each tick";
+        dialog.SendCommand(command);
+        EXPECT_FALSE(dialog.IsCreated());
+        EXPECT_FALSE(musicIsOpen()) << command;
+        EXPECT_FALSE(sndIsReady()) << "what the screen opened it closes";
+    }
+}
+
+TEST_F(CreditsMusic, ASoundOpenBeforeStaysOpenAndWithoutTheFileTheTextScrollsSilently) {
+    sndInit();
+    ASSERT_TRUE(sndIsReady());
+    torvaFCreditDlg dialog(nullptr, 22056);
+    dialog.Create();
+    EXPECT_FALSE(musicIsOpen());
+    EXPECT_FALSE(musicPlaying());
+    const QImage before = uiGrab(dialog.TextWindow());
+    for (int i = 0; i < 10; ++i) dialog.creditsTick();
+    EXPECT_NE(uiGrab(dialog.TextWindow()), before);
+    dialog.SendCommand(IDCANCEL);
+    EXPECT_TRUE(sndIsReady()) << "the main window's sound is left open";
 }
 
 // The about box's statics from a version block.

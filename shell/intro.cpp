@@ -21,6 +21,8 @@
 #include "graphics/view.h"
 #include "graphics/viewport.h"
 #include "input_sound/input.h"
+#include "input_sound/sndmgr.h"
+#include "input_sound/sndmusic.h"
 #include "platform/win/process.h"
 #include "presentation/camera.h"
 #include "presentation/cockpit.h"
@@ -33,6 +35,7 @@
 #include "sim/tracklist.h"
 #include "support/err.h"
 #include "support/file.h"
+#include "support/fxmath.h"
 #include "support/lib.h"
 
 #include <QApplication>
@@ -68,7 +71,24 @@ class GameIntroStage : public IntroStage {
         replayBuildHalfFrame();
     }
     void fullFrame() override { replayBuildFullFrame(); }
+    void feedMusic() override {
+        sndTick(); // the back end's service first: what it played frees a buffer
+        musicFeed();
+    }
+    void startMusic() override { musicStart(); }
+    bool musicPlaying() override { return ::musicPlaying(); }
 };
+
+// The music on the sound driver, opened without a box when it is not open
+// (the race tells of a missing device); true when the intro opened the driver.
+bool openMusic() {
+    const bool opened = !sndIsReady();
+    if (opened) sndInitQuietly();
+    sndApplyVolumes();
+    const int32_t volume = fxMulDiv(sndGroupVolume(kGroupMusic), 127, 100) << 8;
+    if (sndIsReady()) musicOpen(sndDriverHandle(), volume);
+    return opened && sndIsReady();
+}
 
 // Whether a key, a mouse button or a joystick button went down since the last test.
 bool skipPressed() {
@@ -135,6 +155,10 @@ bool readIntroReplay() {
 std::span<const IntroCamera> introCameraSchedule() { return kSchedule; }
 
 void introStep(IntroPass& pass, IntroStage& stage) {
+    if (pass.music) {
+        stage.feedMusic();
+        if (pass.musicStarted) pass.musicPlaying = stage.musicPlaying();
+    }
     for (const IntroCamera& c : kSchedule)
         if (c.frame == pass.frame) stage.selectCamera(c.car, c.mode);
     if (pass.half) {
@@ -144,8 +168,11 @@ void introStep(IntroPass& pass, IntroStage& stage) {
     }
     pass.half = !pass.half;
     ++pass.frame;
-    if (pass.frame == kIntroMusicFrame) pass.musicStarted = pass.musicPlaying = true;
-    if (pass.frame == kIntroLastFrame) {
+    if (pass.frame == kIntroMusicFrame) {
+        pass.musicStarted = pass.musicPlaying = true;
+        if (pass.music) stage.startMusic();
+    }
+    if (pass.frame == kIntroLastFrame && !pass.music) {
         pass.musicPlaying = false;
         pass.musicStarted = true;
     }
@@ -164,6 +191,7 @@ int RunIntroSequence() {
     // The circuit's colours, for each pass after the title's.
     const std::vector<DdColour> race(palRaceEntries(), palRaceEntries() + 256);
     GameIntroStage stage;
+    const bool soundOpened = openMusic();
     cockpitSelectFullScreenViewport();
     spanBuildClipTables();
     auto next = std::chrono::steady_clock::now();
@@ -174,6 +202,7 @@ int RunIntroSequence() {
         camReset();
         replayResetPlayback(-1);
         IntroPass pass;
+        pass.music = musicIsOpen();
         while (!skipped && !introPassOver(pass)) {
             introStep(pass, stage);
             drawFrame();
@@ -183,6 +212,7 @@ int RunIntroSequence() {
             }
             skipped = tickOver(next);
         }
+        musicRewind();
         if (skipped) break;
         if (!showTitle()) {
             errFlag = 1;
@@ -192,6 +222,8 @@ int RunIntroSequence() {
         palSetBlack();
         first = true;
     }
+    musicClose();
+    if (soundOpened) sndShutdown();
     palFadeOut();
     replayFreeBuffer();
     fileChdir(libHomeDir());

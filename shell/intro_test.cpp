@@ -1,5 +1,5 @@
-// The intro's pass on a stepping clock: the cameras it switches to and when
-// the pass ends.
+// The intro's pass on a stepping clock: the cameras it switches to, the
+// music it feeds and starts, and when the pass ends.
 #include "shell/intro.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +24,16 @@ class RecordingStage : public IntroStage {
         ++fulls;
         ++steps;
     }
+    // The music plays from its start until the step `musicEnds`.
+    void feedMusic() override { ++feeds; }
+    void startMusic() override {
+        ++starts;
+        startStep = steps;
+    }
+    bool musicPlaying() override { return starts > 0 && steps < musicEnds; }
     std::vector<Cut> cuts;
     int32_t steps = 0, halves = 0, fulls = 0;
+    int32_t feeds = 0, starts = 0, startStep = -1, musicEnds = 0;
 };
 
 TEST(Intro, APassCutsToEachScheduledCameraAtItsFrameAndEndsAtFrame2078) {
@@ -64,6 +72,39 @@ TEST(Intro, TheMusicMarksGoOnAtFrame170AndThePassIsOverOnlyAtItsEnd) {
     }
     introStep(pass, stage);
     EXPECT_TRUE(introPassOver(pass));
+}
+
+TEST(Intro, WithMusicThePassEndsWhenTheMusicRunsOutNotAtItsLastFrame) {
+    const struct {
+        int32_t musicEnds, steps;
+    } cases[] = {
+        {600, 601},                        // shorter than the replay
+        {3000, 3001},                      // longer: the replay runs on past frame 2078
+        {kIntroMusicFrame, kIntroMusicFrame + 1}, // nothing to play: over at the first look
+    };
+    for (const auto& c : cases) {
+        RecordingStage stage;
+        stage.musicEnds = c.musicEnds;
+        IntroPass pass;
+        pass.music = true;
+        int32_t steps = 0;
+        while (!introPassOver(pass)) {
+            introStep(pass, stage);
+            ASSERT_LT(++steps, 5000) << "the pass never ends";
+        }
+        EXPECT_EQ(steps, c.steps) << c.musicEnds;
+        EXPECT_EQ(stage.feeds, steps) << "fed at every step";
+        EXPECT_EQ(stage.starts, 1);
+        EXPECT_EQ(stage.startStep, kIntroMusicFrame) << "started as frame 170 is counted";
+    }
+}
+
+TEST(Intro, WithoutMusicNothingIsFedOrStarted) {
+    RecordingStage stage;
+    IntroPass pass;
+    while (!introPassOver(pass)) introStep(pass, stage);
+    EXPECT_EQ(stage.feeds, 0);
+    EXPECT_EQ(stage.starts, 0);
 }
 
 } // namespace

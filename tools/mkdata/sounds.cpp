@@ -2,7 +2,8 @@
 // the pit-stop wrench and air hiss, all synthesised here, and four voice clips
 // (the greeting, "what", and the end-of-race scenes' victory and champion)
 // spoken by espeak-ng from our own words (a plain synthesised stand-in when
-// espeak-ng is missing). Every sound is headerless unsigned 8-bit mono at
+// espeak-ng is missing), and the music of the intro and the credits,
+// composed here. Every sound is headerless unsigned 8-bit mono at
 // 11025 samples per second.
 //
 // The engine loop holds whole periods of its lowest partial, so it loops
@@ -199,6 +200,85 @@ Wave readSpeech(const std::string& path) {
     return {};
 }
 
+// The intro's music, about 60 s: 30 bars of 4/4 at 120 beats a minute over
+// the chords A minor, F, C and G, one a bar. Four bars of the chords alone,
+// then bass, drums and from bar 8 an arpeggio of the chord an octave up, the
+// last two bars one held A minor chord dying away.
+Wave introMusic() {
+    constexpr double beat = 0.5;
+    constexpr int bars = 30;
+    const int length = static_cast<int>(bars * 4 * beat * kRate);
+    Wave w(static_cast<size_t>(length), 0.0);
+    // Semitones above A (110 Hz) of each chord's notes: Am, F, C, G.
+    constexpr int chords[4][3] = {{0, 3, 7}, {-4, 0, 3}, {3, 7, 10}, {-2, 2, 5}};
+    const auto hz = [](int semitones) { return 110.0 * std::pow(2.0, semitones / 12.0); };
+    const auto add = [&](double start, double seconds, auto&& voice) {
+        const int from = static_cast<int>(start * kRate);
+        const int to = std::min(length, from + static_cast<int>(seconds * kRate));
+        for (int i = std::max(from, 0); i < to; ++i) w[static_cast<size_t>(i)] += voice((i - from) / kRate);
+    };
+    const auto sine = [](double f, double t) { return std::sin(2 * std::numbers::pi * f * t); };
+    Noise noise{4242};
+    for (int bar = 0; bar < bars; ++bar) {
+        const double at = bar * 4 * beat;
+        const bool ending = bar >= bars - 2;
+        const int* chord = chords[ending ? 0 : bar % 4];
+        // The pad: each chord note with two soft overtones, swelling in and
+        // out over its bar; the ending's chord held over both bars.
+        if (bar != bars - 1)
+            for (int k = 0; k < 3; ++k) {
+                const double f = hz(chord[k] + 12);
+                add(at, ending ? 8 * beat : 4 * beat, [&, f](double t) {
+                    const double swell = ending ? std::exp(-0.9 * t) : std::min(1.0, t / 0.08) * std::min(1.0, (2.0 - t) / 0.1);
+                    return 0.07 * swell * (sine(f, t) + 0.3 * sine(2 * f, t) + 0.12 * sine(3 * f, t));
+                });
+            }
+        if (bar < 4 || ending) continue;
+        // The bass: the root in eighths, plucked.
+        for (int e = 0; e < 8; ++e) {
+            const double f = hz(chord[0] - 12) * (e % 4 == 3 ? 2.0 : 1.0);
+            add(at + e * beat / 2, beat / 2, [&, f](double t) {
+                return 0.22 * std::exp(-5 * t) * (sine(f, t) + 0.35 * sine(2 * f, t) + 0.15 * sine(3 * f, t));
+            });
+        }
+        // The drums: kick on 1 and 3, snare on 2 and 4, hats on the eighths.
+        for (int b = 0; b < 4; ++b) {
+            if (b % 2 == 0)
+                add(at + b * beat, 0.25, [&](double t) {
+                    const double f = 50 + 90 * std::exp(-30 * t);
+                    return 0.5 * std::exp(-14 * t) * std::sin(2 * std::numbers::pi * f * t);
+                });
+            else
+                add(at + b * beat, 0.2, [&](double t) {
+                    return std::exp(-18 * t) * (0.25 * noise.next() + 0.15 * sine(190, t));
+                });
+        }
+        for (int e = 0; e < 8; ++e) {
+            double prev = 0;
+            add(at + e * beat / 2, 0.05, [&](double t) {
+                const double n = noise.next();
+                const double bright = n - prev;
+                prev = n;
+                return 0.06 * std::exp(-70 * t) * bright;
+            });
+        }
+        // The arpeggio: the chord an octave up in sixteenths, up and down.
+        if (bar < 8 || bar >= 26) continue;
+        constexpr int order[8] = {0, 1, 2, 1, 0, 1, 2, 1};
+        for (int s16 = 0; s16 < 16; ++s16) {
+            const double f = hz(chord[order[s16 % 8]] + 24);
+            add(at + s16 * beat / 4, beat / 4, [&, f](double t) {
+                return 0.08 * std::exp(-9 * t) * (sine(f, t) + 0.25 * sine(2 * f, t));
+            });
+        }
+    }
+    double peak = 0;
+    for (double v : w) peak = std::max(peak, std::abs(v));
+    if (peak > 0)
+        for (double& v : w) v *= 0.85 / peak;
+    return w;
+}
+
 // The words spoken by espeak-ng into a temporary file; empty when it cannot run.
 Wave speak(const std::string& words, const std::filesystem::path& scratch) {
     const std::string out = (scratch / "speech.wav").string();
@@ -267,6 +347,7 @@ int mkdataSounds(const MkdataPaths& paths, std::FILE* err) {
         {"greeting.raw", greeting},
         {"win.raw", win},
         {"champ.raw", champ},
+        {"intro.raw", introMusic()},
     };
     for (const auto& s : sounds)
         if (!save(folder, s.name, s.wave, err)) return 1;

@@ -11,7 +11,9 @@
 
 #include "input_sound/sndcall.h"
 #include "input_sound/sndmgr.h"
+#include "input_sound/sndmusic.h"
 #include "platform/audio/output.h"
+#include "platform/audio/wavfile.h"
 #include "platform/fs/dosfs.h"
 #include "sim/options.h"
 #include "support/err.h"
@@ -45,11 +47,21 @@ protected:
         errClear();
         fs::remove_all(top);
     }
+    // The generated tree as the home, and the mixer on the capture device.
+    void playHere() {
+        fsMapDrive(2, top.string());
+        ASSERT_TRUE(fsSetCurrentDrive(2));
+        ASSERT_EQ(libInit(), 0);
+        capture.wavPath = (top / "capture.wav").string();
+        audioSetCapture(&capture);
+        sndSetBackEnd(1);
+    }
     Bytes sound(const std::string& name) const {
         std::ifstream in(top / "SOUND" / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     fs::path top;
+    AudioCaptureConfig capture;
 };
 
 // The lag (in lo..hi) where the signal best matches itself.
@@ -85,7 +97,7 @@ TEST_F(MkdataSounds, LoopsAreSeamlessAndTheEngineSoundsAtItsPitch) {
 }
 
 TEST_F(MkdataSounds, EverySoundIsUnsigned8BitAndAudible) {
-    std::vector<std::string> names = {kSndEngineFile, kSndSkidFile, kSndGreetingFile};
+    std::vector<std::string> names = {kSndEngineFile, kSndSkidFile, kSndGreetingFile, kSndMusicFile};
     for (const char* name : kSndEffectFiles) names.push_back(name);
     for (const std::string& name : names) {
         const Bytes s = sound(name);
@@ -104,17 +116,47 @@ TEST_F(MkdataSounds, EverySoundIsUnsigned8BitAndAudible) {
 
 // What mkdata writes, the sound manager loads.
 TEST_F(MkdataSounds, TheManagerLoadsThem) {
-    fsMapDrive(2, top.string());
-    ASSERT_TRUE(fsSetCurrentDrive(2));
-    ASSERT_EQ(libInit(), 0);
-    AudioCaptureConfig capture;
-    capture.wavPath = (top / "capture.wav").string();
-    audioSetCapture(&capture);
-    sndSetBackEnd(1);
+    ASSERT_NO_FATAL_FAILURE(playHere());
     sndInit();
     ASSERT_TRUE(sndIsReady());
     EXPECT_EQ(sndLoadEffects(), 0);
     EXPECT_EQ(sndLoadGreeting(), 0);
+}
+
+// The music lasts its minute and plays through its two buffers on the
+// mixer: every byte heard once, in order.
+TEST_F(MkdataSounds, TheMusicPlaysToItsEndThroughTheStream) {
+    const Bytes music = sound(kSndMusicFile);
+    EXPECT_EQ(music.size(), 60u * 11025u);
+    ASSERT_NO_FATAL_FAILURE(playHere());
+    SoundDriver driver;
+    int32_t handle = 0;
+    ASSERT_EQ(sosInitDriver(&driver, &handle), 0);
+    ASSERT_TRUE(musicOpen(handle, 0x3FFF)); // unit gain
+    musicFeed();
+    musicStart();
+    int ticks = 0;
+    while (musicPlaying() && ticks < 10000) {
+        driver.service();
+        musicFeed();
+        audioCapturePump(368); // a 30th of a second
+        ++ticks;
+    }
+    EXPECT_NEAR(ticks, 60 * 30, 30) << "it plays for a minute";
+    for (int i = 0; i < 20; ++i) {
+        driver.service();
+        audioCapturePump(368);
+    }
+    musicClose();
+    sosUninitDriver(handle, 0, 0);
+    WavData wav;
+    ASSERT_TRUE(wavReadFile(capture.wavPath, &wav, nullptr));
+    Bytes heard, written;
+    for (size_t i = 0; i < wav.samples.size(); i += 2)
+        if (wav.samples[i] != 128) heard.push_back(wav.samples[i]);
+    for (uint8_t b : music)
+        if (b != 128) written.push_back(b);
+    EXPECT_TRUE(heard == written) << heard.size() << " bytes heard of " << written.size();
 }
 
 }  // namespace
