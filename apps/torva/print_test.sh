@@ -28,6 +28,14 @@ grep -q "Standings" "$dir/sunday.txt" || fail "no standings heading"
 cars=$(grep -c '^ *[0-9][0-9]*) *#[0-9]* - ' "$dir/sunday.txt" || true)
 [ "$cars" -eq 4 ] || fail "$cars car lines, not 4: $(cat "$dir/sunday.txt")"
 
+# The same race named as the game names a file of its home tree.
+mkdir -p "$dir/home/SAVED"
+cp "$dir/home/sunday.rac" "$dir/home/SAVED/race.rac"
+(cd "$dir" && "$bin/torva" --home "$dir/home" --print-to "$dir/saved.pdf" 'saved\race.rac') >"$dir/out" 2>"$dir/err" ||
+  fail "--print-to of saved\\race.rac failed: $(cat "$dir/err")"
+pdftotext -layout "$dir/saved.pdf" "$dir/saved.txt" || fail "pdftotext cannot read saved.pdf"
+grep -q "Track  *Lakeview" "$dir/saved.txt" || fail "no circuit line in the report of saved\\race.rac"
+
 # A copy of the game's control settings.
 cp "$dir/home/ctrlswin.cfg" "$dir/home/mine.cf1"
 "$bin/torva" --home "$dir/home" --print-to "$dir/controls.pdf" "$dir/home/mine.cf1" >"$dir/out" 2>"$dir/err" ||

@@ -158,7 +158,12 @@ int printTo(const Options& options) {
     if (trackScanDirs() != 0) errClear();
     if (!uiHasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
     uiQtApp();
-    const std::string& file = options.files.front();
+    // A file of the home tree may also be named as the game names it
+    // ("SAVED\race.rac", against the home folder).
+    std::string file = options.files.front();
+    std::string inHome;
+    if (::access(file.c_str(), F_OK) != 0 && fileChdir(libHomeDir()) == 0 && fsResolve(file, false, inHome))
+        file = inHome;
     std::optional<APXPrintOut> printout = PrintoutOfFile(file, &why);
     if (!printout) {
         std::fprintf(stderr, "torva: %s: %s\n", cmdPrintable(file).c_str(), why.c_str());
