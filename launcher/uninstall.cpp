@@ -188,11 +188,13 @@ int RemoveFolderTree(const std::string& folder, const SharedFileQuestion& ask, R
 }
 
 int RemoveShortcut(const std::string& name, const std::string& group, const SharedFileQuestion& ask) {
-    if (!plainName(name) || !plainName(group) || group.empty()) return 0;
-    const std::string folder = winWindowsFolder() + "\\Start Menu\\Programs\\" + group;
+    if (!plainName(name) || !plainName(group)) return 0;
+    // Before any group line the shortcut stands in Programs itself, which stays.
+    const std::string programs = winWindowsFolder() + "\\Start Menu\\Programs";
+    const std::string folder = group.empty() ? programs : programs + "\\" + group;
     const int removed = RemoveFile(folder + "\\" + name + ".lnk", ask);
     std::string host;
-    if (fsResolve(folder, false, host)) ::rmdir(host.c_str()); // only once it is empty
+    if (!group.empty() && fsResolve(folder, false, host)) ::rmdir(host.c_str()); // only once it is empty
     return removed;
 }
 

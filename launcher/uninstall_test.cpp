@@ -69,6 +69,14 @@ TEST_F(Uninstall, TheScriptsShortcutsAndTheProductFolderGo) {
     launcherAction(kButtonUninstall, host, {});
     EXPECT_FALSE(c.exists("WINDOWS/Start Menu/Programs/Corvan"));
     EXPECT_TRUE(c.exists("WINDOWS/Start Menu/Programs"));
+
+    // A shortcut before any group line stands in Programs itself, which stays.
+    c.write("CORVAN/TORVA/CORVAN.INF", "ADDPROGMANITEM C:\\X.EXE,GAMEKEY\r\n");
+    c.write("CORVAN/TORVA/LANGUAGE.INF", "[Strings]\r\nGAMEKEY=Torva\r\n");
+    c.write("WINDOWS/Start Menu/Programs/Torva.lnk", "a shortcut outside any group");
+    launcherAction(kButtonUninstall, host, {});
+    EXPECT_FALSE(c.exists("WINDOWS/Start Menu/Programs/Torva.lnk"));
+    EXPECT_TRUE(c.exists("WINDOWS/Start Menu/Programs"));
 }
 
 TEST_F(Uninstall, AMissingTitleIsToldAndUnsafeNamesAreNeverJoined) {

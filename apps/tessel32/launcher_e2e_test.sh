@@ -65,20 +65,25 @@ readme
 await 10 '[ -s "$dir/opened" ]' || fail "the read-me was not opened"
 grep -q "^file://$product/notes.txt$" "$dir/opened" || fail "opened: $(cat "$dir/opened")"
 
-# UNINSTALL (at 20, 150): the script's shortcut and the product folder go.
+# UNINSTALL (at 20, 150): the script's shortcut and the product folder go,
+# and nothing else of the tree (another program's shortcut in the group stays).
 programs="$dir/home/c/WINDOWS/Start Menu/Programs/Corvan"
 mkdir -p "$programs"
 echo "a shortcut" >"$programs/Torva.lnk"
+echo "another program's shortcut" >"$programs/Other.lnk"
 printf '[Ident]\r\nReadme=notes.txt\r\n[Install]\r\nADDPROGMANGROUP CORVAN\r\nADDPROGMANITEM /D *CORVANDIR\\TORVA.EXE, TORVA\r\n' \
     >"$product/CORVAN.INF"
 printf '[Strings]\r\nTORVA=Torva\r\n' >>"$product/LANGUAGE.INF"
+tree() { (cd "$dir/home/c" && find . | LC_ALL=C sort); }
+tree | grep -v "^\./CORVAN/TORVA" | grep -v "/Corvan/Torva.lnk$" >"$dir/kept"
 click 95 170
 chooser=$(timeout 20 xdotool search --sync --onlyvisible --name '^Installed Corvan Products$' | head -n 1) ||
     fail "no product chooser for UNINSTALL"
 xdotool windowfocus --sync "$chooser" 2>/dev/null || true
 xdotool key Down Return
 await 20 '[ ! -e "$product" ]' || fail "the product folder is still there"
-[ ! -e "$programs" ] || fail "the shortcut's group is still there: $(ls "$programs")"
 await 10 'grep -q "Torva has been removed from your system." "$dir/err" || xdotool search --onlyvisible --name "^ $" >/dev/null 2>&1' ||
     fail "no message after the removal"
+tree | grep -v "^\./WINDOWS/WININIT.INI$" >"$dir/after"
+cmp -s "$dir/kept" "$dir/after" || fail "the tree changed beyond the product: $(diff "$dir/kept" "$dir/after")"
 echo "$name: the updater started, the read-me refused, then opened, and the product removed"
