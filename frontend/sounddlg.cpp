@@ -6,12 +6,14 @@
 //   636     Direct Sound                  option 48: checked 0, unchecked 1
 // The preview of a group plays its own sound: the skid and engine loops, a
 // crash, the greeting, the seven other-car loops (those beyond the number
-// heard silent). Music has no sample of its own here and plays nothing.
+// heard silent), and the music: "intro.raw" streamed as the intro plays it,
+// fed on each timer tick.
 #include "frontend/sounddlg.h"
 
 #include "frontend/numedit.h"
 #include "input_sound/sndcall.h"
 #include "input_sound/sndmgr.h"
+#include "input_sound/sndmusic.h"
 #include "platform/ui/controls.h"
 #include "resources/dialogs.h"
 #include "sim/options.h"
@@ -130,6 +132,14 @@ void SoundDialog::StartPreview(int group) {
     handles_.fill(-1);
     const int32_t volume = mixerPreviewVolume(group, Level(group), Level(0));
     switch (group) {
+    case kMixMusic:
+        // Both buffers filled before the first plays.
+        if (sndIsReady() && musicOpen(sndDriverHandle(), volume)) {
+            musicFeed();
+            musicFeed();
+            musicStart();
+        }
+        break;
     case kMixSkid:
         handles_[0] = sndPreviewStart(kSndSkidId, volume);
         break;
@@ -152,6 +162,10 @@ void SoundDialog::StartPreview(int group) {
 }
 
 void SoundDialog::StopPreview() {
+    if (preview_ == kMixMusic) {
+        musicClose();
+        handles_[0] = -1;
+    }
     for (int32_t& h : handles_) {
         sndPreviewStop(h);
         h = -1;
@@ -163,6 +177,10 @@ void SoundDialog::StopPreview() {
 void SoundDialog::ApplyPreviewVolume() {
     if (preview_ == kMixNone) return;
     const int32_t volume = mixerPreviewVolume(preview_, Level(preview_), Level(0));
+    if (preview_ == kMixMusic) {
+        musicSetVolume(volume);
+        handles_[0] = musicHandle();
+    }
     const int heard = int(opponents_->Value());
     for (size_t k = 0; k < handles_.size(); ++k)
         if (handles_[k] >= 0) sndPreviewVolume(handles_[k], preview_ == kMixOpponents && int(k) >= heard ? 0 : volume);
@@ -171,6 +189,7 @@ void SoundDialog::ApplyPreviewVolume() {
 void SoundDialog::EvTimer(int id) {
     if (id != kTimer) return;
     sndTick();
+    if (preview_ == kMixMusic) musicFeed();
     if (preview_ != kMixNone && dragged_ == 0 && --countdown_ <= 0) {
         const int next = preview_ == kMixOpponents ? kMixMusic : preview_ + 1;
         StopPreview();

@@ -5,6 +5,9 @@
 #include "input_sound/sndcall.h"
 #include "input_sound/snddsound.h"
 #include "input_sound/sndmgr.h"
+#include "input_sound/sndmusic.h"
+#include "platform/audio/output.h"
+#include "platform/audio/wavfile.h"
 #include "platform/ui/controls.h"
 #include "sim/options.h"
 #include "support/hometree_testing.h"
@@ -13,6 +16,8 @@
 #include <QLineEdit>
 #include <QSlider>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -243,6 +248,72 @@ TEST_F(SoundMixer, TheDirectSoundBoxIsDisabledInAWindowOrWithoutDirectSound) {
         EXPECT_EQ(box->GetCheck(), c.checked) << c.display << " " << c.sound;
         dlg.SendCommand(IDCANCEL);
         EXPECT_EQ(sndGetBackEnd(), c.sound);
+    }
+}
+
+// The music preview streams "intro.raw" through the sound call layer into
+// the capture device: heard while the slider is held, closed at release.
+class SoundMixerMusic : public SoundMixer {
+  protected:
+    void SetUp() override {
+        SoundMixer::SetUp();
+        sndSetCallLayer(nullptr);
+        config_.wavPath = host("heard.wav").string();
+        audioSetCapture(&config_);
+    }
+    void TearDown() override {
+        musicClose();
+        audioSetCapture(nullptr);
+        SoundMixer::TearDown();
+    }
+    // The captured left channel.
+    std::vector<uint8_t> heard() {
+        WavData wav;
+        EXPECT_TRUE(wavReadFile(config_.wavPath, &wav, nullptr));
+        std::vector<uint8_t> left;
+        for (size_t i = 0; i < wav.samples.size(); i += 2) left.push_back(wav.samples[i]);
+        return left;
+    }
+    static size_t loud(const std::vector<uint8_t>& v, size_t from, size_t to) {
+        size_t n = 0;
+        for (size_t i = from; i < std::min(to, v.size()); ++i) n += v[i] > 128;
+        return n;
+    }
+    AudioCaptureConfig config_;
+};
+
+TEST_F(SoundMixerMusic, TheMusicSliderStreamsTheIntroMusicWhileHeldAtItsLevel) {
+    for (bool withFile : {true, false}) {
+        if (withFile) put("c/SOUND/intro.raw", std::string(40000, '\xC0'));
+        else std::filesystem::remove(host("c/SOUND/intro.raw"));
+        {
+            SoundDialog dlg(nullptr, 22011);
+            dlg.Create();
+            TWindow& window = dlg;
+            const auto play = [&](int ticks) {
+                for (int t = 0; t < ticks; ++t) {
+                    window.EvTimer(104);
+                    audioCapturePump(512);
+                }
+            };
+            slider(dlg, 1)->Slider()->setValue(25);
+            EXPECT_EQ(musicIsOpen(), withFile);
+            EXPECT_EQ(musicPlaying(), withFile);
+            play(12); // more than both buffers: the feed goes on
+            EXPECT_EQ(musicPlaying(), withFile) << "the stream ran dry";
+            slider(dlg, 1)->Slider()->setValue(100); // the same drag, down to level 0
+            play(24); // the back end plays out what it had mixed first
+            emit slider(dlg, 1)->Slider()->sliderReleased();
+            EXPECT_FALSE(musicIsOpen());
+            dlg.SendCommand(IDCANCEL);
+        }
+        const std::vector<uint8_t> left = heard();
+        if (withFile) {
+            EXPECT_GT(loud(left, 0, 12 * 512), 4096u) << "more than one buffer heard";
+            EXPECT_EQ(loud(left, 28 * 512, left.size()), 0u) << "level 0 still heard";
+        } else {
+            EXPECT_EQ(loud(left, 0, left.size()), 0u);
+        }
     }
 }
 

@@ -147,6 +147,10 @@ bool musicStarted() { return g.started; }
 
 bool musicPlaying() { return g.playing; }
 
+int32_t musicHandle() { return g.playing ? g.handle : -1; }
+
+void musicSetVolume(int32_t volume) { g.volume = volume; }
+
 void musicRewind() {
     if (g.file < 0) return;
     stopPlaying();

@@ -25,6 +25,12 @@ void musicStart();
 bool musicStarted();
 // A buffer plays or is queued to play next.
 bool musicPlaying();
+// The sample playing the stream, or -1; a continued buffer keeps it, a
+// fresh start after the stream ran dry takes a new one.
+int32_t musicHandle();
+// The volume of the buffers started from now on; the playing sample's own
+// is set through its handle.
+void musicSetVolume(int32_t volume);
 // The playing buffer stopped, the file from its start, both buffers free,
 // not started, reading on.
 void musicRewind();
