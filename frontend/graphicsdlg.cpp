@@ -62,8 +62,10 @@ int32_t graphicsObjectsOption(ObjectsChoice choice) {
     return choice.objects == kOff ? 3 : choice.textures;
 }
 
-torvaGraphicsDlg::torvaGraphicsDlg(TWindow* parent, int dialogId, bool preseason, bool lockResolution)
-    : TDialog(parent, *resDialog(dialogId)), preseason_(preseason), lockResolution_(lockResolution) {
+torvaGraphicsDlg::torvaGraphicsDlg(TWindow* parent, int dialogId, bool preseason, bool lockResolution,
+                                   std::function<bool()> querySave)
+    : TDialog(parent, *resDialog(dialogId)), preseason_(preseason), lockResolution_(lockResolution),
+      querySave_(std::move(querySave)) {
     ahead_ = new SpinControl(this, idAhead);
     behind_ = new SpinControl(this, idBehind);
     for (int id = idFirstTriple; id < idFirstTriple + 3 * kFeatures; ++id) new TRadioButton(this, id);
@@ -164,14 +166,17 @@ void torvaGraphicsDlg::ShowChoices() {
 
 void torvaGraphicsDlg::CmOk() {
     if (!CanClose()) return;
+    int32_t resolution = opt(OPT_SCREEN_MODE);
+    for (int i = 0; i < 3; ++i)
+        if (static_cast<TCheckBox*>(ChildWithId(idFirstResolution + i))->GetCheck()) resolution = i;
+    if ((resolution == 2) != (opt(OPT_SCREEN_MODE) == 2) && querySave_ && !querySave_()) return;
     setOption(0, OPT_CARS_AHEAD, int32_t(ahead_->GetValue()));
     setOption(0, OPT_CARS_BEHIND, int32_t(behind_->GetValue()));
     for (int f = 0; f < kFeatures; ++f)
         if (f != kObjects && f != kObjectTextures) setOption(0, kFeatureOption[f], Triple(f));
     setOption(0, OPT_OBJECTS, graphicsObjectsOption({Triple(kObjects), Triple(kObjectTextures)}));
     detailApplySettings();
-    for (int i = 0; i < 3; ++i)
-        if (static_cast<TCheckBox*>(ChildWithId(idFirstResolution + i))->GetCheck()) setOption(0, OPT_SCREEN_MODE, i);
+    setOption(0, OPT_SCREEN_MODE, resolution);
     setOption(0, OPT_SHOW_FRAME_RATE, static_cast<TCheckBox*>(ChildWithId(idFrameRate))->GetCheck() ? 1 : 0);
     EndDialog(IDOK);
 }

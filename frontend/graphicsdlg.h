@@ -12,6 +12,7 @@
 #include "platform/ui/dialog.h"
 
 #include <cstdint>
+#include <functional>
 
 class SpinControl;
 class torvaGrOptsBMWindow;
@@ -31,8 +32,11 @@ class torvaGraphicsDlg : public TDialog {
   public:
     // preseason: Grandstand Textures is Off and disabled (Preseason
     // Testing); lockResolution: the resolution cannot change (a race is on,
-    // or a two-player session).
-    torvaGraphicsDlg(TWindow* parent, int dialogId, bool preseason, bool lockResolution);
+    // or a two-player session); querySave: the save offer OK makes before a
+    // resolution change across 640x480 (false: the user cancelled, the
+    // dialog stays open).
+    torvaGraphicsDlg(TWindow* parent, int dialogId, bool preseason, bool lockResolution,
+                     std::function<bool()> querySave);
 
     void CmOk() override;
 
@@ -54,6 +58,7 @@ class torvaGraphicsDlg : public TDialog {
     void ObjectsRule(int32_t objects);
 
     bool preseason_, lockResolution_;
+    std::function<bool()> querySave_;
     SpinControl* ahead_;
     SpinControl* behind_;
     torvaGrOptsBMWindow* preview_ = nullptr;

@@ -46,7 +46,7 @@ TEST_F(GraphicsDialog, EachTripleShowsItsOptionAndOkWritesWhatIsChosen) {
     setOption(0, OPT_OBJECTS, 1);
     setOption(0, OPT_CARS_AHEAD, 7);
     setOption(0, OPT_SHOW_FRAME_RATE, 1);
-    torvaGraphicsDlg dlg(nullptr, 22006, false, false);
+    torvaGraphicsDlg dlg(nullptr, 22006, false, false, {});
     dlg.Create();
     for (const Row& r : rows) EXPECT_EQ(triple(dlg, r.feature), r.stored) << r.feature;
     EXPECT_EQ(triple(dlg, 2), 1);
@@ -67,7 +67,7 @@ TEST_F(GraphicsDialog, EachTripleShowsItsOptionAndOkWritesWhatIsChosen) {
 TEST_F(GraphicsDialog, ObjectsAutoAndOffRuleTheirTexturesAndTheGrandstands) {
     setOption(0, OPT_OBJECTS, 2);
     setOption(0, OPT_GRANDSTAND_TEXTURE, 1);
-    torvaGraphicsDlg dlg(nullptr, 22007, false, false);
+    torvaGraphicsDlg dlg(nullptr, 22007, false, false, {});
     dlg.Create();
     EXPECT_EQ(triple(dlg, 2), 2);
     EXPECT_EQ(triple(dlg, 3), 2);
@@ -91,7 +91,7 @@ TEST_F(GraphicsDialog, ObjectsAutoAndOffRuleTheirTexturesAndTheGrandstands) {
 TEST_F(GraphicsDialog, PreseasonTestingForcesTheGrandstandsOffAndLockedResolutionStays) {
     setOption(0, OPT_GRANDSTAND_TEXTURE, 2);
     setOption(0, OPT_SCREEN_MODE, 2);
-    torvaGraphicsDlg dlg(nullptr, 22006, true, true);
+    torvaGraphicsDlg dlg(nullptr, 22006, true, true, {});
     dlg.Create();
     EXPECT_EQ(triple(dlg, 4), 0);
     for (int id : {414, 415, 416, 435, 436, 437}) EXPECT_FALSE(button(dlg, id)->isEnabled()) << id;
@@ -101,6 +101,30 @@ TEST_F(GraphicsDialog, PreseasonTestingForcesTheGrandstandsOffAndLockedResolutio
     dlg.SendCommand(IDOK);
     EXPECT_EQ(getOption(0, OPT_GRANDSTAND_TEXTURE), 0);
     EXPECT_EQ(getOption(0, OPT_SCREEN_MODE), 2);
+}
+
+TEST_F(GraphicsDialog, AResolutionChangeAcross640x480AsksForTheSaveOfferFirst) {
+    struct Case {
+        int32_t stored, chosen;
+        bool answer;           // the save offer's: false, the user cancelled
+        bool asked, stored2;   // the offer made; the choice stored and the dialog closed
+    } cases[] = {{2, 0, true, true, true},   {2, 1, false, true, false}, {0, 2, true, true, true},
+                 {1, 2, false, true, false}, {0, 1, false, false, true}, {2, 2, false, false, true}};
+    for (const Case& c : cases) {
+        setOption(0, OPT_SCREEN_MODE, c.stored);
+        bool asked = false;
+        torvaGraphicsDlg dlg(nullptr, 22006, false, false, [&] {
+            asked = true;
+            return c.answer;
+        });
+        dlg.Create();
+        for (int i = 0; i < 3; ++i) button(dlg, 435 + i)->SetCheck(i == c.chosen);
+        dlg.SendCommand(IDOK);
+        EXPECT_EQ(asked, c.asked) << c.stored << " to " << c.chosen;
+        EXPECT_EQ(getOption(0, OPT_SCREEN_MODE), c.stored2 ? c.chosen : c.stored) << c.stored << " to " << c.chosen;
+        EXPECT_EQ(dlg.IsCreated(), !c.stored2) << "the dialog stays open when the offer is cancelled";
+        if (dlg.IsCreated()) dlg.SendCommand(IDCANCEL);
+    }
 }
 
 } // namespace

@@ -97,7 +97,7 @@ TEST_F(Preview, WithoutItsPictureThePreviewShowsNothing) {
 TEST_F(Preview, TheGraphicsDialogsPreviewFollowsTheRowsAndAutoBlinks) {
     setOption(0, OPT_GRASS_TEXTURE, 1);
     setOption(0, OPT_SKIDS_PAINT, 2);
-    torvaGraphicsDlg dlg(nullptr, 22006, false, false);
+    torvaGraphicsDlg dlg(nullptr, 22006, false, false, {});
     dlg.Create();
     ASSERT_NE(dlg.Preview(), nullptr);
     std::vector<std::vector<int>> seen;

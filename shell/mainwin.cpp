@@ -276,6 +276,15 @@ class MainSessionView : public SessionView {
     std::function<void()> ended_;
 };
 
+// The race screen mode option 50 chooses: 320x200, 320x200 doubled, 640x480.
+int32_t raceScreenModeFor(int32_t option) {
+    switch (option) {
+    case 0: return RACE_MODE_LOW;
+    case 1: return RACE_MODE_DOUBLED;
+    default: return RACE_MODE_HIGH;
+    }
+}
+
 std::string lapsText(const TrackInfoValues& info) {
     return "Race laps: " + std::to_string(info.raceLaps[1] > 0 ? info.raceLaps[1] : info.raceLaps[0]);
 }
@@ -315,6 +324,8 @@ void torvaWindow::SetupWindow() {
     info_ = new torvaTrackInfo(this, idTrackInfoPane);
     info_->MoveWindow(153, 386 - kCaptionHeight, 461, 60);
     if (introAtStart_) PlayIntro();
+    // The intro plays at 640x480; the race screen from now on is option 50's.
+    SetRaceScreenMode(raceScreenModeFor(getOption(0, OPT_SCREEN_MODE)));
     const ui::MenuTemplate* tmpl = resMenu(100);
     if (tmpl) {
         menu_ = new TMenu(*tmpl);
@@ -414,6 +425,15 @@ void torvaWindow::PlayIntro() {
     trackSetCurrent(0);
     fileChdir(libHomeDir());
     errClear();
+}
+
+void torvaWindow::SetRaceScreenMode(int32_t mode) {
+    const bool crossed = (mode == RACE_MODE_HIGH) != (raceScreenMode_ == RACE_MODE_HIGH);
+    raceScreenMode_ = mode;
+    gameTrace("race screen mode %d", mode);
+    // The rolls and fonts of the environment are the 640x480 ones or the
+    // others: only a change across 640x480 loads them again.
+    if (crossed && !env_.LoadEnvironment(mode)) errBox(idsEnvironmentFailed);
 }
 
 void torvaWindow::CleanupWindow() {
@@ -826,13 +846,25 @@ void torvaWindow::CmRealism() {
 }
 
 void torvaWindow::CmGraphics() {
-    // The race screen is 640 x 480 (the environment's mode): the resolution
-    // is shown, not changed. The advanced dialog may resize the replay
-    // buffer under the pane.
+    // The resolution stays while a race is on or in a two-player session;
+    // the dialog asks for the save offer before a change across 640x480,
+    // which throws the weekend away. The advanced dialog may resize the
+    // replay buffer under the pane.
     HideReplayPane();
-    torvaGraphicsDlg(this, resDialogForLayout({22006, 22007}, uiScreenLayout()), flow_.GetGameType() == kGameTesting,
-                     true)
-        .Execute();
+    const int32_t phase = flow_.GetPhase();
+    const bool locked = phase == 6 || phase == 7 || inMultiplayerSession();
+    const int32_t before = raceScreenMode_;
+    torvaGraphicsDlg dlg(this, resDialogForLayout({22006, 22007}, uiScreenLayout()), flow_.GetGameType() == kGameTesting,
+                         locked, [this] { return querySaveGame(); });
+    if (dlg.Execute() == IDOK) {
+        SetRaceScreenMode(raceScreenModeFor(getOption(0, OPT_SCREEN_MODE)));
+        if ((before == RACE_MODE_HIGH) != (raceScreenMode_ == RACE_MODE_HIGH)) {
+            errClear();
+            discardReplay();
+            if (race_.trackLoaded()) race_.unloadTrack();
+            flow_.ResetWeekend();
+        }
+    }
     gameUnsaved = true;
     ShowReplayPane();
 }
@@ -906,7 +938,7 @@ int32_t torvaWindow::PrepareRaceWindow() {
     }
     errClear();
     std::string why;
-    if (!raceviewOpenDisplay(gfxGetDisplayMode(), &why)) return idsDrivingWindowFailed;
+    if (!raceviewOpenDisplayIn(raceScreenMode_, gfxGetDisplayMode(), &why)) return idsDrivingWindowFailed;
     // The race window takes the keys: the controls read them from the input state.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible() && dynamic_cast<TWindow*>(w)) {
@@ -937,8 +969,8 @@ int32_t torvaWindow::LoadTrackPalette() {
 
 void torvaWindow::CloseRaceWindow() {
     raceviewCloseDisplay();
-    // The main window's display mode again.
-    if (env_.displayReady) gfxInitDisplay(RACE_MODE_HIGH);
+    // The display again for the main window's panes (the replay, the garage).
+    if (env_.displayReady) gfxInitDisplay(raceScreenMode_);
 }
 
 // After a race the scene shows in the race window; a race run on without
@@ -1107,7 +1139,7 @@ void torvaWindow::CmGoRace() {
     errClear();
     const bool started = !flow_.NoSessionStarted();
     int32_t e = 0;
-    if (!env_.environmentLoaded && !env_.LoadEnvironment(RACE_MODE_HIGH)) e = idsEnvironmentFailed;
+    if (!env_.environmentLoaded && !env_.LoadEnvironment(raceScreenMode_)) e = idsEnvironmentFailed;
     if (e == 0) e = PrepareSession();
     bool windowOpen = false;
     if (e == 0) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "frontend/standwin.h"
+#include "graphics/display.h"
 #include "platform/ui/palette.h"
 #include "platform/ui/window.h"
 #include "shell/racecontrol.h"
@@ -283,6 +284,9 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     // R of N: car:points ...".
     void TraceSeason();
     void LayoutTrackInfo();
+    // The race screen mode from now on, the environment loaded again for it
+    // when the change crosses 640x480.
+    void SetRaceScreenMode(int32_t mode);
     void BuildTrackInfoBackground();
 
     Environment env_;
@@ -297,6 +301,7 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     FlowEnables enables_;
     CloseSteps* closeSteps_ = nullptr;
     bool racing_ = false;
+    int32_t raceScreenMode_ = RACE_MODE_HIGH; // the race window's, from option 50 after the intro
     bool soundOn_ = false;
     bool soundFailed_ = false; // the sound driver would not open: silent from then on
     bool replay_ = false; // the replay buffer is allocated
