@@ -68,6 +68,12 @@ void BMButton::Paint(QPainter& painter, bool, const QRect&) {
     dib->Draw(painter, QPoint(0, 0), palette, QRect(0, 0, dib->Width(), h));
 }
 
+void BMButton::EvPaletteChanged(TWindow* cause) {
+    if (dynamic_cast<BMButton*>(cause) || realized_ < 0 || !palettes_[realized_]->IsRealized()) return;
+    palettes_[realized_]->Unrealize();
+    update();
+}
+
 void BMButton::EvLButtonDown(Qt::KeyboardModifiers, QPoint) {
     SetCapture();
     pressed_ = true;

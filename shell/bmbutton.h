@@ -25,6 +25,11 @@ class BMButton : public TWindow {
     int ShownPicture() const;
 
     void Paint(QPainter& painter, bool erase, const QRect& rect) override;
+    // Another window realised its palette and may have taken the entries of
+    // the shown picture's: it is realised again at the next paint. The
+    // buttons' own background realising is left alone (it takes no entry
+    // from another button).
+    void EvPaletteChanged(TWindow* cause) override;
     void EvLButtonDown(Qt::KeyboardModifiers, QPoint) override;
     void EvLButtonDblClk(Qt::KeyboardModifiers, QPoint) override;
     void EvLButtonUp(Qt::KeyboardModifiers, QPoint) override;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/palette.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/strings.h"
 #include "resources/bitmaps.h"
@@ -10,6 +11,9 @@
 #include "shell/bmbutton.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -211,6 +215,39 @@ TEST_F(ButtonTest, EachPictureIsDrawnInItsOwnColours) {
         if (state == 1) button->EvLButtonUp({}, {200, 5});
     }
     button->EnableWindow(true);
+}
+
+// Another window realising a palette of its own takes the free system
+// entries, the button's among them: the button draws its picture again in
+// the nearest colours there are, not in the other palette's.
+TEST_F(ButtonTest, APaletteRealisedElsewhereLeavesThePictureInItsNearestColours) {
+    sysPalReset();
+    for (const int state : {0, 2}) {
+        button->EnableWindow(state == 0);
+        (void)button->grab(); // shown, its palette realised
+        std::vector<PaletteEntry> greys;
+        for (int i = 0; i < 200; ++i) {
+            const auto v = static_cast<uint8_t>(i * 255 / 199);
+            greys.push_back({v, v, v, PC_NOCOLLAPSE});
+        }
+        TWindow other(nullptr, "other");
+        TPalette foreground(greys);
+        foreground.Realize(&other);
+        const ResBitmap* b = resBitmap(250 + state);
+        const QImage shot = button->grab().toImage();
+        int far = 0;
+        for (int y = 0; y < b->height; ++y)
+            for (int x = 0; x < b->width; ++x) {
+                const QRgb want = b->colours[b->pixels[size_t(y * b->width + x)]], got = shot.pixel(x, y);
+                const int d = std::max({std::abs(qRed(want) - qRed(got)), std::abs(qGreen(want) - qGreen(got)),
+                                        std::abs(qBlue(want) - qBlue(got))});
+                far += d > 48;
+            }
+        EXPECT_EQ(far, 0) << "picture " << state;
+        foreground.Unrealize();
+    }
+    button->EnableWindow(true);
+    sysPalReset();
 }
 
 } // namespace
