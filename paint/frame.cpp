@@ -48,6 +48,27 @@ enum Command : int {
     cmEditCopy = 24323,
     cmEditPaste = 24324,
     cmText = 1910,
+    cmRotateClockwise = 9168,
+    cmRotateCounterclockwise = 9169,
+    cmFlipHorizontal = 9170,
+    cmFlipVertical = 9171,
+};
+
+struct TurnEntry {
+    int command;
+    PaintTurn turn;
+    const char* text;
+    const char* icon;
+    const char* key;
+    const char* hint;
+};
+const TurnEntry kTurns[] = {
+    {cmRotateClockwise, PaintTurn::clockwise, "&Rotate Clockwise", "\u21bb", "R",
+     "Rotates the selection 90 degrees clockwise"},
+    {cmRotateCounterclockwise, PaintTurn::counterclockwise, "Rotate C&ounterclockwise", "\u21ba", "Shift+R",
+     "Rotates the selection 90 degrees counterclockwise"},
+    {cmFlipHorizontal, PaintTurn::mirror, "Flip &Horizontally", "\u2194", "H", "Flips the selection horizontally"},
+    {cmFlipVertical, PaintTurn::flip, "Flip &Vertically", "\u2195", "V", "Flips the selection vertically"},
 };
 
 struct ToolEntry {
@@ -169,6 +190,19 @@ void PintoraFrame::buildMenusAndGadgets() {
         floatPicture(paintMapPicture(image, canvas_->palette()));
     });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &PintoraFrame::followCanvas);
+    edit->addSeparator();
+    QToolBar* turnBar = new QToolBar("Selection");
+    turnBar->setMovable(false);
+    addToolBar(Qt::LeftToolBarArea, turnBar);
+    for (const TurnEntry& t : kTurns) {
+        QAction* a = addCommand(edit, t.command, t.text, QKeySequence(t.key), [this, turn = t.turn] {
+            if (canvas_->Turn(turn)) view_->update();
+            followCanvas();
+        });
+        a->setStatusTip(t.hint);
+        a->setIconText(QString::fromUtf8(t.icon));
+        turnBar->addAction(a);
+    }
 
     QMenu* tools = menuBar()->addMenu("&Tools");
     QToolBar* toolBar = new QToolBar("Tools");
@@ -251,6 +285,7 @@ void PintoraFrame::followCanvas() {
     const bool floats = canvas_->currentTool() == toolSelect && canvas_->selection().floating();
     action(cmEditCut)->setEnabled(floats);
     action(cmEditCopy)->setEnabled(floats);
+    for (const TurnEntry& t : kTurns) action(t.command)->setEnabled(floats);
     action(cmEditPaste)->setEnabled(!QGuiApplication::clipboard()->image().isNull());
     setWindowModified(canvas_->dirty());
 }
