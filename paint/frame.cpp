@@ -1,8 +1,10 @@
 // The paint program's main frame (see frame.h).
 #include "paint/frame.h"
 
+#include "paint/bodybars.h"
 #include "paint/decals.h"
 #include "paint/palettegadget.h"
+#include "paint/palettewindow.h"
 #include "paint/selection.h"
 #include "paint/textdlg.h"
 #include "paint/view.h"
@@ -52,6 +54,7 @@ enum Command : int {
     cmRotateCounterclockwise = 9169,
     cmFlipHorizontal = 9170,
     cmFlipVertical = 9171,
+    cmColourWindow = 9144,
 };
 
 struct TurnEntry {
@@ -113,9 +116,17 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
     colourLabel_ = new QLabel;
     colourLabel_->setFixedSize(2 * PaletteGadget::kCell, 5 * PaletteGadget::kCell);
 
+    panels_ = new PanelBar(&canvas_->palette(), nullptr);
+    shades_ = new ShadeBar(&canvas_->palette(), nullptr);
+    colours_ = new PaletteWindow(&canvas_->palette(), this);
+
     QWidget* client = new QWidget;
     QVBoxLayout* column = new QVBoxLayout(client);
-    column->addWidget(scroller_, 0, Qt::AlignHCenter);
+    QHBoxLayout* row = new QHBoxLayout;
+    row->addWidget(scroller_, 0, Qt::AlignTop);
+    row->addWidget(shades_);
+    row->addWidget(panels_);
+    column->addLayout(row);
     QHBoxLayout* colours = new QHBoxLayout;
     colours->addWidget(colourLabel_);
     colours->addWidget(palette_);
@@ -131,6 +142,18 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
         followCanvas();
     });
     connect(view_, &PintoraWindowView::canvasChanged, this, &PintoraFrame::followCanvas);
+    connect(colours_, &PaletteWindow::colourChosen, palette_, &PaletteGadget::colourChosen);
+    connect(colours_, &FloatingFrame::visibilityChanged, this, &PintoraFrame::followCanvas);
+    const auto bodyCommand = [this](auto command) {
+        return [this, command](int id) {
+            command(id);
+            view_->update();
+            followCanvas();
+        };
+    };
+    connect(panels_, &PanelBar::clicked, this,
+            bodyCommand([this](int id) { canvas_->ColourPanel(id - panelTable()[0].command, 0); }));
+    connect(shades_, &ShadeBar::clicked, this, bodyCommand([this](int id) { canvas_->Shade(id); }));
     followCanvas();
     setTitle();
     statusBar()->showMessage("Ready");
@@ -155,7 +178,7 @@ QAction* PintoraFrame::addCommand(QMenu* menu, int command, const QString& text,
 void PintoraFrame::buildMenusAndGadgets() {
     QMenu* file = menuBar()->addMenu("&File");
     addCommand(file, cmFileNew, "&New", QKeySequence::New, [this] { cmNew(); });
-    addCommand(file, cmFileOpen, "&Open...", QKeySequence::Open, [this] { cmOpen(); });
+    addCommand(file, cmFileOpen, "&Open...", QKeySequence(), [this] { cmOpen(); });
     addCommand(file, cmFileSave, "&Save", QKeySequence::Save, [this] { cmSave(); });
     addCommand(file, cmFileSaveAs, "Save &As...", QKeySequence(), [this] { cmSaveAs(); });
     file->addSeparator();
@@ -193,7 +216,6 @@ void PintoraFrame::buildMenusAndGadgets() {
     edit->addSeparator();
     QToolBar* turnBar = new QToolBar("Selection");
     turnBar->setMovable(false);
-    addToolBar(Qt::LeftToolBarArea, turnBar);
     for (const TurnEntry& t : kTurns) {
         QAction* a = addCommand(edit, t.command, t.text, QKeySequence(t.key), [this, turn = t.turn] {
             if (canvas_->Turn(turn)) view_->update();
@@ -222,6 +244,7 @@ void PintoraFrame::buildMenusAndGadgets() {
     addCommand(tools, cmText, "&Text...", QKeySequence("T"), [this] { cmTextTool(); })
         ->setStatusTip("Puts text on the car in the current colour");
     tools->addSeparator();
+    addToolBar(Qt::LeftToolBarArea, turnBar);
     toolBar->addSeparator();
     QActionGroup* brushGroup = new QActionGroup(this);
     for (size_t i = 0; i < kBrushWidths.size(); ++i) {
@@ -252,6 +275,12 @@ void PintoraFrame::buildMenusAndGadgets() {
     addCommand(viewMenu, cmZoomIn, "Zoom &In", QKeySequence(Qt::Key_Plus), [this] { zoom(true); });
     addCommand(viewMenu, cmZoomOut, "Zoom &Out", QKeySequence(Qt::Key_Minus), [this] { zoom(false); });
 
+    QMenu* window = menuBar()->addMenu("&Window");
+    QAction* colours = addCommand(window, cmColourWindow, "&Colors", QKeySequence("Ctrl+O"),
+                                  [this] { colours_->setVisible(!colours_->isVisible()); });
+    colours->setCheckable(true);
+    colours->setStatusTip("Displays/Hides the color palette");
+
     QMenu* help = menuBar()->addMenu("&Help");
     addCommand(help, cmHelpAbout, "&About Pintora...", QKeySequence(), [] {
         tell(std::string(kPintoraTitle) + "\nThe car paint program.", "About Pintora", WinIcon::information);
@@ -279,6 +308,11 @@ void PintoraFrame::followCanvas() {
         action(kFirstBrushCommand + int(i))->setChecked(canvas_->brushWidth() == kBrushWidths[i]);
     palette_->setPalette(canvas_->palette());
     palette_->setCurrent(canvas_->currentColour());
+    colours_->setCurrent(canvas_->currentColour());
+    colours_->refresh();
+    panels_->follow(*canvas_);
+    shades_->follow(*canvas_);
+    action(cmColourWindow)->setChecked(colours_->isVisible());
     colourLabel_->setStyleSheet(
         QString("background-color: #%1").arg(canvas_->palette()[size_t(canvas_->currentColour())], 6, 16, QChar('0')));
     action(cmFileSave)->setEnabled(canvas_->dirty() || document_.path().empty());
@@ -454,6 +488,15 @@ void PintoraFrame::dropEvent(QDropEvent* e) {
 
 std::string PintoraFrame::CarForGame() const {
     return canvas_->dirty() ? std::string() : document_.path();
+}
+
+void PintoraFrame::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (placed_) return;
+    placed_ = true;
+    const QRect f = frameGeometry();
+    colours_->move(f.right() + 1 - f.width() / 32 - colours_->width(), f.bottom() + 1 - f.height() / 16 - colours_->height());
+    colours_->show();
 }
 
 void PintoraFrame::closeEvent(QCloseEvent* e) {

@@ -22,6 +22,9 @@ class QLabel;
 class QScrollArea;
 class PintoraWindowView;
 class PaletteGadget;
+class PaletteWindow;
+class PanelBar;
+class ShadeBar;
 
 inline constexpr char kPintoraTitle[] = "ZOLT Zaruzu Pintora";
 
@@ -41,9 +44,14 @@ class PintoraFrame : public QMainWindow {
     // The car file the game is to take back once the frame has closed: the
     // document's file when the car is as saved there, else empty.
     std::string CarForGame() const;
+    PanelBar& panelBar() { return *panels_; }
+    ShadeBar& shadeBar() { return *shades_; }
+    PaletteWindow& paletteWindow() { return *colours_; }
 
   protected:
     void closeEvent(QCloseEvent*) override;
+    // The first show places the colour palette window at the frame's lower right.
+    void showEvent(QShowEvent*) override;
     void dragEnterEvent(QDragEnterEvent*) override;
     void dropEvent(QDropEvent*) override;
 
@@ -73,6 +81,10 @@ class PintoraFrame : public QMainWindow {
     QScrollArea* scroller_ = nullptr;
     PaletteGadget* palette_ = nullptr;
     QLabel* colourLabel_ = nullptr;
+    PanelBar* panels_ = nullptr;
+    ShadeBar* shades_ = nullptr;
+    PaletteWindow* colours_ = nullptr;
+    bool placed_ = false;
     std::map<int, QAction*> actions_;
     QString text_;
     QFont textFont_;

@@ -1,4 +1,7 @@
 #include "paint/frame.h"
+#include "paint/bodybars.h"
+#include "paint/colorbutton.h"
+#include "paint/palettewindow.h"
 #include "paint/textdlg.h"
 #include "paint/paint_testing.h"
 #include "paint/view.h"
@@ -238,6 +241,64 @@ TEST_F(FrameTest, OfDroppedFilesOnlyTheFirstIsOpenedWhenItIsACar) {
     drop({"a.car", "b.txt"});
     EXPECT_EQ(frame->document().path(), (dir / "a.car").string());
     EXPECT_EQ(frame->canvas().panelColour(0), 130);
+}
+
+} // namespace
+
+namespace {
+
+void click(QWidget* w) {
+    ASSERT_NE(w, nullptr);
+    const QPointF p(w->width() / 2, w->height() / 2);
+    QMouseEvent down(QEvent::MouseButtonPress, p, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, p, p, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    QApplication::sendEvent(w, &up);
+}
+
+TEST_F(FrameTest, PanelAndShadeButtonsColourThePanelsAndFollowThem) {
+    frame->canvas().SetColor(37);
+    click(frame->panelBar().button(3));
+    EXPECT_EQ(frame->canvas().panelColour(3), 37);
+    EXPECT_EQ(frame->panelBar().button(3)->colour(), 37);
+    click(frame->shadeBar().button(9128));
+    const int body[] = {35, 36, 37, 37, 37, 38};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(frame->canvas().panelColour(6 + i), body[i]) << 6 + i;
+        EXPECT_EQ(frame->panelBar().button(6 + i)->colour(), body[i]) << 6 + i;
+    }
+    EXPECT_TRUE(frame->canvas().dirty());
+    // Undo takes the shade back, and the buttons follow.
+    frame->action(24321)->trigger();
+    EXPECT_EQ(frame->panelBar().button(11)->colour(), 35);
+    EXPECT_EQ(frame->panelBar().button(3)->colour(), 37);
+}
+
+TEST_F(FrameTest, TheColourWindowChoosesColoursAndClosingItOnlyHidesIt) {
+    frame->show();
+    PaletteWindow& colours = frame->paletteWindow();
+    ASSERT_TRUE(colours.isVisible());
+    EXPECT_TRUE(frame->action(9144)->isChecked());
+    EXPECT_EQ(colours.button(50), nullptr);
+    EXPECT_TRUE(colours.button(25)->down());
+    click(colours.button(132));
+    EXPECT_EQ(frame->canvas().currentColour(), 132);
+    EXPECT_TRUE(colours.button(132)->down());
+    EXPECT_FALSE(colours.button(25)->down());
+
+    colours.move(30, 40);
+    const QPoint place = colours.pos();
+    const QSize size = colours.size();
+    colours.close();
+    EXPECT_FALSE(colours.isVisible());
+    EXPECT_FALSE(frame->action(9144)->isChecked());
+    frame->action(9144)->trigger();
+    EXPECT_TRUE(colours.isVisible());
+    EXPECT_TRUE(frame->action(9144)->isChecked());
+    EXPECT_EQ(colours.pos(), place);
+    EXPECT_EQ(colours.size(), size);
+    frame->action(9144)->trigger();
+    EXPECT_FALSE(colours.isVisible());
 }
 
 } // namespace
