@@ -88,3 +88,27 @@ check(second, [STROKE], 'after Undo')
 assert second[0] == {p for p in first[0] if inside(STROKE, p[0], p[1], 1)}, 'Undo changed the stroke'
 print('Pintora.EndToEnd: the stroke and the fill saved in their areas only; Undo took the fill back')
 PY
+
+# A desktop not in 256 colours (the registry stand-in's BitsPerPixel "16"):
+# the program says so and ends with -1 before any window of its own is shown.
+kill "$game"
+wait "$game" || true
+game=
+settings=$dir/root/registry/HKEY_CURRENT_CONFIG/Display/Settings
+mkdir -p "$settings"
+printf '16\000' >"$settings/BitsPerPixel"
+TORVA_SYSTEM_ROOT=$dir/root "$bin/pintora" --home "$dir/home" "$car" >"$dir/out" 2>"$dir/err" &
+game=$!
+box=$(timeout 20 xdotool search --sync --onlyvisible --name '^256 Color Mode Required$' | head -n 1) ||
+    fail "no box for a desktop in 16-bit colour"
+if xdotool search --onlyvisible --name '^ZOLT Zaruzu Pintora' >/dev/null 2>&1; then
+    fail "the main frame was shown on a desktop in 16-bit colour"
+fi
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+await 10 '! kill -0 "$game" 2>/dev/null' || fail "the program went on after the colour depth box"
+code=0
+wait "$game" || code=$?
+game=
+[ "$code" -eq 255 ] || fail "the program ended with $code on a desktop in 16-bit colour, not -1"
+echo "Pintora.EndToEnd: a desktop in 16-bit colour was told and the program ended with -1"
