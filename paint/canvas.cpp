@@ -201,6 +201,18 @@ bool PaintCanvas::SelectTool(int32_t command) {
     return true;
 }
 
+int32_t PaintCanvas::cursor() const {
+    switch (tool_) {
+    case toolEraser: return cursorEraser;
+    case toolFill: return cursorFill;
+    case toolSelect: return selection_->dragging() ? cursorMove : cursorSelect;
+    case toolBodyColour: return cursorBodyColour;
+    case toolLine: return cursorLine;
+    case toolPicker: return cursorPicker;
+    default: return cursorPen;
+    }
+}
+
 void PaintCanvas::PickColor(int32_t colour) {
     tool_ = previousTool_;
     SetColor(colour);

@@ -51,6 +51,18 @@ class SelectionTool;
 // Tool indices: the tool command less 1900.
 enum PaintToolIndex { toolPen, toolEraser, toolFill, toolSelect, toolBodyColour, toolLine, toolPicker, toolCount };
 inline constexpr int32_t kFirstToolCommand = 1900;
+// The tools' cursors; the selection tool shows the move cursor while it drags
+// its floating selection.
+enum PaintCursor : int32_t {
+    cursorPicker = 7771,
+    cursorFill,
+    cursorMove,
+    cursorEraser,
+    cursorBodyColour,
+    cursorPen,
+    cursorSelect,
+    cursorLine,
+};
 // Brush widths of the commands 9149-9154.
 inline constexpr int32_t kFirstBrushCommand = 9149;
 inline constexpr std::array<int32_t, 6> kBrushWidths = {1, 2, 3, 4, 6, 8};
@@ -84,6 +96,8 @@ class PaintCanvas {
     int32_t currentColour() const { return colour_; }
     int32_t brushWidth() const { return brushWidth_; }
     int currentTool() const { return tool_; }
+    // The current tool's cursor (PaintCursor).
+    int32_t cursor() const;
     bool dirty() const { return dirty_; }
     void setClean() { dirty_ = false; }
 

@@ -302,6 +302,7 @@ void PintoraFrame::zoom(bool in) {
 }
 
 void PintoraFrame::followCanvas() {
+    view_->FollowCursor();
     for (const ToolEntry& t : kTools)
         action(t.command)->setChecked(canvas_->currentTool() == t.command - kFirstToolCommand);
     for (size_t i = 0; i < kBrushWidths.size(); ++i)

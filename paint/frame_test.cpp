@@ -302,3 +302,37 @@ TEST_F(FrameTest, TheColourWindowChoosesColoursAndClosingItOnlyHidesIt) {
 }
 
 } // namespace
+
+namespace {
+
+QImage cursorImage(const QCursor& c) { return c.pixmap().toImage(); }
+
+TEST_F(FrameTest, TheViewShowsTheCurrentToolsCursorAndMoveWhileDraggingASelection) {
+    const std::pair<int, int32_t> tools[] = {
+        {1900, cursorPen},    {1901, cursorEraser},     {1902, cursorFill},   {1903, cursorSelect},
+        {1904, cursorBodyColour}, {1905, cursorLine}, {1906, cursorPicker},
+    };
+    std::vector<QImage> seen;
+    for (const auto& [command, cursor] : tools) {
+        frame->action(command)->trigger();
+        EXPECT_EQ(frame->canvas().cursor(), cursor) << command;
+        const QCursor shown = frame->view().cursor();
+        EXPECT_EQ(shown.hotSpot(), paintToolCursor(cursor).hotSpot()) << command;
+        EXPECT_EQ(cursorImage(shown), cursorImage(paintToolCursor(cursor))) << command;
+        for (const QImage& other : seen) EXPECT_NE(cursorImage(shown), other) << command;
+        seen.push_back(cursorImage(shown));
+    }
+    // A selection dragged from inside shows the move cursor until the release.
+    frame->action(1903)->trigger();
+    press({100, 40}, QEvent::MouseButtonPress);
+    press({140, 60}, QEvent::MouseMove);
+    press({140, 60}, QEvent::MouseButtonRelease);
+    ASSERT_TRUE(frame->canvas().selection().floating());
+    press({120, 50}, QEvent::MouseButtonPress);
+    EXPECT_EQ(frame->canvas().cursor(), cursorMove);
+    EXPECT_EQ(cursorImage(frame->view().cursor()), cursorImage(paintToolCursor(cursorMove)));
+    press({125, 50}, QEvent::MouseButtonRelease);
+    EXPECT_EQ(cursorImage(frame->view().cursor()), cursorImage(paintToolCursor(cursorSelect)));
+}
+
+} // namespace

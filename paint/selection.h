@@ -33,6 +33,8 @@ class SelectionTool : public PintoraTool {
     bool Turn(PaintCanvas& c, PaintTurn turn) override;
 
     bool floating() const { return floating_; }
+    // The floating selection is being dragged.
+    bool dragging() const { return dragging_; }
     const FloatingPicture& picture() const { return picture_; }
     // Floats a picture of paintable indices centred on the sheet, undoably.
     // False, with the reason, for one with a side of 0 or above the bound.
