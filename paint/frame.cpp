@@ -137,6 +137,7 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
     buildMenusAndGadgets();
 
     connect(palette_, &PaletteGadget::colourChosen, this, [this](int colour) {
+        if (helpTaken(colour)) return;
         canvas_->SetColor(colour);
         view_->update();
         followCanvas();
@@ -146,6 +147,7 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
     connect(colours_, &FloatingFrame::visibilityChanged, this, &PintoraFrame::followCanvas);
     const auto bodyCommand = [this](auto command) {
         return [this, command](int id) {
+            if (helpTaken(id)) return;
             command(id);
             view_->update();
             followCanvas();
@@ -159,7 +161,7 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
     statusBar()->showMessage("Ready");
 }
 
-PintoraFrame::~PintoraFrame() = default;
+PintoraFrame::~PintoraFrame() { enterHelpMode(false); }
 
 QAction* PintoraFrame::action(int command) const {
     const auto it = actions_.find(command);
@@ -170,7 +172,9 @@ QAction* PintoraFrame::addCommand(QMenu* menu, int command, const QString& text,
                                   std::function<void()> handler) {
     QAction* a = menu->addAction(text);
     a->setShortcut(key);
-    connect(a, &QAction::triggered, this, std::move(handler));
+    connect(a, &QAction::triggered, this, [this, command, handler = std::move(handler)] {
+        if (!helpTaken(command)) handler();
+    });
     actions_[command] = a;
     return a;
 }
@@ -281,10 +285,48 @@ void PintoraFrame::buildMenusAndGadgets() {
     colours->setCheckable(true);
     colours->setStatusTip("Displays/Hides the color palette");
 
+    // F1 asks for the help's index, Shift+F1 enters help mode, Escape leaves it.
+    QAction* index = new QAction(this);
+    index->setShortcut(Qt::Key_F1);
+    connect(index, &QAction::triggered, this, [this] {
+        help_.Index();
+        statusBar()->showMessage(QString::fromStdString(help_.LastRequest()));
+    });
+    QAction* helpMode = new QAction(this);
+    helpMode->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    connect(helpMode, &QAction::triggered, this, [this] { enterHelpMode(true); });
+    leaveHelp_ = new QAction(this);
+    leaveHelp_->setShortcut(Qt::Key_Escape);
+    leaveHelp_->setEnabled(false);
+    connect(leaveHelp_, &QAction::triggered, this, [this] { enterHelpMode(false); });
+    addActions({index, helpMode, leaveHelp_});
+
     QMenu* help = menuBar()->addMenu("&Help");
     addCommand(help, cmHelpAbout, "&About Pintora...", QKeySequence(), [] {
         tell(std::string(kPintoraTitle) + "\nThe car paint program.", "About Pintora", WinIcon::information);
     });
+}
+
+void PintoraFrame::enterHelpMode(bool enter) {
+    if (enter == help_.helpMode()) return;
+    if (enter) {
+        help_.EnterHelpMode();
+        QGuiApplication::setOverrideCursor(Qt::WhatsThisCursor);
+        statusBar()->showMessage("Help: choose a command to read about it, or press Escape");
+    } else {
+        help_.LeaveHelpMode();
+        QGuiApplication::restoreOverrideCursor();
+        statusBar()->clearMessage();
+    }
+    leaveHelp_->setEnabled(enter);
+}
+
+bool PintoraFrame::helpTaken(int command) {
+    if (!help_.TakeCommand(command)) return false;
+    QGuiApplication::restoreOverrideCursor();
+    leaveHelp_->setEnabled(false);
+    statusBar()->showMessage(QString::fromStdString(help_.LastRequest()));
+    return true;
 }
 
 void PintoraFrame::zoom(bool in) {

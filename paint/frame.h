@@ -6,6 +6,7 @@
 #pragma once
 
 #include "paint/cardoc.h"
+#include "paint/help.h"
 #include "paint/canvas.h"
 #include "paint/selection.h"
 
@@ -44,6 +45,9 @@ class PintoraFrame : public QMainWindow {
     // The car file the game is to take back once the frame has closed: the
     // document's file when the car is as saved there, else empty.
     std::string CarForGame() const;
+    // The help file of the context help: PINTORA.HLP in the home folder.
+    void setHelpFile(const std::string& path) { help_.setFile(path); }
+    const PaintHelp& help() const { return help_; }
     PanelBar& panelBar() { return *panels_; }
     ShadeBar& shadeBar() { return *shades_; }
     PaletteWindow& paletteWindow() { return *colours_; }
@@ -72,6 +76,9 @@ class PintoraFrame : public QMainWindow {
     void copySelection();
     void floatPicture(FloatingPicture picture);
     void putDownSelection();
+    // In help mode the command asks for its help topic instead of running: true then.
+    bool helpTaken(int command);
+    void enterHelpMode(bool enter);
     // The save prompt: true when the car may be dropped (saved, or the user said No).
     bool mayDropCar();
 
@@ -85,6 +92,8 @@ class PintoraFrame : public QMainWindow {
     ShadeBar* shades_ = nullptr;
     PaletteWindow* colours_ = nullptr;
     bool placed_ = false;
+    PaintHelp help_;
+    QAction* leaveHelp_ = nullptr;
     std::map<int, QAction*> actions_;
     QString text_;
     QFont textFont_;

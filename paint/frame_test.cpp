@@ -336,3 +336,34 @@ TEST_F(FrameTest, TheViewShowsTheCurrentToolsCursorAndMoveWhileDraggingASelectio
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrameTest, InHelpModeACommandAsksForItsTopicInsteadOfRunning) {
+    frame->setHelpFile("/home/p/PINTORA.HLP");
+    const auto key = [&](QKeySequence k) {
+        for (QAction* a : frame->actions())
+            if (a->shortcut() == k && a->isEnabled()) a->trigger();
+    };
+    key(QKeySequence(Qt::Key_F1));
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    frame->action(1902)->trigger(); // the fill tool's topic; the tool is not chosen
+    EXPECT_EQ(frame->canvas().currentTool(), toolPen);
+    frame->canvas().SetColor(37);
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    click(frame->shadeBar().button(9128));
+    EXPECT_EQ(frame->canvas().panelColour(6), 35);
+    EXPECT_FALSE(frame->canvas().dirty());
+    // Escape leaves help mode; commands run again.
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    key(QKeySequence(Qt::Key_Escape));
+    frame->action(1902)->trigger();
+    EXPECT_EQ(frame->canvas().currentTool(), toolFill);
+    const std::vector<PaintHelp::Call> want = {
+        {"/home/p/PINTORA.HLP", PaintHelp::kIndex}, {"/home/p/PINTORA.HLP", 1902}, {"/home/p/PINTORA.HLP", 9128}};
+    EXPECT_EQ(frame->help().calls(), want);
+    EXPECT_EQ(frame->help().LastRequest(), "Help: topic 9128 of /home/p/PINTORA.HLP");
+    EXPECT_FALSE(frame->help().helpMode());
+}
+
+} // namespace

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     }
 
     PintoraFrame frame(std::move(pixels), palette);
+    frame.setHelpFile(home + "/" + PaintHelp::kFileName);
     frame.show();
     if (!start.invalidFile.empty())
         winMessageBox({true, false, start.invalidFile + " is not a valid .CAR file.", "Invalid .CAR file",
