@@ -2,6 +2,7 @@
 #include "paint/frame.h"
 
 #include "paint/bodybars.h"
+#include "paint/colorbutton.h"
 #include "paint/decals.h"
 #include "paint/palettegadget.h"
 #include "paint/palettewindow.h"
@@ -19,7 +20,6 @@
 #include <QMimeData>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -113,8 +113,9 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
     scroller_->setFixedSize(kSheetSide + 4, kSheetSide + 4);
     scroller_->setAlignment(Qt::AlignCenter);
     palette_ = new PaletteGadget(nullptr);
-    colourLabel_ = new QLabel;
-    colourLabel_->setFixedSize(2 * PaletteGadget::kCell, 5 * PaletteGadget::kCell);
+    colourGadget_ = new ColorGadget(cmColourWindow, 2 * PaletteGadget::kCell, 5 * PaletteGadget::kCell,
+                                   &canvas_->palette(), nullptr);
+    colourGadget_->setStatusTip("Displays/Hides the color palette");
 
     panels_ = new PanelBar(&canvas_->palette(), nullptr);
     shades_ = new ShadeBar(&canvas_->palette(), nullptr);
@@ -128,7 +129,7 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
     row->addWidget(panels_);
     column->addLayout(row);
     QHBoxLayout* colours = new QHBoxLayout;
-    colours->addWidget(colourLabel_);
+    colours->addWidget(colourGadget_);
     colours->addWidget(palette_);
     colours->addStretch();
     column->addLayout(colours);
@@ -144,6 +145,7 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
     });
     connect(view_, &PintoraWindowView::canvasChanged, this, &PintoraFrame::followCanvas);
     connect(colours_, &PaletteWindow::colourChosen, palette_, &PaletteGadget::colourChosen);
+    connect(colourGadget_, &ColorGadget::clicked, this, [this] { action(cmColourWindow)->trigger(); });
     connect(colours_, &FloatingFrame::visibilityChanged, this, &PintoraFrame::followCanvas);
     const auto bodyCommand = [this](auto command) {
         return [this, command](int id) {
@@ -356,8 +358,8 @@ void PintoraFrame::followCanvas() {
     panels_->follow(*canvas_);
     shades_->follow(*canvas_);
     action(cmColourWindow)->setChecked(colours_->isVisible());
-    colourLabel_->setStyleSheet(
-        QString("background-color: #%1").arg(canvas_->palette()[size_t(canvas_->currentColour())], 6, 16, QChar('0')));
+    colourGadget_->SetColor(canvas_->currentColour());
+    colourGadget_->update();
     action(cmFileSave)->setEnabled(canvas_->dirty() || document_.path().empty());
     const bool floats = canvas_->currentTool() == toolSelect && canvas_->selection().floating();
     action(cmEditCut)->setEnabled(floats);

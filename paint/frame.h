@@ -19,10 +19,10 @@
 
 class QAction;
 class QMenu;
-class QLabel;
 class QScrollArea;
 class PintoraWindowView;
 class PaletteGadget;
+class ColorGadget;
 class PaletteWindow;
 class PanelBar;
 class ShadeBar;
@@ -49,6 +49,7 @@ class PintoraFrame : public QMainWindow {
     void setHelpFile(const std::string& path) { help_.setFile(path); }
     const PaintHelp& help() const { return help_; }
     PanelBar& panelBar() { return *panels_; }
+    ColorGadget& currentColourGadget() { return *colourGadget_; }
     ShadeBar& shadeBar() { return *shades_; }
     PaletteWindow& paletteWindow() { return *colours_; }
 
@@ -87,7 +88,7 @@ class PintoraFrame : public QMainWindow {
     PintoraWindowView* view_ = nullptr;
     QScrollArea* scroller_ = nullptr;
     PaletteGadget* palette_ = nullptr;
-    QLabel* colourLabel_ = nullptr;
+    ColorGadget* colourGadget_ = nullptr;
     PanelBar* panels_ = nullptr;
     ShadeBar* shades_ = nullptr;
     PaletteWindow* colours_ = nullptr;

@@ -299,6 +299,10 @@ TEST_F(FrameTest, TheColourWindowChoosesColoursAndClosingItOnlyHidesIt) {
     EXPECT_EQ(colours.size(), size);
     frame->action(9144)->trigger();
     EXPECT_FALSE(colours.isVisible());
+    // A click on the current colour's display shows it too.
+    click(&frame->currentColourGadget());
+    EXPECT_TRUE(colours.isVisible());
+    EXPECT_EQ(frame->currentColourGadget().colour(), 132);
 }
 
 } // namespace
