@@ -354,7 +354,6 @@ void PintoraFrame::followCanvas() {
     palette_->setPalette(canvas_->palette());
     palette_->setCurrent(canvas_->currentColour());
     colours_->setCurrent(canvas_->currentColour());
-    colours_->refresh();
     panels_->follow(*canvas_);
     shades_->follow(*canvas_);
     action(cmColourWindow)->setChecked(colours_->isVisible());

@@ -41,7 +41,3 @@ ColorButtonGadget* PaletteWindow::button(int colour) const {
 void PaletteWindow::setCurrent(int colour) {
     for (auto& [n, b] : buttons_) b->setDown(n == colour);
 }
-
-void PaletteWindow::refresh() {
-    for (auto& [n, b] : buttons_) b->update();
-}

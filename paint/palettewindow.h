@@ -39,8 +39,6 @@ class PaletteWindow : public FloatingFrame {
     ColorButtonGadget* button(int colour) const;
     // Puts the colour's button down and the others up.
     void setCurrent(int colour);
-    // Repaints the buttons (the palette's slots changed).
-    void refresh();
 
   signals:
     void colourChosen(int colour);
