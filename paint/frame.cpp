@@ -29,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -63,31 +64,62 @@ struct TurnEntry {
     const char* text;
     const char* icon;
     const char* key;
-    const char* hint;
 };
 const TurnEntry kTurns[] = {
-    {cmRotateClockwise, PaintTurn::clockwise, "&Rotate Clockwise", "\u21bb", "R",
-     "Rotates the selection 90 degrees clockwise"},
-    {cmRotateCounterclockwise, PaintTurn::counterclockwise, "Rotate C&ounterclockwise", "\u21ba", "Shift+R",
-     "Rotates the selection 90 degrees counterclockwise"},
-    {cmFlipHorizontal, PaintTurn::mirror, "Flip &Horizontally", "\u2194", "H", "Flips the selection horizontally"},
-    {cmFlipVertical, PaintTurn::flip, "Flip &Vertically", "\u2195", "V", "Flips the selection vertically"},
+    {cmRotateClockwise, PaintTurn::clockwise, "&Rotate Clockwise", "\u21bb", "R"},
+    {cmRotateCounterclockwise, PaintTurn::counterclockwise, "Rotate C&ounterclockwise", "\u21ba", "Shift+R"},
+    {cmFlipHorizontal, PaintTurn::mirror, "Flip &Horizontally", "\u2194", "H"},
+    {cmFlipVertical, PaintTurn::flip, "Flip &Vertically", "\u2195", "V"},
 };
 
 struct ToolEntry {
     int command;
     const char* text;
     const char* key;
-    const char* hint;
 };
 const ToolEntry kTools[] = {
-    {1900, "&Pen", "P", "Draws freehand in the current colour"},
-    {1905, "&Line", "L", "Draws a straight line from the press to the release"},
-    {1901, "&Eraser", "E", "Erases paint back to the body colour"},
-    {1902, "&Fill", "F", "Fills an area bounded by the template's lines"},
-    {1904, "&Body Colour", "B", "Colours the body panel under the pointer"},
-    {1906, "Pic&k Colour", "K", "Takes the colour under the pointer"},
-    {1903, "&Select", "S", "Lifts the paint in a rectangle to move it"},
+    {1900, "&Pen", "P"},         {1905, "&Line", "L"},        {1901, "&Eraser", "E"},  {1902, "&Fill", "F"},
+    {1904, "&Body Colour", "B"}, {1906, "Pic&k Colour", "K"}, {1903, "&Select", "S"},
+};
+
+// The status line's hint of each command while its menu item is highlighted
+// or the pointer is over its button.
+const std::pair<int, const char*> kHints[] = {
+    {cmFileNew, "Creates a new document"},
+    {cmFileOpen, "Opens an existing document"},
+    {cmFileSave, "Saves this document"},
+    {cmFileSaveAs, "Saves this document with a new name"},
+    {cmImportDecal, "Import a decal from a PCX or BMP file"},
+    {cmExportDecals, "Export the car decals to a PCX or BMP file"},
+    {cmFileExit, "Quits Pintora application and prompts to save the documents"},
+    {cmEditUndo, "Reverses the last operation"},
+    {cmEditCut, "Cuts the selection and puts it on the Clipboard"},
+    {cmEditCopy, "Copies the selection and puts it on the Clipboard"},
+    {cmEditPaste, "Inserts the clipboard contents at the insertion point"},
+    {1900, "Draw on the car in the given pencil width"},
+    {1901, "Erase a section of the car"},
+    {1902, "Fill an area of the car"},
+    {1903, "Select an area of the car"},
+    {1904, "Paint the body of the car in the selected color"},
+    {1905, "Draw a line on the car"},
+    {1906, "Pick a color off of the car"},
+    {cmText, "Enter text to paste onto the car"},
+    {cmClearBody, "Clears the body colors"},
+    {cmClearDecals, "Clears all decals"},
+    {cmColourWindow, "Displays/Hides the color palette"},
+    {9149, "Sets the line width to one pixel"},
+    {9150, "Sets the pixel size to two pixels"},
+    {9151, "Sets the brush size to three pixels"},
+    {9152, "Sets the brush size to four pixels"},
+    {9153, "Sets the brush size to six pixels"},
+    {9154, "Sets the brush size to eight pixels"},
+    {cmZoomIn, "Zooms the image in"},
+    {cmZoomOut, "Zooms the image out"},
+    {cmRotateClockwise, "Rotates the selection 90 degrees clockwise"},
+    {cmRotateCounterclockwise, "Rotates the selection 90 degrees counterclockwise"},
+    {cmFlipHorizontal, "Flips the selection horizontally"},
+    {cmFlipVertical, "Flips the selection vertically"},
+    {cmHelpAbout, "About the Pintora application"},
 };
 
 void tell(const std::string& text, const std::string& caption, WinIcon icon) {
@@ -115,7 +147,6 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
     palette_ = new PaletteGadget(nullptr);
     colourGadget_ = new ColorGadget(cmColourWindow, 2 * PaletteGadget::kCell, 5 * PaletteGadget::kCell,
                                    &canvas_->palette(), nullptr);
-    colourGadget_->setStatusTip("Displays/Hides the color palette");
 
     panels_ = new PanelBar(&canvas_->palette(), nullptr);
     shades_ = new ShadeBar(&canvas_->palette(), nullptr);
@@ -188,10 +219,8 @@ void PintoraFrame::buildMenusAndGadgets() {
     addCommand(file, cmFileSave, "&Save", QKeySequence::Save, [this] { cmSave(); });
     addCommand(file, cmFileSaveAs, "Save &As...", QKeySequence(), [this] { cmSaveAs(); });
     file->addSeparator();
-    addCommand(file, cmImportDecal, "&Import Decal...", QKeySequence(), [this] { cmImport(); })
-        ->setStatusTip("Floats a PCX or BMP picture over the car");
-    addCommand(file, cmExportDecals, "&Export Decals...", QKeySequence(), [this] { cmExport(); })
-        ->setStatusTip("Writes the painted car as a PCX or BMP picture");
+    addCommand(file, cmImportDecal, "&Import Decal...", QKeySequence(), [this] { cmImport(); });
+    addCommand(file, cmExportDecals, "&Export Decals...", QKeySequence(), [this] { cmExport(); });
     file->addSeparator();
     addCommand(file, cmFileExit, "E&xit", QKeySequence(), [this] { close(); });
 
@@ -227,7 +256,6 @@ void PintoraFrame::buildMenusAndGadgets() {
             if (canvas_->Turn(turn)) view_->update();
             followCanvas();
         });
-        a->setStatusTip(t.hint);
         a->setIconText(QString::fromUtf8(t.icon));
         turnBar->addAction(a);
     }
@@ -243,12 +271,10 @@ void PintoraFrame::buildMenusAndGadgets() {
             followCanvas();
         });
         a->setCheckable(true);
-        a->setStatusTip(t.hint);
         toolGroup->addAction(a);
         toolBar->addAction(a);
     }
-    addCommand(tools, cmText, "&Text...", QKeySequence("T"), [this] { cmTextTool(); })
-        ->setStatusTip("Puts text on the car in the current colour");
+    addCommand(tools, cmText, "&Text...", QKeySequence("T"), [this] { cmTextTool(); });
     tools->addSeparator();
     addToolBar(Qt::LeftToolBarArea, turnBar);
     toolBar->addSeparator();
@@ -262,7 +288,6 @@ void PintoraFrame::buildMenusAndGadgets() {
                                 });
         a->setCheckable(true);
         a->setIconText(QString::number(kBrushWidths[i]));
-        a->setStatusTip("Sets the width of the pen, the line and the eraser");
         brushGroup->addAction(a);
         toolBar->addAction(a);
     }
@@ -271,11 +296,11 @@ void PintoraFrame::buildMenusAndGadgets() {
     addCommand(body, cmClearBody, "Clear &Body", QKeySequence(), [this] {
         canvas_->ClearBody();
         view_->update();
-    })->setStatusTip("Gives every body panel the default colour");
+    });
     addCommand(body, cmClearDecals, "Clear &Decals", QKeySequence(), [this] {
         canvas_->ClearDecals();
         view_->update();
-    })->setStatusTip("Removes all paint, text and decals");
+    });
 
     QMenu* viewMenu = menuBar()->addMenu("&View");
     addCommand(viewMenu, cmZoomIn, "Zoom &In", QKeySequence(Qt::Key_Plus), [this] { zoom(true); });
@@ -285,7 +310,6 @@ void PintoraFrame::buildMenusAndGadgets() {
     QAction* colours = addCommand(window, cmColourWindow, "&Colors", QKeySequence("Ctrl+O"),
                                   [this] { colours_->setVisible(!colours_->isVisible()); });
     colours->setCheckable(true);
-    colours->setStatusTip("Displays/Hides the color palette");
 
     // F1 asks for the help's index, Shift+F1 enters help mode, Escape leaves it.
     QAction* index = new QAction(this);
@@ -307,6 +331,8 @@ void PintoraFrame::buildMenusAndGadgets() {
     addCommand(help, cmHelpAbout, "&About Pintora...", QKeySequence(), [] {
         tell(std::string(kPintoraTitle) + "\nThe car paint program.", "About Pintora", WinIcon::information);
     });
+    for (const auto& [command, hint] : kHints) action(command)->setStatusTip(hint);
+    colourGadget_->setStatusTip(action(cmColourWindow)->statusTip());
 }
 
 void PintoraFrame::enterHelpMode(bool enter) {
