@@ -406,16 +406,24 @@ bool PintoraFrame::OpenCar(const std::string& path) {
         tell("Unable to open document.\n" + path + " " + why + ".", kPintoraTitle, WinIcon::warning);
         return false;
     }
+    resetTools();
     view_->update();
     followCanvas();
     setTitle();
     return true;
 }
 
+// Another car: colour 25, the thinnest brush and the tool used before the current one.
+void PintoraFrame::resetTools() {
+    canvas_->PickColor(kFirstPaintable);
+    canvas_->SetBrushSize(kFirstBrushCommand);
+}
+
 void PintoraFrame::cmNew() {
     if (!mayDropCar()) return;
     canvas_->LoadCar(paintNewCarModel());
     document_ = CarDocument();
+    resetTools();
     view_->update();
     followCanvas();
     setTitle();

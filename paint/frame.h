@@ -67,6 +67,7 @@ class PintoraFrame : public QMainWindow {
     void followCanvas();
     void zoom(bool in);
     void setTitle();
+    void resetTools();
     void cmNew();
     void cmOpen();
     bool cmSave();

@@ -371,3 +371,24 @@ TEST_F(FrameTest, InHelpModeACommandAsksForItsTopicInsteadOfRunning) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrameTest, AnotherCarResetsTheColourTheBrushAndTheTool) {
+    frame->action(1905)->trigger(); // line, then fill: the line is the tool before
+    frame->action(1902)->trigger();
+    frame->canvas().SetColor(130);
+    frame->action(9152)->trigger();
+    winScriptMessageBoxAnswer(winIdNo);
+    frame->canvas().MarkDirty();
+    frame->action(24331)->trigger(); // File New, the changes dropped
+    EXPECT_EQ(frame->canvas().currentColour(), 25);
+    EXPECT_EQ(frame->canvas().brushWidth(), 1);
+    EXPECT_EQ(frame->canvas().currentTool(), toolLine);
+    EXPECT_TRUE(frame->action(1905)->isChecked());
+    EXPECT_TRUE(frame->action(9149)->isChecked());
+    EXPECT_TRUE(frame->paletteWindow().button(25)->down());
+    EXPECT_FALSE(frame->canvas().dirty());
+}
+
+} // namespace
