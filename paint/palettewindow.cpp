@@ -7,7 +7,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 
-FloatingFrame::FloatingFrame(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowCloseButtonHint) {}
+FloatingFrame::FloatingFrame(QWidget* parent) : QWidget(parent, Qt::Tool) {}
 
 void FloatingFrame::closeEvent(QCloseEvent* e) {
     e->ignore();
