@@ -96,6 +96,27 @@ void PaintCanvas::ColourPanel(int panel, int shade) {
     NotifyPreview();
 }
 
+const std::array<PaintShadeGroup, 5>& paintShadeGroups() {
+    static const std::array<PaintShadeGroup, 5> groups = {{
+        {9130, "Tail Fin", {{0, 2}, {1, 4}}},
+        {9129, "Side Pods", {{2, 2}, {3, 3}, {4, 4}, {5, 5}}},
+        {9128, "Body", {{6, 1}, {7, 2}, {8, 3}, {9, 3}, {10, 3}, {11, 4}}},
+        {9127, "Nose", {{12, 2}, {13, 3}, {14, 4}}},
+        {9126, "Nose Fin", {{15, 2}, {16, 2}, {17, 4}}},
+    }};
+    return groups;
+}
+
+void PaintCanvas::Shade(int32_t command) {
+    for (const PaintShadeGroup& g : paintShadeGroups()) {
+        if (g.command != command) continue;
+        SnapshotPanelColors();
+        MarkBodyUndo();
+        for (const PaintShadeStep& s : g.steps) SetPanelColor(s.panel, s.step);
+        NotifyPreview();
+    }
+}
+
 void PaintCanvas::ClearBody() {
     SnapshotPanelColors();
     MarkBodyUndo();
@@ -180,10 +201,24 @@ bool PaintCanvas::SelectTool(int32_t command) {
     return true;
 }
 
+int32_t PaintCanvas::cursor() const {
+    switch (tool_) {
+    case toolEraser: return cursorEraser;
+    case toolFill: return cursorFill;
+    case toolSelect: return selection_->dragging() ? cursorMove : cursorSelect;
+    case toolBodyColour: return cursorBodyColour;
+    case toolLine: return cursorLine;
+    case toolPicker: return cursorPicker;
+    default: return cursorPen;
+    }
+}
+
 void PaintCanvas::PickColor(int32_t colour) {
     tool_ = previousTool_;
     SetColor(colour);
 }
+
+bool PaintCanvas::Turn(PaintTurn turn) { return tools_[size_t(tool_)]->Turn(*this, turn); }
 
 void PaintCanvas::MouseDown(PaintPoint p) { tools_[size_t(tool_)]->MouseDown(*this, p); }
 void PaintCanvas::MouseMove(PaintPoint p, bool held) { tools_[size_t(tool_)]->MouseMove(*this, p, held); }

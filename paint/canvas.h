@@ -29,6 +29,9 @@ struct PaintPoint {
     bool operator==(const PaintPoint&) const = default;
 };
 
+// The four ways a floating selection turns (commands 9170, 9171, 9168, 9169).
+enum class PaintTurn { mirror, flip, clockwise, counterclockwise };
+
 // A tool receives the view's mouse events in sheet coordinates.
 class PintoraTool {
   public:
@@ -38,6 +41,9 @@ class PintoraTool {
     virtual void MouseUp(PaintCanvas&, bool) {}
     // The tool stops being the current one.
     virtual void Deactivate(PaintCanvas&) {}
+    // The selection's mirror, flip and quarter turns: true when the tool
+    // turned something.
+    virtual bool Turn(PaintCanvas&, PaintTurn) { return false; }
 };
 
 class SelectionTool;
@@ -45,9 +51,33 @@ class SelectionTool;
 // Tool indices: the tool command less 1900.
 enum PaintToolIndex { toolPen, toolEraser, toolFill, toolSelect, toolBodyColour, toolLine, toolPicker, toolCount };
 inline constexpr int32_t kFirstToolCommand = 1900;
+// The tools' cursors; the selection tool shows the move cursor while it drags
+// its floating selection.
+enum PaintCursor : int32_t {
+    cursorPicker = 7771,
+    cursorFill,
+    cursorMove,
+    cursorEraser,
+    cursorBodyColour,
+    cursorPen,
+    cursorSelect,
+    cursorLine,
+};
 // Brush widths of the commands 9149-9154.
 inline constexpr int32_t kFirstBrushCommand = 9149;
 inline constexpr std::array<int32_t, 6> kBrushWidths = {1, 2, 3, 4, 6, 8};
+
+// The shade commands: each gives the panels of one group shade steps (1-5)
+// of the current colour's ramp. In the shade bar's order, top to bottom.
+struct PaintShadeStep {
+    int panel, step;
+};
+struct PaintShadeGroup {
+    int32_t command;
+    const char* name;
+    std::vector<PaintShadeStep> steps;
+};
+const std::array<PaintShadeGroup, 5>& paintShadeGroups();
 
 class PaintCanvas {
   public:
@@ -66,6 +96,8 @@ class PaintCanvas {
     int32_t currentColour() const { return colour_; }
     int32_t brushWidth() const { return brushWidth_; }
     int currentTool() const { return tool_; }
+    // The current tool's cursor (PaintCursor).
+    int32_t cursor() const;
     bool dirty() const { return dirty_; }
     void setClean() { dirty_ = false; }
 
@@ -81,11 +113,16 @@ class PaintCanvas {
     // Colours a panel: shade 0 the current colour, 35 colour 35, 1-5 that
     // shade of the current colour's ramp. Undoable.
     void ColourPanel(int panel, int shade);
+    // A shade command (9126-9130): its group's panels in their shades, as one
+    // undoable operation; other commands change nothing.
+    void Shade(int32_t command);
     // Every panel back to colour 35, undoably.
     void ClearBody();
     // The paint layer emptied, undoably.
     void ClearDecals();
     void Undo();
+    // The current tool's turn (only the selection tool turns anything).
+    bool Turn(PaintTurn turn);
     // A loaded car: its colours (values 1-255 taken, others leave the panel
     // as it is) and its texture as paint. Nothing is left to undo.
     void LoadCar(const PaintCarModel& car);

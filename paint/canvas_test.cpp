@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -274,6 +275,41 @@ TEST(PaintCanvas, ToolsAndBrushesByCommand) {
         c.SetBrushSize(command);
         EXPECT_EQ(c.brushWidth(), width) << command;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PaintCanvas, ShadeCommandsGiveTheirGroupsStepsOfTheColoursRamp) {
+    const struct {
+        int32_t command, colour;
+        std::vector<std::pair<int, int>> panels; // panel, colour
+    } cases[] = {
+        {9128, 37, {{6, 35}, {7, 36}, {8, 37}, {9, 37}, {10, 37}, {11, 38}}},
+        {9128, 58, {{6, 56}, {7, 57}, {8, 58}, {9, 58}, {10, 58}, {11, 59}}},
+        {9130, 172, {{0, 172}, {1, 174}}},
+        {9129, 27, {{2, 26}, {3, 27}, {4, 28}, {5, 29}}},
+        {9127, 50, {{12, 47}, {13, 48}, {14, 49}}},
+        {9126, 100, {{15, 97}, {16, 97}, {17, 99}}},
+    };
+    for (const auto& c : cases) {
+        PaintCanvas canvas = canvasWith();
+        canvas.SetColor(c.colour);
+        canvas.Shade(c.command);
+        for (int p = 0; p < kPanelCount; ++p) {
+            const auto it = std::find_if(c.panels.begin(), c.panels.end(), [p](auto& e) { return e.first == p; });
+            EXPECT_EQ(canvas.panelColour(p), it == c.panels.end() ? 35 : it->second)
+                << c.command << " colour " << c.colour << " panel " << p;
+        }
+        EXPECT_TRUE(canvas.dirty());
+        // One Undo takes the whole group back.
+        canvas.Undo();
+        for (int p = 0; p < kPanelCount; ++p) EXPECT_EQ(canvas.panelColour(p), 35) << c.command << " panel " << p;
+    }
+    PaintCanvas canvas = canvasWith();
+    canvas.Shade(9131);
+    EXPECT_FALSE(canvas.dirty());
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 #include "paint/paint_testing.h"
 #include "paint/startup.h"
 #include "paint/template.h"
+#include "platform/win/msgbox.h"
+#include "platform/win/registry.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -138,6 +141,46 @@ TEST(CarTemplate, TheGeneratorsPictureReadsBackAsTheSheet) {
     ASSERT_TRUE(small.save(QString::fromStdString(file.string()), "BMP"));
     EXPECT_FALSE(paintLoadTemplate(file.string(), pixels, palette, &why));
     EXPECT_FALSE(paintLoadTemplate((dir.path / "none.bmp").string(), pixels, palette, &why));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PaintStart, TheColourDepthTable) {
+    PaintTempDir root;
+    const fs::path settings = root.path / "registry/HKEY_CURRENT_CONFIG/Display/Settings";
+    winSetSystemRoot(root.path.string());
+    const struct {
+        const char* name;
+        std::optional<std::string> value; // none: the key is missing
+        bool goOn;
+        std::string caption;
+    } cases[] = {
+        {"8 with its NUL", std::string("8\0", 2), true, ""},
+        {"8 without a NUL", std::string("8"), false, "256 Color Mode Required"},
+        {"16", std::string("16\0", 3), false, "256 Color Mode Required"},
+        {"24", std::string("24\0", 3), false, "256 Color Mode Required"},
+        {"a value longer than the buffer", std::string("00008\0", 6), true, "Color Depth Unknown"},
+        {"no key", std::nullopt, true, "Color Depth Unknown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root.path / "registry");
+        if (c.value) {
+            fs::create_directories(settings);
+            paintWriteBytes(settings / "BitsPerPixel", std::vector<uint8_t>(c.value->begin(), c.value->end()));
+        }
+        winResetMessageBoxes();
+        EXPECT_EQ(paintCheckColorDepth(), c.goOn);
+        ASSERT_EQ(winMessageBoxLog().size(), c.caption.empty() ? 0u : 1u);
+        if (!c.caption.empty()) {
+            EXPECT_EQ(winMessageBoxLog()[0].caption, c.caption);
+            EXPECT_EQ(winMessageBoxLog()[0].icon, WinIcon::information);
+        }
+    }
+    winSetSystemRoot("");
+    winResetMessageBoxes();
 }
 
 } // namespace

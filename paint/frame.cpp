@@ -1,8 +1,11 @@
 // The paint program's main frame (see frame.h).
 #include "paint/frame.h"
 
+#include "paint/bodybars.h"
+#include "paint/colorbutton.h"
 #include "paint/decals.h"
 #include "paint/palettegadget.h"
+#include "paint/palettewindow.h"
 #include "paint/selection.h"
 #include "paint/textdlg.h"
 #include "paint/view.h"
@@ -17,7 +20,6 @@
 #include <QMimeData>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -35,12 +38,12 @@ enum Command : int {
     cmFileOpen = 24332,
     cmFileSave = 24333,
     cmFileSaveAs = 24334,
-    cmFileExit = 24338,
+    cmFileExit = 24310,
     cmEditUndo = 24321,
     cmZoomIn = 9166,
     cmZoomOut = 9167,
-    cmClearBody = 9160,
-    cmClearDecals = 9161,
+    cmClearBody = 9131,
+    cmClearDecals = 9146,
     cmHelpAbout = 2009,
     cmExportDecals = 11103,
     cmImportDecal = 11101,
@@ -48,22 +51,75 @@ enum Command : int {
     cmEditCopy = 24323,
     cmEditPaste = 24324,
     cmText = 1910,
+    cmRotateClockwise = 9168,
+    cmRotateCounterclockwise = 9169,
+    cmFlipHorizontal = 9170,
+    cmFlipVertical = 9171,
+    cmColourWindow = 9144,
+};
+
+struct TurnEntry {
+    int command;
+    PaintTurn turn;
+    const char* text;
+    const char* icon;
+    const char* key;
+};
+const TurnEntry kTurns[] = {
+    {cmRotateClockwise, PaintTurn::clockwise, "&Rotate Clockwise", "\u21bb", "R"},
+    {cmRotateCounterclockwise, PaintTurn::counterclockwise, "Rotate C&ounterclockwise", "\u21ba", "Shift+R"},
+    {cmFlipHorizontal, PaintTurn::mirror, "Flip &Horizontally", "\u2194", "H"},
+    {cmFlipVertical, PaintTurn::flip, "Flip &Vertically", "\u2195", "V"},
 };
 
 struct ToolEntry {
     int command;
     const char* text;
     const char* key;
-    const char* hint;
 };
 const ToolEntry kTools[] = {
-    {1900, "&Pen", "P", "Draws freehand in the current colour"},
-    {1905, "&Line", "L", "Draws a straight line from the press to the release"},
-    {1901, "&Eraser", "E", "Erases paint back to the body colour"},
-    {1902, "&Fill", "F", "Fills an area bounded by the template's lines"},
-    {1904, "&Body Colour", "B", "Colours the body panel under the pointer"},
-    {1906, "Pic&k Colour", "K", "Takes the colour under the pointer"},
-    {1903, "&Select", "S", "Lifts the paint in a rectangle to move it"},
+    {1900, "&Pen", "P"},         {1905, "&Line", "L"},        {1901, "&Eraser", "E"},  {1902, "&Fill", "F"},
+    {1904, "&Body Colour", "B"}, {1906, "Pic&k Colour", "K"}, {1903, "&Select", "S"},
+};
+
+// The status line's hint of each command while its menu item is highlighted
+// or the pointer is over its button.
+const std::pair<int, const char*> kHints[] = {
+    {cmFileNew, "Creates a new document"},
+    {cmFileOpen, "Opens an existing document"},
+    {cmFileSave, "Saves this document"},
+    {cmFileSaveAs, "Saves this document with a new name"},
+    {cmImportDecal, "Import a decal from a PCX or BMP file"},
+    {cmExportDecals, "Export the car decals to a PCX or BMP file"},
+    {cmFileExit, "Quits Pintora application and prompts to save the documents"},
+    {cmEditUndo, "Reverses the last operation"},
+    {cmEditCut, "Cuts the selection and puts it on the Clipboard"},
+    {cmEditCopy, "Copies the selection and puts it on the Clipboard"},
+    {cmEditPaste, "Inserts the clipboard contents at the insertion point"},
+    {1900, "Draw on the car in the given pencil width"},
+    {1901, "Erase a section of the car"},
+    {1902, "Fill an area of the car"},
+    {1903, "Select an area of the car"},
+    {1904, "Paint the body of the car in the selected color"},
+    {1905, "Draw a line on the car"},
+    {1906, "Pick a color off of the car"},
+    {cmText, "Enter text to paste onto the car"},
+    {cmClearBody, "Clears the body colors"},
+    {cmClearDecals, "Clears all decals"},
+    {cmColourWindow, "Displays/Hides the color palette"},
+    {9149, "Sets the line width to one pixel"},
+    {9150, "Sets the pixel size to two pixels"},
+    {9151, "Sets the brush size to three pixels"},
+    {9152, "Sets the brush size to four pixels"},
+    {9153, "Sets the brush size to six pixels"},
+    {9154, "Sets the brush size to eight pixels"},
+    {cmZoomIn, "Zooms the image in"},
+    {cmZoomOut, "Zooms the image out"},
+    {cmRotateClockwise, "Rotates the selection 90 degrees clockwise"},
+    {cmRotateCounterclockwise, "Rotates the selection 90 degrees counterclockwise"},
+    {cmFlipHorizontal, "Flips the selection horizontally"},
+    {cmFlipVertical, "Flips the selection vertically"},
+    {cmHelpAbout, "About the Pintora application"},
 };
 
 void tell(const std::string& text, const std::string& caption, WinIcon icon) {
@@ -89,14 +145,22 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
     scroller_->setFixedSize(kSheetSide + 4, kSheetSide + 4);
     scroller_->setAlignment(Qt::AlignCenter);
     palette_ = new PaletteGadget(nullptr);
-    colourLabel_ = new QLabel;
-    colourLabel_->setFixedSize(2 * PaletteGadget::kCell, 5 * PaletteGadget::kCell);
+    colourGadget_ = new ColorGadget(cmColourWindow, 2 * PaletteGadget::kCell, 5 * PaletteGadget::kCell,
+                                   &canvas_->palette(), nullptr);
+
+    panels_ = new PanelBar(&canvas_->palette(), nullptr);
+    shades_ = new ShadeBar(&canvas_->palette(), nullptr);
+    colours_ = new PaletteWindow(&canvas_->palette(), this);
 
     QWidget* client = new QWidget;
     QVBoxLayout* column = new QVBoxLayout(client);
-    column->addWidget(scroller_, 0, Qt::AlignHCenter);
+    QHBoxLayout* row = new QHBoxLayout;
+    row->addWidget(scroller_, 0, Qt::AlignTop);
+    row->addWidget(shades_);
+    row->addWidget(panels_);
+    column->addLayout(row);
     QHBoxLayout* colours = new QHBoxLayout;
-    colours->addWidget(colourLabel_);
+    colours->addWidget(colourGadget_);
     colours->addWidget(palette_);
     colours->addStretch();
     column->addLayout(colours);
@@ -105,17 +169,32 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
     buildMenusAndGadgets();
 
     connect(palette_, &PaletteGadget::colourChosen, this, [this](int colour) {
+        if (helpTaken(colour)) return;
         canvas_->SetColor(colour);
         view_->update();
         followCanvas();
     });
     connect(view_, &PintoraWindowView::canvasChanged, this, &PintoraFrame::followCanvas);
+    connect(colours_, &PaletteWindow::colourChosen, palette_, &PaletteGadget::colourChosen);
+    connect(colourGadget_, &ColorGadget::clicked, this, [this] { action(cmColourWindow)->trigger(); });
+    connect(colours_, &FloatingFrame::visibilityChanged, this, &PintoraFrame::followCanvas);
+    const auto bodyCommand = [this](auto command) {
+        return [this, command](int id) {
+            if (helpTaken(id)) return;
+            command(id);
+            view_->update();
+            followCanvas();
+        };
+    };
+    connect(panels_, &PanelBar::clicked, this,
+            bodyCommand([this](int id) { canvas_->ColourPanel(id - panelTable()[0].command, 0); }));
+    connect(shades_, &ShadeBar::clicked, this, bodyCommand([this](int id) { canvas_->Shade(id); }));
     followCanvas();
     setTitle();
     statusBar()->showMessage("Ready");
 }
 
-PintoraFrame::~PintoraFrame() = default;
+PintoraFrame::~PintoraFrame() { enterHelpMode(false); }
 
 QAction* PintoraFrame::action(int command) const {
     const auto it = actions_.find(command);
@@ -126,7 +205,9 @@ QAction* PintoraFrame::addCommand(QMenu* menu, int command, const QString& text,
                                   std::function<void()> handler) {
     QAction* a = menu->addAction(text);
     a->setShortcut(key);
-    connect(a, &QAction::triggered, this, std::move(handler));
+    connect(a, &QAction::triggered, this, [this, command, handler = std::move(handler)] {
+        if (!helpTaken(command)) handler();
+    });
     actions_[command] = a;
     return a;
 }
@@ -134,14 +215,12 @@ QAction* PintoraFrame::addCommand(QMenu* menu, int command, const QString& text,
 void PintoraFrame::buildMenusAndGadgets() {
     QMenu* file = menuBar()->addMenu("&File");
     addCommand(file, cmFileNew, "&New", QKeySequence::New, [this] { cmNew(); });
-    addCommand(file, cmFileOpen, "&Open...", QKeySequence::Open, [this] { cmOpen(); });
+    addCommand(file, cmFileOpen, "&Open...", QKeySequence(), [this] { cmOpen(); });
     addCommand(file, cmFileSave, "&Save", QKeySequence::Save, [this] { cmSave(); });
     addCommand(file, cmFileSaveAs, "Save &As...", QKeySequence(), [this] { cmSaveAs(); });
     file->addSeparator();
-    addCommand(file, cmImportDecal, "&Import Decal...", QKeySequence(), [this] { cmImport(); })
-        ->setStatusTip("Floats a PCX or BMP picture over the car");
-    addCommand(file, cmExportDecals, "&Export Decals...", QKeySequence(), [this] { cmExport(); })
-        ->setStatusTip("Writes the painted car as a PCX or BMP picture");
+    addCommand(file, cmImportDecal, "&Import Decal...", QKeySequence(), [this] { cmImport(); });
+    addCommand(file, cmExportDecals, "&Export Decals...", QKeySequence(), [this] { cmExport(); });
     file->addSeparator();
     addCommand(file, cmFileExit, "E&xit", QKeySequence(), [this] { close(); });
 
@@ -169,6 +248,17 @@ void PintoraFrame::buildMenusAndGadgets() {
         floatPicture(paintMapPicture(image, canvas_->palette()));
     });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &PintoraFrame::followCanvas);
+    edit->addSeparator();
+    QToolBar* turnBar = new QToolBar("Selection");
+    turnBar->setMovable(false);
+    for (const TurnEntry& t : kTurns) {
+        QAction* a = addCommand(edit, t.command, t.text, QKeySequence(t.key), [this, turn = t.turn] {
+            if (canvas_->Turn(turn)) view_->update();
+            followCanvas();
+        });
+        a->setIconText(QString::fromUtf8(t.icon));
+        turnBar->addAction(a);
+    }
 
     QMenu* tools = menuBar()->addMenu("&Tools");
     QToolBar* toolBar = new QToolBar("Tools");
@@ -181,13 +271,12 @@ void PintoraFrame::buildMenusAndGadgets() {
             followCanvas();
         });
         a->setCheckable(true);
-        a->setStatusTip(t.hint);
         toolGroup->addAction(a);
         toolBar->addAction(a);
     }
-    addCommand(tools, cmText, "&Text...", QKeySequence("T"), [this] { cmTextTool(); })
-        ->setStatusTip("Puts text on the car in the current colour");
+    addCommand(tools, cmText, "&Text...", QKeySequence("T"), [this] { cmTextTool(); });
     tools->addSeparator();
+    addToolBar(Qt::LeftToolBarArea, turnBar);
     toolBar->addSeparator();
     QActionGroup* brushGroup = new QActionGroup(this);
     for (size_t i = 0; i < kBrushWidths.size(); ++i) {
@@ -199,7 +288,6 @@ void PintoraFrame::buildMenusAndGadgets() {
                                 });
         a->setCheckable(true);
         a->setIconText(QString::number(kBrushWidths[i]));
-        a->setStatusTip("Sets the width of the pen, the line and the eraser");
         brushGroup->addAction(a);
         toolBar->addAction(a);
     }
@@ -208,20 +296,65 @@ void PintoraFrame::buildMenusAndGadgets() {
     addCommand(body, cmClearBody, "Clear &Body", QKeySequence(), [this] {
         canvas_->ClearBody();
         view_->update();
-    })->setStatusTip("Gives every body panel the default colour");
+    });
     addCommand(body, cmClearDecals, "Clear &Decals", QKeySequence(), [this] {
         canvas_->ClearDecals();
         view_->update();
-    })->setStatusTip("Removes all paint, text and decals");
+    });
 
     QMenu* viewMenu = menuBar()->addMenu("&View");
     addCommand(viewMenu, cmZoomIn, "Zoom &In", QKeySequence(Qt::Key_Plus), [this] { zoom(true); });
     addCommand(viewMenu, cmZoomOut, "Zoom &Out", QKeySequence(Qt::Key_Minus), [this] { zoom(false); });
 
+    QMenu* window = menuBar()->addMenu("&Window");
+    QAction* colours = addCommand(window, cmColourWindow, "&Colors", QKeySequence("Ctrl+O"),
+                                  [this] { colours_->setVisible(!colours_->isVisible()); });
+    colours->setCheckable(true);
+
+    // F1 asks for the help's index, Shift+F1 enters help mode, Escape leaves it.
+    QAction* index = new QAction(this);
+    index->setShortcut(Qt::Key_F1);
+    connect(index, &QAction::triggered, this, [this] {
+        help_.Index();
+        statusBar()->showMessage(QString::fromStdString(help_.LastRequest()));
+    });
+    QAction* helpMode = new QAction(this);
+    helpMode->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    connect(helpMode, &QAction::triggered, this, [this] { enterHelpMode(true); });
+    leaveHelp_ = new QAction(this);
+    leaveHelp_->setShortcut(Qt::Key_Escape);
+    leaveHelp_->setEnabled(false);
+    connect(leaveHelp_, &QAction::triggered, this, [this] { enterHelpMode(false); });
+    addActions({index, helpMode, leaveHelp_});
+
     QMenu* help = menuBar()->addMenu("&Help");
     addCommand(help, cmHelpAbout, "&About Pintora...", QKeySequence(), [] {
         tell(std::string(kPintoraTitle) + "\nThe car paint program.", "About Pintora", WinIcon::information);
     });
+    for (const auto& [command, hint] : kHints) action(command)->setStatusTip(hint);
+    colourGadget_->setStatusTip(action(cmColourWindow)->statusTip());
+}
+
+void PintoraFrame::enterHelpMode(bool enter) {
+    if (enter == help_.helpMode()) return;
+    if (enter) {
+        help_.EnterHelpMode();
+        QGuiApplication::setOverrideCursor(Qt::WhatsThisCursor);
+        statusBar()->showMessage("Help: choose a command to read about it, or press Escape");
+    } else {
+        help_.LeaveHelpMode();
+        QGuiApplication::restoreOverrideCursor();
+        statusBar()->clearMessage();
+    }
+    leaveHelp_->setEnabled(enter);
+}
+
+bool PintoraFrame::helpTaken(int command) {
+    if (!help_.TakeCommand(command)) return false;
+    QGuiApplication::restoreOverrideCursor();
+    leaveHelp_->setEnabled(false);
+    statusBar()->showMessage(QString::fromStdString(help_.LastRequest()));
+    return true;
 }
 
 void PintoraFrame::zoom(bool in) {
@@ -239,18 +372,24 @@ void PintoraFrame::zoom(bool in) {
 }
 
 void PintoraFrame::followCanvas() {
+    view_->FollowCursor();
     for (const ToolEntry& t : kTools)
         action(t.command)->setChecked(canvas_->currentTool() == t.command - kFirstToolCommand);
     for (size_t i = 0; i < kBrushWidths.size(); ++i)
         action(kFirstBrushCommand + int(i))->setChecked(canvas_->brushWidth() == kBrushWidths[i]);
     palette_->setPalette(canvas_->palette());
     palette_->setCurrent(canvas_->currentColour());
-    colourLabel_->setStyleSheet(
-        QString("background-color: #%1").arg(canvas_->palette()[size_t(canvas_->currentColour())], 6, 16, QChar('0')));
+    colours_->setCurrent(canvas_->currentColour());
+    panels_->follow(*canvas_);
+    shades_->follow(*canvas_);
+    action(cmColourWindow)->setChecked(colours_->isVisible());
+    colourGadget_->SetColor(canvas_->currentColour());
+    colourGadget_->update();
     action(cmFileSave)->setEnabled(canvas_->dirty() || document_.path().empty());
     const bool floats = canvas_->currentTool() == toolSelect && canvas_->selection().floating();
     action(cmEditCut)->setEnabled(floats);
     action(cmEditCopy)->setEnabled(floats);
+    for (const TurnEntry& t : kTurns) action(t.command)->setEnabled(floats);
     action(cmEditPaste)->setEnabled(!QGuiApplication::clipboard()->image().isNull());
     setWindowModified(canvas_->dirty());
 }
@@ -267,16 +406,24 @@ bool PintoraFrame::OpenCar(const std::string& path) {
         tell("Unable to open document.\n" + path + " " + why + ".", kPintoraTitle, WinIcon::warning);
         return false;
     }
+    resetTools();
     view_->update();
     followCanvas();
     setTitle();
     return true;
 }
 
+// Another car: colour 25, the thinnest brush and the tool used before the current one.
+void PintoraFrame::resetTools() {
+    canvas_->PickColor(kFirstPaintable);
+    canvas_->SetBrushSize(kFirstBrushCommand);
+}
+
 void PintoraFrame::cmNew() {
     if (!mayDropCar()) return;
     canvas_->LoadCar(paintNewCarModel());
     document_ = CarDocument();
+    resetTools();
     view_->update();
     followCanvas();
     setTitle();
@@ -419,6 +566,15 @@ void PintoraFrame::dropEvent(QDropEvent* e) {
 
 std::string PintoraFrame::CarForGame() const {
     return canvas_->dirty() ? std::string() : document_.path();
+}
+
+void PintoraFrame::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (placed_) return;
+    placed_ = true;
+    const QRect f = frameGeometry();
+    colours_->move(f.right() + 1 - f.width() / 32 - colours_->width(), f.bottom() + 1 - f.height() / 16 - colours_->height());
+    colours_->show();
 }
 
 void PintoraFrame::closeEvent(QCloseEvent* e) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "paint/cardoc.h"
+#include "paint/help.h"
 #include "paint/canvas.h"
 #include "paint/selection.h"
 
@@ -18,10 +19,13 @@
 
 class QAction;
 class QMenu;
-class QLabel;
 class QScrollArea;
 class PintoraWindowView;
 class PaletteGadget;
+class ColorGadget;
+class PaletteWindow;
+class PanelBar;
+class ShadeBar;
 
 inline constexpr char kPintoraTitle[] = "ZOLT Zaruzu Pintora";
 
@@ -41,9 +45,18 @@ class PintoraFrame : public QMainWindow {
     // The car file the game is to take back once the frame has closed: the
     // document's file when the car is as saved there, else empty.
     std::string CarForGame() const;
+    // The help file of the context help: PINTORA.HLP in the home folder.
+    void setHelpFile(const std::string& path) { help_.setFile(path); }
+    const PaintHelp& help() const { return help_; }
+    PanelBar& panelBar() { return *panels_; }
+    ColorGadget& currentColourGadget() { return *colourGadget_; }
+    ShadeBar& shadeBar() { return *shades_; }
+    PaletteWindow& paletteWindow() { return *colours_; }
 
   protected:
     void closeEvent(QCloseEvent*) override;
+    // The first show places the colour palette window at the frame's lower right.
+    void showEvent(QShowEvent*) override;
     void dragEnterEvent(QDragEnterEvent*) override;
     void dropEvent(QDropEvent*) override;
 
@@ -54,6 +67,7 @@ class PintoraFrame : public QMainWindow {
     void followCanvas();
     void zoom(bool in);
     void setTitle();
+    void resetTools();
     void cmNew();
     void cmOpen();
     bool cmSave();
@@ -64,6 +78,9 @@ class PintoraFrame : public QMainWindow {
     void copySelection();
     void floatPicture(FloatingPicture picture);
     void putDownSelection();
+    // In help mode the command asks for its help topic instead of running: true then.
+    bool helpTaken(int command);
+    void enterHelpMode(bool enter);
     // The save prompt: true when the car may be dropped (saved, or the user said No).
     bool mayDropCar();
 
@@ -72,7 +89,13 @@ class PintoraFrame : public QMainWindow {
     PintoraWindowView* view_ = nullptr;
     QScrollArea* scroller_ = nullptr;
     PaletteGadget* palette_ = nullptr;
-    QLabel* colourLabel_ = nullptr;
+    ColorGadget* colourGadget_ = nullptr;
+    PanelBar* panels_ = nullptr;
+    ShadeBar* shades_ = nullptr;
+    PaletteWindow* colours_ = nullptr;
+    bool placed_ = false;
+    PaintHelp help_;
+    QAction* leaveHelp_ = nullptr;
     std::map<int, QAction*> actions_;
     QString text_;
     QFont textFont_;

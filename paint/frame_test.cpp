@@ -1,4 +1,7 @@
 #include "paint/frame.h"
+#include "paint/bodybars.h"
+#include "paint/colorbutton.h"
+#include "paint/palettewindow.h"
 #include "paint/textdlg.h"
 #include "paint/paint_testing.h"
 #include "paint/view.h"
@@ -238,6 +241,154 @@ TEST_F(FrameTest, OfDroppedFilesOnlyTheFirstIsOpenedWhenItIsACar) {
     drop({"a.car", "b.txt"});
     EXPECT_EQ(frame->document().path(), (dir / "a.car").string());
     EXPECT_EQ(frame->canvas().panelColour(0), 130);
+}
+
+} // namespace
+
+namespace {
+
+void click(QWidget* w) {
+    ASSERT_NE(w, nullptr);
+    const QPointF p(w->width() / 2, w->height() / 2);
+    QMouseEvent down(QEvent::MouseButtonPress, p, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, p, p, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    QApplication::sendEvent(w, &up);
+}
+
+TEST_F(FrameTest, PanelAndShadeButtonsColourThePanelsAndFollowThem) {
+    frame->canvas().SetColor(37);
+    click(frame->panelBar().button(3));
+    EXPECT_EQ(frame->canvas().panelColour(3), 37);
+    EXPECT_EQ(frame->panelBar().button(3)->colour(), 37);
+    click(frame->shadeBar().button(9128));
+    const int body[] = {35, 36, 37, 37, 37, 38};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(frame->canvas().panelColour(6 + i), body[i]) << 6 + i;
+        EXPECT_EQ(frame->panelBar().button(6 + i)->colour(), body[i]) << 6 + i;
+    }
+    EXPECT_TRUE(frame->canvas().dirty());
+    // Undo takes the shade back, and the buttons follow.
+    frame->action(24321)->trigger();
+    EXPECT_EQ(frame->panelBar().button(11)->colour(), 35);
+    EXPECT_EQ(frame->panelBar().button(3)->colour(), 37);
+}
+
+TEST_F(FrameTest, TheColourWindowChoosesColoursAndClosingItOnlyHidesIt) {
+    frame->show();
+    PaletteWindow& colours = frame->paletteWindow();
+    ASSERT_TRUE(colours.isVisible());
+    EXPECT_TRUE(frame->action(9144)->isChecked());
+    EXPECT_EQ(colours.button(50), nullptr);
+    EXPECT_TRUE(colours.button(25)->down());
+    click(colours.button(132));
+    EXPECT_EQ(frame->canvas().currentColour(), 132);
+    EXPECT_TRUE(colours.button(132)->down());
+    EXPECT_FALSE(colours.button(25)->down());
+
+    colours.move(30, 40);
+    const QPoint place = colours.pos();
+    const QSize size = colours.size();
+    colours.close();
+    EXPECT_FALSE(colours.isVisible());
+    EXPECT_FALSE(frame->action(9144)->isChecked());
+    frame->action(9144)->trigger();
+    EXPECT_TRUE(colours.isVisible());
+    EXPECT_TRUE(frame->action(9144)->isChecked());
+    EXPECT_EQ(colours.pos(), place);
+    EXPECT_EQ(colours.size(), size);
+    frame->action(9144)->trigger();
+    EXPECT_FALSE(colours.isVisible());
+    // A click on the current colour's display shows it too.
+    click(&frame->currentColourGadget());
+    EXPECT_TRUE(colours.isVisible());
+    EXPECT_EQ(frame->currentColourGadget().colour(), 132);
+}
+
+} // namespace
+
+namespace {
+
+QImage cursorImage(const QCursor& c) { return c.pixmap().toImage(); }
+
+TEST_F(FrameTest, TheViewShowsTheCurrentToolsCursorAndMoveWhileDraggingASelection) {
+    const std::pair<int, int32_t> tools[] = {
+        {1900, cursorPen},    {1901, cursorEraser},     {1902, cursorFill},   {1903, cursorSelect},
+        {1904, cursorBodyColour}, {1905, cursorLine}, {1906, cursorPicker},
+    };
+    std::vector<QImage> seen;
+    for (const auto& [command, cursor] : tools) {
+        frame->action(command)->trigger();
+        EXPECT_EQ(frame->canvas().cursor(), cursor) << command;
+        const QCursor shown = frame->view().cursor();
+        EXPECT_EQ(shown.hotSpot(), paintToolCursor(cursor).hotSpot()) << command;
+        EXPECT_EQ(cursorImage(shown), cursorImage(paintToolCursor(cursor))) << command;
+        for (const QImage& other : seen) EXPECT_NE(cursorImage(shown), other) << command;
+        seen.push_back(cursorImage(shown));
+    }
+    // A selection dragged from inside shows the move cursor until the release.
+    frame->action(1903)->trigger();
+    press({100, 40}, QEvent::MouseButtonPress);
+    press({140, 60}, QEvent::MouseMove);
+    press({140, 60}, QEvent::MouseButtonRelease);
+    ASSERT_TRUE(frame->canvas().selection().floating());
+    press({120, 50}, QEvent::MouseButtonPress);
+    EXPECT_EQ(frame->canvas().cursor(), cursorMove);
+    EXPECT_EQ(cursorImage(frame->view().cursor()), cursorImage(paintToolCursor(cursorMove)));
+    press({125, 50}, QEvent::MouseButtonRelease);
+    EXPECT_EQ(cursorImage(frame->view().cursor()), cursorImage(paintToolCursor(cursorSelect)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameTest, InHelpModeACommandAsksForItsTopicInsteadOfRunning) {
+    frame->setHelpFile("/home/p/PINTORA.HLP");
+    const auto key = [&](QKeySequence k) {
+        for (QAction* a : frame->actions())
+            if (a->shortcut() == k && a->isEnabled()) a->trigger();
+    };
+    key(QKeySequence(Qt::Key_F1));
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    frame->action(1902)->trigger(); // the fill tool's topic; the tool is not chosen
+    EXPECT_EQ(frame->canvas().currentTool(), toolPen);
+    frame->canvas().SetColor(37);
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    click(frame->shadeBar().button(9128));
+    EXPECT_EQ(frame->canvas().panelColour(6), 35);
+    EXPECT_FALSE(frame->canvas().dirty());
+    // Escape leaves help mode; commands run again.
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    key(QKeySequence(Qt::Key_Escape));
+    frame->action(1902)->trigger();
+    EXPECT_EQ(frame->canvas().currentTool(), toolFill);
+    const std::vector<PaintHelp::Call> want = {
+        {"/home/p/PINTORA.HLP", PaintHelp::kIndex}, {"/home/p/PINTORA.HLP", 1902}, {"/home/p/PINTORA.HLP", 9128}};
+    EXPECT_EQ(frame->help().calls(), want);
+    EXPECT_EQ(frame->help().LastRequest(), "Help: topic 9128 of /home/p/PINTORA.HLP");
+    EXPECT_FALSE(frame->help().helpMode());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameTest, AnotherCarResetsTheColourTheBrushAndTheTool) {
+    frame->action(1905)->trigger(); // line, then fill: the line is the tool before
+    frame->action(1902)->trigger();
+    frame->canvas().SetColor(130);
+    frame->action(9152)->trigger();
+    winScriptMessageBoxAnswer(winIdNo);
+    frame->canvas().MarkDirty();
+    frame->action(24331)->trigger(); // File New, the changes dropped
+    EXPECT_EQ(frame->canvas().currentColour(), 25);
+    EXPECT_EQ(frame->canvas().brushWidth(), 1);
+    EXPECT_EQ(frame->canvas().currentTool(), toolLine);
+    EXPECT_TRUE(frame->action(1905)->isChecked());
+    EXPECT_TRUE(frame->action(9149)->isChecked());
+    EXPECT_TRUE(frame->paletteWindow().button(25)->down());
+    EXPECT_FALSE(frame->canvas().dirty());
 }
 
 } // namespace

@@ -28,6 +28,37 @@ bool inside(const FloatingPicture& p, PaintPoint q) {
 
 } // namespace
 
+FloatingPicture paintTurnPicture(const FloatingPicture& p, PaintTurn turn) {
+    const bool quarter = turn == PaintTurn::clockwise || turn == PaintTurn::counterclockwise;
+    FloatingPicture t{p.x, p.y, quarter ? p.height : p.width, quarter ? p.width : p.height,
+                      std::vector<uint8_t>(p.pixels.size(), 0)};
+    for (int32_t y = 0; y < p.height; ++y)
+        for (int32_t x = 0; x < p.width; ++x) {
+            int32_t tx = x, ty = y;
+            switch (turn) {
+            case PaintTurn::mirror: tx = p.width - 1 - x; break;
+            case PaintTurn::flip: ty = p.height - 1 - y; break;
+            case PaintTurn::clockwise: tx = p.height - 1 - y, ty = x; break;
+            case PaintTurn::counterclockwise: tx = y, ty = p.width - 1 - x; break;
+            }
+            t.pixels[size_t(ty) * size_t(t.width) + size_t(tx)] = p.pixels[size_t(y) * size_t(p.width) + size_t(x)];
+        }
+    return t;
+}
+
+bool SelectionTool::Turn(PaintCanvas& c, PaintTurn turn) {
+    if (!floating_) return false;
+    FloatingPicture t = paintTurnPicture(picture_, turn);
+    if (turn == PaintTurn::clockwise || turn == PaintTurn::counterclockwise) {
+        t.x = picture_.x + picture_.width / 2 - picture_.height / 2;
+        t.y = picture_.y + picture_.height / 2 - picture_.width / 2;
+    }
+    picture_ = std::move(t);
+    c.MarkDirty();
+    c.RefreshShown();
+    return true;
+}
+
 bool SelectionTool::Float(PaintCanvas& c, FloatingPicture picture, std::string* why, bool recolourable) {
     if (picture.width < 1 || picture.height < 1 || picture.width > kSelectionMaxSide ||
         picture.height > kSelectionMaxSide ||

@@ -18,14 +18,23 @@ struct FloatingPicture {
     std::vector<uint8_t> pixels; // width x height, 0 transparent
 };
 
+// The picture mirrored (left to right), flipped (top to bottom) or turned a
+// quarter; its position stays.
+FloatingPicture paintTurnPicture(const FloatingPicture& p, PaintTurn turn);
+
 class SelectionTool : public PintoraTool {
   public:
     void MouseDown(PaintCanvas& c, PaintPoint p) override;
     void MouseMove(PaintCanvas& c, PaintPoint p, bool held) override;
     void MouseUp(PaintCanvas& c, bool held) override;
     void Deactivate(PaintCanvas& c) override { PutDown(c); }
+    // Mirrors, flips or turns the floating pixels a quarter; a turn keeps the
+    // rectangle's centre (halves rounded towards zero). Marks the car changed.
+    bool Turn(PaintCanvas& c, PaintTurn turn) override;
 
     bool floating() const { return floating_; }
+    // The floating selection is being dragged.
+    bool dragging() const { return dragging_; }
     const FloatingPicture& picture() const { return picture_; }
     // Floats a picture of paintable indices centred on the sheet, undoably.
     // False, with the reason, for one with a side of 0 or above the bound.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 constexpr size_t at(int x, int y) { return size_t(y * kSheetSide + x); }
@@ -123,6 +125,70 @@ TEST(Selection, CutOfAPastedPictureAlsoClearsThePaintUnderIt) {
     EXPECT_EQ(c.workImage()[at(210, 209)], 0); // between the panels: no body colour
     c.Undo();
     EXPECT_EQ(c.workImage()[at(210, 209)], 60);
+}
+
+} // namespace
+
+namespace {
+
+// A hand-drawn 3 x 2 picture:  61 62 63
+//                              64 65 66
+FloatingPicture handDrawn() { return {10, 20, 3, 2, {61, 62, 63, 64, 65, 66}}; }
+
+TEST(Selection, MirrorFlipAndQuarterTurnsOfAnOddSizedPicture) {
+    const struct {
+        const char* name;
+        std::vector<PaintTurn> turns;
+        int32_t width, height;
+        std::vector<uint8_t> pixels;
+    } cases[] = {
+        {"mirror", {PaintTurn::mirror}, 3, 2, {63, 62, 61, 66, 65, 64}},
+        {"flip", {PaintTurn::flip}, 3, 2, {64, 65, 66, 61, 62, 63}},
+        {"90", {PaintTurn::clockwise}, 2, 3, {64, 61, 65, 62, 66, 63}},
+        {"180", {PaintTurn::clockwise, PaintTurn::clockwise}, 3, 2, {66, 65, 64, 63, 62, 61}},
+        {"270", {PaintTurn::clockwise, PaintTurn::clockwise, PaintTurn::clockwise}, 2, 3, {63, 66, 62, 65, 61, 64}},
+        {"counterclockwise", {PaintTurn::counterclockwise}, 2, 3, {63, 66, 62, 65, 61, 64}},
+        {"mirror twice", {PaintTurn::mirror, PaintTurn::mirror}, 3, 2, {61, 62, 63, 64, 65, 66}},
+        {"there and back", {PaintTurn::clockwise, PaintTurn::counterclockwise}, 3, 2, {61, 62, 63, 64, 65, 66}},
+    };
+    for (const auto& c : cases) {
+        FloatingPicture p = handDrawn();
+        for (PaintTurn t : c.turns) p = paintTurnPicture(p, t);
+        EXPECT_EQ(p.width, c.width) << c.name;
+        EXPECT_EQ(p.height, c.height) << c.name;
+        EXPECT_EQ(p.pixels, c.pixels) << c.name;
+    }
+}
+
+TEST(Selection, AQuarterTurnKeepsTheCentreAndIsPutDownTurned) {
+    PaintCanvas c = blankCanvas();
+    c.SetColor(60);
+    c.paint()[at(10, 10)] = 61;
+    c.paint()[at(11, 10)] = 62;
+    c.paint()[at(12, 10)] = 63;
+    c.RebuildAll();
+    EXPECT_FALSE(c.Turn(PaintTurn::clockwise)); // the pen turns nothing
+    c.SelectTool(1903);
+    EXPECT_FALSE(c.Turn(PaintTurn::clockwise)); // nothing floats
+    drag(c, {10, 10}, {13, 11});
+    ASSERT_TRUE(c.selection().floating());
+    c.setClean();
+    ASSERT_TRUE(c.Turn(PaintTurn::clockwise));
+    EXPECT_TRUE(c.dirty());
+    const FloatingPicture& p = c.selection().picture();
+    EXPECT_EQ((std::array{p.x, p.y, p.width, p.height}), (std::array{11, 9, 1, 3}));
+    EXPECT_EQ(c.shownImage()[at(11, 9)], 61);
+    EXPECT_EQ(c.shownImage()[at(12, 10)], c.workImage()[at(12, 10)]); // the old place shows the car
+    c.SelectTool(1900);
+    EXPECT_EQ(c.paint()[at(11, 9)], 61);
+    EXPECT_EQ(c.paint()[at(11, 10)], 62);
+    EXPECT_EQ(c.paint()[at(11, 11)], 63);
+    EXPECT_EQ(c.paint()[at(10, 10)], 0);
+    EXPECT_EQ(c.paint()[at(12, 10)], 0);
+    // The whole turn and move are one operation to undo.
+    c.Undo();
+    EXPECT_EQ(c.paint()[at(10, 10)], 61);
+    EXPECT_EQ(c.paint()[at(11, 9)], 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "paint/canvas.h"
 
+#include <QCursor>
 #include <QWidget>
 
 class PintoraWindowView : public QWidget {
@@ -18,6 +19,8 @@ class PintoraWindowView : public QWidget {
     void ZoomOut();
     // The sheet point under a point of the view.
     PaintPoint ToSheet(QPoint p) const { return {p.x() / zoom_, p.y() / zoom_}; }
+    // The view's cursor becomes the current tool's.
+    void FollowCursor();
 
   signals:
     // After every mouse event: the frame follows the tool and colour it shows.
@@ -34,8 +37,13 @@ class PintoraWindowView : public QWidget {
 
     PaintCanvas& canvas_;
     int zoom_ = 1;
+    int32_t cursor_ = 0;
     bool held_ = false;
 };
+
+// A tool's cursor (PaintCursor): a 32 x 32 black-outlined white picture of
+// the tool with its hot spot where the tool acts.
+QCursor paintToolCursor(int32_t cursor);
 
 // The shown image as a picture through the canvas's palette.
 QImage paintShownPicture(const PaintCanvas& canvas);

@@ -88,3 +88,59 @@ check(second, [STROKE], 'after Undo')
 assert second[0] == {p for p in first[0] if inside(STROKE, p[0], p[1], 1)}, 'Undo changed the stroke'
 print('Pintora.EndToEnd: the stroke and the fill saved in their areas only; Undo took the fill back')
 PY
+
+# The select tool (S) lifts a band across the stroke, R turns it a quarter
+# clockwise about its centre, and Save puts it down: the car changes only
+# inside the band and its turned place, and the stroke's piece now runs
+# down instead of across.
+cp "$car" "$dir/before-turn.car"
+xdotool key s
+xdotool mousemove --window "$window" $(at 140 38) mousedown 1
+xdotool mousemove --window "$window" $(at 150 45)
+xdotool mousemove --window "$window" $(at 161 53)
+xdotool mouseup 1
+xdotool key r ctrl+s
+await 10 '! cmp -s "$car" "$dir/before-turn.car"' || fail "the turned selection was not saved"
+sleep 0.5
+PYTHONPATH=$here /usr/bin/python3 - "$dir/before-turn.car" "$car" <<'PY' || fail "the turn changed the car elsewhere"
+import sys
+import sheetshot
+before, turned = (sheetshot.read_car(p) for p in sys.argv[1:])
+assert before[0] == turned[0], 'the head or the colour table changed'
+w, h, a = before[2][0]
+_, _, b = turned[2][0]
+changed = {(i % w, i // w) for i in range(w * h) if a[i] != b[i]}
+# The band is 140-160 x 38-52; turned about its centre it is 143-157 x 35-55.
+stray = [p for p in changed if not (140 <= p[0] <= 160 and 35 <= p[1] <= 55)]
+assert changed and not stray, ('changed outside the band:', sorted(stray)[:5])
+def runs(pixels, dx, dy):
+    return sum(1 for x in range(140, 161) for y in range(35, 56)
+               if pixels[y * w + x] == 130 and pixels[(y + dy) * w + x + dx] == 130)
+assert runs(b, 0, 1) > runs(b, 1, 0), 'the piece of the stroke does not run down'
+assert runs(a, 1, 0) > runs(a, 0, 1), 'the stroke did not run across before'
+print('Pintora.EndToEnd: the band across the stroke turned a quarter and was put down in its place')
+PY
+
+# A desktop not in 256 colours (the registry stand-in's BitsPerPixel "16"):
+# the program says so and ends with -1 before any window of its own is shown.
+kill "$game"
+wait "$game" || true
+game=
+settings=$dir/root/registry/HKEY_CURRENT_CONFIG/Display/Settings
+mkdir -p "$settings"
+printf '16\000' >"$settings/BitsPerPixel"
+TORVA_SYSTEM_ROOT=$dir/root "$bin/pintora" --home "$dir/home" "$car" >"$dir/out" 2>"$dir/err" &
+game=$!
+box=$(timeout 20 xdotool search --sync --onlyvisible --name '^256 Color Mode Required$' | head -n 1) ||
+    fail "no box for a desktop in 16-bit colour"
+if xdotool search --onlyvisible --name '^ZOLT Zaruzu Pintora' >/dev/null 2>&1; then
+    fail "the main frame was shown on a desktop in 16-bit colour"
+fi
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+await 10 '! kill -0 "$game" 2>/dev/null' || fail "the program went on after the colour depth box"
+code=0
+wait "$game" || code=$?
+game=
+[ "$code" -eq 255 ] || fail "the program ended with $code on a desktop in 16-bit colour, not -1"
+echo "Pintora.EndToEnd: a desktop in 16-bit colour was told and the program ended with -1"

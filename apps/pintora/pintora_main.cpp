@@ -10,11 +10,13 @@
 #include "paint/template.h"
 #include "platform/ui/msgbox.h"
 #include "platform/win/paintlink.h"
+#include "platform/win/registry.h"
 
 #include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -51,6 +53,19 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     uiInstallWindowBackEnds();
+    const PaintStart start = paintParseCommandLine(words);
+    // The registry stand-in's values live under TORVA_SYSTEM_ROOT; without
+    // one there is no display setting to ask about.
+    if (const char* root = std::getenv("TORVA_SYSTEM_ROOT"); root && *root) {
+        winSetSystemRoot(root);
+        if (!paintCheckColorDepth()) {
+            std::string why;
+            if (start.startedByGame && !paintLinkNotify(::getppid(), kNoCarFileText, &why))
+                std::fprintf(stderr, "pintora: the game was not told: %s\n", why.c_str());
+            uiRemoveWindowBackEnds();
+            return -1;
+        }
+    }
     std::vector<uint8_t> pixels;
     std::array<uint32_t, 256> palette{};
     std::string why;
@@ -64,8 +79,8 @@ int main(int argc, char** argv) {
     }
 
     PintoraFrame frame(std::move(pixels), palette);
+    frame.setHelpFile(home + "/" + PaintHelp::kFileName);
     frame.show();
-    const PaintStart start = paintParseCommandLine(words);
     if (!start.invalidFile.empty())
         winMessageBox({true, false, start.invalidFile + " is not a valid .CAR file.", "Invalid .CAR file",
                        WinButtons::ok, WinIcon::warning});
