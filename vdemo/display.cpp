@@ -6,6 +6,20 @@
 
 #include <vector>
 
+namespace {
+
+// The rectangle cut to the screen: false when nothing is left.
+bool clipToScreen(int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
+    if (x < 0) w += x, x = 0;
+    if (y < 0) h += y, y = 0;
+    const int32_t width = engineContext().screenWidth, height = engineContext().screenHeight;
+    if (w > width - x) w = width - x;
+    if (h > height - y) h = height - y;
+    return w > 0 && h > 0;
+}
+
+} // namespace
+
 void BlitBitmap(const Bitmap* source, int32_t sx, int32_t sy, VlibBuffer buffer, int32_t dx, int32_t dy, int32_t w,
                 int32_t h, int32_t, int32_t) {
     if (!source || !source->pixels || source->bits != 16) return;
@@ -13,12 +27,9 @@ void BlitBitmap(const Bitmap* source, int32_t sx, int32_t sy, VlibBuffer buffer,
     if (sy < 0) h += sy, dy -= sy, sy = 0;
     if (dx < 0) w += dx, sx -= dx, dx = 0;
     if (dy < 0) h += dy, sy -= dy, dy = 0;
-    const int32_t width = engineContext().screenWidth, height = engineContext().screenHeight;
     if (w > source->width - sx) w = source->width - sx;
-    if (w > width - dx) w = width - dx;
     if (h > source->height - sy) h = source->height - sy;
-    if (h > height - dy) h = height - dy;
-    if (w <= 0 || h <= 0) return;
+    if (!clipToScreen(dx, dy, w, h)) return;
     std::vector<uint16_t> rows(size_t(w) * size_t(h));
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
@@ -38,4 +49,20 @@ void FadeOut() {
 
 void LetteringBlend(int32_t request, uint32_t value) {
     vlibSetBlend(request == 1 ? value : 0xFFFFFF);
+}
+
+void FillRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t value) {
+    if (!clipToScreen(x, y, w, h)) return;
+    const EngineContext& c = engineContext();
+    if (value > 256) currentDriver().translucentFill(buffer, x, y, w, h, value);
+    else if (buffer == kVlibBack && w == c.screenWidth && h == c.screenHeight) currentDriver().clearBuffer(value);
+    else currentDriver().fillRect(buffer, x, y, w, h, value);
+}
+
+void MirrorRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (clipToScreen(x, y, w, h)) currentDriver().mirrorRect(buffer, x, y, w, h);
+}
+
+void PresentRuns(const int32_t* runs, int32_t count) {
+    if (runs && count > 0) currentDriver().copyRuns(runs, count);
 }

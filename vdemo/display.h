@@ -1,8 +1,9 @@
 // The 2D side of the display: copying a picture into the front or back
-// buffer and the fades in and out, through the display driver table, and
-// the lettering's blend request on the Verite board (platform/vlib). The
-// VGA modes' CPU paths, fills, mirrors and the translucency table are not
-// here yet.
+// buffer, filling (plain or translucent) and mirroring rectangles, the
+// run-list copy and the fades in and out, through the display driver
+// table, and the lettering's blend request on the Verite board
+// (platform/vlib). Rectangles are cut to the screen here, so the drivers
+// see only rectangles inside it.
 #pragma once
 
 #include "platform/vlib/vlib.h"
@@ -15,6 +16,15 @@
 // side's by as much. transparent (-1 for none) and mode are the copy's.
 void BlitBitmap(const Bitmap* source, int32_t sx, int32_t sy, VlibBuffer buffer, int32_t dx, int32_t dy, int32_t w,
                 int32_t h, int32_t transparent, int32_t mode);
+// Fills the rectangle (cut to the screen) with the colour index (0 to
+// 256), or darkens it by a translucent value above 256: the colour in bits
+// 0-7, the level (0 to 31) in bits 8-15.
+void FillRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t value);
+// Swaps each row of the rectangle (cut to the screen) left to right.
+void MirrorRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h);
+// Copies the back buffer into the front through the run list: pixel
+// counts in screen order, alternately skipped (first) and copied.
+void PresentRuns(const int32_t* runs, int32_t count);
 // The board's fades: 32 steps from black to the output ramp, or back.
 void FadeIn();
 void FadeOut();

@@ -13,6 +13,10 @@ const DisplayDriver kNone = {
     [](VlibBuffer, int32_t, int32_t, int32_t, int32_t, const uint16_t*, int32_t) {},
     [] {},
     [] {},
+    [](VlibBuffer, int32_t, int32_t, int32_t, int32_t, int32_t) {},
+    [](VlibBuffer, int32_t, int32_t, int32_t, int32_t, int32_t) {},
+    [](VlibBuffer, int32_t, int32_t, int32_t, int32_t) {},
+    [](const int32_t*, int32_t) {},
 };
 
 DisplayDriver installed = kNone;

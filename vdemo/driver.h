@@ -30,6 +30,14 @@ struct DisplayDriver {
     // The screen from black to the output ramp, or back.
     void (*fadeIn)();
     void (*fadeOut)();
+    // The rectangle (inside the screen) in the palette colour.
+    void (*fillRect)(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);
+    // The rectangle darkened toward the colour of bits 0-7 by the level of bits 8-15.
+    void (*translucentFill)(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t value);
+    // Each row of the rectangle (inside the screen) swapped left to right.
+    void (*mirrorRect)(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h);
+    // The back buffer into the front through a run list (skip and copy counts).
+    void (*copyRuns)(const int32_t* runs, int32_t count);
 };
 
 void InstallDriver(const DisplayDriver& driver);

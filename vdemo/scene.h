@@ -6,21 +6,21 @@
 // the polygon, corner and object totals), and freed whole at the end.
 //
 // A scene holds at most 256 distinct texture names; preparation refuses
-// more with -1. Animated textures and omni lights (which the demo does not
-// use) are not built yet. Everything comes from EngineAlloc, so the
-// allocated total is back where it was once FreeScene returns.
+// more with -1. Animated textures and omni lights are added before
+// preparation (the demo has none). Everything comes from EngineAlloc, so
+// the allocated total is back where it was once FreeScene returns.
 #pragma once
 
+#include "vdemo/anim.h"
 #include "vdemo/instance.h"
 #include "vdemo/picture.h"
+#include "vdemo/view.h"
 
 #include <cstdint>
 #include <string>
 
 inline constexpr int32_t kSceneMaxTextureNames = 256;
 inline constexpr int32_t kClipVertices = 64;
-
-struct View;
 
 // The renderer's work records (render.h says how they are used).
 struct ObjectSortEntry {
@@ -53,6 +53,10 @@ struct Scene {
     Instance* freeInstances;
     int32_t textureCount;
     TextureMap* textures;
+    int32_t animCount;
+    AnimTexture* anims;
+    int32_t omniCount;
+    OmniLight* omniLights;
     // The totals preparation found and the work buffers' sizes from them.
     int32_t objectTotal, polygonTotal, cornerTotal;
     int32_t objectBuffer, polygonBuffer, cornerBuffer;
@@ -73,10 +77,26 @@ struct Scene {
 int32_t CreateScene(Scene** out);
 // The object's new instance, last of the free instances; null when short of memory.
 Instance* SceneAddInstance(Scene* scene, ObjectPiece* object);
+// An animated texture for the polygons textured `name`: frameCount frames
+// named base00, base01, ..., shown by the table of `steps` frame numbers,
+// frameTime seconds a step. Added before preparation, which loads the
+// frames. 0, or -1 (bad figures, short of memory).
+int32_t SceneAddAnimTexture(Scene* scene, const char* name, const char* base, int32_t frameCount,
+                            const int32_t* frameTable, int32_t steps, int32_t animType, float frameTime);
+// An omni light (on) at the position, lighting the instances (the list is
+// copied). 0, or -1 (bad radii, short of memory).
+int32_t SceneAddOmniLight(Scene* scene, const float* position, float innerRadius, float outerRadius,
+                          Instance* const* instances, int32_t instanceCount);
 // 0 or -1 (the last error says why).
 int32_t PrepareScene(Scene* scene, uint8_t* palette);
 // Frees the scene with its views, instances, objects, textures and buffers. 0.
 int32_t FreeScene(Scene* scene);
+// The textures a polygon's texture level can name: the scene's textures,
+// then every animation's frames in order.
+int32_t sceneTextureLevels(const Scene* scene);
+TextureMap* sceneTextureAt(const Scene* scene, int32_t level);
+// The level of one of those maps, -1 for another.
+int32_t sceneTextureLevel(const Scene* scene, const TextureMap* texture);
 // Attribute bit 8 (outline) of every polygon of every instance of the scene.
 void SetOutlineFlag(Scene* scene, int32_t on);
 
