@@ -3,6 +3,7 @@
 
 #include "vdemo/driver.h"
 #include "vdemo/engine.h"
+#include "vdemo/vga.h"
 
 #include <vector>
 
@@ -18,11 +19,15 @@ bool clipToScreen(int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
     return w > 0 && h > 0;
 }
 
+bool cpuModes() {
+    return vgaMode(engineContext().currentMode);
+}
+
 } // namespace
 
 void BlitBitmap(const Bitmap* source, int32_t sx, int32_t sy, VlibBuffer buffer, int32_t dx, int32_t dy, int32_t w,
-                int32_t h, int32_t, int32_t) {
-    if (!source || !source->pixels || source->bits != 16) return;
+                int32_t h, int32_t transparent, int32_t) {
+    if (!source || !source->pixels) return;
     if (sx < 0) w += sx, dx -= sx, sx = 0;
     if (sy < 0) h += sy, dy -= sy, sy = 0;
     if (dx < 0) w += dx, sx -= dx, dx = 0;
@@ -30,6 +35,11 @@ void BlitBitmap(const Bitmap* source, int32_t sx, int32_t sy, VlibBuffer buffer,
     if (w > source->width - sx) w = source->width - sx;
     if (h > source->height - sy) h = source->height - sy;
     if (!clipToScreen(dx, dy, w, h)) return;
+    if (cpuModes()) {
+        vgaCopy(source, sx, sy, buffer, dx, dy, w, h, transparent);
+        return;
+    }
+    if (source->bits != 16) return;
     std::vector<uint16_t> rows(size_t(w) * size_t(h));
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
@@ -40,11 +50,13 @@ void BlitBitmap(const Bitmap* source, int32_t sx, int32_t sy, VlibBuffer buffer,
 }
 
 void FadeIn() {
-    currentDriver().fadeIn();
+    if (cpuModes()) vgaFadeIn();
+    else currentDriver().fadeIn();
 }
 
 void FadeOut() {
-    currentDriver().fadeOut();
+    if (cpuModes()) vgaFadeOut();
+    else currentDriver().fadeOut();
 }
 
 void LetteringBlend(int32_t request, uint32_t value) {
@@ -54,15 +66,24 @@ void LetteringBlend(int32_t request, uint32_t value) {
 void FillRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t value) {
     if (!clipToScreen(x, y, w, h)) return;
     const EngineContext& c = engineContext();
-    if (value > 256) currentDriver().translucentFill(buffer, x, y, w, h, value);
+    if (cpuModes()) vgaFill(buffer, x, y, w, h, value);
+    else if (value > 256) currentDriver().translucentFill(buffer, x, y, w, h, value);
     else if (buffer == kVlibBack && w == c.screenWidth && h == c.screenHeight) currentDriver().clearBuffer(value);
     else currentDriver().fillRect(buffer, x, y, w, h, value);
 }
 
 void MirrorRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (clipToScreen(x, y, w, h)) currentDriver().mirrorRect(buffer, x, y, w, h);
+    if (!clipToScreen(x, y, w, h)) return;
+    if (cpuModes()) vgaMirror(buffer, x, y, w, h);
+    else currentDriver().mirrorRect(buffer, x, y, w, h);
 }
 
 void PresentRuns(const int32_t* runs, int32_t count) {
-    if (runs && count > 0) currentDriver().copyRuns(runs, count);
+    if (!runs || count <= 0) return;
+    if (cpuModes()) vgaCopyRuns(runs, count);
+    else currentDriver().copyRuns(runs, count);
+}
+
+void PresentRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (cpuModes() && clipToScreen(x, y, w, h)) vgaPresent(x, y, w, h);
 }

@@ -4,6 +4,7 @@
 #include "vdemo/display.h"
 #include "vdemo/driver.h"
 #include "vdemo/engine.h"
+#include "vdemo/vga.h"
 #include "vdemo/view.h"
 
 #include <algorithm>
@@ -478,6 +479,14 @@ float RenderScene(Scene* scene) {
     return seconds;
 }
 
-void PresentScene(Scene*) {
-    currentDriver().pageFlip();
+void PresentScene(Scene* scene) {
+    if (!vgaMode(engineContext().currentMode)) {
+        currentDriver().pageFlip();
+        return;
+    }
+    for (const View* view = scene->views; view; view = view->nextView)
+        if (view->viewFlags & kViewActive) {
+            PresentRect(view->windowLeft, view->windowTop, view->windowWidth, view->windowHeight);
+            return;
+        }
 }
