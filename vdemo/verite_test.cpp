@@ -143,6 +143,38 @@ TEST_F(Verite, AnEdgeDrawnSquareShowsItsOutlineInItsColour) {
     }
 }
 
+TEST_F(Verite, TheMirrorFlagTurnsTheViewsWindowLeftToRight) {
+    start();
+    palette[3 * 7] = 63;
+    ObjDescription o;
+    o.vertices = {{-3, -1, -5}, {-1, -1, -5}, {-2, 2, -5}}; // off the centre, and not symmetric
+    o.normals = {{0, 0, 1}};
+    ObjPolygon p;
+    p.corners = {0, 2, 1};
+    p.attr = 0x01;
+    p.colour = 7;
+    o.polygons = {p};
+    ASSERT_NO_FATAL_FAILURE(prepare(o));
+    const auto picture = [&] {
+        vlibClear(kVlibBack, 0);
+        RenderScene(scene);
+        std::vector<uint16_t> out;
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x) out.push_back(vlibBackPixel(x, y));
+        return out;
+    };
+    const std::vector<uint16_t> plain = picture();
+    scene->views->viewFlags = uint8_t(scene->views->viewFlags & ~kViewClear) | kViewMirror;
+    const std::vector<uint16_t> mirrored = picture();
+    int32_t lit = 0;
+    for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 640; ++x) {
+            lit += plain[size_t(y * 640 + x)] != 0;
+            ASSERT_EQ(mirrored[size_t(y * 640 + 639 - x)], plain[size_t(y * 640 + x)]) << x << "," << y;
+        }
+    EXPECT_GT(lit, 1000);
+}
+
 TEST_F(Verite, AFullBoardEvictsTheSameSizedTextureIdleLongest) {
     start(VlibBoard{true, 3 * 8 * 8 * 2}); // room for three 8 x 8 textures
     scene->textureCount = 4;
