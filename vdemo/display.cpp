@@ -5,6 +5,7 @@
 #include "vdemo/engine.h"
 #include "vdemo/vga.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -26,7 +27,7 @@ bool cpuModes() {
 } // namespace
 
 void BlitBitmap(const Bitmap* source, int32_t sx, int32_t sy, VlibBuffer buffer, int32_t dx, int32_t dy, int32_t w,
-                int32_t h, int32_t transparent, int32_t) {
+                int32_t h, int32_t transparent, int32_t mode) {
     if (!source || !source->pixels) return;
     if (sx < 0) w += sx, dx -= sx, sx = 0;
     if (sy < 0) h += sy, dy -= sy, sy = 0;
@@ -40,13 +41,21 @@ void BlitBitmap(const Bitmap* source, int32_t sx, int32_t sy, VlibBuffer buffer,
         return;
     }
     if (source->bits != 16) return;
-    std::vector<uint16_t> rows(size_t(w) * size_t(h));
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const uint8_t* p = source->pixels + size_t(sy + y) * size_t(source->stride) + size_t(sx + x) * 2;
-            rows[size_t(y) * size_t(w) + size_t(x)] = static_cast<uint16_t>(p[0] | p[1] << 8);
+    // Mode bit 3 doubles every pixel to 2 x 2: the source is cut to half the room.
+    const int32_t scale = mode & 8 ? 2 : 1;
+    const EngineContext& c = engineContext();
+    w = std::min(w, (c.screenWidth - dx) / scale);
+    h = std::min(h, (c.screenHeight - dy) / scale);
+    if (w <= 0 || h <= 0) return;
+    const int32_t outW = w * scale, outH = h * scale;
+    std::vector<uint16_t> rows(size_t(outW) * size_t(outH));
+    for (int32_t y = 0; y < outH; ++y)
+        for (int32_t x = 0; x < outW; ++x) {
+            const uint8_t* p =
+                source->pixels + size_t(sy + y / scale) * size_t(source->stride) + size_t(sx + x / scale) * 2;
+            rows[size_t(y) * size_t(outW) + size_t(x)] = static_cast<uint16_t>(p[0] | p[1] << 8);
         }
-    currentDriver().copyRect(buffer, dx, dy, w, h, rows.data(), w);
+    currentDriver().copyRect(buffer, dx, dy, outW, outH, rows.data(), outW, transparent);
 }
 
 void FadeIn() {

@@ -15,8 +15,8 @@
 // Copies w x h pixels of the source (16-bit on the board, 8-bit in the VGA
 // and VESA modes) from (sx, sy) to (dx, dy) of the buffer, clipped to both:
 // a negative corner on one side moves the other side's by as much.
-// Pixels equal to transparent (-1 for none) are skipped in the VGA and
-// VESA modes; mode is the copy's.
+// Pixels equal to transparent (-1 for none) are skipped. On the board, mode
+// bit 3 copies every source pixel to 2 x 2 screen pixels.
 void BlitBitmap(const Bitmap* source, int32_t sx, int32_t sy, VlibBuffer buffer, int32_t dx, int32_t dy, int32_t w,
                 int32_t h, int32_t transparent, int32_t mode);
 // Fills the rectangle (cut to the screen) with the colour index (0 to

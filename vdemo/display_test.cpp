@@ -1,5 +1,5 @@
-// The 2D operations on the Verite board: copies cut to the screen, plain and
-// translucent fills, mirrors and the run-list copy, checked pixel by pixel.
+// The 2D operations on the Verite board: copies cut to the screen (keyed,
+// doubled), plain and translucent fills, mirrors and the run-list copy, checked pixel by pixel.
 #include "vdemo/display.h"
 
 #include "vdemo/driver.h"
@@ -77,6 +77,20 @@ TEST_F(Display, CopiesAreCutToBothSidesAndTheScreen) {
     BlitBitmap(&picture, 0, 0, kVlibBack, -40, 10, 40, 20, -1, 0);
     BlitBitmap(&picture, 40, 0, kVlibBack, 10, 10, 40, 20, -1, 0);
     EXPECT_EQ(vlibLog().size(), before);
+}
+
+TEST_F(Display, KeyedAndDoubledCopies) {
+    // The pixel equal to the key (1 + 64 = row 1, column 0) is skipped.
+    BlitBitmap(numbered(4, 2), 0, 0, kVlibBack, 10, 10, 4, 2, 65, 0);
+    EXPECT_EQ(at(10, 10), 1);
+    EXPECT_EQ(at(10, 11), kGround);
+    EXPECT_EQ(at(11, 11), 66);
+    // Mode bit 3: every pixel to 2 x 2, cut to the room left at the screen's corner.
+    BlitBitmap(numbered(4, 2), 0, 0, kVlibBack, kW - 5, kH - 4, 4, 2, -1, 8);
+    const uint16_t expected[4][5] = {{1, 1, 2, 2, kGround}, {1, 1, 2, 2, kGround}, {65, 65, 66, 66, kGround},
+                                     {65, 65, 66, 66, kGround}};
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(at(kW - 5 + x, kH - 4 + y), expected[y][x]) << x << "," << y;
 }
 
 TEST_F(Display, FillsPlainAndTranslucent) {

@@ -24,9 +24,9 @@ struct DisplayDriver {
     // Loads count entries of the 768-byte table from first into the display.
     void (*setPalette)(int32_t first, int32_t count, const uint8_t* table);
     // Copies w x h 5-6-5 pixels (rows stride apart) to (x, y) of the buffer,
-    // the rectangle inside the screen.
+    // the rectangle inside the screen, skipping pixels equal to key (-1 for none).
     void (*copyRect)(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h, const uint16_t* pixels,
-                     int32_t stride);
+                     int32_t stride, int32_t key);
     // The screen from black to the output ramp, or back.
     void (*fadeIn)();
     void (*fadeOut)();

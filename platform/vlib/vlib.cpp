@@ -60,6 +60,11 @@ const char* nameOf(VlibBuffer buffer) {
     return buffer == kVlibFront ? "front" : "back";
 }
 
+// Whether the rectangle lies inside the surface (and is not empty).
+bool inside(int32_t x, int32_t y, int32_t w, int32_t h) {
+    return x >= 0 && y >= 0 && w > 0 && h > 0 && x <= board.width - w && y <= board.height - h;
+}
+
 } // namespace
 
 void vlibReset(const VlibBoard& config) {
@@ -119,13 +124,15 @@ void vlibClear(VlibBuffer buffer, uint16_t colour) {
 }
 
 void vlibCopyRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h, const uint16_t* pixels,
-                  int32_t stride) {
+                  int32_t stride, int32_t key) {
     record("copy %s %d %d %d %d", nameOf(buffer), int(x), int(y), int(w), int(h));
-    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > board.width || y + h > board.height) return;
+    if (!inside(x, y, w, h)) return;
     std::vector<uint16_t>& s = surface(buffer);
     for (int32_t row = 0; row < h; ++row)
-        for (int32_t col = 0; col < w; ++col)
-            s[size_t(y + row) * size_t(board.width) + size_t(x + col)] = pixels[size_t(row) * size_t(stride) + size_t(col)];
+        for (int32_t col = 0; col < w; ++col) {
+            const uint16_t p = pixels[size_t(row) * size_t(stride) + size_t(col)];
+            if (p != key) s[size_t(y + row) * size_t(board.width) + size_t(x + col)] = p;
+        }
     if (buffer == kVlibFront && board.screenHook) board.screenHook();
 }
 
@@ -360,15 +367,6 @@ void vlibLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         if (x >= 0 && y >= 0 && x < board.width && y < board.height) out[size_t(y) * size_t(board.width) + size_t(x)] = colour;
     }
 }
-
-namespace {
-
-// Whether the rectangle lies inside the surface (and is not empty).
-bool inside(int32_t x, int32_t y, int32_t w, int32_t h) {
-    return x >= 0 && y >= 0 && w > 0 && h > 0 && x <= board.width - w && y <= board.height - h;
-}
-
-} // namespace
 
 void vlibFillRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h) {
     record("fill %s %d %d %d %d %06x", nameOf(buffer), int(x), int(y), int(w), int(h), unsigned(board.state.flatColour));

@@ -60,10 +60,11 @@ int32_t vlibHeight();
 void vlibSetPalette(int32_t first, int32_t count, const uint32_t* entries);
 uint32_t vlibPaletteEntry(int32_t index);
 void vlibClear(VlibBuffer buffer, uint16_t colour);
-// Copies w x h pixels (5-6-5, rows `stride` pixels apart) to (x, y); the
-// caller has clipped the rectangle to the surface.
+// Copies w x h pixels (5-6-5, rows `stride` pixels apart) to (x, y),
+// skipping those equal to key (-1 for none); the caller has clipped the
+// rectangle to the surface.
 void vlibCopyRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h, const uint16_t* pixels,
-                  int32_t stride);
+                  int32_t stride, int32_t key);
 // Fills the rectangle (inside the surface) with the flat colour, through the blend.
 void vlibFillRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h);
 // Swaps the pixels of each row of the rectangle (inside the surface) left to right.
