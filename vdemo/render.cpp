@@ -140,6 +140,14 @@ void traverse(Pass& pass, Instance* instance, const float* m, bool level) {
     process(pass, instance, level ? own : m);
 }
 
+// A list of instances: each one not hidden traversed with its own matrix.
+void traverseList(Pass& pass, Instance* list) {
+    for (Instance* instance = list; instance; instance = instance->nextSibling) {
+        if (instance->instFlags & kInstHidden) continue;
+        traverse(pass, instance, instance->matrix, false);
+    }
+}
+
 // The plane's test value of a clip vertex (left and right use x and z, top
 // and bottom y and z, near and far z).
 float planeValue(const float* plane, int32_t index, const ClipVertex& v) {
@@ -457,8 +465,13 @@ float RenderScene(Scene* scene) {
         firstView = false;
         viewMatrix4(view, pass.viewM);
         scene->objectCount = 0;
-        for (Instance* instance = scene->freeInstances; instance; instance = instance->nextSibling)
-            if (!(instance->instFlags & kInstHidden)) traverse(pass, instance, instance->matrix, false);
+        const bool everyGroup = view->viewFlags & (kViewLightsChanged | kViewAllGroups);
+        for (InstanceGroup* group = scene->groups; group; group = group->nextGroup) {
+            const int32_t code = GroupVisibility(view, group, pass.viewM, 6);
+            if (!everyGroup && (code == kPieceOutside || code == kPieceBeyond)) continue;
+            traverseList(pass, group->instances);
+        }
+        traverseList(pass, scene->freeInstances);
         view->viewFlags &= uint8_t(~(kViewLightsChanged | kViewAllGroups));
         if (view->viewFlags & kViewClear)
             FillRect(kVlibBack, view->windowLeft, view->windowTop, view->windowWidth, view->windowHeight,

@@ -25,7 +25,7 @@ int32_t findName(const NameTable& table, const char* name) {
 
 template <typename Visit>
 void forEachPiece(Scene* scene, Visit&& visit) {
-    forEachInstance(scene->freeInstances, [&](Instance* instance) {
+    forEachSceneInstance(scene, [&](Instance* instance) {
         for (ObjectPiece* piece = instance->object; piece; piece = piece->next) visit(piece);
     });
 }
@@ -117,6 +117,28 @@ Instance* SceneAddInstance(Scene* scene, ObjectPiece* object) {
     Instance* instance = NewInstance(object);
     if (!instance) return nullptr;
     Instance** at = &scene->freeInstances;
+    while (*at) at = &(*at)->nextSibling;
+    *at = instance;
+    return instance;
+}
+
+InstanceGroup* SceneAddGroup(Scene* scene) {
+    auto* group = static_cast<InstanceGroup*>(EngineAlloc(sizeof(InstanceGroup)));
+    if (!group) {
+        SetLastError(3, "Could not allocate for group\n");
+        return nullptr;
+    }
+    InstanceGroup** at = &scene->groups;
+    while (*at) at = &(*at)->nextGroup;
+    *at = group;
+    return group;
+}
+
+Instance* GroupAddInstance(InstanceGroup* group, ObjectPiece* object) {
+    Instance* instance = NewInstance(object);
+    if (!instance) return nullptr;
+    instance->group = group;
+    Instance** at = &group->instances;
     while (*at) at = &(*at)->nextSibling;
     *at = instance;
     return instance;
@@ -278,6 +300,7 @@ int32_t PrepareScene(Scene* scene, uint8_t* palette) {
         }
     });
     for (int32_t i = 0; i < scene->omniCount; ++i) OmniLightApply(&scene->omniLights[i]);
+    for (InstanceGroup* g = scene->groups; g; g = g->nextGroup) ComputeGroupBounds(g);
     forEachPiece(scene, [&](ObjectPiece* piece) {
         const int32_t p = objInt(piece, kObjPolygonCount);
         for (int32_t i = 0; i < p; ++i) {
@@ -308,6 +331,12 @@ int32_t FreeScene(Scene* scene) {
         View* next = view->nextView;
         EngineFree(view);
         view = next;
+    }
+    for (InstanceGroup* g = scene->groups; g;) {
+        InstanceGroup* next = g->nextGroup;
+        FreeInstanceTree(g->instances);
+        EngineFree(g);
+        g = next;
     }
     FreeInstanceTree(scene->freeInstances);
     for (int32_t i = 0; i < scene->textureCount; ++i) FreeBitmapPixels(&scene->textures[i].bitmap);

@@ -1,9 +1,10 @@
-// The scene: everything the engine draws - its views, its free instances
-// with their objects, the texture maps its polygons use, its palette and the
+// The scene: everything the engine draws - its views, its groups of
+// instances and its free instances with their objects, the texture maps its polygons use, its palette and the
 // per-frame work buffers. Created empty, filled by the program, prepared
 // once (texture names resolved to textures loaded from the open archives,
-// then from loose files in the data folders; the work buffers sized from
-// the polygon, corner and object totals), and freed whole at the end.
+// then from loose files in the data folders; the groups' bounds from their
+// instances as placed; the work buffers sized from the polygon, corner and
+// object totals), and freed whole at the end.
 //
 // A scene holds at most 256 distinct texture names; preparation refuses
 // more with -1. Animated textures and omni lights are added before
@@ -50,6 +51,7 @@ struct ProjVertex {
 struct Scene {
     uint8_t sceneFlags; // 0x40 sum the totals over the pieces, 0x80 take their maxima
     View* views;
+    InstanceGroup* groups;
     Instance* freeInstances;
     int32_t textureCount;
     TextureMap* textures;
@@ -77,6 +79,16 @@ struct Scene {
 int32_t CreateScene(Scene** out);
 // The object's new instance, last of the free instances; null when short of memory.
 Instance* SceneAddInstance(Scene* scene, ObjectPiece* object);
+// A new empty group, last of the scene's groups; null when short of memory.
+InstanceGroup* SceneAddGroup(Scene* scene);
+// The object's new instance, last of the group's; null when short of memory.
+Instance* GroupAddInstance(InstanceGroup* group, ObjectPiece* object);
+// Calls visit on every instance of the scene: the groups', then the free ones.
+template <typename Visit>
+void forEachSceneInstance(Scene* scene, Visit&& visit) {
+    for (InstanceGroup* g = scene->groups; g; g = g->nextGroup) forEachInstance(g->instances, visit);
+    forEachInstance(scene->freeInstances, visit);
+}
 // An animated texture for the polygons textured `name`: frameCount frames
 // named base00, base01, ..., shown by the table of `steps` frame numbers,
 // frameTime seconds a step. Added before preparation, which loads the

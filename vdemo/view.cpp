@@ -23,7 +23,7 @@ float unitClamp(float value) {
 // Every transformed vertex's lighting word cleared: everything is lit anew.
 void relightAll(Scene* scene, View* view) {
     view->viewFlags |= kViewLightsChanged;
-    forEachInstance(scene->freeInstances, [](Instance* instance) {
+    forEachSceneInstance(scene, [](Instance* instance) {
         for (ObjectPiece* piece = instance->object; piece; piece = piece->next) {
             const int32_t n = objInt(piece, kObjVertexCount);
             for (int32_t i = 0; i < n; ++i) objSetVec(piece, kObjXformVertices, i, 7, 0);
