@@ -177,6 +177,11 @@ void ComputeGroupBounds(InstanceGroup* group) {
     group->radius = std::sqrt(r2);
 }
 
+void FaceView(Instance* instance, const View* view) {
+    RotationRows(view->viewAngles[0], view->viewAngles[1], view->viewAngles[2], instance->matrix);
+    MarkMoved(instance);
+}
+
 void MarkMoved(Instance* instance) {
     instance->instFlags |= kInstMoved;
     forEachInstance(instance->firstChild, [](Instance* i) { i->instFlags |= kInstMoved; });

@@ -80,6 +80,9 @@ void ComputeGroupBounds(InstanceGroup* group);
 // distances; 2 at once for a group that is never visible.
 int32_t GroupVisibility(const View* view, const InstanceGroup* group, const float* m, int32_t planeCount);
 
+// The instance's rotation rows from the view's angles (a sprite turned to
+// the camera); marks it moved.
+void FaceView(Instance* instance, const View* view);
 // Bit 4 on the instance and all its descendants.
 void MarkMoved(Instance* instance);
 // show clears bit 1 (hide sets bits 1 and 2); draw clears bit 2, else sets it.

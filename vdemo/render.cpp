@@ -140,10 +140,12 @@ void traverse(Pass& pass, Instance* instance, const float* m, bool level) {
     process(pass, instance, level ? own : m);
 }
 
-// A list of instances: each one not hidden traversed with its own matrix.
+// A list of instances: each one not hidden turned toward the view when it
+// asks (0x100 without not-drawn), then traversed with its own matrix.
 void traverseList(Pass& pass, Instance* list) {
     for (Instance* instance = list; instance; instance = instance->nextSibling) {
         if (instance->instFlags & kInstHidden) continue;
+        if ((instance->instFlags & (kInstFacesView | kInstNotDrawn)) == kInstFacesView) FaceView(instance, pass.view);
         traverse(pass, instance, instance->matrix, false);
     }
 }

@@ -386,6 +386,21 @@ TEST_F(Render, ThePieceVisibilityTable) {
     FreeObjectPiece(piece);
 }
 
+TEST_F(Render, AnInstanceAskingToFaceTheViewTakesTheViewsAngles) {
+    Instance* turned = add(objTestCube());
+    Instance* notDrawn = add(objTestCube());
+    turned->instFlags |= kInstFacesView | kInstOwnMatrix;
+    notDrawn->instFlags |= kInstFacesView | kInstOwnMatrix | kInstNotDrawn;
+    ViewSetAngles(0.3f, -0.4f, 0.1f, view);
+    render();
+    float rows[16] = {};
+    RotationRows(view->viewAngles[0], view->viewAngles[1], view->viewAngles[2], rows);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_FLOAT_EQ(turned->matrix[i], rows[i]) << i;
+        EXPECT_FLOAT_EQ(notDrawn->matrix[i], i % 5 == 0 ? 1.0f : 0.0f) << i; // left alone
+    }
+}
+
 TEST_F(Render, AGroupOutOfViewIsSkippedWholeUnlessTheViewAsksForEveryGroup) {
     // A cube ahead in one group, one behind the camera in another, one ahead that is never visible.
     ObjDescription ahead = objTestCube(), behind = objTestCube();
