@@ -10,9 +10,13 @@ const DisplayDriver kNone = {
     [](Scene*, TextureMap*) { return int32_t(0); },
     [](int32_t) {},
     [](int32_t, int32_t, const uint8_t*) {},
-    [](VlibBuffer, int32_t, int32_t, int32_t, int32_t, const uint16_t*, int32_t) {},
+    [](VlibBuffer, int32_t, int32_t, int32_t, int32_t, const uint16_t*, int32_t, int32_t) {},
     [] {},
     [] {},
+    [](VlibBuffer, int32_t, int32_t, int32_t, int32_t, int32_t) {},
+    [](VlibBuffer, int32_t, int32_t, int32_t, int32_t, int32_t) {},
+    [](VlibBuffer, int32_t, int32_t, int32_t, int32_t) {},
+    [](const int32_t*, int32_t) {},
 };
 
 DisplayDriver installed = kNone;

@@ -24,12 +24,20 @@ struct DisplayDriver {
     // Loads count entries of the 768-byte table from first into the display.
     void (*setPalette)(int32_t first, int32_t count, const uint8_t* table);
     // Copies w x h 5-6-5 pixels (rows stride apart) to (x, y) of the buffer,
-    // the rectangle inside the screen.
+    // the rectangle inside the screen, skipping pixels equal to key (-1 for none).
     void (*copyRect)(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h, const uint16_t* pixels,
-                     int32_t stride);
+                     int32_t stride, int32_t key);
     // The screen from black to the output ramp, or back.
     void (*fadeIn)();
     void (*fadeOut)();
+    // The rectangle (inside the screen) in the palette colour.
+    void (*fillRect)(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);
+    // The rectangle darkened toward the colour of bits 0-7 by the level of bits 8-15.
+    void (*translucentFill)(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t value);
+    // Each row of the rectangle (inside the screen) swapped left to right.
+    void (*mirrorRect)(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h);
+    // The back buffer into the front through a run list (skip and copy counts).
+    void (*copyRuns)(const int32_t* runs, int32_t count);
 };
 
 void InstallDriver(const DisplayDriver& driver);

@@ -7,6 +7,7 @@
 #include "vdemo/driver.h"
 #include "vdemo/bytes.h"
 #include "vdemo/pchw.h"
+#include "vdemo/vga.h"
 
 #include <array>
 #include <cstdarg>
@@ -67,18 +68,20 @@ struct ModeParameters {
     int32_t mode, width, height, bits;
 };
 
-// The modes: VGA 19, the Verite board's 128 to 131, and the two families
-// whose drivers draw nothing (136 to 139, 160 to 165; 136 is 565 wide).
+// The modes: VGA 19, the Verite board's 128 to 131, the two families
+// whose drivers draw nothing (136 to 139, 160 to 165; 136 is 565 wide), and
+// the VESA modes 256 and 257.
 constexpr ModeParameters kModes[] = {
     {19, 320, 200, 8},     {128, 512, 384, 16},  {129, 640, 400, 16}, {130, 640, 480, 16},
     {131, 1024, 768, 16},  {136, 565, 384, 16},  {137, 640, 400, 16}, {138, 640, 480, 16},
     {139, 800, 600, 16},   {160, 320, 240, 16},  {161, 400, 300, 16}, {164, 512, 384, 16},
-    {165, 640, 480, 16},
+    {165, 640, 480, 16},   {256, 640, 400, 8},   {257, 640, 480, 8},
 };
 
 // The display of a mode: the board's surfaces in the Verite modes, the
-// VGA's mode set in mode 19, nothing for the drawing-less families. False
-// for a mode the engine does not have.
+// VGA's or the VESA BIOS's mode set and the back buffer in 19, 256 and 257
+// (vga.h), nothing for the drawing-less families. False for a mode the
+// engine does not have or the VESA BIOS refuses.
 bool setMode(int32_t mode) {
     for (const ModeParameters& p : kModes) {
         if (p.mode != mode) continue;
@@ -90,7 +93,7 @@ bool setMode(int32_t mode) {
         c.screenPitch = p.width * p.bits / 8;
         c.colourKey = p.bits == 16 ? 0 : 0xFF;
         if (e.family == Family::Verite) vlibSetDisplay(0x80008, p.width, p.height);
-        else if (e.family == Family::None) pcSetVideoMode(static_cast<uint8_t>(mode));
+        else if (vgaMode(mode)) return vgaSetMode(mode) == 0;
         return true;
     }
     SetLastError(3, "Video mode %xh not supported.\n", unsigned(mode));
@@ -151,6 +154,7 @@ int32_t StartEngine(int32_t mode, int32_t timerHook, int32_t keyboardMode, int32
 int32_t StopEngine(int32_t toText) {
     if (e.family == Family::Verite) vlibChipStop();
     RemoveDriver();
+    vgaRelease();
     e.family = Family::None;
     if (toText) {
         pcSetVideoMode(3);

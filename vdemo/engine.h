@@ -53,7 +53,8 @@ EngineContext& engineContext();
 bool engineVeriteMode();
 
 // mode: 128-131 the Verite modes (131: 1024 x 768, 16 bits), 19 the VGA's
-// 320 x 200 x 8, 0 or less keeps the current mode. One of the codes above.
+// 320 x 200 x 8, 256 and 257 the VESA modes (640 x 400 and 640 x 480 x 8),
+// 0 or less keeps the current mode. One of the codes above.
 int32_t StartEngine(int32_t mode, int32_t timerHook, int32_t keyboardMode, int32_t minimumPhysical);
 // Removes the driver, sets text mode (mode 3) when toText, unhooks the timer
 // and gives the keyboard back. 0.

@@ -4,6 +4,7 @@
 #include "vdemo/engine.h"
 #include "vdemo/view.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -93,6 +94,31 @@ void MatrixPoint(const float* m, const float* p, float* out) {
     for (int j = 0; j < 3; ++j) out[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + m[12 + j];
 }
 
+namespace {
+
+// The box's eight corners through m.
+void boxCorners(const float* lo, const float* hi, const float* m, float (&corners)[8][3]) {
+    for (int i = 0; i < 8; ++i) {
+        const float p[3] = {i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]};
+        MatrixPoint(m, p, corners[i]);
+    }
+}
+
+// Where the box's corners lie against the view's first planes.
+int32_t againstPlanes(const View* view, const float (&corners)[8][3], int32_t planeCount) {
+    for (int32_t k = 0; k < planeCount && k < 6; ++k) {
+        const float* plane = view->planes[k];
+        int marked = 0;
+        for (const auto& q : corners)
+            if (plane[0] * q[0] + plane[1] * q[1] + plane[2] * q[2] > plane[3]) ++marked;
+        if (marked == 8) return kPieceOutside;
+        if (marked > 0) return kPieceCrossing;
+    }
+    return kPieceInside;
+}
+
+} // namespace
+
 int32_t PieceVisibility(const View* view, const ObjectPiece* piece, const float* m, float* distance,
                         int32_t planeCount) {
     if (!(objInt(piece, kObjPieceFlags) & 0x8)) return kPieceCrossing;
@@ -104,21 +130,56 @@ int32_t PieceVisibility(const View* view, const ObjectPiece* piece, const float*
     *distance = objFloat(piece, kObjDepthBias) + d2;
     if (std::sqrt(d2) - objFloat(piece, kObjRadius) > std::fabs(view->farDist)) return kPieceBeyond;
     if (d2 >= objFloat(piece, kObjFarSq) || d2 <= objFloat(piece, kObjNearSq)) return kPieceOutside;
+    float lo[3], hi[3];
+    for (int j = 0; j < 3; ++j) {
+        lo[j] = objFloat(piece, kObjBoundsMin + 4 * j);
+        hi[j] = objFloat(piece, kObjBoundsMax + 4 * j);
+    }
     float corners[8][3];
-    for (int i = 0; i < 8; ++i) {
-        float p[3];
-        for (int j = 0; j < 3; ++j) p[j] = objFloat(piece, (i >> j & 1 ? kObjBoundsMax : kObjBoundsMin) + 4 * j);
-        MatrixPoint(m, p, corners[i]);
+    boxCorners(lo, hi, m, corners);
+    return againstPlanes(view, corners, planeCount);
+}
+
+int32_t GroupVisibility(const View* view, const InstanceGroup* group, const float* m, int32_t planeCount) {
+    if (group->groupFlags & 2) return kPieceOutside;
+    float c[3];
+    MatrixPoint(m, group->centre, c);
+    if (std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) - group->radius > std::fabs(view->farDist))
+        return kPieceBeyond;
+    float corners[8][3];
+    boxCorners(group->boundsMin, group->boundsMax, m, corners);
+    return againstPlanes(view, corners, planeCount);
+}
+
+void ComputeGroupBounds(InstanceGroup* group) {
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    forEachInstance(group->instances, [&](Instance* instance) {
+        for (ObjectPiece* piece = instance->object; piece; piece = piece->next) {
+            float a[3], b[3];
+            for (int j = 0; j < 3; ++j) {
+                a[j] = objFloat(piece, kObjBoundsMin + 4 * j);
+                b[j] = objFloat(piece, kObjBoundsMax + 4 * j);
+            }
+            float corners[8][3];
+            boxCorners(a, b, instance->matrix, corners);
+            for (const auto& q : corners)
+                for (int j = 0; j < 3; ++j) lo[j] = std::min(lo[j], q[j]), hi[j] = std::max(hi[j], q[j]);
+        }
+    });
+    if (lo[0] > hi[0]) std::fill_n(lo, 3, 0.0f), std::fill_n(hi, 3, 0.0f); // no pieces: a point
+    float r2 = 0;
+    for (int j = 0; j < 3; ++j) {
+        group->boundsMin[j] = lo[j];
+        group->boundsMax[j] = hi[j];
+        group->centre[j] = (lo[j] + hi[j]) / 2;
+        r2 += (hi[j] - lo[j]) * (hi[j] - lo[j]) / 4;
     }
-    for (int32_t k = 0; k < planeCount && k < 6; ++k) {
-        const float* plane = view->planes[k];
-        int marked = 0;
-        for (const auto& q : corners)
-            if (plane[0] * q[0] + plane[1] * q[1] + plane[2] * q[2] > plane[3]) ++marked;
-        if (marked == 8) return kPieceOutside;
-        if (marked > 0) return kPieceCrossing;
-    }
-    return kPieceInside;
+    group->radius = std::sqrt(r2);
+}
+
+void FaceView(Instance* instance, const View* view) {
+    RotationRows(view->viewAngles[0], view->viewAngles[1], view->viewAngles[2], instance->matrix);
+    MarkMoved(instance);
 }
 
 void MarkMoved(Instance* instance) {

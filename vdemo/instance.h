@@ -23,6 +23,7 @@ enum InstanceFlag : uint16_t {
 };
 
 struct View;
+struct InstanceGroup;
 
 struct Instance {
     float matrix[16]; // rows 0-2 rotation, row 3 position (x, y, z, 1)
@@ -31,7 +32,7 @@ struct Instance {
     uint16_t instFlags;
     char instName[12];
     View* attachedView;
-    void* group;
+    InstanceGroup* group;
     ObjectPiece* object;
     Instance* firstChild;
     Instance* nextSibling;
@@ -62,6 +63,26 @@ enum PieceVisibilityCode : int32_t {
 int32_t PieceVisibility(const View* view, const ObjectPiece* piece, const float* m, float* distance,
                         int32_t planeCount);
 
+// Instances kept together: their bounds (min, max, radius, centre, in
+// world space) let the renderer skip them all when the box is out of view.
+struct InstanceGroup {
+    float boundsMin[3], boundsMax[3];
+    float radius;
+    float centre[3];
+    uint8_t groupFlags; // bit 1 never visible
+    Instance* instances; // chained through nextSibling
+    InstanceGroup* nextGroup;
+};
+
+// The group's bounds from its instances' pieces through their matrices.
+void ComputeGroupBounds(InstanceGroup* group);
+// PieceVisibility's test on the group's box without the near and far
+// distances; 2 at once for a group that is never visible.
+int32_t GroupVisibility(const View* view, const InstanceGroup* group, const float* m, int32_t planeCount);
+
+// The instance's rotation rows from the view's angles (a sprite turned to
+// the camera); marks it moved.
+void FaceView(Instance* instance, const View* view);
 // Bit 4 on the instance and all its descendants.
 void MarkMoved(Instance* instance);
 // show clears bit 1 (hide sets bits 1 and 2); draw clears bit 2, else sets it.

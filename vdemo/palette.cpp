@@ -5,9 +5,13 @@
 #include "vdemo/engine.h"
 #include "vdemo/pchw.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
+
+std::string folder;
 
 void blend(const uint8_t* a, const uint8_t* b, float w, uint8_t* out) {
     for (int i = 0; i < 768; ++i)
@@ -72,4 +76,35 @@ void FadePalette(const uint8_t* from, const uint8_t* to, int32_t steps, bool wai
         LoadPalette(0, 256, out, wait);
     }
     LoadPalette(0, 256, to, wait);
+}
+
+void paletteSetFolder(const std::string& path) {
+    folder = path;
+}
+
+int32_t LoadShadeTable(const char* name, uint8_t** table, int32_t n) {
+    *table = nullptr;
+    if (n < 0 || n > 0xFFFF) return -1;
+    auto* shades = static_cast<uint8_t*>(EngineAlloc(kShadeTableBytes));
+    if (!shades) {
+        SetLastError(3, "Unable to allocate for palette TLB.\n");
+        return -1;
+    }
+    const std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        EngineFree(shades);
+        SetLastError(3, "Unable to open TLB palette file %s.\n", path.c_str());
+        return -1;
+    }
+    const bool read = std::fseek(f, 768L + long(kShadeTableBytes) * n, SEEK_SET) == 0 &&
+                      std::fread(shades, 1, kShadeTableBytes, f) == size_t(kShadeTableBytes);
+    std::fclose(f);
+    if (!read) {
+        EngineFree(shades);
+        SetLastError(3, "Error loading TLB palette file %s.\n", path.c_str());
+        return -1;
+    }
+    *table = shades;
+    return 0;
 }

@@ -9,6 +9,7 @@
 #include "vdemo/mas.h"
 
 #include <cstdint>
+#include <string>
 
 inline constexpr int32_t kShadeTableBytes = 8192;
 
@@ -24,3 +25,10 @@ void LoadPalette(int32_t first, int32_t count, const uint8_t* table, bool wait);
 void BlendPalette(const uint8_t* a, const uint8_t* b, int32_t k, int32_t n);
 // Loads `steps` blends from `from` toward `to`, then `to` itself.
 void FadePalette(const uint8_t* from, const uint8_t* to, int32_t steps, bool wait);
+
+// The engine's palette folder, where loose palette files are looked for
+// ("" = the current folder).
+void paletteSetFolder(const std::string& path);
+// Shade table n (at 768 + 8192 n) of the palette file `name` in the palette
+// folder into a new block: 0, or -1 (no memory, no file, a short file).
+int32_t LoadShadeTable(const char* name, uint8_t** table, int32_t n);

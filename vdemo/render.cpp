@@ -1,8 +1,10 @@
 // The render pipeline (see render.h).
 #include "vdemo/render.h"
 
+#include "vdemo/display.h"
 #include "vdemo/driver.h"
 #include "vdemo/engine.h"
+#include "vdemo/vga.h"
 #include "vdemo/view.h"
 
 #include <algorithm>
@@ -42,6 +44,7 @@ struct Pass {
     View* view;
     int32_t maximum; // the shade maximum
     float viewM[16];
+    bool firstView; // animations step only then
 };
 
 void setShade(ObjectPiece* piece, int32_t v, int32_t level, int32_t maximum, int32_t flag) {
@@ -113,6 +116,11 @@ void process(Pass& pass, Instance* instance, const float* w) {
         Scene* scene = pass.scene;
         for (ObjectPiece* piece = instance->object; piece; piece = piece->next) {
             if (lit) relight(pass, piece);
+            if (pass.firstView && (objInt(piece, kObjPieceFlags) & 0x40)) {
+                const int32_t polygons = objInt(piece, kObjPolygonCount);
+                for (int32_t i = 0; i < polygons; ++i)
+                    if (objAt(piece, kObjPolyAttr, i) & 0x400) AnimFrameTexture(scene, instance, piece, i, true);
+            }
             float distance = 0;
             const int32_t code = PieceVisibility(pass.view, piece, p, &distance, 6);
             objSetInt(piece, kObjPieceFlags, (objInt(piece, kObjPieceFlags) & ~kPieceTestBits) | code);
@@ -130,6 +138,16 @@ void traverse(Pass& pass, Instance* instance, const float* m, bool level) {
     if (instance->firstChild) traverse(pass, instance->firstChild, level ? own : m, true);
     if (level && instance->nextSibling) traverse(pass, instance->nextSibling, m, true);
     process(pass, instance, level ? own : m);
+}
+
+// A list of instances: each one not hidden turned toward the view when it
+// asks (0x100 without not-drawn), then traversed with its own matrix.
+void traverseList(Pass& pass, Instance* list) {
+    for (Instance* instance = list; instance; instance = instance->nextSibling) {
+        if (instance->instFlags & kInstHidden) continue;
+        if ((instance->instFlags & (kInstFacesView | kInstNotDrawn)) == kInstFacesView) FaceView(instance, pass.view);
+        traverse(pass, instance, instance->matrix, false);
+    }
 }
 
 // The plane's test value of a clip vertex (left and right use x and z, top
@@ -175,6 +193,11 @@ int32_t clipAgainst(const float* plane, int32_t index, const ClipVertex* in, int
         }
     }
     return m;
+}
+
+// The scene texture of the index, null for none.
+const TextureMap* sceneTexture(const Scene* scene, int32_t index) {
+    return index >= 0 && index < scene->textureCount ? &scene->textures[index] : nullptr;
 }
 
 int16_t pixelOf(int32_t fixed) {
@@ -269,11 +292,13 @@ void buildList(Pass& pass) {
             // The texture and its size for the texture coordinates.
             float su = 1, sv = 1;
             if (attr & 0x18) {
-                const int32_t t = objAt(piece, kObjPolyTexture, i);
-                objSetAt(piece, kObjPolyTexLevel, i, t);
-                if (t >= 0 && t < scene->textureCount) {
-                    su = float(1 << scene->textures[t].log2Width);
-                    sv = float(1 << scene->textures[t].log2Height);
+                const TextureMap* texture =
+                    attr & 0x400 ? AnimFrameTexture(scene, entry.sortInstance, piece, i, false)
+                                 : sceneTexture(scene, objAt(piece, kObjPolyTexture, i));
+                objSetAt(piece, kObjPolyTexLevel, i, sceneTextureLevel(scene, texture));
+                if (texture) {
+                    su = float(1 << texture->log2Width);
+                    sv = float(1 << texture->log2Height);
                 }
             }
             const int32_t run = scene->projCount, number = scene->sortedCount;
@@ -416,27 +441,67 @@ ClipVertex* ClipPolygon(const View* view, int32_t planes, ClipVertex* in, ClipVe
     return from;
 }
 
-int32_t RenderScene(Scene* scene) {
+namespace {
+
+// The omni lights' levels afresh: every lit piece's from 0, then each light that is on.
+void applyOmniLights(Scene* scene) {
+    for (int32_t i = 0; i < scene->omniCount; ++i) {
+        const OmniLight& light = scene->omniLights[i];
+        for (int32_t k = 0; k < light.instanceCount; ++k)
+            for (ObjectPiece* piece = light.instances[k]->object; piece; piece = piece->next)
+                for (int32_t v = 0; v < objInt(piece, kObjVertexCount); ++v) objSetAt(piece, kObjVertexOmni, v, 0);
+    }
+    for (int32_t i = 0; i < scene->omniCount; ++i)
+        if (scene->omniLights[i].omniFlags & 1) OmniLightApply(&scene->omniLights[i]);
+}
+
+} // namespace
+
+float RenderScene(Scene* scene) {
     const EngineContext& c = engineContext();
+    if (scene->omniCount > 0) applyOmniLights(scene);
+    bool firstView = true;
     for (View* view = scene->views; view; view = view->nextView) {
         if (!(view->viewFlags & kViewActive)) continue;
-        Pass pass{scene, view, c.shadeMax > 0 ? c.shadeMax : 255, {}};
+        Pass pass{scene, view, c.shadeMax > 0 ? c.shadeMax : 255, {}, firstView};
+        firstView = false;
         viewMatrix4(view, pass.viewM);
         scene->objectCount = 0;
-        for (Instance* instance = scene->freeInstances; instance; instance = instance->nextSibling)
-            if (!(instance->instFlags & kInstHidden)) traverse(pass, instance, instance->matrix, false);
+        const bool everyGroup = view->viewFlags & (kViewLightsChanged | kViewAllGroups);
+        for (InstanceGroup* group = scene->groups; group; group = group->nextGroup) {
+            const int32_t code = GroupVisibility(view, group, pass.viewM, 6);
+            if (!everyGroup && (code == kPieceOutside || code == kPieceBeyond)) continue;
+            traverseList(pass, group->instances);
+        }
+        traverseList(pass, scene->freeInstances);
         view->viewFlags &= uint8_t(~(kViewLightsChanged | kViewAllGroups));
-        if (view->viewFlags & kViewClear) currentDriver().clearBuffer(view->background);
+        if (view->viewFlags & kViewClear)
+            FillRect(kVlibBack, view->windowLeft, view->windowTop, view->windowWidth, view->windowHeight,
+                     view->background);
         buildList(pass);
         if (scene->sceneFlags & 0x40) {
             sortList(scene);
             refine(scene);
             currentDriver().drawPolygons(scene);
         }
+        if (view->viewFlags & kViewMirror)
+            MirrorRect(kVlibBack, view->windowLeft, view->windowTop, view->windowWidth, view->windowHeight);
     }
-    return 0;
+    // Only animations need the renderer's clock: without them no timer is read.
+    if (scene->animCount == 0) return 0;
+    const float seconds = GetTimerSeconds(-1);
+    AnimAdvance(scene, seconds);
+    return seconds;
 }
 
-void PresentScene(Scene*) {
-    currentDriver().pageFlip();
+void PresentScene(Scene* scene) {
+    if (!vgaMode(engineContext().currentMode)) {
+        currentDriver().pageFlip();
+        return;
+    }
+    for (const View* view = scene->views; view; view = view->nextView)
+        if (view->viewFlags & kViewActive) {
+            PresentRect(view->windowLeft, view->windowTop, view->windowWidth, view->windowHeight);
+            return;
+        }
 }

@@ -19,10 +19,12 @@
 
 inline constexpr float kNearLimit = 1e-3f;
 
-// Draws the scene. 0. (Texture animation, the one user of a renderer's
-// clock, is not built, so the renderer reads no timer.)
-int32_t RenderScene(Scene* scene);
-// Shows the back buffer (the driver's page flip).
+// Draws the scene; the seconds since the last frame on the renderer's
+// timer slot (-1), by which the animations advance. A scene without
+// animations reads no timer and gives 0.
+float RenderScene(Scene* scene);
+// Shows the back buffer: the driver's page flip, or in the VGA and VESA
+// modes a copy of the first active view's window into the front buffer.
 void PresentScene(Scene* scene);
 
 // Clips the polygon in `in` (count vertices) against the view's first

@@ -69,8 +69,9 @@ protected:
         RemoveDriver();
         VdemoTest::TearDown();
     }
-    // The description as an instance of the scene, baked at the origin.
-    Instance* add(const ObjDescription& object) {
+    // The description as an instance of the scene (of the group when one is
+    // given), baked at the origin.
+    Instance* add(const ObjDescription& object, InstanceGroup* group = nullptr) {
         const std::string name = "P" + std::to_string(pieces++);
         ObjectPiece* piece = nullptr;
         MasArchive* archive = nullptr;
@@ -79,7 +80,7 @@ protected:
         EXPECT_GT(OpenMasArchive(writeFile(name + ".mas", masEncode(members)).c_str(), &archive), 0);
         masTableAdd(archive);
         EXPECT_GT(ReadObjectFromMas(name.c_str(), &piece, archive), 0);
-        Instance* instance = SceneAddInstance(scene, piece);
+        Instance* instance = group ? GroupAddInstance(group, piece) : SceneAddInstance(scene, piece);
         ComputePieceBounds(piece, 0, 50000, 50000);
         BakeInstance(instance);
         ComputePlanes(instance, 1);
@@ -383,6 +384,59 @@ TEST_F(Render, ThePieceVisibilityTable) {
     EXPECT_EQ(PieceVisibility(view, piece, m, &distance, 6), kPieceBeyond);
     EXPECT_FLOAT_EQ(distance, 101 * 101);
     FreeObjectPiece(piece);
+}
+
+TEST_F(Render, AnInstanceAskingToFaceTheViewTakesTheViewsAngles) {
+    Instance* turned = add(objTestCube());
+    Instance* notDrawn = add(objTestCube());
+    turned->instFlags |= kInstFacesView | kInstOwnMatrix;
+    notDrawn->instFlags |= kInstFacesView | kInstOwnMatrix | kInstNotDrawn;
+    ViewSetAngles(0.3f, -0.4f, 0.1f, view);
+    render();
+    float rows[16] = {};
+    RotationRows(view->viewAngles[0], view->viewAngles[1], view->viewAngles[2], rows);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_FLOAT_EQ(turned->matrix[i], rows[i]) << i;
+        EXPECT_FLOAT_EQ(notDrawn->matrix[i], i % 5 == 0 ? 1.0f : 0.0f) << i; // left alone
+    }
+}
+
+TEST_F(Render, AGroupOutOfViewIsSkippedWholeUnlessTheViewAsksForEveryGroup) {
+    // A cube ahead in one group, one behind the camera in another, one ahead that is never visible.
+    ObjDescription ahead = objTestCube(), behind = objTestCube();
+    for (auto& v : ahead.vertices) v[2] -= 5;
+    for (auto& v : behind.vertices) v[2] += 5;
+    InstanceGroup* seen = SceneAddGroup(scene);
+    InstanceGroup* unseen = SceneAddGroup(scene);
+    InstanceGroup* never = SceneAddGroup(scene);
+    Instance* a = add(ahead, seen);
+    Instance* b = add(behind, unseen);
+    Instance* n = add(ahead, never);
+    never->groupFlags = 2;
+    render();
+    EXPECT_EQ(never->boundsMin[2], -5);
+    EXPECT_EQ(unseen->boundsMax[2], 6);
+    const auto listed = [&](Instance* instance) {
+        int32_t count = 0;
+        for (int32_t e = 0; e < scene->objectCount; ++e) count += scene->objectSort[e].sortInstance == instance;
+        return count;
+    };
+    EXPECT_EQ(listed(a), 1);
+    EXPECT_EQ(listed(b), 0);
+    EXPECT_EQ(listed(n), 0);
+    float m[16] = {}; // the view at the origin: camera space is world space
+    RotationRows(0, 0, 0, m);
+    m[15] = 1;
+    EXPECT_EQ(GroupVisibility(view, unseen, m, 6), kPieceOutside);
+    EXPECT_EQ(GroupVisibility(view, seen, m, 6), kPieceInside);
+    // Every group once: their instances are tested one by one (the one behind still fails its own test).
+    view->viewFlags |= kViewAllGroups;
+    RenderScene(scene);
+    EXPECT_EQ(listed(n), 1);
+    EXPECT_EQ(listed(b), 0);
+    EXPECT_EQ(view->viewFlags & kViewAllGroups, 0); // for one pass
+    RenderScene(scene);
+    EXPECT_EQ(listed(n), 0);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ int32_t findName(const NameTable& table, const char* name) {
 
 template <typename Visit>
 void forEachPiece(Scene* scene, Visit&& visit) {
-    forEachInstance(scene->freeInstances, [&](Instance* instance) {
+    forEachSceneInstance(scene, [&](Instance* instance) {
         for (ObjectPiece* piece = instance->object; piece; piece = piece->next) visit(piece);
     });
 }
@@ -49,6 +49,46 @@ int32_t loadTexture(TextureMap* out, const char* name) {
         if (result != -2) return result;
     }
     return -1;
+}
+
+// The animation named `name` (a 12-byte texture name), or -1.
+int32_t findAnim(const Scene* scene, const char* name) {
+    for (int32_t i = 0; i < scene->animCount; ++i)
+        if (std::strncmp(scene->anims[i].animName, name, kObjTextureNameBytes) == 0) return i;
+    return -1;
+}
+
+// The animation's frames from the archives in slot order, then from the data folders.
+int32_t loadAnim(AnimTexture* anim) {
+    for (int32_t slot = 0; slot < masTableCount(); ++slot) {
+        MasArchive* archive = masTableAt(slot);
+        if (!archive) continue;
+        const int32_t result = AnimFramesFromMas(anim, archive);
+        if (result != -2) return result;
+    }
+    for (const std::string& folder : folders) {
+        const int32_t result = AnimFramesFromFiles(anim, folder.c_str());
+        if (result != -2) return result;
+    }
+    return -1;
+}
+
+// The array grown by one zeroed record: the new record, or null.
+template <typename T>
+T* grow(T*& array, int32_t& count) {
+    T* bigger = static_cast<T*>(EngineAlloc(int32_t(sizeof(T)) * (count + 1)));
+    if (!bigger) return nullptr;
+    if (count > 0) std::memcpy(static_cast<void*>(bigger), array, sizeof(T) * size_t(count));
+    EngineFree(array);
+    array = bigger;
+    return &array[count++];
+}
+
+void freeAnim(AnimTexture& a) {
+    if (a.frames)
+        for (int32_t i = 0; i < a.frameCount; ++i) FreeBitmapPixels(&a.frames[i].bitmap);
+    EngineFree(a.frames);
+    EngineFree(a.frameTable);
 }
 
 // A buffer's size from its total: raised past a threshold, and at least
@@ -82,6 +122,101 @@ Instance* SceneAddInstance(Scene* scene, ObjectPiece* object) {
     return instance;
 }
 
+InstanceGroup* SceneAddGroup(Scene* scene) {
+    auto* group = static_cast<InstanceGroup*>(EngineAlloc(sizeof(InstanceGroup)));
+    if (!group) {
+        SetLastError(3, "Could not allocate for group\n");
+        return nullptr;
+    }
+    InstanceGroup** at = &scene->groups;
+    while (*at) at = &(*at)->nextGroup;
+    *at = group;
+    return group;
+}
+
+Instance* GroupAddInstance(InstanceGroup* group, ObjectPiece* object) {
+    Instance* instance = NewInstance(object);
+    if (!instance) return nullptr;
+    instance->group = group;
+    Instance** at = &group->instances;
+    while (*at) at = &(*at)->nextSibling;
+    *at = instance;
+    return instance;
+}
+
+int32_t SceneAddAnimTexture(Scene* scene, const char* name, const char* base, int32_t frameCount,
+                            const int32_t* frameTable, int32_t steps, int32_t animType, float frameTime) {
+    if (frameCount <= 0 || frameCount > 100 || steps <= 0 || steps > 0x7FFF || !(frameTime >= 0))
+        return fail("Bad animated texture\n");
+    for (int32_t i = 0; i < steps; ++i)
+        if (frameTable[i] < 0 || frameTable[i] >= frameCount) return fail("Bad animated texture\n");
+    AnimTexture a{};
+    a.frames = static_cast<TextureMap*>(EngineAlloc(int32_t(sizeof(TextureMap)) * frameCount));
+    a.frameTable = static_cast<int32_t*>(EngineAlloc(4 * steps));
+    AnimTexture* at = a.frames && a.frameTable ? grow(scene->anims, scene->animCount) : nullptr;
+    if (!at) {
+        freeAnim(a);
+        return fail("Could not allocate for animated texture\n");
+    }
+    std::strncpy(a.animName, name, sizeof a.animName - 1);
+    std::strncpy(a.baseName, base, sizeof a.baseName - 1);
+    a.frameCount = frameCount;
+    std::memcpy(a.frameTable, frameTable, 4 * size_t(steps));
+    a.steps = steps;
+    a.animType = animType;
+    a.frameTime = frameTime;
+    *at = a;
+    return 0;
+}
+
+int32_t SceneAddOmniLight(Scene* scene, const float* position, float innerRadius, float outerRadius,
+                          Instance* const* instances, int32_t instanceCount) {
+    if (!(innerRadius >= 0 && outerRadius > innerRadius) || instanceCount < 0) return fail("Bad omni light\n");
+    Instance** list = nullptr;
+    if (instanceCount > 0) {
+        list = static_cast<Instance**>(EngineAlloc(int32_t(sizeof(Instance*)) * instanceCount));
+        if (!list) return fail("Could not allocate for omni lights.\n");
+        std::memcpy(list, instances, sizeof(Instance*) * size_t(instanceCount));
+    }
+    OmniLight* light = grow(scene->omniLights, scene->omniCount);
+    if (!light) {
+        EngineFree(list);
+        return fail("Could not allocate for omni lights.\n");
+    }
+    *light = {1, innerRadius, outerRadius, {position[0], position[1], position[2]}, instanceCount, list};
+    return 0;
+}
+
+int32_t sceneTextureLevels(const Scene* scene) {
+    int32_t n = scene->textureCount;
+    for (int32_t i = 0; i < scene->animCount; ++i) n += scene->anims[i].frameCount;
+    return n;
+}
+
+TextureMap* sceneTextureAt(const Scene* scene, int32_t level) {
+    if (level < 0) return nullptr;
+    if (level < scene->textureCount) return &scene->textures[level];
+    level -= scene->textureCount;
+    for (int32_t i = 0; i < scene->animCount; ++i) {
+        if (level < scene->anims[i].frameCount) return &scene->anims[i].frames[level];
+        level -= scene->anims[i].frameCount;
+    }
+    return nullptr;
+}
+
+int32_t sceneTextureLevel(const Scene* scene, const TextureMap* texture) {
+    if (!texture) return -1;
+    if (texture >= scene->textures && texture < scene->textures + scene->textureCount)
+        return int32_t(texture - scene->textures);
+    int32_t level = scene->textureCount;
+    for (int32_t i = 0; i < scene->animCount; ++i) {
+        const AnimTexture& a = scene->anims[i];
+        if (texture >= a.frames && texture < a.frames + a.frameCount) return level + int32_t(texture - a.frames);
+        level += a.frameCount;
+    }
+    return -1;
+}
+
 int32_t PrepareScene(Scene* scene, uint8_t* palette) {
     scene->palette = palette;
     scene->objectTotal = scene->polygonTotal = scene->cornerTotal = 0;
@@ -103,7 +238,8 @@ int32_t PrepareScene(Scene* scene, uint8_t* palette) {
         }
         const int32_t k = objInt(piece, kObjTextureNameCount);
         for (int32_t i = 0; i < k; ++i) {
-            if (findName(table, objTextureName(piece, i)) >= 0) continue;
+            if (findName(table, objTextureName(piece, i)) >= 0 || findAnim(scene, objTextureName(piece, i)) >= 0)
+                continue;
             if (table.count == kSceneMaxTextureNames) {
                 tooMany = true;
                 continue;
@@ -136,14 +272,35 @@ int32_t PrepareScene(Scene* scene, uint8_t* palette) {
             }
         }
         scene->textureCount = table.count;
-        forEachPiece(scene, [&](ObjectPiece* piece) {
-            const int32_t p = objInt(piece, kObjPolygonCount);
-            for (int32_t i = 0; i < p; ++i)
-                if (objAt(piece, kObjPolyAttr, i) & 0x18)
-                    objSetAt(piece, kObjPolyTexture, i,
-                             findName(table, objTextureName(piece, objAt(piece, kObjPolyTexture, i))));
-        });
     }
+    for (int32_t i = 0; i < scene->animCount; ++i) {
+        if (loadAnim(&scene->anims[i]) != 0) { // what was loaded is freed with the scene
+            EngineFree(table.names);
+            return -1;
+        }
+    }
+    // Texture names to the scene's textures, or to animations: then the
+    // polygon holds the animation and its step, attribute bit 10, and its
+    // piece flag bit 6.
+    forEachPiece(scene, [&](ObjectPiece* piece) {
+        const int32_t p = objInt(piece, kObjPolygonCount);
+        for (int32_t i = 0; i < p; ++i) {
+            const int32_t attr = objAt(piece, kObjPolyAttr, i);
+            if (!(attr & 0x18)) continue;
+            const char* name = objTextureName(piece, objAt(piece, kObjPolyTexture, i));
+            const int32_t anim = findAnim(scene, name);
+            if (anim < 0) {
+                objSetAt(piece, kObjPolyTexture, i, findName(table, name));
+                continue;
+            }
+            const uint32_t step = uint32_t(AnimFirstStep(scene->anims[anim])) << 16;
+            objSetAt(piece, kObjPolyTexture, i, int32_t(uint32_t(anim) | step));
+            objSetAt(piece, kObjPolyAttr, i, attr | 0x400);
+            objSetInt(piece, kObjPieceFlags, objInt(piece, kObjPieceFlags) | 0x40);
+        }
+    });
+    for (int32_t i = 0; i < scene->omniCount; ++i) OmniLightApply(&scene->omniLights[i]);
+    for (InstanceGroup* g = scene->groups; g; g = g->nextGroup) ComputeGroupBounds(g);
     forEachPiece(scene, [&](ObjectPiece* piece) {
         const int32_t p = objInt(piece, kObjPolygonCount);
         for (int32_t i = 0; i < p; ++i) {
@@ -175,9 +332,19 @@ int32_t FreeScene(Scene* scene) {
         EngineFree(view);
         view = next;
     }
+    for (InstanceGroup* g = scene->groups; g;) {
+        InstanceGroup* next = g->nextGroup;
+        FreeInstanceTree(g->instances);
+        EngineFree(g);
+        g = next;
+    }
     FreeInstanceTree(scene->freeInstances);
     for (int32_t i = 0; i < scene->textureCount; ++i) FreeBitmapPixels(&scene->textures[i].bitmap);
     EngineFree(scene->textures);
+    for (int32_t i = 0; i < scene->animCount; ++i) freeAnim(scene->anims[i]);
+    EngineFree(scene->anims);
+    for (int32_t i = 0; i < scene->omniCount; ++i) EngineFree(scene->omniLights[i].instances);
+    EngineFree(scene->omniLights);
     for (void* block : {static_cast<void*>(scene->objectSort), static_cast<void*>(scene->polySort),
                         static_cast<void*>(scene->clipListA), static_cast<void*>(scene->clipListB),
                         static_cast<void*>(scene->projIndex), static_cast<void*>(scene->projVertices)})

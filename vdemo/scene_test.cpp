@@ -1,6 +1,7 @@
 #include "vdemo/scene.h"
 
 #include "vdemo/object_testing.h"
+#include "vdemo/render.h"
 #include "vdemo/vdemo_testing.h"
 #include "vdemo/view.h"
 
@@ -148,13 +149,160 @@ TEST_F(Scenes, MoreThan256TextureNamesAreRefused) {
     FreeScene(scene);
 }
 
+// Two triangles on z = 0 over the same three points with their own
+// vertices: the first facing -z, the second +z; both textured "WAVE".
+ObjDescription twoFaced() {
+    ObjDescription o;
+    o.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    o.normals = {{0, 0, 1}, {0, 0, -1}};
+    const std::vector<int32_t> corners[2] = {{0, 1, 2}, {3, 5, 4}};
+    for (int32_t i = 0; i < 2; ++i) {
+        ObjPolygon p;
+        p.corners = corners[i];
+        p.u = {0, 1, 0};
+        p.v = {0, 0, 1};
+        p.normal = i;
+        p.attr = 0x0008;
+        o.polygons.push_back(p);
+    }
+    o.textureNames = {"WAVE"};
+    return o;
+}
+
+std::vector<MasMember> waveMembers() {
+    return {{"P", objEncode(twoFaced())},
+            {"W00.BTM", checker()},
+            {"W01.BTM", checker()},
+            {"W02.BTM", checker()},
+            {"WAVE.BTM", checker()}}; // for scenes without the animation
+}
+
+// The frame the polygon shows, as its number among the animation's frames.
+int32_t frameShown(Scene* scene, Instance* instance, int32_t polygon, bool step) {
+    const TextureMap* t = AnimFrameTexture(scene, instance, instance->object, polygon, step);
+    return t ? int32_t(t - scene->anims[0].frames) : -1;
+}
+
+TEST_F(Scenes, AnimatedTexturesStepByTheirType) {
+    const int32_t table[3] = {2, 0, 1}; // steps 0, 1, 2 show frames 2, 0, 1
+    const struct {
+        int32_t type;
+        std::vector<int32_t> frames; // shown before each step
+        bool hidden;                 // after them
+    } cases[] = {
+        {kAnimHold, {2, 0, 1, 1, 1, 1}, false},
+        {kAnimBackAndForth, {2, 0, 1, 0, 2, 0, 1, 0}, false}, // steps 0 1 2 -1 0 1 2 -1
+        {kAnimOnceThenHide, {0, 2, 0, 1}, true},              // starts at step -1
+        {0, {2, 0, 1, 2, 0, 1, 2}, false},
+    };
+    MasArchive* archive = addArchive(waveMembers());
+    for (const auto& c : cases) {
+        Scene* scene;
+        CreateScene(&scene);
+        Instance* instance = add(scene, archive, "P");
+        ASSERT_EQ(SceneAddAnimTexture(scene, "WAVE", "W", 3, table, 3, c.type, 0.0f), 0); // always due
+        ASSERT_EQ(PrepareScene(scene, nullptr), 0);
+        EXPECT_EQ(scene->textureCount, 0); // the name is the animation's, not a texture's
+        EXPECT_EQ(objAt(instance->object, kObjPolyAttr, 0) & 0x400, 0x400);
+        EXPECT_EQ(objInt(instance->object, kObjPieceFlags) & 0x40, 0x40);
+        std::vector<int32_t> shown;
+        for (size_t i = 0; i < c.frames.size(); ++i) shown.push_back(frameShown(scene, instance, 0, true));
+        EXPECT_EQ(shown, c.frames) << c.type;
+        EXPECT_EQ((instance->instFlags & kInstHidden) != 0, c.hidden) << c.type;
+        EXPECT_EQ((objAt(instance->object, kObjPolyState, 0) & 4) != 0, c.hidden) << c.type;
+        // Looking without stepping moves nothing.
+        const int32_t now = frameShown(scene, instance, 1, false);
+        EXPECT_EQ(frameShown(scene, instance, 1, false), now);
+        FreeScene(scene);
+    }
+}
+
+TEST_F(Scenes, AStepIsDueOnceItsTimeHasPassedAndTheRendererTakesIt) {
+    MasArchive* archive = addArchive(waveMembers());
+    Scene* scene;
+    CreateScene(&scene);
+    Instance* instance = add(scene, archive, "P");
+    const int32_t table[3] = {0, 1, 2};
+    ASSERT_EQ(SceneAddAnimTexture(scene, "WAVE", "W", 3, table, 3, 0, 0.5f), 0);
+    ASSERT_EQ(PrepareScene(scene, nullptr), 0);
+    EXPECT_EQ(frameShown(scene, instance, 0, true), 0);
+    EXPECT_EQ(frameShown(scene, instance, 0, false), 0); // not due yet
+    for (int i = 0; i < 3; ++i) AnimAdvance(scene, 0.2f);
+    EXPECT_EQ(frameShown(scene, instance, 0, true), 0);
+    EXPECT_EQ(frameShown(scene, instance, 0, false), 1); // 0.6 s: stepped
+    AnimAdvance(scene, 0.2f);                             // the next interval starts at 0.1 s
+    EXPECT_FLOAT_EQ(scene->anims[0].elapsed, 0.1f);
+    EXPECT_EQ(frameShown(scene, instance, 0, true), 1);
+    EXPECT_EQ(frameShown(scene, instance, 0, false), 1);
+
+    // A frame of the renderer steps a due animation once, in its first
+    // view, and names the frame in the polygon's texture level.
+    View* view = CreateView(scene);
+    view->farDist = 50000;
+    ViewSetFov(1.5707963f, 1.5707963f, view);
+    ViewSetWindow(640, 480, 320, 240, view);
+    ViewPlace(-0.3f, -0.3f, -5, 0, 0, 0, view); // the camera at (0.3, 0.3, 5), facing the second triangle
+    View* second = CreateView(scene); // a second active view steps nothing
+    *second = *view;
+    second->nextView = nullptr;
+    scene->anims[0].elapsed = 0.5f;
+    RenderScene(scene);
+    EXPECT_EQ(frameShown(scene, instance, 1, false), 1);
+    EXPECT_EQ(objAt(instance->object, kObjPolyTexLevel, 1), 1); // no textures: the frames' levels from 0
+    FreeScene(scene);
+}
+
+TEST_F(Scenes, AnOmniLightsThePolygonsFacingItByDistance) {
+    const struct {
+        float h;
+        int32_t level; // inner 10, outer 110, maximum 255
+    } falloff[] = {{5, 0}, {10, 0}, {20, 204}, {60, 102}, {99, 3}, {100, 0}, {105, 0}, {110, 0}, {200, 0}};
+    OmniLight light{1, 10, 110, {0, 0, 0}, 0, nullptr};
+    for (const auto& f : falloff) EXPECT_EQ(OmniLightLevel(&light, f.h, 255), f.level) << f.h;
+
+    engineContext().shadeMax = 255;
+    MasArchive* archive = addArchive(waveMembers());
+    Scene* scene;
+    CreateScene(&scene);
+    Instance* instance = add(scene, archive, "P");
+    BakeInstance(instance); // the world positions the light is measured in
+    ComputePlanes(instance, 1);
+    const float at[3] = {0, 0, -10};
+    ASSERT_EQ(SceneAddOmniLight(scene, at, 0, 20, &instance, 1), 0);
+    EXPECT_EQ(SceneAddOmniLight(scene, at, 20, 20, &instance, 1), -1); // no falloff
+    ASSERT_EQ(scene->omniCount, 1);
+    ASSERT_EQ(PrepareScene(scene, nullptr), 0);
+    // 10 from the light: 255 x (1 - 10 / 20); sqrt(101) away: 127. Only the
+    // first triangle has the light on its side.
+    const int32_t expected[6] = {128, 127, 127, 0, 0, 0};
+    const auto check = [&](const char* when) {
+        for (int32_t v = 0; v < 6; ++v) {
+            EXPECT_EQ(objAt(instance->object, kObjVertexOmni, v), expected[v]) << when << " " << v;
+            EXPECT_EQ(objAt(instance->object, kObjVertexShade, v), expected[v]) << when << " " << v;
+        }
+    };
+    check("prepared");
+    // Each frame lights afresh: the levels do not pile up.
+    CreateView(scene);
+    RenderScene(scene);
+    RenderScene(scene);
+    check("rendered");
+    FreeScene(scene);
+}
+
 TEST_F(Scenes, FreeSceneGivesEverythingBack) {
     MasArchive* archive = addArchive({{"A", objEncode(objTestCube())}, {"CHECKER.BTM", checker()}});
+    addArchive(waveMembers());
     const int32_t before = EngineAllocatedTotal();
     Scene* scene;
     CreateScene(&scene);
-    add(scene, archive, "A");
+    Instance* instance = add(scene, archive, "A");
+    add(scene, masTableAt(1), "P");
     CreateView(scene);
+    const int32_t table[2] = {0, 1};
+    ASSERT_EQ(SceneAddAnimTexture(scene, "WAVE", "W", 2, table, 2, 0, 0.1f), 0);
+    const float at[3] = {0, 0, 0};
+    ASSERT_EQ(SceneAddOmniLight(scene, at, 0, 5, &instance, 1), 0);
     ASSERT_EQ(PrepareScene(scene, nullptr), 0);
     FreeScene(scene);
     EXPECT_EQ(EngineAllocatedTotal(), before);

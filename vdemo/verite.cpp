@@ -6,8 +6,10 @@
 // The sorted polygon list is drawn with the board's render states and
 // primitives, one drawing style per polygon attribute (the attribute AND
 // 0xDADF): flat colour, smooth, the constant-colour fade, and textured
-// (flat, flat lit, smooth lit, depth shaded); and the 2D side: palette
-// loads, rectangle copies and the fades. State: the texture that is
+// (flat, flat lit, smooth lit, depth shaded), with the black outline of bit
+// 8 and the edges of bit 13; and the 2D side: palette loads, rectangle
+// copies, fills (plain and translucent), mirrors, run-list copies and the
+// fades. State: the texture that is
 // current. One thread.
 #include "vdemo/driver.h"
 
@@ -48,8 +50,9 @@ int32_t makeSurface(Scene* scene, TextureMap* texture) {
     int32_t surface = vlibTextureCreate(b.width, b.height);
     if (surface >= 0) return surface;
     TextureMap* idlest = nullptr;
-    for (int32_t i = 0; i < scene->textureCount; ++i) {
-        TextureMap* t = &scene->textures[i];
+    const int32_t levels = sceneTextureLevels(scene);
+    for (int32_t i = 0; i < levels; ++i) {
+        TextureMap* t = sceneTextureAt(scene, i);
         if (t == current || !(t->bitmap.bitmapFlags & 1) || t->log2Width != texture->log2Width ||
             t->log2Height != texture->log2Height)
             continue;
@@ -59,8 +62,8 @@ int32_t makeSurface(Scene* scene, TextureMap* texture) {
         evict(idlest);
         return vlibTextureCreate(b.width, b.height);
     }
-    for (int32_t i = 0; i < scene->textureCount && surface < 0; ++i) {
-        TextureMap* t = &scene->textures[i];
+    for (int32_t i = 0; i < levels && surface < 0; ++i) {
+        TextureMap* t = sceneTextureAt(scene, i);
         if (t == current || !(t->bitmap.bitmapFlags & 1)) continue;
         evict(t);
         surface = vlibTextureCreate(b.width, b.height);
@@ -104,9 +107,10 @@ void vertices(const Scene* scene, int32_t run, uint32_t colourWord, bool perVert
     }
 }
 
-void outline(const std::vector<VlibVertex>& v) {
+// A closed line through the corners in the colour.
+void outline(const std::vector<VlibVertex>& v, uint32_t colour) {
     vlibTextureSelect(-1);
-    vlibSetFlatColour(0);
+    vlibSetFlatColour(colour);
     for (size_t i = 0; i < v.size(); ++i) {
         const VlibVertex& a = v[i];
         const VlibVertex& b = v[(i + 1) % v.size()];
@@ -130,7 +134,8 @@ void drawPolygons(Scene* scene) {
         const int32_t level = int32_t(colourWord >> 16 & 0xFF);
         const auto textured = [&](uint32_t word, bool perVertex, bool depth) {
             const int32_t t = objAt(s.sortPiece, kObjPolyTexLevel, polygon);
-            if (t < 0 || t >= scene->textureCount || bindTexture(scene, &scene->textures[t]) != 0) return;
+            TextureMap* texture = sceneTextureAt(scene, t);
+            if (!texture || bindTexture(scene, texture) != 0) return;
             vlibSetFlatColour(0xFFFFFF);
             vlibSetDepthShading(depth);
             vertices(scene, run, word, perVertex, v);
@@ -140,7 +145,7 @@ void drawPolygons(Scene* scene) {
         switch (style & 0xFDFF) { // bit 9 selects nothing of its own
         case 0x80:
             vertices(scene, run, 0, false, v);
-            outline(v);
+            outline(v, colour);
             break;
         case 0x01:
         case 0x02:
@@ -173,10 +178,32 @@ void drawPolygons(Scene* scene) {
         vlibSetDepthShading(false);
         if (attr & 0x100) {
             vertices(scene, run, 0, false, v);
-            outline(v);
+            outline(v, 0);
+        }
+        if (attr & 0x2000) {
+            // The edges again in the edge style: the polygon's colour, replacing what is there.
+            vertices(scene, run, 0, false, v);
+            vlibSetColourKey(false, 0);
+            outline(v, colour);
         }
         if (c.frameCallback) c.frameCallback(s.sortInstance, 1);
     }
+}
+
+void fillRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour) {
+    vlibTextureSelect(-1);
+    vlibSetFlatColour(paletteColour(engineContext().screenPalette, colour));
+    vlibFillRect(buffer, x, y, w, h);
+}
+
+// The level (0 to 31, bits 8-15) becomes the blend's weight: the constant
+// colour word (value AND 0xFF00) << 11, level x 8 in bits 16-23.
+void translucentFill(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t value) {
+    vlibSetBlend(uint32_t(value & 0xFF00) << 11);
+    vlibSetColourKey(true, uint16_t(engineContext().colourKey));
+    fillRect(buffer, x, y, w, h, value & 0xFF);
+    vlibSetBlend(0xFFFFFF);
+    vlibSetColourKey(false, 0);
 }
 
 void setPalette(int32_t first, int32_t count, const uint8_t* table) {
@@ -211,6 +238,10 @@ const DisplayDriver kVerite = {
     vlibCopyRect,
     [] { FadePalette(black(), ramp(), 32, false); },
     [] { FadePalette(ramp(), black(), 32, false); },
+    fillRect,
+    translucentFill,
+    vlibMirrorRect,
+    vlibCopyRuns,
 };
 
 } // namespace

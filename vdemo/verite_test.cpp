@@ -33,6 +33,29 @@ protected:
         }
         return out;
     }
+    // The object, textured "T" where it asks, in the scene with a view at
+    // the origin looking down -z, 90 degrees wide and high.
+    void prepare(ObjDescription o) {
+        o.textureNames = {"T"};
+        MasArchive* archive = nullptr;
+        const std::vector<MasMember> members = {{"P", objEncode(o)},
+                                                {"T.BTM", pictureEncode(2, 2, {1, 2, 3, 4}, {})}};
+        ASSERT_GT(OpenMasArchive(writeFile("p.mas", masEncode(members)).c_str(), &archive), 0);
+        masTableAdd(archive);
+        ObjectPiece* piece = nullptr;
+        ASSERT_GT(ReadObjectFromMas("P", &piece, archive), 0);
+        Instance* instance = SceneAddInstance(scene, piece);
+        ComputePieceBounds(piece, 0, 50000, 50000);
+        BakeInstance(instance);
+        ComputePlanes(instance, 1);
+        instance->clipPlanes = 4;
+        View* view = CreateView(scene);
+        view->farDist = 50000;
+        ViewSetFov(1.5707963f, 1.5707963f, view);
+        ViewSetWindow(640, 480, 320, 240, view);
+        ViewPlace(0, 0, 0, 0, 0, 0, view);
+        ASSERT_EQ(PrepareScene(scene, nullptr), 0);
+    }
     Scene* scene = nullptr;
     uint8_t palette[768] = {};
 };
@@ -53,6 +76,8 @@ TEST_F(Verite, EachDrawingStyleSendsItsPrimitive) {
         {0x80, {"line", "line", "line"}},
         {0x101, {"polygon 1 3", "line", "line", "line"}},
         {0x201, {"polygon 1 3"}},
+        {0x2001, {"polygon 1 3", "line", "line", "line"}}, // and its edges
+        {0x2000, {"line", "line", "line"}},                // only the edges
         {0x40, {}}, // draws nothing of its own
     };
     for (const auto& style : styles) {
@@ -64,25 +89,7 @@ TEST_F(Verite, EachDrawingStyleSendsItsPrimitive) {
         p.corners = {0, 2, 1};
         p.attr = style.attr;
         o.polygons = {p};
-        o.textureNames = {"T"};
-        MasArchive* archive = nullptr;
-        const std::vector<MasMember> members = {{"P", objEncode(o)},
-                                                {"T.BTM", pictureEncode(2, 2, {1, 2, 3, 4}, {})}};
-        ASSERT_GT(OpenMasArchive(writeFile("p.mas", masEncode(members)).c_str(), &archive), 0);
-        masTableAdd(archive);
-        ObjectPiece* piece = nullptr;
-        ASSERT_GT(ReadObjectFromMas("P", &piece, archive), 0);
-        Instance* instance = SceneAddInstance(scene, piece);
-        ComputePieceBounds(piece, 0, 50000, 50000);
-        BakeInstance(instance);
-        ComputePlanes(instance, 1);
-        instance->clipPlanes = 4;
-        View* view = CreateView(scene);
-        view->farDist = 50000;
-        ViewSetFov(1.5707963f, 1.5707963f, view);
-        ViewSetWindow(640, 480, 320, 240, view);
-        ViewPlace(0, 0, 0, 0, 0, 0, view);
-        ASSERT_EQ(PrepareScene(scene, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(prepare(o));
         const size_t from = vlibLog().size();
         RenderScene(scene);
         EXPECT_EQ(drawing(from), style.sent) << std::hex << style.attr;
@@ -99,6 +106,73 @@ TEST_F(Verite, EachDrawingStyleSendsItsPrimitive) {
         StopEngine(0);
     }
     start(); // for TearDown
+}
+
+TEST_F(Verite, AnEdgeDrawnSquareShowsItsOutlineInItsColour) {
+    start();
+    palette[3 * 7 + 1] = 63; // colour 7: pure green
+    ObjDescription o;
+    o.vertices = {{-1, -1, -4}, {1, -1, -4}, {1, 1, -4}, {-1, 1, -4}};
+    o.normals = {{0, 0, 1}};
+    ObjPolygon p;
+    p.corners = {0, 3, 2, 1};
+    p.attr = 0x2000; // edges only: nothing is filled
+    p.colour = 7;
+    o.polygons = {p};
+    ASSERT_NO_FATAL_FAILURE(prepare(o));
+    vlibClear(kVlibBack, 0);
+    RenderScene(scene);
+    // The green pixels are a closed rectangle one pixel wide: full top and
+    // bottom rows, two pixels on every row between, nothing inside.
+    int32_t left = 640, right = -1, top = 480, bottom = -1;
+    for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 640; ++x)
+            if (vlibBackPixel(x, y) != 0) {
+                EXPECT_EQ(vlibBackPixel(x, y), 0x07E0) << x << "," << y;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GT(right - left, 100); // 2 units at 4 away over a 640-pixel, 90-degree view: 160 pixels
+    ASSERT_GT(bottom - top, 100);
+    for (int32_t y = top; y <= bottom; ++y) {
+        int32_t lit = 0;
+        for (int32_t x = left; x <= right; ++x) lit += vlibBackPixel(x, y) != 0;
+        EXPECT_EQ(lit, y == top || y == bottom ? right - left + 1 : 2) << y;
+        EXPECT_NE(vlibBackPixel(left, y), 0) << y;
+        EXPECT_NE(vlibBackPixel(right, y), 0) << y;
+    }
+}
+
+TEST_F(Verite, TheMirrorFlagTurnsTheViewsWindowLeftToRight) {
+    start();
+    palette[3 * 7] = 63;
+    ObjDescription o;
+    o.vertices = {{-3, -1, -5}, {-1, -1, -5}, {-2, 2, -5}}; // off the centre, and not symmetric
+    o.normals = {{0, 0, 1}};
+    ObjPolygon p;
+    p.corners = {0, 2, 1};
+    p.attr = 0x01;
+    p.colour = 7;
+    o.polygons = {p};
+    ASSERT_NO_FATAL_FAILURE(prepare(o));
+    const auto picture = [&] {
+        vlibClear(kVlibBack, 0);
+        RenderScene(scene);
+        std::vector<uint16_t> out;
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x) out.push_back(vlibBackPixel(x, y));
+        return out;
+    };
+    const std::vector<uint16_t> plain = picture();
+    scene->views->viewFlags = uint8_t(scene->views->viewFlags & ~kViewClear) | kViewMirror;
+    const std::vector<uint16_t> mirrored = picture();
+    int32_t lit = 0;
+    for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 640; ++x) {
+            lit += plain[size_t(y * 640 + x)] != 0;
+            ASSERT_EQ(mirrored[size_t(y * 640 + 639 - x)], plain[size_t(y * 640 + x)]) << x << "," << y;
+        }
+    EXPECT_GT(lit, 1000);
 }
 
 TEST_F(Verite, AFullBoardEvictsTheSameSizedTextureIdleLongest) {

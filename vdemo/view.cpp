@@ -23,7 +23,7 @@ float unitClamp(float value) {
 // Every transformed vertex's lighting word cleared: everything is lit anew.
 void relightAll(Scene* scene, View* view) {
     view->viewFlags |= kViewLightsChanged;
-    forEachInstance(scene->freeInstances, [](Instance* instance) {
+    forEachSceneInstance(scene, [](Instance* instance) {
         for (ObjectPiece* piece = instance->object; piece; piece = piece->next) {
             const int32_t n = objInt(piece, kObjVertexCount);
             for (int32_t i = 0; i < n; ++i) objSetVec(piece, kObjXformVertices, i, 7, 0);
@@ -158,4 +158,41 @@ void ViewToCamera(const View* view, const float* p, float* out) {
     for (int i = 0; i < 3; ++i)
         out[i] = p[0] * view->viewMatrix[0][i] + p[1] * view->viewMatrix[1][i] + p[2] * view->viewMatrix[2][i] +
                  view->viewTranslation[i];
+}
+
+int32_t OmniLightLevel(const OmniLight* light, float h, int32_t maximum) {
+    if (!(h > light->innerRadius && h < light->outerRadius)) return 0;
+    const float level = float(maximum) * (1.0f - h / (light->outerRadius - light->innerRadius));
+    return std::clamp(int32_t(std::lround(level)), 0, maximum);
+}
+
+void OmniLightApply(const OmniLight* light) {
+    const int32_t maximum = engineContext().shadeMax > 0 ? engineContext().shadeMax : 255;
+    const float* at = light->omniPosition;
+    for (int32_t k = 0; k < light->instanceCount; ++k) {
+        for (ObjectPiece* piece = light->instances[k]->object; piece; piece = piece->next) {
+            const int32_t polygons = objInt(piece, kObjPolygonCount);
+            for (int32_t i = 0; i < polygons; ++i) {
+                const int32_t normal = objAt(piece, kObjPolyNormal, i);
+                float facing = 0;
+                for (int j = 0; j < 3; ++j) facing += objVec(piece, kObjNormals, normal, j) * at[j];
+                if (!(facing < -objAtF(piece, kObjPolyPlaneD, i))) continue;
+                const int32_t first = objAt(piece, kObjPolyFirstCorner, i);
+                for (int32_t c = 0; c < objAt(piece, kObjPolyCornerCount, i); ++c) {
+                    const int32_t v = objAt(piece, kObjCorners, first + c);
+                    float d2 = 0;
+                    for (int j = 0; j < 3; ++j) {
+                        const float d = objVec(piece, kObjXformVertices, v, j) - at[j];
+                        d2 += d * d;
+                    }
+                    const int32_t omni = std::clamp(
+                        objAt(piece, kObjVertexOmni, v) + OmniLightLevel(light, std::sqrt(d2), maximum), 0, maximum);
+                    objSetAt(piece, kObjVertexOmni, v, omni);
+                    objSetAt(piece, kObjVertexShade, v, std::clamp(objAt(piece, kObjVertexLight, v) + omni, 0, maximum));
+                    const int32_t flags = int32_t(objVec(piece, kObjXformVertices, v, 7));
+                    objSetVec(piece, kObjXformVertices, v, 7, float(flags | 32));
+                }
+            }
+        }
+    }
 }

@@ -2,7 +2,8 @@
 // orientation (its matrix and translation), field of view and projection
 // scales, window on the screen, depth range, the six clip planes in camera
 // space, the background, and the light as seen through it (one directional
-// light with ambient and directional intensities).
+// light with ambient and directional intensities); and the omni lights,
+// points that light chosen instances.
 //
 // Camera space: a world point p goes to p x viewMatrix + viewTranslation;
 // the camera looks down -z, so visible points have negative z. A point lies
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 
+struct Instance;
 struct Scene;
 
 enum ViewFlag : uint8_t {
@@ -50,6 +52,17 @@ struct View {
     View* nextView;
 };
 
+// A light at a point adding to the vertex levels of chosen instances: full
+// at the light, falling off to nothing at outerRadius - innerRadius, and
+// only between the two radii.
+struct OmniLight {
+    int32_t omniFlags; // bit 0 on
+    float innerRadius, outerRadius;
+    float omniPosition[3];
+    int32_t instanceCount;
+    Instance** instances;
+};
+
 // A new view (flags 8, active) at the end of the scene's chain; null, with
 // "Could not allocate for view\n", when short of memory.
 View* CreateView(Scene* scene);
@@ -74,5 +87,10 @@ void ViewSetDepthRange(float nearZ, float farZ, View* view);
 
 // The light level of a unit normal: 0 .. maximum.
 int32_t ViewLightLevel(const View* view, const float* normal, int32_t maximum);
+// What the light adds at a distance h from it: 0 .. maximum.
+int32_t OmniLightLevel(const OmniLight* light, float h, int32_t maximum);
+// Adds the light's levels to the corners of its instances' polygons whose
+// plane has the light behind it, and sets those vertices' shades.
+void OmniLightApply(const OmniLight* light);
 // The world point in camera space.
 void ViewToCamera(const View* view, const float* world, float* camera);

@@ -66,3 +66,9 @@ void dpmiFreeInfo(uint8_t out[48]) {
 uint16_t dpmiVersionFlags() {
     return pool.figures.virtualMemory ? 0x05 : 0x01;
 }
+
+bool dpmiRealModeInterrupt(uint8_t vector, PcRegisters& registers) {
+    if (vector != 0x10) return false;
+    adapterVideoBios(registers);
+    return true;
+}

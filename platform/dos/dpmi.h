@@ -1,10 +1,13 @@
 // The extender's DPMI services the engine calls, on the emulated PC: DOS
 // memory blocks (0x100 allocate, 0x101 free) from a 640 KB conventional pool
 // of which the first 64 KB belong to DOS, the free-memory information (0x500)
-// and the version flags (0x400), the last two with settable figures. Blocks
+// and the version flags (0x400), the last two with settable figures, and
+// real-mode interrupts (0x300) for the video BIOS. Blocks
 // are first-fit in 16-byte paragraphs; each has a selector of its own. The
 // pool lives in the machine's first megabyte (pcPeek/pcPoke). One thread.
 #pragma once
+
+#include "platform/dos/adapter.h"
 
 #include <cstdint>
 
@@ -28,3 +31,6 @@ bool dpmiFreeDos(uint16_t selector);
 void dpmiFreeInfo(uint8_t out[48]);
 // 0x400: the flags word (bit 2: virtual memory supported).
 uint16_t dpmiVersionFlags();
+// 0x300: a real-mode interrupt with the registers; false for a vector the
+// machine does not serve (it serves 0x10, the video BIOS).
+bool dpmiRealModeInterrupt(uint8_t vector, PcRegisters& registers);

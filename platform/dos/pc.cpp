@@ -2,6 +2,7 @@
 // whole by pcReset.
 #include "platform/dos/pc.h"
 
+#include "platform/dos/adapter.h"
 #include "platform/dos/dpmi.h"
 
 #include <array>
@@ -204,6 +205,7 @@ void pcReset(const PcMachine& machine) {
     m.memory[kKeyTail] = kKeyBufferStart;
     m.memory[kShiftState] = machine.numLock ? 0x20 : 0;
     dpmiReset();
+    adapterReset({});
 }
 
 const PcMachine& pcMachine() {
@@ -277,11 +279,13 @@ void pcInterruptsOn() {
 }
 
 uint8_t pcPeek(uint32_t address) {
+    if (address - kAdapterWindow < kAdapterWindowBytes) return adapterWindowRead(address - kAdapterWindow);
     return address < m.memory.size() ? m.memory[address] : 0xFF;
 }
 
 void pcPoke(uint32_t address, uint8_t value) {
-    if (address < m.memory.size()) m.memory[address] = value;
+    if (address - kAdapterWindow < kAdapterWindowBytes) adapterWindowWrite(address - kAdapterWindow, value);
+    else if (address < m.memory.size()) m.memory[address] = value;
 }
 
 uint16_t pcPeekWord(uint32_t address) {
@@ -315,6 +319,7 @@ std::vector<uint16_t> pcBiosKeys() {
 void pcSetVideoMode(uint8_t mode) {
     sync();
     m.videoMode = mode;
+    adapterStandardMode();
     note("int 10h set mode %02xh", mode);
 }
 

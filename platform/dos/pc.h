@@ -4,7 +4,8 @@
 // controller (0x60, 0x61), the VGA DAC (0x3C8, 0x3C9) and status register
 // (0x3DA); interrupt vectors with an interrupts-off flag; the BIOS data area
 // (0x400-0x4FF) with the keyboard buffer; the BIOS video mode set and
-// keyboard service; and whether a floating-point unit is fitted.
+// keyboard service; the display adapter with its memory window at 0xA0000
+// and its VESA BIOS (adapter.h); and whether a floating-point unit is fitted.
 //
 // Time is counted in timer-chip input counts (1,193,180 a second) since
 // power-on, on one of two clocks: the host's steady clock, or a virtual clock

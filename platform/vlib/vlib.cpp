@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 
 namespace {
@@ -57,6 +58,11 @@ std::vector<uint16_t>& surface(VlibBuffer buffer) {
 
 const char* nameOf(VlibBuffer buffer) {
     return buffer == kVlibFront ? "front" : "back";
+}
+
+// Whether the rectangle lies inside the surface (and is not empty).
+bool inside(int32_t x, int32_t y, int32_t w, int32_t h) {
+    return x >= 0 && y >= 0 && w > 0 && h > 0 && x <= board.width - w && y <= board.height - h;
 }
 
 } // namespace
@@ -118,13 +124,15 @@ void vlibClear(VlibBuffer buffer, uint16_t colour) {
 }
 
 void vlibCopyRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h, const uint16_t* pixels,
-                  int32_t stride) {
+                  int32_t stride, int32_t key) {
     record("copy %s %d %d %d %d", nameOf(buffer), int(x), int(y), int(w), int(h));
-    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > board.width || y + h > board.height) return;
+    if (!inside(x, y, w, h)) return;
     std::vector<uint16_t>& s = surface(buffer);
     for (int32_t row = 0; row < h; ++row)
-        for (int32_t col = 0; col < w; ++col)
-            s[size_t(y + row) * size_t(board.width) + size_t(x + col)] = pixels[size_t(row) * size_t(stride) + size_t(col)];
+        for (int32_t col = 0; col < w; ++col) {
+            const uint16_t p = pixels[size_t(row) * size_t(stride) + size_t(col)];
+            if (p != key) s[size_t(y + row) * size_t(board.width) + size_t(x + col)] = p;
+        }
     if (buffer == kVlibFront && board.screenHook) board.screenHook();
 }
 
@@ -221,6 +229,20 @@ uint16_t pack565(int32_t r, int32_t g, int32_t b) {
     return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
 }
 
+// The source colour (8-bit components) as the blend writes it over d:
+// as it is under blend 1, mixed by the constant colour's bits 16-23 under blend 0.
+uint16_t blended(int32_t r, int32_t g, int32_t b, uint16_t d) {
+    const uint32_t constant = board.state.constantColour;
+    if (constant != 0xFFFFFF) {
+        const int32_t alpha = int32_t(constant >> 16 & 0xFF);
+        const int32_t dr = (d >> 11) * 255 / 31, dg = (d >> 5 & 63) * 255 / 63, db = (d & 31) * 255 / 31;
+        r = (r * alpha + dr * (255 - alpha)) / 255;
+        g = (g * alpha + dg * (255 - alpha)) / 255;
+        b = (b * alpha + db * (255 - alpha)) / 255;
+    }
+    return pack565(r, g, b);
+}
+
 void fillTriangle(VlibVertexType type, VlibVertex a, VlibVertex b, VlibVertex c) {
     const RenderState& st = board.state;
     int64_t area = edgeAt(a.x, a.y, b.x, b.y, c.x, c.y);
@@ -275,8 +297,6 @@ void fillTriangle(VlibVertexType type, VlibVertex a, VlibVertex b, VlibVertex c)
 
     const int32_t flatR = int32_t(st.flatColour >> 16 & 0xFF), flatG = int32_t(st.flatColour >> 8 & 0xFF),
                   flatB = int32_t(st.flatColour & 0xFF);
-    const bool blend0 = st.constantColour != 0xFFFFFF;
-    const int32_t alpha = int32_t(st.constantColour >> 16 & 0xFF);
     std::vector<uint16_t>& out = surface(kVlibBack);
     for (int32_t y = minY; y <= maxY; ++y) {
         int64_t e[3] = {rowStart[0], rowStart[1], rowStart[2]};
@@ -304,16 +324,7 @@ void fillTriangle(VlibVertexType type, VlibVertex a, VlibVertex b, VlibVertex c)
                 r = r * level / 255;
                 g = g * level / 255;
                 bl = bl * level / 255;
-                if (!skip) {
-                    if (blend0) {
-                        const uint16_t d = row[x];
-                        const int32_t dr = (d >> 11) * 255 / 31, dg = (d >> 5 & 63) * 255 / 63, db = (d & 31) * 255 / 31;
-                        r = (r * alpha + dr * (255 - alpha)) / 255;
-                        g = (g * alpha + dg * (255 - alpha)) / 255;
-                        bl = (bl * alpha + db * (255 - alpha)) / 255;
-                    }
-                    row[x] = pack565(r, g, bl);
-                }
+                if (!skip) row[x] = blended(r, g, bl, row[x]);
             }
             for (int i = 0; i < 3; ++i) e[i] += stepX[i];
             for (int k = 0; k < kAttrs; ++k) at[k] += attrStepX[k];
@@ -355,6 +366,43 @@ void vlibLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         const int32_t x = int32_t(std::floor(ax + (bx - ax) * f)), y = int32_t(std::floor(ay + (by - ay) * f));
         if (x >= 0 && y >= 0 && x < board.width && y < board.height) out[size_t(y) * size_t(board.width) + size_t(x)] = colour;
     }
+}
+
+void vlibFillRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h) {
+    record("fill %s %d %d %d %d %06x", nameOf(buffer), int(x), int(y), int(w), int(h), unsigned(board.state.flatColour));
+    if (!inside(x, y, w, h)) return;
+    const uint32_t c = board.state.flatColour;
+    std::vector<uint16_t>& s = surface(buffer);
+    for (int32_t row = 0; row < h; ++row) {
+        uint16_t* p = s.data() + size_t(y + row) * size_t(board.width) + size_t(x);
+        for (int32_t col = 0; col < w; ++col)
+            p[col] = blended(int32_t(c >> 16 & 0xFF), int32_t(c >> 8 & 0xFF), int32_t(c & 0xFF), p[col]);
+    }
+    if (buffer == kVlibFront && board.screenHook) board.screenHook();
+}
+
+void vlibMirrorRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h) {
+    record("mirror %s %d %d %d %d", nameOf(buffer), int(x), int(y), int(w), int(h));
+    if (!inside(x, y, w, h)) return;
+    std::vector<uint16_t>& s = surface(buffer);
+    for (int32_t row = 0; row < h; ++row) {
+        uint16_t* p = s.data() + size_t(y + row) * size_t(board.width) + size_t(x);
+        std::reverse(p, p + w);
+    }
+    if (buffer == kVlibFront && board.screenHook) board.screenHook();
+}
+
+void vlibCopyRuns(const int32_t* runs, int32_t count) {
+    record("runs %d", int(count));
+    const std::vector<uint16_t>& from = surface(kVlibBack);
+    std::vector<uint16_t>& to = surface(kVlibFront);
+    size_t at = 0;
+    for (int32_t i = 0; i < count && at < to.size(); ++i) {
+        const size_t n = std::min(size_t(std::max(runs[i], 0)), to.size() - at);
+        if (i % 2) std::copy_n(from.begin() + std::ptrdiff_t(at), n, to.begin() + std::ptrdiff_t(at));
+        at += n;
+    }
+    if (board.screenHook) board.screenHook();
 }
 
 uint16_t vlibBackPixel(int32_t x, int32_t y) {

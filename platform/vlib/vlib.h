@@ -7,7 +7,8 @@
 // absent: the chip then does not start.
 //
 // The library offers the chip, the display mode, the output palette,
-// clearing and copying rectangles into either buffer, texture surfaces in
+// clearing, filling, mirroring and copying rectangles into either buffer
+// (and the back buffer into the front through a run list), texture surfaces in
 // the board's memory, the render states and the primitives (polygons of
 // three vertex types and lines, drawn into the back buffer), and the page
 // flip; a program watching the screen installs a screen hook. One thread.
@@ -59,11 +60,20 @@ int32_t vlibHeight();
 void vlibSetPalette(int32_t first, int32_t count, const uint32_t* entries);
 uint32_t vlibPaletteEntry(int32_t index);
 void vlibClear(VlibBuffer buffer, uint16_t colour);
-// Copies w x h pixels (5-6-5, rows `stride` pixels apart) to (x, y); the
-// caller has clipped the rectangle to the surface.
+// Copies w x h pixels (5-6-5, rows `stride` pixels apart) to (x, y),
+// skipping those equal to key (-1 for none); the caller has clipped the
+// rectangle to the surface.
 void vlibCopyRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h, const uint16_t* pixels,
-                  int32_t stride);
-// The constant colour word of the lettering's blend, or 0xFFFFFF for none.
+                  int32_t stride, int32_t key);
+// Fills the rectangle (inside the surface) with the flat colour, through the blend.
+void vlibFillRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h);
+// Swaps the pixels of each row of the rectangle (inside the surface) left to right.
+void vlibMirrorRect(VlibBuffer buffer, int32_t x, int32_t y, int32_t w, int32_t h);
+// The back buffer into the front through a run list: counts of pixels,
+// in screen order, alternately skipped (first) and copied.
+void vlibCopyRuns(const int32_t* runs, int32_t count);
+// The blend's constant colour word (the lettering's, the translucent
+// fills'), or 0xFFFFFF for none.
 void vlibSetBlend(uint32_t constantColour);
 // The render states (see the top of this file).
 void vlibSetFlatColour(uint32_t rgb);
