@@ -1,10 +1,8 @@
 #include "frontend/garageview.h"
 
 #include "graphics/detail.h"
-#include "graphics/display.h"
 #include "graphics/dlrender.h"
 #include "graphics/objload.h"
-#include "graphics/pcx.h"
 #include "graphics/viewport.h"
 #include "presentation/camera.h"
 #include "presentation/carmodels.h"
@@ -21,7 +19,6 @@
 
 #include <QPainter>
 
-#include <algorithm>
 
 namespace {
 
@@ -147,66 +144,29 @@ torvaGarageBMWindow::torvaGarageBMWindow(TWindow* parent, int id, int x, int y, 
 
 torvaGarageBMWindow::~torvaGarageBMWindow() {
     if (sceneLoaded_) GarageSceneFree();
-    if (viewport_) {
-        viewSelectViewport(viewport_);
-        viewPopViewport();
-    }
-    if (renderSizePushed_) {
-        gfxSetFrame(saved_.framePixels, saved_.width, saved_.height, saved_.stride, saved_.aspectPercent);
-        gfxPopRenderSize();
-        // The viewports and clip tables of the display the view borrowed.
-        viewInitViewports();
-        spanBuildClipTables();
-        errClear();
-    }
     if (ownRolls_) stampFreeRolls();
 }
 
 void torvaGarageBMWindow::SetupWindow() {
     TControl::SetupWindow();
     errClear();
-    const int32_t w = width(), h = height();
-    if (w < 2 || h < 2) return;
-    // The circuit's colours, which the car's textures are bound for.
-    uint8_t palette[768] = {};
-    ImageBuffer none{};
-    if (trackEnterCurrentDir() == 0) pcxLoad("sunny.pcx", none, palette);
-    fileChdir(libHomeDir());
-    errClear();
-    const auto widen = [](uint8_t c) { return (c & 63) << 2 | (c & 63) >> 4; };
-    for (int i = 0; i < 256; ++i)
-        colours_.push_back(qRgb(widen(palette[3 * i]), widen(palette[3 * i + 1]), widen(palette[3 * i + 2])));
-    stride_ = (w + 3) & ~3;
-    pixels_.assign(size_t(stride_) * size_t(h), 0);
-    saved_ = gfxDisplay();
-    if (gfxPushRenderSize(h, w) != 0) return;
-    renderSizePushed_ = true;
-    gfxSetFrame(pixels_.data(), w, h, stride_, 100);
-    viewInitViewports();
-    spanBuildClipTables();
-    viewport_ = viewPushViewport(0, 0, w, h);
-    if (!viewport_ || GarageSceneLoad(viewport_) != 0) return;
+    if (width() < 2 || height() < 2) return;
+    picture_ = std::make_unique<OffscreenView>(width(), height());
+    if (!picture_->Ready() || GarageSceneLoad(picture_->ViewportOf()) != 0) return;
     sceneLoaded_ = true;
     // The gauges; without them the car shows alone (the box has said why).
     if (!stampGarageRoll()) ownRolls_ = stampLoadRolls() == 0;
     errClear();
 }
 
-void torvaGarageBMWindow::DrawPicture() {
-    std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
-    if (sceneLoaded_) GarageSceneDraw();
-    const ImageBuffer target{width(), height(), stride_, 0, pixels_.data()};
-    if (const SpriteRoll* roll = stampGarageRoll())
-        for (const GarageStamp& s : garageOverlayStamps(overlay_, cambers_, steerLock_))
-            stampDraw(target, s.x, s.y, *roll, s.image);
-    QImage frame(pixels_.data(), width(), height(), stride_, QImage::Format_Indexed8);
-    frame.setColorTable(colours_);
-    picture_ = frame.convertToFormat(QImage::Format_RGB32);
-}
-
 void torvaGarageBMWindow::Paint(QPainter& painter, bool, const QRect&) {
     if (!sceneLoaded_ || target_ < 0) return;
     errClear();
-    DrawPicture();
-    painter.drawImage(0, 0, picture_);
+    picture_->Fill(0);
+    GarageSceneDraw();
+    const ImageBuffer target = picture_->Target();
+    if (const SpriteRoll* roll = stampGarageRoll())
+        for (const GarageStamp& s : garageOverlayStamps(overlay_, cambers_, steerLock_))
+            stampDraw(target, s.x, s.y, *roll, s.image);
+    painter.drawImage(0, 0, picture_->Image());
 }

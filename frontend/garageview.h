@@ -7,19 +7,17 @@
 // State: the window's picture and colours, its target and overlay
 // viewpoints, the four cambers and the steering lock it shows; the scene
 // (the room, the car item, the garage camera) is module state in
-// garageview.cpp, one instance. The renderer's frame, span tables and
-// viewport are the view's from set-up to destruction and restored after.
+// garageview.cpp, one instance. The renderer draws into the view's
+// off-screen picture (offscreenview.h) from set-up to destruction.
 // Main thread, between sessions.
 #pragma once
 
-#include "graphics/display.h"
-#include "graphics/viewport.h"
+#include "frontend/offscreenview.h"
 #include "platform/ui/controls.h"
-
-#include <QImage>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // One gauge image of the garage stamps and where its offset point goes.
@@ -56,21 +54,13 @@ class torvaGarageBMWindow : public TControl {
     bool SceneLoaded() const { return sceneLoaded_; }
 
   private:
-    void DrawPicture();
-
+    std::unique_ptr<OffscreenView> picture_;
     bool sceneLoaded_ = false;
-    bool renderSizePushed_ = false;
     bool ownRolls_ = false; // the stamp rolls were loaded for the view
-    DisplayGeometry saved_{};
-    Viewport* viewport_ = nullptr;
     int32_t target_ = -1;
     int32_t overlay_ = -1;
     std::array<int32_t, 4> cambers_{};
     int32_t steerLock_ = 10;
-    std::vector<uint8_t> pixels_;
-    int32_t stride_ = 0;
-    QList<QRgb> colours_;
-    QImage picture_;
 };
 
 // The garage camera's step of a dialog tick, before camUpdate: the current
