@@ -12,7 +12,6 @@
 #include "sim/car.h"
 #include "sim/roster.h"
 #include "sim/setup.h"
-#include "sim/tracklist.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/lib.h"
@@ -65,13 +64,8 @@ int32_t GarageSceneLoad(Viewport* viewport) {
     fileChdir(libHomeDir());
     if (!scene.room) return sceneFail("Can't load garage.");
     // Before the weekend's first session no car set is loaded: the view
-    // loads the models itself, with the circuit's body.
-    if (!carSetObjects()) {
-        scene.ownCars = loadCarModels() == 0;
-        if (scene.ownCars) carSelectBodyStyle(trackInfo().trackType == 3 ? 1 : 0);
-        fileChdir(libHomeDir());
-        errClear();
-    }
+    // loads the models itself.
+    scene.ownCars = offscreenLoadCarModels();
     camResetZoom();
     scene.savedDetail = detailWord();
     detailOn(-1);

@@ -1,6 +1,8 @@
 #include "frontend/offscreenview.h"
 
 #include "graphics/pcx.h"
+#include "presentation/carmodels.h"
+#include "presentation/carset.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -51,4 +53,13 @@ QImage OffscreenView::Image() const {
     QImage frame(pixels_.data(), width_, height_, stride_, QImage::Format_Indexed8);
     frame.setColorTable(colours_);
     return frame.convertToFormat(QImage::Format_RGB32);
+}
+
+bool offscreenLoadCarModels() {
+    if (carSetObjects()) return false;
+    const bool loaded = loadCarModels() == 0;
+    if (loaded) carSelectBodyStyle(trackInfo().trackType == 3 ? 1 : 0);
+    fileChdir(libHomeDir());
+    errClear();
+    return loaded;
 }

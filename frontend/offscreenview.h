@@ -45,3 +45,8 @@ class OffscreenView {
     bool renderSizePushed_ = false;
     Viewport* viewport_ = nullptr;
 };
+
+// The car set's models for a view that shows a car, when none are loaded
+// (before the weekend's first session), with the circuit's body; true when
+// they were loaded here, to be freed with rosterFreeCarModels.
+bool offscreenLoadCarModels();
