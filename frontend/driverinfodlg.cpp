@@ -132,7 +132,6 @@ void torvaDriverInfoDlg::Preview::SetCar(ObjSlot car, int32_t tyreMaker) {
         ClearCar();
         return;
     }
-    SetTimer(kTimer, kPreviewPeriod);
     Render();
 }
 
@@ -142,19 +141,24 @@ void torvaDriverInfoDlg::Preview::SetTyreMaker(int32_t tyreMaker) {
 }
 
 void torvaDriverInfoDlg::Preview::ClearCar() {
-    KillTimer(kTimer);
     car_ = {};
     view_.reset();
     picture_ = {};
     update();
 }
 
+void torvaDriverInfoDlg::Preview::SetupWindow() {
+    TControl::SetupWindow();
+    SetTimer(kTimer, kPreviewPeriod);
+}
+
 void torvaDriverInfoDlg::Preview::EvTimer(int id) {
-    if (id != kTimer || !HasCar()) return;
+    if (id != kTimer) return;
     if (dialog_->LinkGone()) {
         dialog_->EndDialog(IDCANCEL);
         return;
     }
+    if (!HasCar()) return;
     angle_ = (angle_ + kPreviewStep) % 360;
     Render();
 }

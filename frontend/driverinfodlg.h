@@ -96,7 +96,9 @@ class torvaDriverInfoDlg : public TDialog {
         int32_t Angle() const { return angle_; }
         // The picture as last drawn (null without a car).
         QImage Picture() const { return picture_; }
+        void SetupWindow() override;
         void Paint(QPainter& painter, bool erase, const QRect& rect) override;
+        // Each tick turns the car; it cancels the dialog once the link has gone.
         void EvTimer(int id) override;
 
       private:

@@ -8,6 +8,7 @@
 #include "platform/win/msgbox.h"
 #include "platform/win/paintlink.h"
 #include "sim/options.h"
+#include "sim/racelink_testing.h"
 #include "sim/roster.h"
 #include "support/hometree_testing.h"
 
@@ -170,6 +171,19 @@ TEST_F(DriverInfo, LeavingAnEntryAndOkStoreTheEditsAndTheFileReadsBack) {
     EXPECT_EQ(rosterDriverName(2), "Bo Tarnwell-Hastings-Smy");
     EXPECT_EQ(rosterEngineIndex(2), 0);
     EXPECT_EQ(rosterDriverName(3), "Cy Orm");
+}
+
+TEST_F(DriverInfo, ATwoPlayerDialogIsCancelledWhenTheLinkGoes) {
+    for (const NetRole role : {NetRole::Host, NetRole::Single}) {
+        RecordingLink link(role);
+        D dlg(nullptr, 22009, role != NetRole::Single);
+        dlg.Create();
+        dlg.CarPreview()->EvTimer(D::Preview::kTimer);
+        EXPECT_EQ(dlg.Result(), 0) << int(role);
+        link.role = NetRole::Single;
+        dlg.CarPreview()->EvTimer(D::Preview::kTimer);
+        EXPECT_EQ(dlg.Result(), role == NetRole::Single ? 0 : IDCANCEL) << int(role);
+    }
 }
 
 TEST_F(DriverInfo, CancelAndAReadOnlyDialogStoreNothing) {

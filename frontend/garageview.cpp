@@ -14,6 +14,7 @@
 #include "sim/setup.h"
 #include "support/err.h"
 #include "support/file.h"
+#include "support/fxmath.h"
 #include "support/lib.h"
 
 #include <QPainter>
@@ -86,13 +87,16 @@ void GarageSceneFree() {
     scene = {};
 }
 
-void GarageSceneDraw() {
+// The garage camera turned by `turn` round the car's upright axis.
+void GarageSceneDraw(uint32_t turn) {
     Viewport* main = viewCurrentViewport();
     viewSelectViewport(scene.viewport);
     viewSetFieldOfView(BinaryAngle(scene.camera.zoom));
     carSetModelWheels(1, rosterTireIndex(carSessionSetup().playerSlot));
     const CameraPose& c = scene.camera;
-    if (viewPushCamera(c.x, c.y, c.z, BinaryAngle(c.heading), BinaryAngle(c.pitch), BinaryAngle(c.bank))) {
+    const int64_t cos = fxCos(turn), sin = fxSin(turn);
+    const int32_t x = int32_t((c.x * cos - c.y * sin) >> 30), y = int32_t((c.x * sin + c.y * cos) >> 30);
+    if (viewPushCamera(x, y, c.z, BinaryAngle(c.heading) + turn, BinaryAngle(c.pitch), BinaryAngle(c.bank))) {
         // The car stands on the floor at the room's origin, round which the
         // camera's viewpoints lie.
         dlDrawObject(scene.room);
@@ -103,6 +107,11 @@ void GarageSceneDraw() {
 }
 
 } // namespace
+
+uint32_t garageDragTurn(int32_t dx, int32_t w) {
+    if (w <= 0) return 0;
+    return uint32_t(int64_t(dx) * 0x80000000ll / w);
+}
 
 std::vector<GarageStamp> garageOverlayStamps(int32_t viewpoint, const std::array<int32_t, 4>& cambers,
                                              int32_t steerLock) {
@@ -157,10 +166,30 @@ void torvaGarageBMWindow::Paint(QPainter& painter, bool, const QRect&) {
     if (!sceneLoaded_ || target_ < 0) return;
     errClear();
     picture_->Fill(0);
-    GarageSceneDraw();
+    GarageSceneDraw(turn_);
     const ImageBuffer target = picture_->Target();
     if (const SpriteRoll* roll = stampGarageRoll())
-        for (const GarageStamp& s : garageOverlayStamps(overlay_, cambers_, steerLock_))
+        for (const GarageStamp& s : garageOverlayStamps(turn_ == 0 ? overlay_ : -1, cambers_, steerLock_))
             stampDraw(target, s.x, s.y, *roll, s.image);
     painter.drawImage(0, 0, picture_->Image());
+}
+
+void torvaGarageBMWindow::EvLButtonDown(Qt::KeyboardModifiers, QPoint at) {
+    if (!sceneLoaded_) return;
+    SetCapture();
+    dragging_ = true;
+    dragFrom_ = at.x();
+    turnFrom_ = turn_;
+}
+
+void torvaGarageBMWindow::EvMouseMove(Qt::KeyboardModifiers, QPoint at) {
+    if (!dragging_) return;
+    turn_ = turnFrom_ + garageDragTurn(at.x() - dragFrom_, width());
+    update();
+}
+
+void torvaGarageBMWindow::EvLButtonUp(Qt::KeyboardModifiers, QPoint) {
+    if (!dragging_) return;
+    dragging_ = false;
+    ReleaseCapture();
 }

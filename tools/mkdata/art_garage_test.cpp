@@ -2,6 +2,7 @@
 // player's car stands in it in the garage dialog's view, the rest of the
 // picture being the room's.
 #include "frontend/garage.h"
+#include "frontend/garageview.h"
 #include "platform/ui/app.h"
 #include "platform/win/msgbox.h"
 #include "presentation/carset.h"
@@ -81,6 +82,30 @@ TEST_F(GeneratedGarage, ThePlayersCarStandsInTheRoom) {
         EXPECT_EQ(carSetObjects() != nullptr, setLoaded) << "the game's set stays, the view's own goes";
         rosterFreeCarSet();
     }
+}
+
+// A drag with the left button turns the camera round the car: the car
+// stays in the picture, seen from another side.
+TEST_F(GeneratedGarage, DraggingTurnsTheCameraRoundTheCar) {
+    torvaGarageDlg dlg(nullptr);
+    dlg.Create();
+    torvaGarageBMWindow& view = *dlg.View();
+    ASSERT_TRUE(view.SceneLoaded());
+    const QImage before = view.grab().toImage();
+    const QPoint from(view.width() / 4, view.height() / 2);
+    view.EvLButtonDown({}, from);
+    view.EvMouseMove({}, from + QPoint(view.width() / 2, 0));
+    view.EvLButtonUp({}, from + QPoint(view.width() / 2, 0));
+    view.EvMouseMove({}, from); // after the release: no drag
+    EXPECT_EQ(view.Turn(), 0x40000000u) << "half the width, a quarter turn";
+    const QImage turned = view.grab().toImage();
+    EXPECT_NE(turned, before);
+    const double share = carShare(turned);
+    EXPECT_GT(share, 0.1);
+    EXPECT_LT(share, 0.8);
+    // Another viewpoint starts unturned.
+    view.SetTargetViewpoint(3);
+    EXPECT_EQ(view.Turn(), 0u);
 }
 
 } // namespace
