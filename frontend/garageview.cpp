@@ -82,8 +82,10 @@ void GarageSceneFree() {
     carShowCockpitFigure();
     camSetCutPending(true);
     detailSetWord(scene.savedDetail);
-    objFree(scene.room);
+    // The object cache frees only its latest load: the view's own models
+    // came after the room.
     if (scene.ownCars) rosterFreeCarModels();
+    objFree(scene.room);
     scene = {};
 }
 

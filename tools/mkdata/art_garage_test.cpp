@@ -10,6 +10,7 @@
 #include "sim/tracklist.h"
 #include "tools/mkdata/mkdata_testing.h"
 
+#include "graphics/objload.h"
 #include "graphics/pcx.h"
 #include "tools/mkdata/art.h"
 
@@ -67,6 +68,7 @@ TEST_F(GeneratedGarage, ThePlayersCarStandsInTheRoom) {
             ASSERT_EQ(rosterLoadCarSet(), 0);
             fileChdir(libHomeDir());
         }
+        const int32_t cached = objCachedObjects();
         {
             torvaGarageDlg dlg(nullptr);
             dlg.Create();
@@ -80,6 +82,7 @@ TEST_F(GeneratedGarage, ThePlayersCarStandsInTheRoom) {
             EXPECT_LT(share, 0.8);
         }
         EXPECT_EQ(carSetObjects() != nullptr, setLoaded) << "the game's set stays, the view's own goes";
+        EXPECT_EQ(objCachedObjects(), cached) << "the room and the view's own models go";
         rosterFreeCarSet();
     }
 }

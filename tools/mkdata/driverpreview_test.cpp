@@ -6,6 +6,7 @@
 #include "graphics/assetfile.h"
 #include "graphics/display.h"
 #include "graphics/dlnode.h"
+#include "graphics/objload.h"
 #include "graphics/pcx.h"
 #include "platform/ui/app.h"
 #include "platform/win/msgbox.h"
@@ -74,6 +75,7 @@ MipTexture* carTexture(int slot) {
 
 TEST_F(GeneratedDriverPreview, ThePlayersCarTurnsInThePreviewAndShowsItsPaint) {
     const DisplayGeometry before = gfxDisplay();
+    const int32_t cached = objCachedObjects();
     {
         torvaDriverInfoDlg dlg(nullptr, 22009, false);
         dlg.Create();
@@ -114,6 +116,7 @@ TEST_F(GeneratedDriverPreview, ThePlayersCarTurnsInThePreviewAndShowsItsPaint) {
         EXPECT_GT(pixelsDiffering(unpainted, painted), first.width() * first.height() / 50);
     }
     EXPECT_EQ(carSetObjects(), nullptr) << "the dialog's models go with it";
+    EXPECT_EQ(objCachedObjects(), cached);
     EXPECT_EQ(gfxDisplay().framePixels, before.framePixels);
     EXPECT_EQ(gfxDisplay().width, before.width);
     EXPECT_EQ(gfxDisplay().height, before.height);
