@@ -253,14 +253,14 @@ void torvaDriverInfoDlg::SetupWindow() {
     team_->LimitText(kTeamChars);
     nickname_->LimitText(kNicknameChars);
     hometown_->LimitText(kHometownChars);
-    fillMakers(chassis_, kMakerChassis);
-    fillMakers(tires_, kMakerTyre);
-    fillMakers(engine_, kMakerEngine);
     // Before the weekend's first session nothing has read the car set: the
     // dialog reads its drivers (they stay read) and its models (they go
     // with the dialog).
     if (rosterEntryCount() == 0) rosterLoadDrivers();
     ownCarSet_ = offscreenLoadCarModels();
+    fillMakers(chassis_, kMakerChassis);
+    fillMakers(tires_, kMakerTyre);
+    fillMakers(engine_, kMakerEngine);
     linkWatched_ = raceTwoPlayer();
     PlacePreview();
     FillLists();

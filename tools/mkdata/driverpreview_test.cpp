@@ -83,6 +83,9 @@ TEST_F(GeneratedDriverPreview, ThePlayersCarTurnsInThePreviewAndShowsItsPaint) {
         ASSERT_GT(rosterEntryCount(), 1);
         EXPECT_EQ(static_cast<TListBox*>(dlg.ChildWithId(torvaDriverInfoDlg::idPlayerList))->GetCount(), 1);
         ASSERT_NE(carSetObjects(), nullptr);
+        const auto& tires = *static_cast<TComboBox*>(dlg.ChildWithId(torvaDriverInfoDlg::idTires));
+        EXPECT_EQ(tires.GetCount(), rosterMakerCount(kMakerTyre)) << "the makers of the roster read";
+        EXPECT_EQ(tires.GetSelIndex(), rosterTireIndex(1));
         torvaDriverInfoDlg::Preview& preview = *dlg.CarPreview();
         ASSERT_TRUE(preview.HasCar());
         EXPECT_EQ(preview.Angle(), 180);
