@@ -10,16 +10,21 @@
 
 #include <algorithm>
 
-OffscreenView::OffscreenView(int32_t width, int32_t height)
-    : width_(width), height_(height), stride_((width + 3) & ~3) {
+QList<QRgb> offscreenColours() {
     uint8_t palette[768] = {};
     ImageBuffer none{};
     if (trackEnterCurrentDir() == 0) pcxLoad("sunny.pcx", none, palette);
     fileChdir(libHomeDir());
     errClear();
     const auto widen = [](uint8_t c) { return (c & 63) << 2 | (c & 63) >> 4; };
+    QList<QRgb> colours;
     for (int i = 0; i < 256; ++i)
-        colours_.push_back(qRgb(widen(palette[3 * i]), widen(palette[3 * i + 1]), widen(palette[3 * i + 2])));
+        colours.push_back(qRgb(widen(palette[3 * i]), widen(palette[3 * i + 1]), widen(palette[3 * i + 2])));
+    return colours;
+}
+
+OffscreenView::OffscreenView(int32_t width, int32_t height)
+    : width_(width), height_(height), stride_((width + 3) & ~3), colours_(offscreenColours()) {
     if (width < 2 || height < 2) return;
     pixels_.assign(size_t(stride_) * size_t(height), 0);
     saved_ = gfxDisplay();

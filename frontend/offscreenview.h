@@ -21,6 +21,10 @@
 #include <cstdint>
 #include <vector>
 
+// The current circuit's colours (sunny.pcx; black without it), as the
+// pictures show palette indices.
+QList<QRgb> offscreenColours();
+
 class OffscreenView {
   public:
     OffscreenView(int32_t width, int32_t height);

@@ -3,6 +3,7 @@
 // picture being the room's.
 #include "frontend/garage.h"
 #include "frontend/garageview.h"
+#include "frontend/offscreenview.h"
 #include "platform/ui/app.h"
 #include "platform/win/msgbox.h"
 #include "presentation/carset.h"
@@ -11,7 +12,6 @@
 #include "tools/mkdata/mkdata_testing.h"
 
 #include "graphics/objload.h"
-#include "graphics/pcx.h"
 #include "tools/mkdata/art.h"
 
 #include <QImage>
@@ -40,15 +40,8 @@ class GeneratedGarage : public GeneratedHome {
 // The share of the view's pixels in none of the room's colours (nor black):
 // the car's.
 double carShare(const QImage& shot) {
-    uint8_t palette[768] = {};
-    ImageBuffer none{};
-    EXPECT_EQ(trackEnterCurrentDir(), 0);
-    EXPECT_EQ(pcxLoad("sunny.pcx", none, palette), 0);
-    fileChdir(libHomeDir());
-    const auto rgb = [&](int i) {
-        const auto widen = [](uint8_t c) { return (c & 63) << 2 | (c & 63) >> 4; };
-        return qRgb(widen(palette[3 * i]), widen(palette[3 * i + 1]), widen(palette[3 * i + 2]));
-    };
+    const QList<QRgb> colours = offscreenColours();
+    const auto rgb = [&](int i) { return colours[i]; };
     std::set<QRgb> room{rgb(0)};
     for (int i : {ART_ASPHALT + 6, ART_ASPHALT + 10, ART_CONCRETE + 1, ART_CONCRETE + 3, ART_CONCRETE + 5,
                   ART_CONCRETE + 6})

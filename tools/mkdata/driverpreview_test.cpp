@@ -3,11 +3,11 @@
 // the preview shows the player's car turning and follows its paint, and
 // the renderer and the car set are as they were once the dialog goes.
 #include "frontend/driverinfodlg.h"
+#include "frontend/offscreenview.h"
 #include "graphics/assetfile.h"
 #include "graphics/display.h"
 #include "graphics/dlnode.h"
 #include "graphics/objload.h"
-#include "graphics/pcx.h"
 #include "platform/ui/app.h"
 #include "platform/win/msgbox.h"
 #include "presentation/carset.h"
@@ -43,13 +43,7 @@ class GeneratedDriverPreview : public GeneratedHome {
 // The share of the picture's pixels that are not the preview's clear
 // colour: the car's.
 double carShare(const QImage& picture) {
-    uint8_t palette[768] = {};
-    ImageBuffer none{};
-    EXPECT_EQ(trackEnterCurrentDir(), 0);
-    EXPECT_EQ(pcxLoad("sunny.pcx", none, palette), 0);
-    fileChdir(libHomeDir());
-    const auto widen = [](uint8_t c) { return (c & 63) << 2 | (c & 63) >> 4; };
-    const QRgb clear = qRgb(widen(palette[3 * 39]), widen(palette[3 * 39 + 1]), widen(palette[3 * 39 + 2]));
+    const QRgb clear = offscreenColours()[39];
     int64_t car = 0;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) car += (picture.pixel(x, y) | 0xff000000u) != clear;
