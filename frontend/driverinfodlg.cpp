@@ -125,13 +125,13 @@ torvaDriverInfoDlg::Preview::~Preview() {
 }
 
 void torvaDriverInfoDlg::Preview::SetCar(ObjSlot car, int32_t tyreMaker) {
-    car_ = car;
-    tyreMaker_ = tyreMaker;
-    if (!view_) view_ = std::make_unique<OffscreenView>(raceDisplayWidth(), raceDisplayHeight());
-    if (!car_.object) {
+    if (!car.object) {
         ClearCar();
         return;
     }
+    car_ = car;
+    tyreMaker_ = tyreMaker;
+    if (!view_) view_ = std::make_unique<OffscreenView>(raceDisplayWidth(), raceDisplayHeight());
     Render();
 }
 
