@@ -24,13 +24,11 @@ shot() {
   import -window "$w" "$dir/dialog.png" 2>/dev/null || fail "no picture of the driver dialog"
   convert "$dir/dialog.png" -crop $((120 * width / 420))x$((70 * height / 218))+$((200 * width / 420))+$((35 * height / 218)) +repage "$dir/$1.png"
 }
-sleep 0.5
-shot first
+colours() { convert "$dir/$1.png" -format %k info:; }
+await 10 'shot first; [ "$(colours first)" -gt 8 ]' || fail "the preview shows no car"
 [ -z "$keep" ] || cp "$dir/dialog.png" "$keep"
-[ "$(convert "$dir/first.png" -format %k info:)" -gt 8 ] || fail "the preview shows no car"
-sleep 1
-shot later
-[ "$(compare -metric AE "$dir/first.png" "$dir/later.png" null: 2>&1 || true)" != 0 ] || fail "the car does not turn"
+await 10 'shot later; [ "$(compare -metric AE "$dir/first.png" "$dir/later.png" null: 2>&1 || true)" != 0 ]' ||
+  fail "the car does not turn"
 grep -q "^session start" "$dir/trace" && fail "a session started"
 xdotool key Escape
 closed '^Driver Information for: CARS95'
