@@ -4,15 +4,9 @@
 #include "frontend/garage.h"
 #include "frontend/garageview.h"
 #include "frontend/offscreenview.h"
-#include "platform/ui/app.h"
-#include "platform/win/msgbox.h"
-#include "presentation/carset.h"
-#include "sim/roster.h"
-#include "sim/tracklist.h"
-#include "tools/mkdata/mkdata_testing.h"
-
 #include "graphics/objload.h"
 #include "tools/mkdata/art.h"
+#include "tools/mkdata/frontview_testing.h"
 
 #include <QImage>
 
@@ -22,20 +16,7 @@
 
 namespace {
 
-class GeneratedGarage : public GeneratedHome {
-  protected:
-    void SetUp() override {
-        uiQtApp();
-        GeneratedHome::SetUp();
-        winResetMessageBoxes();
-        ASSERT_EQ(trackScanDirs(), 0);
-    }
-    void TearDown() override {
-        rosterFreeCarSet();
-        rosterReset();
-        GeneratedHome::TearDown();
-    }
-};
+using GeneratedGarage = GeneratedFrontView;
 
 // The share of the view's pixels in none of the room's colours (nor black):
 // the car's.

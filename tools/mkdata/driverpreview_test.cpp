@@ -8,12 +8,7 @@
 #include "graphics/display.h"
 #include "graphics/dlnode.h"
 #include "graphics/objload.h"
-#include "platform/ui/app.h"
-#include "platform/win/msgbox.h"
-#include "presentation/carset.h"
-#include "sim/roster.h"
-#include "sim/tracklist.h"
-#include "tools/mkdata/mkdata_testing.h"
+#include "tools/mkdata/frontview_testing.h"
 
 #include <QImage>
 
@@ -21,24 +16,7 @@
 
 namespace {
 
-class GeneratedDriverPreview : public GeneratedHome {
-  protected:
-    void SetUp() override {
-        uiQtApp();
-        GeneratedHome::SetUp();
-        winResetMessageBoxes();
-        ASSERT_EQ(trackScanDirs(), 0);
-        rosterReset();
-        // The game's race display, which the main window sets up at start.
-        ASSERT_EQ(gfxInitDisplay(RACE_MODE_HIGH), 0);
-    }
-    void TearDown() override {
-        rosterFreeCarSet();
-        gfxShutdownDisplay();
-        rosterReset();
-        GeneratedHome::TearDown();
-    }
-};
+using GeneratedDriverPreview = GeneratedFrontView;
 
 // The share of the picture's pixels that are not the preview's clear
 // colour: the car's.
