@@ -11,20 +11,34 @@
 // may be written.
 #include "frontend/driverinfodlg.h"
 
+#include "graphics/detail.h"
+#include "graphics/display.h"
+#include "graphics/dlrender.h"
+#include "graphics/view.h"
 #include "platform/fs/dosfs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/filedlg.h"
 #include "platform/win/msgbox.h"
 #include "resources/dialogs.h"
+#include "presentation/carmodels.h"
+#include "presentation/carset.h"
 #include "resources/strings.h"
 #include "sim/options.h"
+#include "sim/racelink.h"
 #include "sim/roster.h"
+#include "support/err.h"
+#include "support/file.h"
+#include "support/fxmath.h"
 #include "support/lib.h"
 
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -37,6 +51,22 @@ constexpr int kNameChars = 24;
 constexpr int kTeamChars = 29;
 constexpr int kNicknameChars = 9;
 constexpr int kHometownChars = 29;
+
+// The preview: the camera's base distance, its first tilt (25 of 90
+// degrees) and zoom (step 7 of 100), where the car stands before it, the
+// picture's clear colour, and the turn of each 50 ms tick.
+constexpr int32_t kPreviewBaseDistance = 90000;
+constexpr int32_t kPreviewCarX = 0, kPreviewCarY = 0, kPreviewCarZ = 0;
+constexpr uint8_t kPreviewClearColour = 39;
+constexpr int kPreviewPeriod = 50;
+constexpr int32_t kPreviewStep = 3;
+// The race display's size, which the picture has; 640 x 480 before one is set up.
+int32_t raceDisplayWidth() {
+    return gfxDisplay().width > 0 ? gfxDisplay().width : 640;
+}
+int32_t raceDisplayHeight() {
+    return gfxDisplay().height > 0 ? gfxDisplay().height : 480;
+}
 
 // An edit's text as the roster keeps it (code page 1252 bytes, Latin-1 here).
 std::string fieldText(const TEdit* edit) {
@@ -67,6 +97,107 @@ void replaceLine(TListBox* list, int position, const QString& text) {
 
 } // namespace
 
+uint32_t driverPreviewHeading(uint32_t a, uint32_t b) {
+    return a * (0x80000000u / (b / 2)) - 0x80000000u;
+}
+
+int32_t driverPreviewTilt(int32_t a, int32_t b) {
+    return -(a * ((int32_t{1} << 30) / b));
+}
+
+int32_t driverPreviewDistance(int32_t a, int32_t b) {
+    return kPreviewBaseDistance + (20 * b - 2 * a) * int32_t(uint32_t(a) / 2);
+}
+
+int driverPreviewScale(int32_t w, int32_t h, int32_t roomW, int32_t roomH) {
+    int n = 100;
+    while (n > 1 && (w * n / 100 > roomW || h * n / 100 > roomH)) --n;
+    return n;
+}
+
+torvaDriverInfoDlg::Preview::Preview(torvaDriverInfoDlg* dialog)
+    : TControl(dialog, kId, {}, 0, 0, 1, 1), dialog_(dialog) {
+    setFocusPolicy(Qt::NoFocus);
+}
+
+torvaDriverInfoDlg::Preview::~Preview() {
+    KillTimer(kTimer);
+}
+
+void torvaDriverInfoDlg::Preview::SetCar(ObjSlot car, int32_t tyreMaker) {
+    if (!car.object) {
+        ClearCar();
+        return;
+    }
+    car_ = car;
+    tyreMaker_ = tyreMaker;
+    if (!view_) view_ = std::make_unique<OffscreenView>(raceDisplayWidth(), raceDisplayHeight());
+    Render();
+}
+
+void torvaDriverInfoDlg::Preview::SetTyreMaker(int32_t tyreMaker) {
+    tyreMaker_ = tyreMaker;
+    Render();
+}
+
+void torvaDriverInfoDlg::Preview::ClearCar() {
+    car_ = {};
+    view_.reset();
+    picture_ = {};
+    update();
+}
+
+void torvaDriverInfoDlg::Preview::SetupWindow() {
+    TControl::SetupWindow();
+    SetTimer(kTimer, kPreviewPeriod);
+}
+
+void torvaDriverInfoDlg::Preview::EvTimer(int id) {
+    if (id != kTimer) return;
+    if (dialog_->LinkGone()) {
+        dialog_->EndDialog(IDCANCEL);
+        return;
+    }
+    if (!HasCar()) return;
+    angle_ = (angle_ + kPreviewStep) % 360;
+    Render();
+}
+
+// The car stands before the camera, which looks down at it from the tilt;
+// every detail feature is on while it is drawn.
+void torvaDriverInfoDlg::Preview::Render() {
+    if (!view_ || !view_->Ready() || !car_.object) return;
+    errClear();
+    view_->Fill(kPreviewClearColour);
+    Viewport* main = viewCurrentViewport();
+    viewSelectViewport(view_->ViewportOf());
+    const uint32_t detail = detailWord();
+    detailOn(-1);
+    carSetModelWheels(1, tyreMaker_);
+    const int32_t d = driverPreviewDistance(7, 100);
+    const BinaryAngle tilt = BinaryAngle(driverPreviewTilt(25, 90));
+    const int32_t x = int32_t(int64_t(d) * fxCos(tilt) >> 30);
+    const int32_t z = int32_t(-(int64_t(d) * fxSin(tilt) >> 30));
+    if (viewPushCamera(x, 0, z, 0x80000000u, tilt, 0)) {
+        if (viewPushObject(kPreviewCarX, kPreviewCarY, kPreviewCarZ, driverPreviewHeading(uint32_t(angle_), 360), 0,
+                           0)) {
+            dlDrawObject(car_);
+            viewPop();
+        }
+        viewPop();
+    }
+    detailSetWord(detail);
+    if (main) viewSelectViewport(main);
+    picture_ = view_->Image();
+    errClear();
+    update();
+}
+
+void torvaDriverInfoDlg::Preview::Paint(QPainter& painter, bool, const QRect&) {
+    if (!HasCar() || picture_.isNull()) return;
+    painter.drawImage(rect(), picture_);
+}
+
 int driverInfoOtherSlot(int position) {
     if (position < 0) return -1;
     return position == 0 ? 0 : position + 1;
@@ -95,8 +226,10 @@ torvaDriverInfoDlg::torvaDriverInfoDlg(TWindow* parent, int dialogId, bool readO
     chassis_ = new TComboBox(this, idChassis);
     tires_ = new TComboBox(this, idTires);
     engine_ = new TComboBox(this, idEngine);
+    preview_ = new Preview(this);
     BindNotify(idPlayerList, kNotifySelChange, [this] { EvPlayerSelChange(); });
     BindNotify(idOtherList, kNotifySelChange, [this] { EvOtherSelChange(); });
+    BindNotify(idTires, kNotifySelChange, [this] { EvTiresChange(); });
     Bind(idOk, [this] { CmOk(); });
     Bind(idPaintCar, [this] { CmPaintCar(); });
     Bind(idSaveCar, [this] { CmSaveCar(); });
@@ -109,6 +242,9 @@ torvaDriverInfoDlg::~torvaDriverInfoDlg() {
     paintLinkClose(link_);
     if (!paintCar_.empty()) std::remove(paintCar_.c_str());
     if (paint_.pid >= 0) winWaitProcess(paint_, 0, nullptr);
+    // The preview's picture gives the renderer back before the models go.
+    preview_->ClearCar();
+    if (ownCarSet_) rosterFreeCarModels();
 }
 
 void torvaDriverInfoDlg::SetupWindow() {
@@ -117,9 +253,16 @@ void torvaDriverInfoDlg::SetupWindow() {
     team_->LimitText(kTeamChars);
     nickname_->LimitText(kNicknameChars);
     hometown_->LimitText(kHometownChars);
+    // Before the weekend's first session nothing has read the car set: the
+    // dialog reads its drivers (they stay read) and its models (they go
+    // with the dialog).
+    if (rosterEntryCount() == 0) rosterLoadDrivers();
+    ownCarSet_ = offscreenLoadCarModels();
     fillMakers(chassis_, kMakerChassis);
     fillMakers(tires_, kMakerTyre);
     fillMakers(engine_, kMakerEngine);
+    linkWatched_ = raceTwoPlayer();
+    PlacePreview();
     FillLists();
     EnableCarButtons();
     if (readOnly_)
@@ -138,6 +281,34 @@ void torvaDriverInfoDlg::FillLists() {
     playerListActive_ = true;
     entry_ = rosterEntryCount() > kPlayerSlot ? kPlayerSlot : -1;
     ShowEntry();
+}
+
+// The preview keeps the race display's shape on this screen, as large as
+// fits between the other drivers' list and the OK button and within the
+// lists' height; frame 787 surrounds it.
+void torvaDriverInfoDlg::PlacePreview() {
+    const QRect others = ChildWithId(idOtherList)->geometry();
+    const QRect player = ChildWithId(idPlayerList)->geometry();
+    const QRect ok = ChildWithId(idOk)->geometry();
+    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(640, 480);
+    const int32_t w = raceDisplayWidth();
+    const int32_t h = w * screen.height() / std::max(1, screen.width());
+    const int32_t roomW = ok.left() - others.right() - 1 - 10;
+    const int32_t roomH = others.height() + player.height();
+    const int n = driverPreviewScale(w, h, roomW, roomH);
+    const int32_t pw = std::max(1, w * n / 100), ph = std::max(1, h * n / 100);
+    const QRect place(others.right() + 1 + (roomW - pw) / 2, player.top() + (roomH - ph) / 2, pw, ph);
+    preview_->setGeometry(place);
+    if (TWindow* frame = ChildWithId(idPreviewFrame)) frame->setGeometry(place.adjusted(-2, -2, 2, 2));
+    preview_->raise();
+}
+
+bool torvaDriverInfoDlg::LinkGone() const {
+    return linkWatched_ && !raceTwoPlayer();
+}
+
+void torvaDriverInfoDlg::EvTiresChange() {
+    if (preview_->HasCar() && tires_->GetSelIndex() >= 0) preview_->SetTyreMaker(tires_->GetSelIndex());
 }
 
 void torvaDriverInfoDlg::EnableCarButtons() {
@@ -273,11 +444,13 @@ void torvaDriverInfoDlg::ShowEntry() {
     chassis_->SetSelIndex(rosterChassisIndex(entry_));
     tires_->SetSelIndex(rosterTireIndex(entry_));
     engine_->SetSelIndex(rosterEngineIndex(entry_));
+    preview_->SetCar(rosterCarModel(entry_), rosterTireIndex(entry_));
 }
 
 void torvaDriverInfoDlg::ClearEntry() {
     for (TEdit* e : {name_, team_, nickname_, hometown_}) e->SetText(QString());
     for (TComboBox* c : {chassis_, tires_, engine_}) c->SetSelIndex(-1);
+    preview_->ClearCar();
     entry_ = -1;
 }
 

@@ -14,15 +14,26 @@
 // written to a new ".car" file in the home folder, the paint program is
 // started with {its absolute path, that file, the marker word} and the paint
 // link listens until the program's notice (or its end) brings the car back;
-// meanwhile the car buttons, OK and Cancel are disabled. Main thread.
+// meanwhile the car buttons, OK and Cancel are disabled.
+//
+// The preview beside the lists shows the entry's car turning slowly (3
+// degrees every 50 ms), drawn by the game's renderer into an off-screen
+// picture of the race display's size and stretched onto the control.
+// Before the weekend's first session, when no car set is loaded, the dialog
+// loads the set (its drivers and models) itself and frees the models when
+// it goes. Main thread.
 #pragma once
 
+#include "frontend/offscreenview.h"
+#include "graphics/objload.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/paintlink.h"
 #include "platform/win/spawn.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QSocketNotifier;
@@ -55,9 +66,52 @@ bool driverInfoReadOnly(int32_t phase, bool multiplayer);
 // An entry's list line: "#<car number> - <name>".
 std::string driverInfoEntryText(int slot);
 
+// The preview camera: a heading of a of a circle of b (180 of 360 turns the
+// car nose on to the camera), a tilt of a of a right angle b (looking down),
+// and the camera's distance for zoom step a of scale b.
+uint32_t driverPreviewHeading(uint32_t a, uint32_t b);
+int32_t driverPreviewTilt(int32_t a, int32_t b);
+int32_t driverPreviewDistance(int32_t a, int32_t b);
+// The percentage (100 down to 1) at which a picture of w x h fits a room of
+// roomW x roomH.
+int driverPreviewScale(int32_t w, int32_t h, int32_t roomW, int32_t roomH);
+
 class torvaDriverInfoDlg : public TDialog {
     Q_OBJECT
   public:
+    // The car of a roster entry turning in the renderer's picture.
+    class Preview : public TControl {
+      public:
+        static constexpr int kId = 10;
+        static constexpr int kTimer = 107;
+        explicit Preview(torvaDriverInfoDlg* dialog);
+        ~Preview() override;
+
+        // Shows a car (a slot of the car set) with the wheels of a tyre
+        // maker; ClearCar shows none.
+        void SetCar(ObjSlot car, int32_t tyreMaker);
+        void ClearCar();
+        void SetTyreMaker(int32_t tyreMaker);
+        bool HasCar() const { return car_.object != nullptr; }
+        int32_t Angle() const { return angle_; }
+        // The picture as last drawn (null without a car).
+        QImage Picture() const { return picture_; }
+        void SetupWindow() override;
+        void Paint(QPainter& painter, bool erase, const QRect& rect) override;
+        // Each tick turns the car; it cancels the dialog once the link has gone.
+        void EvTimer(int id) override;
+
+      private:
+        void Render();
+
+        torvaDriverInfoDlg* dialog_;
+        int32_t angle_ = 180; // degrees
+        ObjSlot car_{};
+        int32_t tyreMaker_ = 0;
+        std::unique_ptr<OffscreenView> view_;
+        QImage picture_;
+    };
+
     enum : int {
         idPlayerList = 11,
         idLoadCar = 115,
@@ -71,6 +125,7 @@ class torvaDriverInfoDlg : public TDialog {
         idChassis = 607,
         idEngine = 608,
         idPaintCar = 609,
+        idPreviewFrame = 787,
         idOk = 7898,
     };
 
@@ -78,6 +133,9 @@ class torvaDriverInfoDlg : public TDialog {
     ~torvaDriverInfoDlg() override;
 
     void CmOk() override;
+    Preview* CarPreview() const { return preview_; }
+    // Opened in a two-player session whose link has gone back to single play.
+    bool LinkGone() const;
     // Escape does not leave the dialog while a paint session is pending.
     void CmCancel() override;
     // The notice's topic: a car file to take back or the no-car-file text.
@@ -90,6 +148,7 @@ class torvaDriverInfoDlg : public TDialog {
     void FillLists();
     void EvPlayerSelChange();
     void EvOtherSelChange();
+    void EvTiresChange();
     void CommitEntry();
     void StoreEntry();
     // The fields of the entry shown; without one they are emptied.
@@ -99,6 +158,7 @@ class torvaDriverInfoDlg : public TDialog {
     void CmSaveCar();
     void CmLoadCar();
     void EnableCarButtons();
+    void PlacePreview();
     void ReceiveNotice();
     // From the start of the paint program until its notice has been taken
     // and the program has ended.
@@ -118,6 +178,9 @@ class torvaDriverInfoDlg : public TDialog {
     TComboBox* tires_;
     TComboBox* engine_;
     const DriverCarFiles* cars_;
+    Preview* preview_;
+    bool ownCarSet_ = false; // the car set's models were loaded for the dialog
+    bool linkWatched_ = false; // opened in a two-player session
     // The paint session: the program, its car file, the link's socket.
     WinProcess paint_;
     int paintSlot_ = -1;

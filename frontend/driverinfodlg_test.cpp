@@ -8,6 +8,7 @@
 #include "platform/win/msgbox.h"
 #include "platform/win/paintlink.h"
 #include "sim/options.h"
+#include "sim/racelink_testing.h"
 #include "sim/roster.h"
 #include "support/hometree_testing.h"
 
@@ -37,6 +38,31 @@ TEST(DriverInfoRules, OnlyAWeekendNotYetUnderWayOfOurOwnIsEditable) {
                  {2, false, true},  {6, false, true},  {8, false, true},  {0, true, true}};
     for (const Case& c : cases)
         EXPECT_EQ(driverInfoReadOnly(c.phase, c.multiplayer), c.readOnly) << c.phase << " " << c.multiplayer;
+}
+
+TEST(DriverInfoRules, ThePreviewCameraFromItsSteps) {
+    struct Heading {
+        uint32_t a, b, want;
+    } headings[] = {{180, 360, 0xFFFFFF80u}, {0, 360, 0x80000000u}, {90, 360, 0xBFFFFFC0u}, {1, 2, 0}};
+    for (const Heading& c : headings) EXPECT_EQ(driverPreviewHeading(c.a, c.b), c.want) << c.a << " of " << c.b;
+    struct Step {
+        int32_t a, b, want;
+    } tilts[] = {{25, 90, -298261600}, {0, 90, 0}, {90, 90, -1073741760}}, zooms[] = {{7, 100, 95958},
+                                                                                        {0, 100, 90000},
+                                                                                        {1, 100, 90000},
+                                                                                        {2, 100, 91996}};
+    for (const Step& c : tilts) EXPECT_EQ(driverPreviewTilt(c.a, c.b), c.want) << c.a << " of " << c.b;
+    for (const Step& c : zooms) EXPECT_EQ(driverPreviewDistance(c.a, c.b), c.want) << c.a << " of " << c.b;
+}
+
+TEST(DriverInfoRules, ThePreviewShrinksByPercentsUntilItFits) {
+    struct Case {
+        int32_t w, h, roomW, roomH;
+        int want;
+    } cases[] = {{640, 480, 640, 480, 100}, {640, 480, 700, 900, 100}, {640, 480, 320, 480, 50},
+                 {640, 480, 639, 480, 99},  {640, 480, 640, 240, 50},  {640, 480, 0, 0, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(driverPreviewScale(c.w, c.h, c.roomW, c.roomH), c.want) << c.roomW << " x " << c.roomH;
 }
 
 const char kDrivers[] = "VERSN 1\r\nNUMDR 4\r\nNUMCH 2\r\nCHASS Arvel Brenn\r\nNUMEN 2\r\nENGIN Dusk Embar\r\n"
@@ -145,6 +171,19 @@ TEST_F(DriverInfo, LeavingAnEntryAndOkStoreTheEditsAndTheFileReadsBack) {
     EXPECT_EQ(rosterDriverName(2), "Bo Tarnwell-Hastings-Smy");
     EXPECT_EQ(rosterEngineIndex(2), 0);
     EXPECT_EQ(rosterDriverName(3), "Cy Orm");
+}
+
+TEST_F(DriverInfo, ATwoPlayerDialogIsCancelledWhenTheLinkGoes) {
+    for (const NetRole role : {NetRole::Host, NetRole::Single}) {
+        RecordingLink link(role);
+        D dlg(nullptr, 22009, role != NetRole::Single);
+        dlg.Create();
+        dlg.CarPreview()->EvTimer(D::Preview::kTimer);
+        EXPECT_EQ(dlg.Result(), 0) << int(role);
+        link.role = NetRole::Single;
+        dlg.CarPreview()->EvTimer(D::Preview::kTimer);
+        EXPECT_EQ(dlg.Result(), role == NetRole::Single ? 0 : IDCANCEL) << int(role);
+    }
 }
 
 TEST_F(DriverInfo, CancelAndAReadOnlyDialogStoreNothing) {

@@ -4,6 +4,7 @@
 #include "platform/ui/filedlg.h"
 #include "platform/win/msgbox.h"
 #include "resources/dialogs.h"
+#include "sim/racelink.h"
 #include "sim/setup.h"
 #include "sim/setupfile.h"
 #include "sim/tracklist.h"
@@ -135,6 +136,7 @@ torvaGarageDlg::~torvaGarageDlg() {
 
 void torvaGarageDlg::SetupWindow() {
     TDialog::SetupWindow();
+    linkWatched_ = raceTwoPlayer();
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(10);
     setFont(font);
@@ -236,8 +238,13 @@ void torvaGarageDlg::ShowSteerLock() {
 }
 
 void torvaGarageDlg::EvTimer(int id) {
-    if (id != idCameraTimer || !view_ || !view_->SceneLoaded()) return;
+    if (id != idCameraTimer) return;
     errClear();
+    if (linkWatched_ && !raceTwoPlayer()) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    if (!view_ || !view_->SceneLoaded()) return;
     QWidget* focus = focusWidget();
     if (focus != lastFocus_) {
         lastFocus_ = focus;

@@ -6,7 +6,8 @@
 // inside the file layer's current drive).
 //
 // A 3D view of the car (garageview.h) flies to the part the focused control
-// sets, on a 33 ms timer.
+// sets, on a 33 ms timer. Opened in a two-player session, the dialog cancels
+// itself on that timer once the link has gone back to single play.
 //
 // State: the controls, the view, the control that last had the focus and
 // the name of the setup file last loaded or saved.
@@ -89,4 +90,5 @@ class torvaGarageDlg : public TDialog {
     torvaGarageBMWindow* view_ = nullptr;
     QWidget* lastFocus_ = nullptr;
     std::string fileName_ = "DEFAULT.ST1";
+    bool linkWatched_ = false; // opened in a two-player session
 };

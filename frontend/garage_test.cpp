@@ -13,6 +13,7 @@
 #include "presentation/stamps.h"
 #include "platform/ui/filedlg.h"
 #include "sim/car.h"
+#include "sim/racelink_testing.h"
 #include "sim/setupfile_testing.h"
 
 #include <QAbstractButton>
@@ -241,6 +242,21 @@ TEST_F(Garage, TheCameraFliesToTheFocusedPartAndShowsItsGaugeOnArrival) {
     dlg.EvTimer(torvaGarageDlg::idCameraTimer);
     EXPECT_EQ(view.TargetViewpoint(), 14);
     EXPECT_EQ(view.OverlayViewpoint(), 14);
+}
+
+// Opened with the link up, the dialog goes once the link has gone back to
+// single play; one opened in single play stays.
+TEST_F(Garage, ATwoPlayerGarageIsCancelledWhenTheLinkGoes) {
+    for (const NetRole role : {NetRole::Host, NetRole::Joiner, NetRole::Single}) {
+        RecordingLink link(role);
+        torvaGarageDlg dlg(nullptr);
+        dlg.Create();
+        dlg.EvTimer(torvaGarageDlg::idCameraTimer);
+        EXPECT_EQ(dlg.Result(), 0) << int(role);
+        link.role = NetRole::Single;
+        dlg.EvTimer(torvaGarageDlg::idCameraTimer);
+        EXPECT_EQ(dlg.Result(), role == NetRole::Single ? 0 : IDCANCEL) << int(role);
+    }
 }
 
 } // namespace

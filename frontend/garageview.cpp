@@ -1,10 +1,8 @@
 #include "frontend/garageview.h"
 
 #include "graphics/detail.h"
-#include "graphics/display.h"
 #include "graphics/dlrender.h"
 #include "graphics/objload.h"
-#include "graphics/pcx.h"
 #include "graphics/viewport.h"
 #include "presentation/camera.h"
 #include "presentation/carmodels.h"
@@ -14,14 +12,13 @@
 #include "sim/car.h"
 #include "sim/roster.h"
 #include "sim/setup.h"
-#include "sim/tracklist.h"
 #include "support/err.h"
 #include "support/file.h"
+#include "support/fxmath.h"
 #include "support/lib.h"
 
 #include <QPainter>
 
-#include <algorithm>
 
 namespace {
 
@@ -68,13 +65,8 @@ int32_t GarageSceneLoad(Viewport* viewport) {
     fileChdir(libHomeDir());
     if (!scene.room) return sceneFail("Can't load garage.");
     // Before the weekend's first session no car set is loaded: the view
-    // loads the models itself, with the circuit's body.
-    if (!carSetObjects()) {
-        scene.ownCars = loadCarModels() == 0;
-        if (scene.ownCars) carSelectBodyStyle(trackInfo().trackType == 3 ? 1 : 0);
-        fileChdir(libHomeDir());
-        errClear();
-    }
+    // loads the models itself.
+    scene.ownCars = offscreenLoadCarModels();
     camResetZoom();
     scene.savedDetail = detailWord();
     detailOn(-1);
@@ -90,18 +82,23 @@ void GarageSceneFree() {
     carShowCockpitFigure();
     camSetCutPending(true);
     detailSetWord(scene.savedDetail);
-    objFree(scene.room);
+    // The object cache frees only its latest load: the view's own models
+    // came after the room.
     if (scene.ownCars) rosterFreeCarModels();
+    objFree(scene.room);
     scene = {};
 }
 
-void GarageSceneDraw() {
+// The garage camera turned by `turn` round the car's upright axis.
+void GarageSceneDraw(uint32_t turn) {
     Viewport* main = viewCurrentViewport();
     viewSelectViewport(scene.viewport);
     viewSetFieldOfView(BinaryAngle(scene.camera.zoom));
     carSetModelWheels(1, rosterTireIndex(carSessionSetup().playerSlot));
     const CameraPose& c = scene.camera;
-    if (viewPushCamera(c.x, c.y, c.z, BinaryAngle(c.heading), BinaryAngle(c.pitch), BinaryAngle(c.bank))) {
+    const int64_t cos = fxCos(turn), sin = fxSin(turn);
+    const int32_t x = int32_t((c.x * cos - c.y * sin) >> 30), y = int32_t((c.x * sin + c.y * cos) >> 30);
+    if (viewPushCamera(x, y, c.z, BinaryAngle(c.heading) + turn, BinaryAngle(c.pitch), BinaryAngle(c.bank))) {
         // The car stands on the floor at the room's origin, round which the
         // camera's viewpoints lie.
         dlDrawObject(scene.room);
@@ -112,6 +109,11 @@ void GarageSceneDraw() {
 }
 
 } // namespace
+
+uint32_t garageDragTurn(int32_t dx, int32_t w) {
+    if (w <= 0) return 0;
+    return uint32_t(int64_t(dx) * 0x80000000ll / w);
+}
 
 std::vector<GarageStamp> garageOverlayStamps(int32_t viewpoint, const std::array<int32_t, 4>& cambers,
                                              int32_t steerLock) {
@@ -147,66 +149,49 @@ torvaGarageBMWindow::torvaGarageBMWindow(TWindow* parent, int id, int x, int y, 
 
 torvaGarageBMWindow::~torvaGarageBMWindow() {
     if (sceneLoaded_) GarageSceneFree();
-    if (viewport_) {
-        viewSelectViewport(viewport_);
-        viewPopViewport();
-    }
-    if (renderSizePushed_) {
-        gfxSetFrame(saved_.framePixels, saved_.width, saved_.height, saved_.stride, saved_.aspectPercent);
-        gfxPopRenderSize();
-        // The viewports and clip tables of the display the view borrowed.
-        viewInitViewports();
-        spanBuildClipTables();
-        errClear();
-    }
     if (ownRolls_) stampFreeRolls();
 }
 
 void torvaGarageBMWindow::SetupWindow() {
     TControl::SetupWindow();
     errClear();
-    const int32_t w = width(), h = height();
-    if (w < 2 || h < 2) return;
-    // The circuit's colours, which the car's textures are bound for.
-    uint8_t palette[768] = {};
-    ImageBuffer none{};
-    if (trackEnterCurrentDir() == 0) pcxLoad("sunny.pcx", none, palette);
-    fileChdir(libHomeDir());
-    errClear();
-    const auto widen = [](uint8_t c) { return (c & 63) << 2 | (c & 63) >> 4; };
-    for (int i = 0; i < 256; ++i)
-        colours_.push_back(qRgb(widen(palette[3 * i]), widen(palette[3 * i + 1]), widen(palette[3 * i + 2])));
-    stride_ = (w + 3) & ~3;
-    pixels_.assign(size_t(stride_) * size_t(h), 0);
-    saved_ = gfxDisplay();
-    if (gfxPushRenderSize(h, w) != 0) return;
-    renderSizePushed_ = true;
-    gfxSetFrame(pixels_.data(), w, h, stride_, 100);
-    viewInitViewports();
-    spanBuildClipTables();
-    viewport_ = viewPushViewport(0, 0, w, h);
-    if (!viewport_ || GarageSceneLoad(viewport_) != 0) return;
+    if (width() < 2 || height() < 2) return;
+    picture_ = std::make_unique<OffscreenView>(width(), height());
+    if (!picture_->Ready() || GarageSceneLoad(picture_->ViewportOf()) != 0) return;
     sceneLoaded_ = true;
     // The gauges; without them the car shows alone (the box has said why).
     if (!stampGarageRoll()) ownRolls_ = stampLoadRolls() == 0;
     errClear();
 }
 
-void torvaGarageBMWindow::DrawPicture() {
-    std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
-    if (sceneLoaded_) GarageSceneDraw();
-    const ImageBuffer target{width(), height(), stride_, 0, pixels_.data()};
-    if (const SpriteRoll* roll = stampGarageRoll())
-        for (const GarageStamp& s : garageOverlayStamps(overlay_, cambers_, steerLock_))
-            stampDraw(target, s.x, s.y, *roll, s.image);
-    QImage frame(pixels_.data(), width(), height(), stride_, QImage::Format_Indexed8);
-    frame.setColorTable(colours_);
-    picture_ = frame.convertToFormat(QImage::Format_RGB32);
-}
-
 void torvaGarageBMWindow::Paint(QPainter& painter, bool, const QRect&) {
     if (!sceneLoaded_ || target_ < 0) return;
     errClear();
-    DrawPicture();
-    painter.drawImage(0, 0, picture_);
+    picture_->Fill(0);
+    GarageSceneDraw(turn_);
+    const ImageBuffer target = picture_->Target();
+    if (const SpriteRoll* roll = stampGarageRoll())
+        for (const GarageStamp& s : garageOverlayStamps(turn_ == 0 ? overlay_ : -1, cambers_, steerLock_))
+            stampDraw(target, s.x, s.y, *roll, s.image);
+    painter.drawImage(0, 0, picture_->Image());
+}
+
+void torvaGarageBMWindow::EvLButtonDown(Qt::KeyboardModifiers, QPoint at) {
+    if (!sceneLoaded_) return;
+    SetCapture();
+    dragging_ = true;
+    dragFrom_ = at.x();
+    turnFrom_ = turn_;
+}
+
+void torvaGarageBMWindow::EvMouseMove(Qt::KeyboardModifiers, QPoint at) {
+    if (!dragging_) return;
+    turn_ = turnFrom_ + garageDragTurn(at.x() - dragFrom_, width());
+    update();
+}
+
+void torvaGarageBMWindow::EvLButtonUp(Qt::KeyboardModifiers, QPoint) {
+    if (!dragging_) return;
+    dragging_ = false;
+    ReleaseCapture();
 }

@@ -41,4 +41,16 @@ TEST(GarageOverlay, EachViewpointGetsItsGauge) {
         EXPECT_EQ(garageOverlayStamps(c.viewpoint, c.cambers, c.lock), c.want) << "viewpoint " << c.viewpoint;
 }
 
+TEST(GarageOverlay, ADragAcrossTheViewIsHalfATurn) {
+    struct Case {
+        int32_t dx, w;
+        uint32_t want;
+    } cases[] = {
+        {0, 240, 0},           {240, 240, 0x80000000u}, {120, 240, 0x40000000u}, {-120, 240, 0xC0000000u},
+        {480, 240, 0},         {-240, 240, 0x80000000u}, {1, 2, 0x40000000u},    {60, 0, 0},
+        {-1, 0x7FFFFFFF, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) EXPECT_EQ(garageDragTurn(c.dx, c.w), c.want) << c.dx << " of " << c.w;
+}
+
 } // namespace

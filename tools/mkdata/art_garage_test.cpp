@@ -2,15 +2,11 @@
 // player's car stands in it in the garage dialog's view, the rest of the
 // picture being the room's.
 #include "frontend/garage.h"
-#include "platform/ui/app.h"
-#include "platform/win/msgbox.h"
-#include "presentation/carset.h"
-#include "sim/roster.h"
-#include "sim/tracklist.h"
-#include "tools/mkdata/mkdata_testing.h"
-
-#include "graphics/pcx.h"
+#include "frontend/garageview.h"
+#include "frontend/offscreenview.h"
+#include "graphics/objload.h"
 #include "tools/mkdata/art.h"
+#include "tools/mkdata/frontview_testing.h"
 
 #include <QImage>
 
@@ -20,33 +16,13 @@
 
 namespace {
 
-class GeneratedGarage : public GeneratedHome {
-  protected:
-    void SetUp() override {
-        uiQtApp();
-        GeneratedHome::SetUp();
-        winResetMessageBoxes();
-        ASSERT_EQ(trackScanDirs(), 0);
-    }
-    void TearDown() override {
-        rosterFreeCarSet();
-        rosterReset();
-        GeneratedHome::TearDown();
-    }
-};
+using GeneratedGarage = GeneratedFrontView;
 
 // The share of the view's pixels in none of the room's colours (nor black):
 // the car's.
 double carShare(const QImage& shot) {
-    uint8_t palette[768] = {};
-    ImageBuffer none{};
-    EXPECT_EQ(trackEnterCurrentDir(), 0);
-    EXPECT_EQ(pcxLoad("sunny.pcx", none, palette), 0);
-    fileChdir(libHomeDir());
-    const auto rgb = [&](int i) {
-        const auto widen = [](uint8_t c) { return (c & 63) << 2 | (c & 63) >> 4; };
-        return qRgb(widen(palette[3 * i]), widen(palette[3 * i + 1]), widen(palette[3 * i + 2]));
-    };
+    const QList<QRgb> colours = offscreenColours();
+    const auto rgb = [&](int i) { return colours[i]; };
     std::set<QRgb> room{rgb(0)};
     for (int i : {ART_ASPHALT + 6, ART_ASPHALT + 10, ART_CONCRETE + 1, ART_CONCRETE + 3, ART_CONCRETE + 5,
                   ART_CONCRETE + 6})
@@ -66,6 +42,7 @@ TEST_F(GeneratedGarage, ThePlayersCarStandsInTheRoom) {
             ASSERT_EQ(rosterLoadCarSet(), 0);
             fileChdir(libHomeDir());
         }
+        const int32_t cached = objCachedObjects();
         {
             torvaGarageDlg dlg(nullptr);
             dlg.Create();
@@ -79,8 +56,33 @@ TEST_F(GeneratedGarage, ThePlayersCarStandsInTheRoom) {
             EXPECT_LT(share, 0.8);
         }
         EXPECT_EQ(carSetObjects() != nullptr, setLoaded) << "the game's set stays, the view's own goes";
+        EXPECT_EQ(objCachedObjects(), cached) << "the room and the view's own models go";
         rosterFreeCarSet();
     }
+}
+
+// A drag with the left button turns the camera round the car: the car
+// stays in the picture, seen from another side.
+TEST_F(GeneratedGarage, DraggingTurnsTheCameraRoundTheCar) {
+    torvaGarageDlg dlg(nullptr);
+    dlg.Create();
+    torvaGarageBMWindow& view = *dlg.View();
+    ASSERT_TRUE(view.SceneLoaded());
+    const QImage before = view.grab().toImage();
+    const QPoint from(view.width() / 4, view.height() / 2);
+    view.EvLButtonDown({}, from);
+    view.EvMouseMove({}, from + QPoint(view.width() / 2, 0));
+    view.EvLButtonUp({}, from + QPoint(view.width() / 2, 0));
+    view.EvMouseMove({}, from); // after the release: no drag
+    EXPECT_EQ(view.Turn(), 0x40000000u) << "half the width, a quarter turn";
+    const QImage turned = view.grab().toImage();
+    EXPECT_NE(turned, before);
+    const double share = carShare(turned);
+    EXPECT_GT(share, 0.1);
+    EXPECT_LT(share, 0.8);
+    // Another viewpoint starts unturned.
+    view.SetTargetViewpoint(3);
+    EXPECT_EQ(view.Turn(), 0u);
 }
 
 } // namespace
