@@ -53,6 +53,8 @@ public:
     void netSyncEndSession();
     void mpSendLeave(bool loggedOff);
     void mpSendChat(const std::string& text);
+    // A chat line from the peer: logged, cut as the overlay shows it.
+    virtual void chatReceived(const std::string& text);
     int32_t endRequest();
     // The joiner: the host's standings have come and, since then, the
     // running order of every car of the field, so its result is the host's.
