@@ -10,7 +10,7 @@
 #include "graphics/font.h"
 #include "input_sound/input.h"
 #include "multiplayer/link.h"
-#include "multiplayer/session.h"
+#include "multiplayer/netrace.h"
 #include "presentation/clockpanel.h"
 #include "sim/racelink.h"
 #include "sim/worldstep.h"
@@ -39,12 +39,10 @@ bool highMode() { return gfxRaceScreenMode() == RACE_MODE_HIGH; }
 // The race clock counting 30 a second.
 int32_t raceClockTicks() { return int32_t(int64_t(raceClockMs()) * 30 / 1000); }
 
+// The link is up while the race runs over it and packets keep coming.
 ClockPanelLink panelLink() {
-    bool up = mpConnectionState() == 2;
-    {
-        std::scoped_lock lock(linkMutex());
-        up = up && linkState().ticksSinceGood < kLostTicks;
-    }
+    std::scoped_lock lock(linkMutex());
+    const bool up = netRace() != nullptr && linkState().ticksSinceGood < kLostTicks;
     return {true, raceClockTicks(), up, 0};
 }
 

@@ -15,7 +15,13 @@
 #include "presentation/stamps.h"
 #include "presentation/particles.h"
 #include "presentation/pitcrew.h"
+#include "multiplayer/chat.h"
+#include "multiplayer/chatrace.h"
+#include "multiplayer/netrace.h"
+#include "shell/startup.h"
 #include "sim/pits.h"
+#include "sim/racetick.h"
+#include "sim/worldstep.h"
 #include "sim/racelink.h"
 #include "sim/tracklist.h"
 #include "graphics/remap.h"
@@ -581,6 +587,51 @@ TEST_F(RaceView, TheClockPanelShowsTheLinkIndicatorAndTheClock) {
         EXPECT_EQ(after > 20, c.clockAfter) << after;
         EXPECT_EQ(before > 20, c.clockBefore) << before;
     }
+    standResetClockPanel();
+    stampFreeRolls();
+    fontFreeAll();
+    raceviewCloseDisplay();
+}
+
+// The race frame of a two-player race, with the chat the game installs: the
+// clock panel at the left with the link indicator while the race runs over
+// the link, and a received chat line below it; a single race shows neither.
+TEST_F(RaceView, TheRaceFrameOfATwoPlayerRaceDrawsTheClockPanelAndTheChat) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 0, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    ASSERT_EQ(fontLoadAll(), 0);
+    ASSERT_EQ(stampLoadRolls(), 0);
+    const PackedSprite& icon = stampRaceRoll()->sprites[kStampLinkIndicator];
+    const RaceServices before = raceServices();
+    gameStartUp();
+    chatConnectionStart(true);
+    standResetClockPanel();
+    const ChatOverlayLayout layout = chatOverlayLayout(true);
+    const auto frame = [&] {
+        raceviewDrawFrame(0, 0, 0);
+        drawRaceFrame(0);
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return displayHeadlessScreen().lastPicture();
+    };
+    raceSetClock(65000);
+    {
+        const ScreenPicture p = frame();
+        EXPECT_EQ(countIn(p, 64, 2, 64 + icon.width, 2 + icon.height, PAL_UI_GREEN, 1), 0) << "a single race";
+    }
+    NetRace net(NetRole::Host, 2);
+    netRaceInstall(&net);
+    chatShowReceived("#13, good luck", true);
+    {
+        const ScreenPicture p = frame();
+        EXPECT_GT(countIn(p, 64, 2, 64 + icon.width, 2 + icon.height, PAL_UI_GREEN, 1), 20) << "the indicator";
+        EXPECT_GT(countIn(p, 64 + icon.width, 2, 64 + icon.width + 80, 24, 35, 1), 20) << "the clock";
+        EXPECT_GT(countIn(p, layout.x + 8, layout.y, layout.right, layout.y + 22, kChatColourReceived, 1), 20)
+            << "the chat line";
+    }
+    netRaceInstall(nullptr);
+    raceSetServices(before);
+    chatConnectionStart(false);
     standResetClockPanel();
     stampFreeRolls();
     fontFreeAll();
