@@ -48,6 +48,12 @@ void torvaChatDlg::CmSend() {
     message_->SetText({});
 }
 
+void torvaChatDlg::Clear() {
+    message_->SetText({});
+    transcript_->SetText({});
+    length_ = 0;
+}
+
 QString torvaChatDlg::Transcript() const { return transcript_->GetText(); }
 
 void torvaChatDlg::CmOk() { Close(IDOK); }

@@ -6,8 +6,8 @@
 // The window takes the transcript's lines as the main window hands them on
 // (Append); it opens with the pending buffer's text and, as it closes,
 // leaves the last 3600 characters of its transcript there, so closing and
-// opening it again keeps them. A transcript past 10239 characters loses its
-// oldest lines down to at most 5120.
+// opening it again keeps them; a new connection empties it. A transcript
+// past 10239 characters loses its oldest lines down to at most 5120.
 //
 // Main thread only; one window at a time, owned by the main window.
 #pragma once
@@ -35,6 +35,8 @@ class torvaChatDlg : public TDialog {
     void Append(const std::string& line);
     // Sends the message's lines.
     void CmSend();
+    // A new connection: the message and the transcript emptied.
+    void Clear();
     QString Transcript() const;
 
   private:

@@ -63,6 +63,16 @@ TEST_F(ChatWindow, TheTranscriptOpensWithThePendingTextAndIsKeptOnClose) {
     EXPECT_EQ(again->Transcript().toStdString(), "[00:01] Howdy to Bob\n#1, hello\n");
     again->CmOk();
     EXPECT_EQ(chatPendingText(), "[00:01] Howdy to Bob\r\n#1, hello\r\n") << "Enter keeps it too";
+
+    // A new connection starts with an empty transcript.
+    QPointer<torvaChatDlg> third = new torvaChatDlg(nullptr, [] { return 1; });
+    third->Create();
+    edit(*third, idMessage)->setPlainText("half typed");
+    third->Clear();
+    EXPECT_TRUE(third->Transcript().isEmpty());
+    EXPECT_TRUE(edit(*third, idMessage)->toPlainText().isEmpty());
+    third->CmCancel();
+    EXPECT_TRUE(chatPendingText().empty());
 }
 
 TEST_F(ChatWindow, ALongTranscriptIsCutToItsNewestLines) {

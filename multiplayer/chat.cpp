@@ -157,6 +157,7 @@ void chatConnectionStart(bool highMode) {
     std::scoped_lock lock(c.mutex);
     c.queue.clear();
     c.clock = -1;
+    c.pending.clear();
     c.overlay = Overlay{};
     c.overlay.slots = highMode ? 15 : 13;
 }

@@ -75,8 +75,9 @@ struct ChatOverlayLine {
     int32_t state = 0;
 };
 
-// A connection starts: an empty transcript queue and overlay, the clock
-// stopped; the overlay keeps 15 lines in the 640x480 race mode, else 13.
+// A connection starts: an empty transcript queue, pending buffer and
+// overlay, the clock stopped; the overlay keeps 15 lines in the 640x480
+// race mode, else 13.
 void chatConnectionStart(bool highMode);
 // A line into the overlay (at most 80 characters), the oldest dropped once
 // the lines pass the overlay's text room (45 characters a line).

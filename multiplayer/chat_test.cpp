@@ -110,6 +110,8 @@ TEST_F(Chat, ThePendingBufferStaysBelow3600) {
     EXPECT_EQ(chatPendingText().size(), 3500u);
     chatPendingAppend(std::string(97, 's'));
     EXPECT_EQ(chatPendingText().size(), 3599u);
+    chatConnectionStart(false);
+    EXPECT_TRUE(chatPendingText().empty()) << "a new connection starts anew";
 }
 
 TEST_F(Chat, AClosedWindowKeepsItsLast3600Characters) {

@@ -783,7 +783,11 @@ void torvaWindow::CmMultiplayerRace() {
                 flow_.SetRole(kRoleSingle);
                 if (flow_.GetGameType() == kGameMultiplayer) flow_.SetGameType(kGameSingleRace);
             });
-    if (mpStartConnection(dlg.Sponsor(), *sessionView_) && !chat_) ToggleChatWindow();
+    if (!mpStartConnection(dlg.Sponsor(), *sessionView_)) return;
+    if (chat_)
+        chat_->Clear();
+    else
+        ToggleChatWindow();
 }
 
 void torvaWindow::CmDriverInfo() {
@@ -1182,6 +1186,7 @@ void torvaWindow::CmGoRace() {
     setEnabled(false);
     gameTrace("session start phase %d", static_cast<int>(flow_.GetPhase()));
     const bool ran = flow_.RunSession();
+    chatSetClock(-1);
     gameTrace("session end phase %d travelled %lld", static_cast<int>(flow_.GetPhase()),
               static_cast<long long>(display.Travelled()));
     QApplication::restoreOverrideCursor();
