@@ -167,8 +167,15 @@ void AddRaceMessage(const char* text, uint8_t colour) {
     addLine(chat().overlay, text ? text : "", colour);
 }
 
+std::string chatReceivedText(std::string_view text) {
+    std::string shown(text.substr(0, kChatReceivedMax));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+    return shown;
+}
+
 void chatShowReceived(const std::string& text, bool racing) {
-    const std::string cut = text.substr(0, kChatReceivedMax);
+    const std::string cut = chatReceivedText(text);
     chatLogLine(cut.c_str());
     if (!racing) return;
     std::scoped_lock lock(chat().mutex);

@@ -82,8 +82,11 @@ void chatConnectionStart(bool highMode);
 // A line into the overlay (at most 80 characters), the oldest dropped once
 // the lines pass the overlay's text room (45 characters a line).
 void AddRaceMessage(const char* text, uint8_t colour);
-// A received chat line: cut at 47 characters and logged; while a race runs
-// it shows in the overlay for 90 ticks.
+// A chat line from the peer as it is shown: cut at 47 characters, control
+// characters as spaces (a peer cannot break it into lines of its own).
+std::string chatReceivedText(std::string_view text);
+// A received chat line (chatReceivedText) logged; while a race runs it
+// shows in the overlay for 90 ticks.
 void chatShowReceived(const std::string& text, bool racing);
 // A line typed in the race: logged, shown in the overlay (without the hold)
 // and sent.

@@ -163,6 +163,12 @@ TEST_F(Chat, AReceivedLineShowsInTheRaceCutAt47) {
     EXPECT_FALSE(chatOverlayFrame(2, shown));
 }
 
+TEST_F(Chat, APeersLineCannotBreakIntoLinesOfItsOwn) {
+    EXPECT_EQ(chatReceivedText("hi\r\nHowdy to nobody\t!\x7f"), "hi  Howdy to nobody ! ");
+    EXPECT_EQ(chatReceivedText(std::string(60, 'r')), std::string(47, 'r'));
+    EXPECT_EQ(chatReceivedText("caf\xc3\xa9"), "caf\xc3\xa9") << "other bytes stay";
+}
+
 TEST_F(Chat, TheOverlayDropsOldLinesPastItsRoom) {
     for (int i = 0; i < 20; ++i) AddRaceMessage(("m" + std::to_string(i)).c_str(), kChatColourReceived);
     std::vector<std::string> lines = chatOverlayLines();

@@ -208,7 +208,7 @@ void NetRace::mpSendChat(const std::string& text) {
     arqSendMessage(wire.data(), MSG_CHAT, int32_t(wire.size()), true);
 }
 
-void NetRace::chatReceived(const std::string& text) { chatLogLine(text.substr(0, kChatReceivedMax).c_str()); }
+void NetRace::chatReceived(const std::string& text) { chatLogLine(chatReceivedText(text).c_str()); }
 
 void NetRace::sendStandings() {
     StandingsMessage m;

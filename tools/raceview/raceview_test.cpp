@@ -64,6 +64,21 @@ class RaceView : public GeneratedHome {
         GeneratedHome::TearDown();
     }
 
+    // LAKEVIEW in a window with the fonts and the stamps, for the race overlay.
+    void openWithStamps() {
+        std::string error;
+        ASSERT_TRUE(raceviewLoad("LAKEVIEW", 0, &error)) << error;
+        ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+        ASSERT_EQ(fontLoadAll(), 0);
+        ASSERT_EQ(stampLoadRolls(), 0);
+    }
+    void closeWithStamps() {
+        standResetClockPanel();
+        stampFreeRolls();
+        fontFreeAll();
+        raceviewCloseDisplay();
+    }
+
     // How many pixels of the rectangle have a colour in [first, first + count).
     static int countIn(const ScreenPicture& p, int x0, int y0, int x1, int y1, int first,
                        int count) {
@@ -543,11 +558,7 @@ TEST_F(RaceView, TheLiveSessionThrowsAndMovesTheCrashsPieces) {
 // (after it at the left, ending at it at the right), nothing of either
 // while the link is down and the clock stopped.
 TEST_F(RaceView, TheClockPanelShowsTheLinkIndicatorAndTheClock) {
-    std::string error;
-    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 0, &error)) << error;
-    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
-    ASSERT_EQ(fontLoadAll(), 0);
-    ASSERT_EQ(stampLoadRolls(), 0);
+    ASSERT_NO_FATAL_FAILURE(openWithStamps());
     const PackedSprite& icon = stampRaceRoll()->sprites[kStampLinkIndicator];
     class TwoPlayers : public RaceLink {
       public:
@@ -587,21 +598,14 @@ TEST_F(RaceView, TheClockPanelShowsTheLinkIndicatorAndTheClock) {
         EXPECT_EQ(after > 20, c.clockAfter) << after;
         EXPECT_EQ(before > 20, c.clockBefore) << before;
     }
-    standResetClockPanel();
-    stampFreeRolls();
-    fontFreeAll();
-    raceviewCloseDisplay();
+    closeWithStamps();
 }
 
 // The race frame of a two-player race, with the chat the game installs: the
 // clock panel at the left with the link indicator while the race runs over
 // the link, and a received chat line below it; a single race shows neither.
 TEST_F(RaceView, TheRaceFrameOfATwoPlayerRaceDrawsTheClockPanelAndTheChat) {
-    std::string error;
-    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 0, &error)) << error;
-    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
-    ASSERT_EQ(fontLoadAll(), 0);
-    ASSERT_EQ(stampLoadRolls(), 0);
+    ASSERT_NO_FATAL_FAILURE(openWithStamps());
     const PackedSprite& icon = stampRaceRoll()->sprites[kStampLinkIndicator];
     const RaceServices before = raceServices();
     gameStartUp();
@@ -632,10 +636,7 @@ TEST_F(RaceView, TheRaceFrameOfATwoPlayerRaceDrawsTheClockPanelAndTheChat) {
     netRaceInstall(nullptr);
     raceSetServices(before);
     chatConnectionStart(false);
-    standResetClockPanel();
-    stampFreeRolls();
-    fontFreeAll();
-    raceviewCloseDisplay();
+    closeWithStamps();
 }
 
 // The text entry line over the race view: a starting text longer than its
