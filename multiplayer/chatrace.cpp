@@ -21,7 +21,6 @@ namespace {
 
 constexpr int32_t kScanT = 20;
 constexpr int32_t kFont = 3;
-constexpr int32_t kLostTicks = 150;
 
 class InputEntryKeys : public EntryKeys {
 public:

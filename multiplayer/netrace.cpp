@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr int32_t kLostTicks = 150;
 constexpr int32_t kMaxCars = 40;
 constexpr uint8_t kNoStanding = 255;
 constexpr int32_t kOutAsksForPit = 96;

@@ -29,6 +29,8 @@
 inline constexpr int32_t kEndConnection = 1;
 inline constexpr int32_t kEndSession = 2;
 inline constexpr int32_t kEndDriving = 3;
+// Ticks without a packet after which the link counts as lost.
+inline constexpr int32_t kLostTicks = 150;
 
 class NetRace : public RaceLink {
 public:
