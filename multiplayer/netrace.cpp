@@ -8,6 +8,7 @@
 #include "multiplayer/netrace.h"
 
 #include "multiplayer/arq.h"
+#include "multiplayer/chat.h"
 #include "multiplayer/link.h"
 #include "multiplayer/packets.h"
 #include "multiplayer/posentry.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr int32_t kLostTicks = 150;
 constexpr int32_t kMaxCars = 40;
 constexpr uint8_t kNoStanding = 255;
 constexpr int32_t kOutAsksForPit = 96;
@@ -207,6 +207,8 @@ void NetRace::mpSendChat(const std::string& text) {
     arqSendMessage(wire.data(), MSG_CHAT, int32_t(wire.size()), true);
 }
 
+void NetRace::chatReceived(const std::string& text) { chatLogLine(chatReceivedText(text).c_str()); }
+
 void NetRace::sendStandings() {
     StandingsMessage m;
     m.cautions = uint8_t(std::clamp(session().cautionCount, 0, 255));
@@ -286,7 +288,7 @@ void NetRace::readMessage(int32_t id) {
     case MSG_CHAT: {
         std::string text;
         taken = msgReadChat(buf, size, text);
-        if (taken) chatLogLine(text.c_str());
+        if (taken) chatReceived(text);
         break;
     }
     case MSG_LEAVE: {

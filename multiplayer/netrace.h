@@ -29,6 +29,8 @@
 inline constexpr int32_t kEndConnection = 1;
 inline constexpr int32_t kEndSession = 2;
 inline constexpr int32_t kEndDriving = 3;
+// Ticks without a packet after which the link counts as lost.
+inline constexpr int32_t kLostTicks = 150;
 
 class NetRace : public RaceLink {
 public:
@@ -53,6 +55,8 @@ public:
     void netSyncEndSession();
     void mpSendLeave(bool loggedOff);
     void mpSendChat(const std::string& text);
+    // A chat line from the peer: logged, cut as the overlay shows it.
+    virtual void chatReceived(const std::string& text);
     int32_t endRequest();
     // The joiner: the host's standings have come and, since then, the
     // running order of every car of the field, so its result is the host's.

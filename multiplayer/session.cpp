@@ -7,6 +7,8 @@
 // is joined before the link closes.
 #include "multiplayer/session.h"
 
+#include "graphics/display.h"
+#include "multiplayer/chat.h"
 #include "multiplayer/handshake.h"
 #include "multiplayer/link.h"
 #include "multiplayer/modem.h"
@@ -17,6 +19,7 @@
 #include "platform/pacer/pacer.h"
 #include "support/err.h"
 #include "support/netsvc.h"
+#include "support/shellsvc.h"
 
 #include <atomic>
 #include <chrono>
@@ -29,21 +32,13 @@ namespace {
 constexpr int32_t kJoinerSlot = 2;
 constexpr auto kTick = std::chrono::nanoseconds(1000000000LL / kPacerTicksPerSecond);
 
-std::mutex transcriptMutex;
-std::vector<std::string> transcript;
-
-void logLine(const char* text) {
-    std::string line(text);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    std::scoped_lock lock(transcriptMutex);
-    transcript.push_back(std::move(line));
-}
-
-// The race's link of a connection, its transcript into the queue.
+// The race's link of a connection: its lines go to the chat transcript,
+// received chat lines to the race's overlay too.
 class SessionNet : public NetRace {
 public:
     using NetRace::NetRace;
-    void chatLogLine(const char* text) override { logLine(text); }
+    void chatLogLine(const char* text) override { ::chatLogLine(text); }
+    void chatReceived(const std::string& text) override { chatShowReceived(text, shellSvc().isRacing() != 0); }
 };
 
 // The link's steps at the tick rate on a thread of their own.
@@ -98,7 +93,7 @@ bool openConnection(NetRole role) {
     session().state = 1;
     if (serialOpen(c.portBase, c.baud, c.dataBits, c.parity, c.stopBits) != 1) return false;
     if (c.kind == kLinkModem) {
-        logLine(role == NetRole::Host ? "Answering..." : "Dialing...");
+        chatLogLine(role == NetRole::Host ? "Answering..." : "Dialing...");
         if ((role == NetRole::Host ? modemAnswer() : modemDial()) != 1) return false;
     }
     std::scoped_lock lock(linkMutex());
@@ -132,7 +127,7 @@ void hangUp() {
     {
         std::scoped_lock lock(linkMutex());
         if (kind == kLinkModem && session().state == 2) {
-            logLine("Hanging Up");
+            chatLogLine("Hanging Up");
             linkStopReceiver();
             modemHangUp();
         }
@@ -158,10 +153,7 @@ bool mpStartConnection(bool host, SessionView& view) {
         errorBox("Already connected!");
         return false;
     }
-    {
-        std::scoped_lock lock(transcriptMutex);
-        transcript.clear();
-    }
+    chatConnectionStart(gfxRaceScreenMode() == RACE_MODE_HIGH);
     s.gate.reset();
     linkSetCancel(false);
     netSetServices(&services);
@@ -189,8 +181,3 @@ void mpHoldSessionThread() {
 }
 
 int mpReleaseSessionThread(bool drop) { return mpSessionThreadExists() ? session().gate.release(drop) : -1; }
-
-std::vector<std::string> mpTakeTranscript() {
-    std::scoped_lock lock(transcriptMutex);
-    return std::exchange(transcript, {});
-}

@@ -21,13 +21,10 @@
 // thread runs the handshake and calls the view; the ticker thread runs the
 // link's steps under the link lock. Holds are a count under a mutex with a
 // condition variable, so a release that comes before the thread has gone to
-// sleep is never lost. Transcript lines from any thread are queued under a
-// lock for the main thread to take.
+// sleep is never lost. Transcript lines go to the chat transcript (chat.h).
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 // What the session asks of the main window. Called on the session thread:
 // an implementation hands the work to its own thread.
@@ -59,6 +56,3 @@ bool mpSessionThreadExists();
 // waiting and is resumed, else -1.
 void mpHoldSessionThread();
 int mpReleaseSessionThread(bool drop);
-
-// The transcript lines logged since the last call, oldest first.
-std::vector<std::string> mpTakeTranscript();

@@ -447,6 +447,14 @@ constexpr DialogItem kMultiplayer[] = {
     {IDCANCEL, kClassButton, "Cancel", kTab, 64, 52, 50, 14},
     {9, kClassButton, "Help", kTab, 120, 52, 50, 14},
 };
+// Online Chat (22026): the message typed, Send, the transcript.
+constexpr DialogItem kChat[] = {
+    {-1, kClassStatic, "&Message:", kVis, 6, 4, 60, 9},
+    {701, kClassEdit, "", kTab | WS_VSCROLL | WS_GROUP, 6, 14, 200, 28},
+    {704, kClassButton, "&Send", kTab | WS_GROUP, 212, 14, 44, 14},
+    {-1, kClassStatic, "&Transcript:", kVis, 6, 48, 60, 9},
+    {702, kClassEdit, "", kTab | WS_VSCROLL | ES_READONLY | WS_GROUP, 6, 58, 250, 110},
+};
 
 constexpr DialogTemplate kDialogs[] = {
     {5463, "Calibrating joystick %d", kVis, 20, 20, 200, 182, kCalibrate},
@@ -480,6 +488,7 @@ constexpr DialogTemplate kDialogs[] = {
     {22002, "Browse Tracks", kVis, 20, 20, 328, 220, kBrowseTracks999},
     {22003, "Browse Tracks", kVis, 16, 16, fifths(328), fifths(220), kBrowseTracks666},
     {22017, "Multiplayer Race", kVis, 40, 40, 178, 74, kMultiplayer},
+    {22026, "ZOLT Zaruzu Online Chat", kVis, 30, 30, 262, 174, kChat},
 };
 
 constexpr DialogPair kPairs[] = {

@@ -12,6 +12,7 @@
 #include "frontend/seasondlg.h"
 #include "frontend/trackbrowse.h"
 #include "frontend/mpdlg.h"
+#include "frontend/chatdlg.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/palette.h"
@@ -48,6 +49,7 @@
 #include "shell/sceneplay.h"
 #include "shell/splash.h"
 #include "sim/raceservices.h"
+#include "sim/roster.h"
 #include "sim/racetick.h"
 #include "sim/records.h"
 #include "sim/savegame.h"
@@ -59,6 +61,7 @@
 #include "support/file.h"
 #include "support/lib.h"
 #include "multiplayer/session.h"
+#include "multiplayer/chat.h"
 
 #include <QApplication>
 #include <functional>
@@ -213,6 +216,7 @@ enum : int {
     cmNextSession = 112,
     cmReplay = 113,
     cmShowClipboard = 1100,
+    cmToggleChat = 1101,
     cmStandings = 114,
     cmDriverInfo = 151,
     cmPreseasonTesting = 152,
@@ -253,11 +257,8 @@ bool readTrackPalette(uint8_t* palette) {
     return read;
 }
 
-// The connection's transcript, while no chat window shows it, on the
-// game's error output.
-void printTranscript() {
-    for (const std::string& line : mpTakeTranscript()) std::fprintf(stderr, "transcript: %s\n", line.c_str());
-}
+// How often the chat transcript's new lines are taken into the chat window.
+constexpr int kChatDrainMs = 100;
 
 // The session thread's calls, carried over to the main window's thread;
 // dropped once the window is gone.
@@ -362,6 +363,12 @@ void torvaWindow::SetupWindow() {
     BindEnabler(cmNextSession, [this](TCommandEnabler& ce) { ce.Enable(enables_.nextItem); });
     for (int id : {int(idReplayButton), int(cmReplay)}) Bind(id, [this] { CmReplay(); });
     Bind(cmShowClipboard, [this] { CmShowClipboard(); });
+    Bind(cmToggleChat, [this] { ToggleChatWindow(); });
+    BindEnabler(cmToggleChat,
+                [this](TCommandEnabler& ce) { ce.SetText(chat_ ? "Hide Chat Window" : "Show Chat Window"); });
+    auto* chatDrain = new QTimer(this);
+    connect(chatDrain, &QTimer::timeout, this, [this] { DrainChat(); });
+    chatDrain->start(kChatDrainMs);
     for (int id : {int(idGarageButton), int(cmGarage)}) Bind(id, [this] { CmGarage(); });
     BindEnabler(cmGarage, [this](TCommandEnabler& ce) { ce.Enable(enables_.garage); });
     for (int id : {int(idStandingsButton), int(cmStandings)}) Bind(id, [this] { CmStandings(); });
@@ -784,19 +791,23 @@ void torvaWindow::CmMultiplayerRace() {
         sessionView_ = std::make_unique<MainSessionView>(
             this,
             [this](bool host, int32_t track) {
-                printTranscript();
+                DrainChat();
                 flow_.SetRole(host ? kRoleHost : kRoleJoiner);
                 SelectTrack(track);
                 gameTrace("multiplayer %s on %s", host ? "host" : "joiner", trackDirName(track));
             },
             [this] {
-                printTranscript();
+                DrainChat();
                 CloseConnection();
                 gameTrace("multiplayer connection ended");
                 flow_.SetRole(kRoleSingle);
                 if (flow_.GetGameType() == kGameMultiplayer) flow_.SetGameType(kGameSingleRace);
             });
-    mpStartConnection(dlg.Sponsor(), *sessionView_);
+    if (!mpStartConnection(dlg.Sponsor(), *sessionView_)) return;
+    if (chat_)
+        chat_->Clear();
+    else
+        ToggleChatWindow();
 }
 
 void torvaWindow::CmDriverInfo() {
@@ -1090,6 +1101,25 @@ void torvaWindow::CmReplay() {
     replayWindow_->Create();
 }
 
+void torvaWindow::ToggleChatWindow() {
+    if (chat_) {
+        chat_->CmCancel();
+        return;
+    }
+    chat_ = new torvaChatDlg(this, [this] { return rosterCarNumber(race_.PlayerSlot()); });
+    chat_->Create();
+}
+
+void torvaWindow::DrainChat() {
+    for (const std::string& line : chatTakeLines()) {
+        std::fprintf(stderr, "transcript: %s\n", line.c_str());
+        if (chat_)
+            chat_->Append(line);
+        else
+            chatPendingAppend(line);
+    }
+}
+
 void torvaWindow::CmShowClipboard() {
     if (!clipboard_) {
         clipboard_ = new ClipboardViewer(this);
@@ -1188,6 +1218,7 @@ void torvaWindow::CmGoRace() {
     setEnabled(false);
     gameTrace("session start phase %d", static_cast<int>(flow_.GetPhase()));
     const bool ran = flow_.RunSession();
+    chatSetClock(-1);
     gameTrace("session end phase %d travelled %lld", static_cast<int>(flow_.GetPhase()),
               static_cast<long long>(display.Travelled()));
     QApplication::restoreOverrideCursor();

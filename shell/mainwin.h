@@ -20,6 +20,7 @@
 #include <string>
 
 class BMButton;
+class torvaChatDlg;
 class SessionView;
 class TMenu;
 
@@ -258,6 +259,12 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     void HideReplayPane();
     // Window > Show Clipboard: the clipboard viewer, opened or raised.
     void CmShowClipboard();
+    // Window > Show/Hide Chat Window: the chat window opened, or closed with
+    // its transcript kept.
+    void ToggleChatWindow();
+    // The chat transcript's new lines into the chat window, or the pending
+    // buffer while none is open; each also on the error output.
+    void DrainChat();
 
     // "Go Race!" steps: 0 or the string id of the failure.
     int32_t PrepareSession();
@@ -307,6 +314,7 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     bool replay_ = false; // the replay buffer is allocated
     QPointer<TWindow> replayWindow_;
     QPointer<TWindow> clipboard_; // the Window menu's clipboard viewer while open
+    QPointer<torvaChatDlg> chat_;  // the chat window while open
     PReplayViewer* pane_ = nullptr; // the replay pane while it shows
     PStandingsWindow* standings_ = nullptr; // open over this window, or null
     bool pictureReady_ = false;

@@ -14,6 +14,7 @@
 #include "input_sound/sndcars.h"
 #include "input_sound/sndmgr.h"
 #include "input_sound/sndreplay.h"
+#include "multiplayer/chatrace.h"
 #include "presentation/cockpit.h"
 #include "presentation/instruments.h"
 #include "presentation/msgline.h"
@@ -37,6 +38,7 @@ GameRaceReplay gameReplay;
 PlayerPitStops playerPitStops;
 CockpitInstruments gameInstruments;
 GamePitBoard gamePitBoard;
+GameRaceChat gameChat;
 
 // The player physics' sounds and messages: its effects, crashes where its
 // car is, and its messages on the message line.
@@ -135,6 +137,7 @@ void gameStartUp() {
     services.cameras = &gameReplay;
     services.instruments = &gameInstruments;
     services.pitBoard = &gamePitBoard;
+    services.chat = &gameChat;
     raceSetServices(services);
     replaySetSound(&sndReplaySound());
 }

@@ -72,7 +72,7 @@ public:
 // detail control), the sound layer's store of its back-end fallback, the
 // presenter's report of lost static art (a full redraw of the race frame),
 // the input polls of the tick dispatch and the race services the game has:
-// its GameRaceDisplay, GameRaceKeys, GameRaceSound and GameRaceReplay; the
-// sound tick and the player physics' effects and crashes reach the sound
-// manager.
+// its GameRaceDisplay, GameRaceKeys, GameRaceSound, GameRaceReplay and the
+// two-player race's chat (multiplayer's GameRaceChat); the sound tick and
+// the player physics' effects and crashes reach the sound manager.
 void gameStartUp();

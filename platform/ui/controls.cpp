@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QSlider>
 #include <QStyledItemDelegate>
+#include <QTextCursor>
 #include <QTextOption>
 #include <QValidator>
 
@@ -302,6 +303,14 @@ QString TMultiLineEdit::GetText() const {
 
 void TMultiLineEdit::SetReadOnly(bool on) {
     edit_->setReadOnly(on);
+}
+
+void TMultiLineEdit::AppendText(const QString& text) {
+    quietly(quiet_, [&] {
+        edit_->moveCursor(QTextCursor::End);
+        edit_->insertPlainText(text);
+        edit_->ensureCursorVisible();
+    });
 }
 
 // ---- TListBox ------------------------------------------------------------------

@@ -177,6 +177,8 @@ class TMultiLineEdit : public TControl {
     void SetText(const QString& text) override;
     QString GetText() const override;
     void SetReadOnly(bool on);
+    // Inserts text at the end, the caret and the view following it.
+    void AppendText(const QString& text);
 
   private:
     QPlainTextEdit* edit_;

@@ -33,6 +33,7 @@ struct CheckOptions {
     bool transcript = false; // print the chat transcript's lines on standard error
     NetRole login = NetRole::Single; // log in as host or joiner instead (login.h)
     std::string home;                // the home tree the login reads
+    std::string chat;                // after the login: this chat line sent, one from the peer awaited
 };
 
 // 0 when every message went both ways intact; else 1, with the reason on err.

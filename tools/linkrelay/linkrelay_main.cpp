@@ -16,7 +16,7 @@ constexpr char kUsage[] =
     "       linkrelay modem [--connect LINE] [--dial-result LINE] [cable options]\n"
     "       linkrelay check DEVICE [--baud B] [--messages N] [--max-length L] [--rate T]\n"
     "                              [--timeout S] [--seed S] [--dial NUMBER | --answer]\n"
-    "                              [--transcript] [--login host|join --home DIR]\n"
+    "                              [--transcript] [--login host|join --home DIR [--chat TEXT]]\n"
     "\n"
     "cable: makes two pseudo-terminals, prints \"A PATH\" and \"B PATH\", and carries\n"
     "  bytes between them until stopped: --delay MS late, one byte in --drop N lost,\n"
@@ -33,7 +33,8 @@ constexpr char kUsage[] =
     "  --transcript prints the chat transcript's lines (modem answers, checksum faults).\n"
     "  --login host|join runs the game's login and track exchange with the other end\n"
     "  instead, as the home tree DIR's player, and prints the transcript (\"Howdy to\")\n"
-    "  and the circuits both sides have.\n";
+    "  and the circuits both sides have. --chat TEXT then sends TEXT as a chat line\n"
+    "  and waits for a chat line from the other end (both in the transcript).\n";
 
 int usage(const char* why) {
     std::fprintf(stderr, "linkrelay: %s\n%s", why, kUsage);
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
             check.login = side == "host" ? NetRole::Host : NetRole::Joiner;
         } else if (mode == "check" && opt == "--home") {
             check.home = value;
+        } else if (mode == "check" && opt == "--chat") {
+            check.chat = value;
         } else if (mode == "check" && opt == "--baud") {
             if (!take(300, 4000000)) return 2;
             check.baud = int32_t(v);
@@ -136,5 +139,6 @@ int main(int argc, char** argv) {
     }
     if (!check.dial.empty() && check.answer) return usage("--dial and --answer exclude each other");
     if ((check.login != NetRole::Single) != !check.home.empty()) return usage("--login and --home go together");
+    if (!check.chat.empty() && check.login == NetRole::Single) return usage("--chat needs --login");
     return mode != "check" ? relayRun(relay, stdout, stderr) : linkCheck(check, stdout, stderr);
 }

@@ -15,7 +15,13 @@
 #include "presentation/stamps.h"
 #include "presentation/particles.h"
 #include "presentation/pitcrew.h"
+#include "multiplayer/chat.h"
+#include "multiplayer/chatrace.h"
+#include "multiplayer/netrace.h"
+#include "shell/startup.h"
 #include "sim/pits.h"
+#include "sim/racetick.h"
+#include "sim/worldstep.h"
 #include "sim/racelink.h"
 #include "sim/tracklist.h"
 #include "graphics/remap.h"
@@ -56,6 +62,21 @@ class RaceView : public GeneratedHome {
         gfxResetPresent();
         displayDesktop() = DesktopInfo{};
         GeneratedHome::TearDown();
+    }
+
+    // LAKEVIEW in a window with the fonts and the stamps, for the race overlay.
+    void openWithStamps() {
+        std::string error;
+        ASSERT_TRUE(raceviewLoad("LAKEVIEW", 0, &error)) << error;
+        ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+        ASSERT_EQ(fontLoadAll(), 0);
+        ASSERT_EQ(stampLoadRolls(), 0);
+    }
+    void closeWithStamps() {
+        standResetClockPanel();
+        stampFreeRolls();
+        fontFreeAll();
+        raceviewCloseDisplay();
     }
 
     // How many pixels of the rectangle have a colour in [first, first + count).
@@ -537,11 +558,7 @@ TEST_F(RaceView, TheLiveSessionThrowsAndMovesTheCrashsPieces) {
 // (after it at the left, ending at it at the right), nothing of either
 // while the link is down and the clock stopped.
 TEST_F(RaceView, TheClockPanelShowsTheLinkIndicatorAndTheClock) {
-    std::string error;
-    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 0, &error)) << error;
-    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
-    ASSERT_EQ(fontLoadAll(), 0);
-    ASSERT_EQ(stampLoadRolls(), 0);
+    ASSERT_NO_FATAL_FAILURE(openWithStamps());
     const PackedSprite& icon = stampRaceRoll()->sprites[kStampLinkIndicator];
     class TwoPlayers : public RaceLink {
       public:
@@ -581,10 +598,45 @@ TEST_F(RaceView, TheClockPanelShowsTheLinkIndicatorAndTheClock) {
         EXPECT_EQ(after > 20, c.clockAfter) << after;
         EXPECT_EQ(before > 20, c.clockBefore) << before;
     }
+    closeWithStamps();
+}
+
+// The race frame of a two-player race, with the chat the game installs: the
+// clock panel at the left with the link indicator while the race runs over
+// the link, and a received chat line below it; a single race shows neither.
+TEST_F(RaceView, TheRaceFrameOfATwoPlayerRaceDrawsTheClockPanelAndTheChat) {
+    ASSERT_NO_FATAL_FAILURE(openWithStamps());
+    const PackedSprite& icon = stampRaceRoll()->sprites[kStampLinkIndicator];
+    const RaceServices before = raceServices();
+    gameStartUp();
+    chatConnectionStart(true);
     standResetClockPanel();
-    stampFreeRolls();
-    fontFreeAll();
-    raceviewCloseDisplay();
+    const ChatOverlayLayout layout = chatOverlayLayout(true);
+    const auto frame = [&] {
+        raceviewDrawFrame(0, 0, 0);
+        drawRaceFrame(0);
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return displayHeadlessScreen().lastPicture();
+    };
+    raceSetClock(65000);
+    {
+        const ScreenPicture p = frame();
+        EXPECT_EQ(countIn(p, 64, 2, 64 + icon.width, 2 + icon.height, PAL_UI_GREEN, 1), 0) << "a single race";
+    }
+    NetRace net(NetRole::Host, 2);
+    netRaceInstall(&net);
+    chatShowReceived("#13, good luck", true);
+    {
+        const ScreenPicture p = frame();
+        EXPECT_GT(countIn(p, 64, 2, 64 + icon.width, 2 + icon.height, PAL_UI_GREEN, 1), 20) << "the indicator";
+        EXPECT_GT(countIn(p, 64 + icon.width, 2, 64 + icon.width + 80, 24, 35, 1), 20) << "the clock";
+        EXPECT_GT(countIn(p, layout.x + 8, layout.y, layout.right, layout.y + 22, kChatColourReceived, 1), 20)
+            << "the chat line";
+    }
+    netRaceInstall(nullptr);
+    raceSetServices(before);
+    chatConnectionStart(false);
+    closeWithStamps();
 }
 
 // The text entry line over the race view: a starting text longer than its
