@@ -57,7 +57,8 @@ xdotool key --window "$main" alt+f
 sleep 0.5
 xdotool key o
 window "Open"
-xdotool type "$season"
+# The dialog opens in the saved games' folder: the plain name is enough.
+xdotool type SEASON1.cmp
 xdotool key Return
 await 10 'grep -q "^restored .*SEASON1.cmp phase 8 " "$dir/trace"' || fail "File > Open did not restore the season"
 opened=$(grep "^season standings after 1 of 8:" "$dir/trace" | tail -n 1)
