@@ -451,11 +451,11 @@ constexpr DialogItem kOpenSave999[] = {
     {15, kClassComboBox, "", kCombo, 6, 146, 90, 40},
     {-1, kClassStatic, "Dri&ves:", kVis, 102, 136, 92, 9},
     {14, kClassComboBox, "", kCombo, 102, 146, 92, 60},
-    {21, kClassButton, "Description", kGroup, 200, 4, 166, 158},
-    {18, kClassEdit, "", kTab | ES_READONLY | WS_VSCROLL, 206, 16, 154, 140},
-    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 374, 6, 50, 14},
-    {IDCANCEL, kClassButton, "Cancel", kTab, 374, 24, 50, 14},
-    {9, kClassButton, "Help", kTab, 374, 46, 50, 14},
+    {21, kClassButton, "Description", kGroup, 200, 4, 200, 158},
+    {18, kClassEdit, "", kTab | ES_READONLY | WS_VSCROLL, 206, 16, 188, 140},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 408, 6, 50, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 408, 24, 50, 14},
+    {9, kClassButton, "Help", kTab, 408, 46, 50, 14},
 };
 constexpr auto kOpenSave666 = layout666(kOpenSave999);
 // Multiplayer Race (22017): sponsor or join a race.
@@ -499,8 +499,8 @@ constexpr DialogTemplate kDialogs[] = {
     {22002, "Browse Tracks", kVis, 20, 20, 328, 220, kBrowseTracks999},
     {22003, "Browse Tracks", kVis, 16, 16, fifths(328), fifths(220), kBrowseTracks666},
     {22017, "Multiplayer Race", kVis, 40, 40, 178, 74, kMultiplayer},
-    {22036, "Open", kVis, 20, 20, 430, 168, kOpenSave999},
-    {22001, "Open", kVis, 16, 16, fifths(430), fifths(168), kOpenSave666},
+    {22036, "Open", kVis, 20, 20, 464, 168, kOpenSave999},
+    {22001, "Open", kVis, 16, 16, fifths(464), fifths(168), kOpenSave666},
 };
 
 constexpr DialogPair kPairs[] = {

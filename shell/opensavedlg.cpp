@@ -148,10 +148,12 @@ void torvaOpenSaveDlg::SetupWindow() {
     for (int drive = 0; drive < 26; ++drive)
         if (fsDriveMapped(drive)) drives_->AddString(QStringLiteral("[-%1-]").arg(QChar('a' + drive)));
 
+    // The saved games' folder of the home tree, made by the first save.
     folder_ = libHomeDir();
+    const std::string savedFolder = inFolder(folder_, "SAVED");
     std::string saved;
-    if (fsResolve(inFolder(folder_, "SAVED"), false, saved) && std::filesystem::is_directory(saved))
-        folder_ = inFolder(folder_, "SAVED");
+    if (kind_ != SavedGameDialog::open && !fsResolve(savedFolder, false, saved)) fsMkdir(savedFolder);
+    if (fsResolve(savedFolder, false, saved) && std::filesystem::is_directory(saved)) folder_ = savedFolder;
     pattern_ = std::string("*.") + Extension();
     name_->SetText(QString::fromStdString(pattern_));
     FillLists();
