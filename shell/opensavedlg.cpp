@@ -203,12 +203,10 @@ void torvaOpenSaveDlg::EnterFolder(const std::string& entry) {
 void torvaOpenSaveDlg::FileChosen(const QString& name) {
     folders_->SetSelIndex(-1);
     name_->SetText(name);
-    description_->SetText({});
     std::string host;
-    if (SavedGameTypedName(name.toStdString(), Extension()).kind != SavedGameTyped::Kind::file ||
-        !fsResolve(inFolder(folder_, name.toStdString()), false, host))
-        return;
-    description_->SetText(describeSavedGame(host));
+    const bool file = SavedGameTypedName(name.toStdString(), Extension()).kind == SavedGameTyped::Kind::file &&
+                      fsResolve(inFolder(folder_, name.toStdString()), false, host);
+    description_->SetText(file ? describeSavedGame(host) : QString());
     static_cast<QPlainTextEdit*>(description_->Inner())->moveCursor(QTextCursor::Start);
 }
 

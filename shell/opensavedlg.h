@@ -64,6 +64,7 @@ class torvaOpenSaveDlg : public TDialog {
     TListBox* FileList() const { return files_; }
     TListBox* FolderList() const { return folders_; }
     TComboBox* TypeBox() const { return types_; }
+    TComboBox* DriveBox() const { return drives_; }
     TMultiLineEdit* Description() const { return description_; }
 
   private:

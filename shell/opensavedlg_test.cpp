@@ -173,6 +173,30 @@ TEST_F(OpenSaveDialog, ListsTheFolderAndDescribesTheSelectedFile) {
     EXPECT_EQ(dlg->Folder(), "C:\\");
     EXPECT_EQ(items(dlg->FolderList()), (std::vector<std::string>{"[SAVED]", "[TRACKS]"}));
     dlg->Destroy();
+
+    // The drive list holds the mapped drives, the folder's own selected.
+    mapDataDisc();
+    put("d/disc.rac", blockFile(kGameSingleRace, 0, 0));
+    dlg = dialog(SavedGameDialog::open, kGameSingleRace);
+    ASSERT_EQ(dlg->DriveBox()->GetCount(), 2);
+    EXPECT_EQ(dlg->DriveBox()->GetString(dlg->DriveBox()->GetSelIndex()).toStdString(), "[-c-]");
+    static_cast<QComboBox*>(dlg->DriveBox()->Inner())->setCurrentIndex(1);
+    EXPECT_EQ(dlg->Folder(), "D:\\");
+    EXPECT_EQ(items(dlg->FileList()), std::vector<std::string>{"disc.rac"});
+    dlg->Destroy();
+}
+
+// Without a SAVED folder Open lists the home folder, and the first save makes it.
+TEST_F(OpenSaveDialog, TheFirstSaveMakesTheSavedGamesFolder) {
+    std::filesystem::remove_all(host("c/SAVED"));
+    auto open = dialog(SavedGameDialog::open, kGameSingleRace);
+    EXPECT_EQ(open->Folder(), "C:\\");
+    EXPECT_FALSE(std::filesystem::exists(host("c/SAVED")));
+    open->Destroy();
+    auto save = dialog(SavedGameDialog::saveAs, kGameSingleRace);
+    EXPECT_EQ(save->Folder(), "C:\\SAVED");
+    EXPECT_TRUE(std::filesystem::is_directory(host("c/SAVED")));
+    save->Destroy();
 }
 
 TEST_F(OpenSaveDialog, OkTakesAPlainNameInTheFolder) {
