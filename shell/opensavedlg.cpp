@@ -50,6 +50,9 @@ std::string lowerCase(std::string s) {
     return s;
 }
 
+// The drive list's entry of a drive (0 is A): "[-c-]".
+QString driveEntry(int drive) { return QStringLiteral("[-%1-]").arg(QChar('a' + drive)); }
+
 // The description pane's text for a saved game at a host path; empty when it
 // is no saved game of this version or is cut short.
 QString describeSavedGame(const std::string& hostPath) {
@@ -146,7 +149,7 @@ void torvaOpenSaveDlg::SetupWindow() {
     types_->SetSelIndex(0);
 
     for (int drive = 0; drive < 26; ++drive)
-        if (fsDriveMapped(drive)) drives_->AddString(QStringLiteral("[-%1-]").arg(QChar('a' + drive)));
+        if (fsDriveMapped(drive)) drives_->AddString(driveEntry(drive));
 
     // The saved games' folder of the home tree, made by the first save.
     folder_ = libHomeDir();
@@ -179,9 +182,9 @@ void torvaOpenSaveDlg::FillLists() {
         if (!entry.isDirectory) files_->AddString(QString::fromStdString(entry.name));
     if (fileSearch) fsFindClose(fileSearch);
     folderText_->SetText(QString::fromStdString(lowerCase(folder_)));
-    const int drive = folder_.size() >= 2 && folder_[1] == ':' ? std::toupper(static_cast<unsigned char>(folder_[0])) - 'A' : -1;
+    const QString drive = driveEntry(std::toupper(static_cast<unsigned char>(folder_.front())) - 'A');
     for (int i = 0; i < drives_->GetCount(); ++i)
-        if (drives_->GetString(i).toStdString() == "[-" + std::string(1, char('a' + drive)) + "-]") drives_->SetSelIndex(i);
+        if (drives_->GetString(i) == drive) drives_->SetSelIndex(i);
     description_->SetText({});
 }
 
