@@ -69,10 +69,10 @@ QString describeSavedGame(const std::string& hostPath) {
     return QString::fromLatin1(text.c_str());
 }
 
-void refusedNameBox(const QString& caption) {
+void refusedNameBox(const char* caption) {
     WinMessageBox box;
     box.text = "A file name may not hold a folder, a drive or \"..\": choose the folder in the Directories list.";
-    box.caption = caption.toStdString();
+    box.caption = caption;
     box.icon = WinIcon::warning;
     winMessageBox(box);
 }
@@ -234,7 +234,7 @@ void torvaOpenSaveDlg::CmOk() {
     const QString typed = name_->GetText();
     const SavedGameTyped entry = SavedGameTypedName(typed.toStdString(), Extension());
     if (entry.kind == SavedGameTyped::Kind::refused) {
-        refusedNameBox(windowTitle());
+        refusedNameBox(kind_ == SavedGameDialog::open ? "Open Game" : "Save Game");
         return;
     }
     if (entry.kind == SavedGameTyped::Kind::pattern) pattern_ = entry.name;
