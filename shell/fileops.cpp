@@ -15,7 +15,6 @@
 #include "shell/gametrace.h"
 #include "shell/mainwin.h"
 #include "shell/opensavedlg.h"
-#include "sim/roster.h"
 #include "sim/savegame.h"
 #include "sim/savemodules.h"
 #include "sim/season.h"
