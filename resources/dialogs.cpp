@@ -439,6 +439,27 @@ constexpr DialogItem kBrowseTracks999[] = {
     {9, kClassButton, "Help", kTab, 214, 200, 50, 14},
 };
 constexpr auto kBrowseTracks666 = layout666(kBrowseTracks999);
+// Open / Save As of saved games (22036 in layout 999, 22001 in layout 666):
+// the file name and the files of the folder, the folder (13) and its
+// folders, the file types and drives, and the selected file's description.
+constexpr DialogItem kOpenSave999[] = {
+    {-1, kClassStatic, "File &Name:", kVis, 6, 6, 90, 9},
+    {16, kClassComboBox, "", kTab | CBS_DROPDOWN | WS_VSCROLL | WS_GROUP, 6, 16, 90, 60},
+    {19, kClassListBox, "", kTab | WS_VSCROLL, 6, 32, 90, 98},
+    {-1, kClassStatic, "&Directories:", kVis, 102, 6, 92, 9},
+    {13, kClassStatic, "", kVis, 102, 18, 92, 9},
+    {17, kClassListBox, "", kTab | WS_VSCROLL, 102, 32, 92, 98},
+    {-1, kClassStatic, "List Files of &Type:", kVis, 6, 136, 90, 9},
+    {15, kClassComboBox, "", kCombo, 6, 146, 90, 40},
+    {-1, kClassStatic, "Dri&ves:", kVis, 102, 136, 92, 9},
+    {14, kClassComboBox, "", kCombo, 102, 146, 92, 60},
+    {21, kClassButton, "Description", kGroup, 200, 4, 200, 158},
+    {18, kClassEdit, "", kTab | ES_READONLY | WS_VSCROLL, 206, 16, 188, 140},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 408, 6, 50, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 408, 24, 50, 14},
+    {9, kClassButton, "Help", kTab, 408, 46, 50, 14},
+};
+constexpr auto kOpenSave666 = layout666(kOpenSave999);
 // Multiplayer Race (22017): sponsor or join a race.
 constexpr DialogItem kMultiplayer[] = {
     {1032, kClassButton, "&Sponsor a race", kTab | BS_AUTORADIOBUTTON | WS_GROUP, 14, 12, 100, 12},
@@ -489,6 +510,8 @@ constexpr DialogTemplate kDialogs[] = {
     {22003, "Browse Tracks", kVis, 16, 16, fifths(328), fifths(220), kBrowseTracks666},
     {22017, "Multiplayer Race", kVis, 40, 40, 178, 74, kMultiplayer},
     {22026, "ZOLT Zaruzu Online Chat", kVis, 30, 30, 262, 174, kChat},
+    {22036, "Open", kVis, 20, 20, 464, 168, kOpenSave999},
+    {22001, "Open", kVis, 16, 16, fifths(464), fifths(168), kOpenSave666},
 };
 
 constexpr DialogPair kPairs[] = {
@@ -502,6 +525,7 @@ constexpr DialogPair kPairs[] = {
     {22032, 22052},
     {22033, 22053},
     {22002, 22003},
+    {22036, 22001},
 };
 
 } // namespace

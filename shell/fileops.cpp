@@ -11,13 +11,10 @@
 #include "shell/fileops.h"
 
 #include "platform/fs/dosfs.h"
-#include "platform/ui/filedlg.h"
-#include "platform/win/msgbox.h"
 #include "shell/closing.h"
 #include "shell/gametrace.h"
 #include "shell/mainwin.h"
-#include "shell/savedesc.h"
-#include "sim/roster.h"
+#include "shell/opensavedlg.h"
 #include "sim/savegame.h"
 #include "sim/savemodules.h"
 #include "sim/season.h"
@@ -123,48 +120,6 @@ QString SavedFolder() {
     return QString::fromStdString(host);
 }
 
-namespace {
-
-// The Open dialog's description of the file pointed at; empty when it is no
-// saved game of this version.
-QString describeSavedGame(const QString& path) {
-    const std::optional<std::vector<uint8_t>> block = SavedGameBlockAt(path.toStdString());
-    if (!block) return {};
-    SavedGameNames names;
-    for (int n = 0; n < trackCount(); ++n) names.tracks.push_back(trackDisplayName(n));
-    names.driver = [](int32_t car) { return rosterDriverName(car); };
-    const std::string name = std::filesystem::path(path.toStdString()).stem().string();
-    return QString::fromLatin1(
-        SavedGameDescription(name, std::span<const uint8_t, kSessionBlockBytes>(block->data(), kSessionBlockBytes), names)
-            .c_str());
-}
-
-} // namespace
-
-FileDialogRequest SavedGameRequest(SavedGameDialog kind, int32_t gameType) {
-    const std::pair<QString, QString> season{QStringLiteral("Championship Season (*.cmp)"), QStringLiteral("*.cmp")};
-    const std::pair<QString, QString> race{QStringLiteral("Single Race (*.rac)"), QStringLiteral("*.rac")};
-    const bool championship = gameType == kGameChampionship || kind == SavedGameDialog::newSeason;
-    FileDialogRequest request;
-    request.save = kind != SavedGameDialog::open;
-    request.title = kind == SavedGameDialog::open      ? QStringLiteral("Open")
-                    : kind == SavedGameDialog::saveAs ? QStringLiteral("Save As")
-                                                      : QStringLiteral("New Championship Season");
-    // Open lists both kinds, the game's own first; saving only the game's.
-    if (kind == SavedGameDialog::open)
-        request.filters = championship ? decltype(request.filters){season, race} : decltype(request.filters){race, season};
-    else
-        request.filters = {championship ? season : race};
-    request.directory = SavedFolder();
-    request.defaultExtension = championship ? QStringLiteral("cmp") : QStringLiteral("rac");
-    if (kind == SavedGameDialog::open) request.describe = describeSavedGame;
-    return request;
-}
-
-namespace {
-
-} // namespace
-
 void torvaWindow::CmFileNew() {
     if (!querySaveGame()) return;
     race_.rollWeather();
@@ -184,12 +139,13 @@ void torvaWindow::OpenWithSaveOffer(const std::string& hostPath) {
     const bool unsaved = gameUnsaved;
     const uint32_t saves = saves_;
     if (!querySaveGame()) return;
-    std::string path = hostPath;
-    if (path.empty())
-        if (const std::optional<QString> chosen =
-                uiFileDialog(this, SavedGameRequest(SavedGameDialog::open, flow_.GetGameType())))
-            path = chosen->toStdString();
-    if (!path.empty() && OpenSavedGame(path)) return;
+    // The dialog opens the file it is given and stays open when it is refused.
+    const bool opened = !hostPath.empty()
+                            ? OpenSavedGame(hostPath)
+                            : torvaOpenSaveDlg(this, SavedGameDialog::open, flow_.GetGameType(), flow_.SavedGamePath(),
+                                               [this](const std::string& path) { return OpenSavedGame(path); })
+                                      .Execute() == IDOK;
+    if (opened) return;
     // No to the save offer gave the weekend up only for a game that opened.
     if (unsaved && saves == saves_) gameUnsaved = true;
 }
@@ -200,22 +156,9 @@ bool torvaWindow::CmFileSave() {
 }
 
 bool torvaWindow::CmFileSaveAs() {
-    const std::optional<QString> chosen =
-        uiFileDialog(this, SavedGameRequest(SavedGameDialog::saveAs, flow_.GetGameType()));
-    if (!chosen) return false;
-    const std::string path =
-        SavedGameName(chosen->toStdString(), flow_.GetGameType() == kGameChampionship ? "cmp" : "rac");
-    // The dialog asked about the name it was given, not about one with the
-    // extension added.
-    if (path != chosen->toStdString() && path != flow_.SavedGamePath() && std::filesystem::exists(path)) {
-        WinMessageBox box;
-        box.text = "File already exists. Overwrite?";
-        box.caption = "Save Game";
-        box.icon = WinIcon::warning;
-        box.buttons = WinButtons::yesNo;
-        if (winMessageBox(box) != winIdYes) return false;
-    }
-    return WriteSavedGame(path);
+    return torvaOpenSaveDlg(this, SavedGameDialog::saveAs, flow_.GetGameType(), flow_.SavedGamePath(),
+                            [this](const std::string& path) { return WriteSavedGame(path); })
+               .Execute() == IDOK;
 }
 
 bool torvaWindow::WriteSavedGame(const std::string& hostPath) {

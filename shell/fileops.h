@@ -1,9 +1,8 @@
 // The saved-game side of the main window's File commands: what the session
-// block of a file names, and the paths of the host's file dialog in the
-// game's file layer (see fileops.cpp; the commands are torvaWindow's).
+// block of a file names, and host paths in the game's file layer (see
+// fileops.cpp; the commands are torvaWindow's, their dialog opensavedlg.h).
 #pragma once
 
-#include "platform/ui/filedlg.h"
 #include "sim/sessionblock.h"
 
 #include <QString>
@@ -34,11 +33,6 @@ std::string GamePathOf(const std::string& hostPath);
 // or "cmp") added unless it ends in either (after another one too,
 // "race.txt.rac"; a trailing '.' takes it).
 std::string SavedGameName(const std::string& chosen, const char* extension);
-
-// The file dialog of the saved games: Open lists seasons and races (the
-// game type's own first), Save As and a new season only the game type's.
-enum class SavedGameDialog { open, saveAs, newSeason };
-FileDialogRequest SavedGameRequest(SavedGameDialog kind, int32_t gameType);
 
 // The host folder saved files are offered in: the home tree's SAVED (the
 // home tree itself without one; empty when neither resolves).

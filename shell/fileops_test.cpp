@@ -4,12 +4,18 @@
 #include "shell/fileops.h"
 
 #include "platform/fs/dosfs.h"
-#include "platform/ui/filedlg.h"
+#include "platform/ui/controls.h"
 #include "shell/closing.h"
 #include "shell/mainwin_testing.h"
+#include "shell/opensavedlg.h"
 #include "sim/savegame.h"
 #include "sim/season.h"
 #include "support/packing.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -88,18 +94,43 @@ class FileCommands : public MainWindowTree {
         gameUnsaved = false;
     }
     void TearDown() override {
-        uiSetFileDialogBackEnd({});
+        answering.stop();
         gameUnsaved = false;
         saveGameReset();
         MainWindowTree::TearDown();
     }
-    // The dialog answers with this host path; empty cancels it.
-    void answerDialog(const std::string& path) {
+    // Each saved-game dialog, once it is up, is handed to answer; it is
+    // cancelled when it is still open afterwards.
+    void answerWith(std::function<void(torvaOpenSaveDlg&)> answer) {
         dialogs = 0;
-        uiSetFileDialogBackEnd([this, path](const FileDialogRequest&) -> std::optional<QString> {
-            ++dialogs;
-            if (path.empty()) return std::nullopt;
-            return QString::fromStdString(path);
+        answering.disconnect();
+        QObject::connect(&answering, &QTimer::timeout, [this, answer] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dlg = qobject_cast<torvaOpenSaveDlg*>(w);
+                if (!dlg || !dlg->IsModal() || !dlg->IsCreated()) continue;
+                ++dialogs;
+                answer(*dlg);
+                if (dlg->IsCreated()) dlg->SendCommand(IDCANCEL);
+            }
+        });
+        answering.start(0);
+    }
+    // The dialog answered with this name typed and OK; empty cancels it.
+    void answerDialog(const std::string& name) {
+        answerWith([name](torvaOpenSaveDlg& dlg) {
+            if (name.empty()) return;
+            static_cast<QComboBox*>(dlg.NameBox()->Inner())->setEditText(QString::fromStdString(name));
+            dlg.CmOk();
+        });
+    }
+    // The description the dialog shows for that file of its folder.
+    void describeInDialog(const std::string& file, std::string& text) {
+        answerWith([file, &text](torvaOpenSaveDlg& dlg) {
+            auto* list = static_cast<QListWidget*>(dlg.FileList()->Inner());
+            const auto found = list->findItems(QString::fromStdString(file), Qt::MatchExactly);
+            if (found.isEmpty()) return;
+            list->setCurrentItem(found.front());
+            text = dlg.Description()->GetText().toStdString();
         });
     }
     std::string saved(const std::string& name) const { return host("c/SAVED/" + name).string(); }
@@ -111,13 +142,14 @@ class FileCommands : public MainWindowTree {
         ASSERT_TRUE(window.SendCommand(idTrackMenuBase + 1));
         window.Flow().SetPhase(2); // the field is loaded for qualifying
         window.Flow().SetPhase(5);
-        answerDialog(saved("good"));
+        answerDialog("good");
         ASSERT_TRUE(window.CmFileSaveAs());
         EXPECT_EQ(window.Flow().SavedGamePath(), saved("good.rac"));
         window.Destroy();
         winResetMessageBoxes();
     }
 
+    QTimer answering;
     int dialogs = 0;
 };
 
@@ -139,13 +171,13 @@ TEST_F(FileCommands, TheUnsavedFlagIsClearedOnlyBySuccess) {
         {"New after No", Command::fileNew, winIdNo, "", false, 0, 0},
         {"New cancelled", Command::fileNew, winIdCancel, "", true, 4, 0},
         {"New after a failed save", Command::fileNew, winIdYes, "", true, 4, 1},
-        {"Open", Command::open, winIdNo, saved("good.rac"), false, 5, 1},
-        {"Open of a damaged file", Command::open, winIdNo, saved("short.rac"), true, 4, 1},
-        {"Open of a missing file", Command::open, winIdNo, saved("none.rac"), true, 4, 1},
+        {"Open", Command::open, winIdNo, "good.rac", false, 5, 1},
+        {"Open of a damaged file", Command::open, winIdNo, "short", true, 4, 1},
+        {"Open of a missing file", Command::open, winIdNo, "none.rac", true, 4, 1},
         {"Open with the dialog cancelled", Command::open, winIdNo, "", true, 4, 1},
-        {"Open cancelled at the offer", Command::open, winIdCancel, saved("good.rac"), true, 4, 0},
-        {"Save", Command::save, 0, saved("new"), false, 4, 1},
-        {"Save to a missing folder", Command::save, 0, saved("no/such"), true, 4, 1},
+        {"Open cancelled at the offer", Command::open, winIdCancel, "good.rac", true, 4, 0},
+        {"Save", Command::save, 0, "new", false, 4, 1},
+        {"Save under a name with a folder", Command::save, 0, "no/such", true, 4, 1},
         {"Save with the dialog cancelled", Command::save, 0, "", true, 4, 1},
     };
     for (const auto& c : cases) {
@@ -256,14 +288,11 @@ TEST_F(FileCommands, TheOpenDialogDescribesASavedRace) {
     ASSERT_NO_FATAL_FAILURE(writeGoodFile());
     torvaWindow window("ZOLT Zaruzu", steps);
     window.Create();
-    QString text;
-    uiSetFileDialogBackEnd([&](const FileDialogRequest& request) -> std::optional<QString> {
-        if (request.describe) text = request.describe(QString::fromStdString(saved("good.rac")));
-        return std::nullopt;
-    });
+    std::string text;
+    describeInDialog("good.rac", text);
     window.CmFileOpen();
-    EXPECT_EQ(text.toStdString(), "good\r\n================\r\nMode: Single Race\r\nTrack: " +
-                                      std::string(trackDisplayName(1)) + "\r\n");
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(text, "good\n================\nMode: Single Race\nTrack: " + std::string(trackDisplayName(1)) + "\n");
     window.Destroy();
 }
 
@@ -289,7 +318,7 @@ TEST_F(FileCommands, ASeasonIsSavedWholeAndOpensAgain) {
     {
         torvaWindow window("ZOLT Zaruzu", steps);
         window.Create();
-        answerDialog(saved("season"));
+        answerDialog("season");
         window.CmChampionship();
         ASSERT_EQ(window.GetGameType(), kGameChampionship);
         EXPECT_EQ(window.Flow().SavedGamePath(), saved("season.cmp"));
@@ -311,7 +340,7 @@ TEST_F(FileCommands, ASeasonIsSavedWholeAndOpensAgain) {
         EXPECT_EQ(uint8_t(after[kSeasonHeaderAt + 1]), 1) << "one race run";
         standings.assign(seasonStandings().begin(), seasonStandings().end());
         ASSERT_FALSE(standings.empty());
-        answerDialog(saved("copy"));
+        answerDialog("copy");
         ASSERT_TRUE(window.CmFileSaveAs());
         EXPECT_EQ(get("c/SAVED/copy.cmp"), after) << "the same season under another name";
         window.Destroy();
@@ -328,19 +357,24 @@ TEST_F(FileCommands, ASeasonIsSavedWholeAndOpensAgain) {
     ASSERT_FALSE(winMessageBoxLog().empty());
     EXPECT_EQ(winMessageBoxLog().back().text, "Error during game restore.");
     // The Open dialog describes the season with its leader's points.
-    QString text;
-    uiSetFileDialogBackEnd([&](const FileDialogRequest& request) -> std::optional<QString> {
-        EXPECT_EQ(request.filters.front().second.toStdString(), "*.rac") << "a single race's own kind first";
-        EXPECT_EQ(request.filters.back().second.toStdString(), "*.cmp");
-        if (request.describe) text = request.describe(QString::fromStdString(saved("copy.cmp")));
-        return std::nullopt;
+    // The season's kind is listed second in a single race: its files show
+    // once it is chosen.
+    std::string described;
+    answerWith([&](torvaOpenSaveDlg& dlg) {
+        ASSERT_EQ(dlg.TypeBox()->GetCount(), 2);
+        EXPECT_EQ(dlg.TypeBox()->GetString(0).toStdString(), "Single Race (*.rac)") << "a single race's own kind first";
+        static_cast<QComboBox*>(dlg.TypeBox()->Inner())->setCurrentIndex(1);
+        auto* list = static_cast<QListWidget*>(dlg.FileList()->Inner());
+        const auto found = list->findItems(QStringLiteral("copy.cmp"), Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty());
+        list->setCurrentItem(found.front());
+        described = dlg.Description()->GetText().toStdString();
     });
     window.CmFileOpen();
-    const std::string described = text.toStdString();
-    EXPECT_NE(described.find("Mode: Championship Season\r\n"), std::string::npos) << described;
+    EXPECT_NE(described.find("Mode: Championship Season\n"), std::string::npos) << described;
     const size_t first = described.find(" 1)\t");
     ASSERT_NE(first, std::string::npos) << described;
-    const std::string line = described.substr(first, described.find("\r\n", first) - first);
+    const std::string line = described.substr(first, described.find('\n', first) - first);
     EXPECT_EQ(line.substr(line.rfind('\t') + 1), std::to_string(standings[0].points)) << line;
     ASSERT_TRUE(window.OpenSavedGame(saved("copy.cmp")));
     EXPECT_EQ(window.GetGameType(), kGameChampionship);
@@ -356,7 +390,7 @@ TEST_F(FileCommands, ASeasonIsSavedWholeAndOpensAgain) {
     EXPECT_EQ(trackCurrent(), int(seasonCalendar()[1].track));
     EXPECT_EQ(window.GetPhase(), 0);
     // File New of a championship starts another season, in a file of its own.
-    answerDialog(saved("second"));
+    answerDialog("second");
     window.CmFileNew();
     EXPECT_EQ(window.Flow().SavedGamePath(), saved("second.cmp"));
     EXPECT_EQ(seasonRacesDone(), 0);

@@ -2,8 +2,9 @@
 // user points at), so each index it holds is checked against the table it
 // indexes: the circuit against the track list, the field size against the
 // 40 season standings, each standing's car against the roster's 40 entries
-// (0 means none). Texts come from the current track list and roster, never
-// from the block. No state; main thread.
+// (0 means none). Texts come from the current track list and roster; a
+// driver the roster does not name (no car set loaded yet) is taken from the
+// block's own entry text, read within its field. No state; main thread.
 #include "shell/savedesc.h"
 
 #include "shell/weekendflow.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -31,6 +33,15 @@ std::string format(const char* fmt, auto... args) {
     char text[512];
     std::snprintf(text, sizeof text, fmt, args...);
     return text;
+}
+
+// The driver of roster entry car (1-39) as the block's entry text names him
+// ("#12 - Pat Player"); empty when the text has no " - ".
+std::string entryDriver(const uint8_t* b, uint8_t car) {
+    const char* text = reinterpret_cast<const char*>(b + kBlockEntryTexts + kSessionBlockTextBytes * car);
+    const std::string entry(text, strnlen(text, kSessionBlockTextBytes));
+    const size_t dash = entry.find(" - ");
+    return dash == std::string::npos ? std::string() : entry.substr(dash + 3);
 }
 
 } // namespace
@@ -60,7 +71,8 @@ std::string SavedGameDescription(const std::string& name, std::span<const uint8_
             const uint8_t* at = b + kBlockSeasonStandings + kSeasonStandingBytes * size_t(i);
             const uint8_t car = at[4];
             if (car == 0 || car >= kSessionBlockEntries) continue;
-            const std::string driver = names.driver ? names.driver(car) : std::string();
+            std::string driver = names.driver ? names.driver(car) : std::string();
+            if (driver.empty()) driver = entryDriver(b, car);
             text += format("%2d)\t%s\t%d\r\n", ++shown, driver.c_str(), packGetI32(at));
         }
         if (shown == 0) text += "    (Unavailable - Season not yet started)";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -122,6 +123,28 @@ TEST(SavedGameDescription, DamagedValuesAreBoundedBeforeTheyIndexATable) {
         Block b{};
         put(b, 8, track);
         EXPECT_EQ(describe(b).find("Track:"), std::string::npos) << track;
+    }
+    {
+        // Drivers the roster does not name come from the block's entry
+        // texts, each read within its field.
+        Block b{};
+        put(b, 0, 2);
+        put(b, 16, 3);
+        standing(b, 0, 30, 5);
+        standing(b, 1, 20, 6);
+        standing(b, 2, 10, 7);
+        auto entry = [&](int car) { return reinterpret_cast<char*>(b.data() + kBlockEntryTexts + kSessionBlockTextBytes * size_t(car)); };
+        std::strcpy(entry(5), "#51 - Ines Ruud");
+        std::memset(entry(6), 'A', kSessionBlockTextBytes);
+        std::memcpy(entry(6), "#7 - ", 5); // unterminated: the next entry's text follows it
+        std::strcpy(entry(7), "no dash");
+        SavedGameNames none = names();
+        none.driver = [](int32_t) { return std::string(); };
+        const std::string text = SavedGameDescription("season", b, none);
+        EXPECT_NE(text.find(" 1)\tInes Ruud\t30\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(" 2)\t" + std::string(kSessionBlockTextBytes - 5, 'A') + "\t20\r\n"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find(" 3)\t\t10\r\n"), std::string::npos) << text;
     }
     // Every byte set: unterminated texts, huge counts, every index out of range.
     Block full;

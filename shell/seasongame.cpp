@@ -16,6 +16,7 @@
 #include "shell/fileops.h"
 #include "shell/gametrace.h"
 #include "shell/mainwin.h"
+#include "shell/opensavedlg.h"
 #include "sim/season.h"
 #include "sim/tracklist.h"
 #include "support/err.h"
@@ -46,9 +47,9 @@ bool torvaWindow::NewSeason() {
             errBox(failed);
         } else {
             seasonBegin();
-            const std::optional<QString> chosen =
-                uiFileDialog(this, SavedGameRequest(SavedGameDialog::newSeason, kGameChampionship));
-            started = chosen && WriteSavedGame(SavedGameName(chosen->toStdString(), "cmp"));
+            started = torvaOpenSaveDlg(this, SavedGameDialog::newSeason, kGameChampionship, {},
+                                       [this](const std::string& path) { return WriteSavedGame(path); })
+                          .Execute() == IDOK;
         }
     }
     errClear();

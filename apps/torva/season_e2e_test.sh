@@ -5,7 +5,8 @@
 # circuit of the calendar's first race); Next Session moves the weekend on to
 # the race, Go starts it, Escape leaves it and Accelerate Time runs it to its
 # end. The race's end saves the season (races run 1 in the file), File > Exit
-# asks nothing. A second game opens the file with File > Open: the trace
+# asks nothing. A second game opens the file with File > Open (selected in
+# the dialog's list, where its description shows): the trace
 # shows the same season standings as after the race, and the game goes on to
 # the second race's circuit. Without Xvfb or xdotool the test is
 # skipped (77).
@@ -13,7 +14,7 @@ set -eu
 bin=$1
 data=$2
 name=season_e2e
-tools="Xvfb xdotool od"
+tools="Xvfb xdotool od import compare"
 . "$(dirname "$0")/e2e_testing.sh"
 home=$dir/home
 . "$(dirname "$0")/dialogs_e2e_testing.sh"
@@ -57,12 +58,25 @@ xdotool key --window "$main" alt+f
 sleep 0.5
 xdotool key o
 window "Open"
-xdotool type "$season"
+sleep 0.5
+import -window "$w" "$dir/open.png" 2>/dev/null || fail "no picture of the Open dialog"
+# The dialog opens in the saved games' folder listing single races: the
+# pattern typed lists the seasons, Tab goes to the file list, Down selects
+# the season, whose description then shows; Return opens it.
+xdotool type '*.cmp'
+xdotool key Return
+sleep 0.3
+xdotool key Tab Down
+sleep 0.5
+import -window "$w" "$dir/described.png" 2>/dev/null || fail "no picture of the Open dialog"
+differing=$(compare -metric AE "$dir/open.png" "$dir/described.png" null: 2>&1 || true)
+[ "${differing%% *}" -gt 500 ] || fail "selecting the season showed no description ($differing pixels changed)"
+[ -z "${SHOTS:-}" ] || cp "$dir/described.png" "$SHOTS"
 xdotool key Return
 await 10 'grep -q "^restored .*SEASON1.cmp phase 8 " "$dir/trace"' || fail "File > Open did not restore the season"
 opened=$(grep "^season standings after 1 of 8:" "$dir/trace" | tail -n 1)
 [ "$opened" = "$after" ] || fail "the opened season's standings are not the saved ones: '$opened', saved '$after'"
 await 10 'grep -q "^season race 2 of 8 at $second$" "$dir/trace"' || fail "the opened season did not go on to $second"
 fileExit
-echo "season_e2e: saved after race 1 and opened again with '${after#season standings after 1 of 8: }';" \
-  "the accelerated race ended in ${took}s"
+echo "season_e2e: saved after race 1 and opened again with '${after#season standings after 1 of 8: }'" \
+  "(the description changed ${differing%% *} pixels of the Open dialog); the accelerated race ended in ${took}s"

@@ -1,7 +1,9 @@
 // The Open dialog's description of a saved game's session block on
 // arbitrary bytes (cut or padded with zeros to the block's size), over a
-// track list of 0-30 circuits: every block describes without reading
-// outside it, and names only drivers of roster entries 1-39.
+// track list of 0-30 circuits and a roster that names the even entries
+// only (the others come from the block's entry texts): every block
+// describes without reading outside it, and asks only for roster entries
+// 1-39.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int n = 0; n < tracks; ++n) names.tracks.push_back("Track " + std::to_string(n));
     names.driver = [](int32_t car) {
         if (car < 1 || car > 39) std::abort();
-        return std::string("Driver");
+        return car % 2 ? std::string() : std::string("Driver");
     };
     const std::string text =
         SavedGameDescription("fuzz", std::span<const uint8_t, kSessionBlockBytes>(block), names);
