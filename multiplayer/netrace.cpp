@@ -145,6 +145,8 @@ int32_t NetRace::mpStartHold() {
 
 void NetRace::netSyncStartSession() {
     std::scoped_lock lock(linkMutex());
+    // The last race's end (this side's or the peer's leaving) ends no more.
+    if (endRequest_ != kEndConnection) endRequest_ = 0;
     ready_[0] = ready_[1] = bothReady_ = false;
     standingsSent_ = standingsCame_ = false;
     orderSeen_ = queued_ = 0;

@@ -60,5 +60,11 @@ bool mpSessionThreadExists();
 void mpHoldSessionThread();
 int mpReleaseSessionThread(bool drop);
 
+// Runs a driving session of the race over the connection (RunDrivingSession
+// with the session thread held, the race's timer running the link's
+// steps); a player who leaves the race sends the peer's race its end. 1
+// when it could not start, or no connection waits between races.
+int mpRunDrivingSession();
+
 // The transcript lines logged since the last call, oldest first.
 std::vector<std::string> mpTakeTranscript();

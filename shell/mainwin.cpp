@@ -765,7 +765,7 @@ void torvaWindow::CmMultiplayerRace() {
             this,
             [this](bool host, int32_t track) {
                 printTranscript();
-                flow_.SetRole(host ? kRoleHost : kRoleJoiner);
+                flow_.SetRole(host ? NetRole::Host : NetRole::Joiner);
                 SelectTrack(track);
                 gameTrace("multiplayer %s on %s", host ? "host" : "joiner", trackDirName(track));
             },
@@ -773,7 +773,7 @@ void torvaWindow::CmMultiplayerRace() {
                 printTranscript();
                 CloseConnection();
                 gameTrace("multiplayer connection ended");
-                flow_.SetRole(kRoleSingle);
+                flow_.SetRole(NetRole::Single);
                 if (flow_.GetGameType() == kGameMultiplayer) flow_.SetGameType(kGameSingleRace);
             });
     mpStartConnection(dlg.Sponsor(), *sessionView_);
@@ -815,7 +815,7 @@ void torvaWindow::CmCarSets() {
 
 void torvaWindow::CmRealism() {
     const int32_t phase = flow_.GetPhase();
-    const bool locked = realismLocked(flow_.Role() == kRoleJoiner, phase,
+    const bool locked = realismLocked(flow_.Role() == NetRole::Joiner, phase,
                                       flow_.GetGameType() == kGameChampionship);
     torvaRealismDlg dlg(this, resDialogForLayout({22012, 22013}, uiScreenLayout()), locked);
     if (dlg.Execute() == IDOK) refreshTrackInfo();

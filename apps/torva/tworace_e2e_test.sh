@@ -1,0 +1,140 @@
+#!/bin/sh
+# Two copies of the game race each other over the link, each in an X server
+# and a home tree of its own, their COM1s the two ends of a linkrelay cable
+# (50 ms of delay). The first sponsors a race through Options > Multiplayer
+# Race, the second joins it; both agree on LAKEVIEW and Go takes both into
+# the race window. Both players hold the throttle: each trace must show the
+# other player's car at one place after another on its own screen. Escape on the joiner leaves
+# its race and ends the host's too; the joiner's File > Exit logs off ("Logged
+# Off" in the host's transcript), the host's connection ends, and both
+# copies end with status 0. Without Xvfb or xdotool the test is skipped (77).
+set -eu
+bin=$1
+data=$2
+name=tworace_e2e
+tools="Xvfb xdotool"
+. "$(dirname "$0")/e2e_testing.sh"
+home=$dir/home
+. "$(dirname "$0")/dialogs_e2e_testing.sh"
+
+# The joiner's X server and home tree.
+xvfb2= game2= relay=
+trap '[ -z "$relay" ] || kill $relay 2>/dev/null || true; [ -z "$game2" ] || kill $game2 2>/dev/null || true
+      [ -z "$xvfb2" ] || kill $xvfb2 2>/dev/null || true; stop' EXIT
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$dir/display2" 2>"$dir/xvfb2.err" &
+xvfb2=$!
+await 10 '[ -s "$dir/display2" ]' || fail "the second Xvfb did not start"
+hostDisplay=$DISPLAY
+joinDisplay=:$(cat "$dir/display2")
+cp -r "$data" "$dir/home2"
+
+mkfifo "$dir/paths"
+"$bin/linkrelay" cable --delay 50 >"$dir/paths" 2>"$dir/relay.err" &
+relay=$!
+exec 4<"$dir/paths"
+read -r _ a <&4 && read -r _ b <&4 || fail "the relay gave no devices"
+printf 'COM1 %s\n' "$a" >"$dir/home/ports.cfg"
+printf 'COM1 %s\n' "$b" >"$dir/home2/ports.cfg"
+
+# The host's game ($game, main window $hostMain) and the joiner's ($game2,
+# $joinMain); onHost and onJoiner make the one they name current.
+startGame
+hostMain=$main
+DISPLAY=$joinDisplay
+"$bin/torva" --home "$dir/home2" --trace "$dir/trace2" >"$dir/out2" 2>"$dir/err2" &
+game2=$!
+main=$(findWindow '^ZOLT Zaruzu - ') || fail "the joiner's main window did not appear"
+joinMain=$main
+onHost() { DISPLAY=$hostDisplay main=$hostMain; }
+onJoiner() { DISPLAY=$joinDisplay main=$joinMain; }
+failBoth() {
+  echo "--- joiner's trace" >&2; cat "$dir/trace2" >&2 2>/dev/null || true
+  echo "--- joiner's stderr" >&2; tail -20 "$dir/err2" >&2 2>/dev/null || true
+  fail "$@"
+}
+
+# The Multiplayer Race dialog answered with OK: Sponsor a race, or "Join a
+# race" clicked first (its place from the dialog's size in dialog units).
+onHost
+openOption m "Multiplayer Race"
+xdotool key Return
+closed "Multiplayer Race"
+onJoiner
+openOption m "Multiplayer Race"
+size=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p')
+xdotool mousemove --window "$w" $((40 * ${size%x*} / 178)) $((34 * ${size#*x} / 74)) click 1
+xdotool key Return
+closed "Multiplayer Race"
+await 30 "grep -q '^multiplayer host on LAKEVIEW\$' '$dir/trace'" || failBoth "the host did not agree on LAKEVIEW"
+await 30 "grep -q '^multiplayer joiner on LAKEVIEW\$' '$dir/trace2'" || failBoth "the joiner did not agree on LAKEVIEW"
+grep -q "^transcript: Howdy to " "$dir/err" || failBoth "the host greeted no one"
+grep -q "^transcript: Howdy to " "$dir/err2" || failBoth "the joiner greeted no one"
+
+# Go on each side (the missing sound device's box answered) into the race
+# window ($race); the trace names the side's session start.
+raceWindow() {
+  race=
+  for win in $(xdotool search --onlyvisible --class torva 2>/dev/null); do
+    [ "$win" = "$main" ] || case $(xdotool getwindowname "$win") in *Errors* | *Multiplayer*) ;; *) race=$win ;; esac
+  done
+  [ -n "$race" ]
+}
+goRace() {
+  xdotool mousemove --window "$main" 82 70 click 1
+  await 10 'xdotool search --onlyvisible --name "^Error$" >/dev/null 2>&1' || failBoth "no box for the missing sound device"
+  xdotool key Return
+  await 10 "grep -q '^session start phase 0' '$1'" || failBoth "Go did not start the session ($1)"
+  await 10 raceWindow || failBoth "no race window ($1)"
+  xdotool windowfocus "$race" 2>/dev/null || true
+}
+onHost
+goRace "$dir/trace"
+hostRace=$race
+onJoiner
+goRace "$dir/trace2"
+joinRace=$race
+
+# Both players on the throttle for eight seconds.
+onHost
+xdotool windowfocus "$hostRace" 2>/dev/null || true
+xdotool keydown Up
+onJoiner
+xdotool windowfocus "$joinRace" 2>/dev/null || true
+xdotool keydown Up
+sleep 8
+xdotool keyup Up
+onHost
+xdotool keyup Up
+sleep 1.2 # one more line of each trace
+
+# The places the trace ($1) shows the peer's car at (0 until it is placed):
+# a car that moves is seen at one after another.
+peerPlaces() { grep '^peer car ' "$1" | sed 's/.* distance //' | grep -vx 0 | sort -u | wc -l; }
+[ "$(peerPlaces "$dir/trace")" -ge 3 ] || failBoth "the joiner's car did not move on the host's screen"
+[ "$(peerPlaces "$dir/trace2")" -ge 3 ] || failBoth "the host's car did not move on the joiner's screen"
+
+# The joiner leaves its race: the host's race ends with it.
+onJoiner
+xdotool windowfocus "$joinRace" 2>/dev/null || true
+await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 0" "$dir/trace2"' || failBoth "Escape did not leave the joiner's race"
+await 15 'grep -q "^session end phase 0" "$dir/trace"' || failBoth "the host's race went on after the joiner left"
+
+# The joiner's File > Exit logs off; the host's connection ends at once.
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --window "$main" alt+f
+sleep 0.5
+xdotool key x
+credits=$(findWindow '^ZOLT Zaruzu Credits$') || failBoth "no credits as the joiner closed"
+xdotool windowfocus --sync "$credits" 2>/dev/null || true
+xdotool key Escape
+await 10 '! kill -0 "$game2" 2>/dev/null' || failBoth "File > Exit did not end the joiner"
+status=0
+wait "$game2" || status=$?
+game2=
+[ "$status" = 0 ] || failBoth "the joiner ended with status $status"
+await 10 "grep -q '^multiplayer connection ended\$' '$dir/trace'" || failBoth "the host's connection did not end"
+grep -q "^transcript: Leaving Race" "$dir/err" || failBoth "the host was not told the joiner left the race"
+grep -q "^transcript: Logged Off" "$dir/err" || failBoth "the host was not told the joiner logged off"
+
+onHost
+fileExit
