@@ -21,6 +21,8 @@
 #include "sim/track.h"
 #include "support/fxmath.h"
 #include "support/packing.h"
+#include "support/tickhooks.h"
+#include "support/timer.h"
 #include "support/wrap.h"
 
 #include <algorithm>
@@ -101,6 +103,25 @@ void netRaceInstall(NetRace* race) {
 }
 
 NetRace* netRace() { return installed; }
+
+int netRaceDrive(NetRace& race, const std::function<int()>& drive) {
+    const TickHooks before = tickHooks();
+    TickHooks linked = before;
+    linked.linkReceiveTick = linkReceiveTick;
+    linked.linkSendTick = linkSendTick;
+    tickSetHooks(linked);
+    race.netSyncStartSession();
+    int failed = 1;
+    // Over the link the connection owns the timer and the physics thread.
+    if (raceLoopStartTickSource()) {
+        failed = drive();
+        raceLoopEndSimulationThread();
+        timerStop();
+    }
+    race.netSyncEndSession();
+    tickSetHooks(before);
+    return failed;
+}
 
 int32_t NetRace::fieldCount() { return std::min(raceCarCount(), kMaxCars); }
 

@@ -22,10 +22,9 @@
 #include "multiplayer/sessiongate.h"
 #include "platform/pacer/pacer.h"
 #include "sim/raceloop.h"
+#include "sim/racetick.h"
 #include "support/err.h"
 #include "support/netsvc.h"
-#include "support/tickhooks.h"
-#include "support/timer.h"
 
 #include <atomic>
 #include <chrono>
@@ -240,22 +239,11 @@ int mpRunDrivingSession() {
     int failed = 1;
     if (net) {
         s.ticker.setQuiet(true);
-        const TickHooks between = tickHooks();
-        TickHooks racing = between;
-        racing.linkReceiveTick = linkReceiveTick;
-        racing.linkSendTick = linkSendTick;
-        tickSetHooks(racing);
-        net->netSyncStartSession();
-        // Over the link the connection owns the timer and the physics thread.
-        if (raceLoopStartTickSource()) {
-            failed = RunDrivingSession();
-            raceLoopEndSimulationThread();
-            timerStop();
-        }
-        net->netSyncEndSession();
+        // The tick phase from the link's tick as the race begins.
+        raceLoopSyncTickPhase(0);
+        failed = netRaceDrive(*net, RunDrivingSession);
         // The player left the race on this side: the peer's race ends too.
         if (net->endRequest() == 0) net->mpSendLeave(false);
-        tickSetHooks(between);
         s.ticker.setQuiet(false);
     }
     mpReleaseSessionThread(true);
