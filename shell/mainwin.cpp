@@ -779,6 +779,19 @@ void torvaWindow::CmMultiplayerRace() {
     mpStartConnection(dlg.Sponsor(), *sessionView_);
 }
 
+bool torvaWindow::inMultiplayerSession() { return mpSessionThreadExists(); }
+
+bool torvaWindow::confirmStopMultiplayer() {
+    return winMessageBox({true, false, "Are you sure you want to stop multiplayer?", "Kest2 Multiplayer",
+                          WinButtons::yesNo, WinIcon::question}) == winIdYes;
+}
+
+// The peer is told this side logged off as the connection closes.
+void torvaWindow::leaveMultiplayer() {
+    discardReplay();
+    CloseConnection();
+}
+
 void torvaWindow::CmDriverInfo() {
     if (racing_) return;
     HideReplayPane();

@@ -4,10 +4,12 @@
 # (50 ms of delay). The first sponsors a race through Options > Multiplayer
 # Race, the second joins it; both agree on LAKEVIEW and Go takes both into
 # the race window. Both players hold the throttle: each trace must show the
-# other player's car at one place after another on its own screen. Escape on the joiner leaves
-# its race and ends the host's too; the joiner's File > Exit logs off ("Logged
-# Off" in the host's transcript), the host's connection ends, and both
-# copies end with status 0. Without Xvfb or xdotool the test is skipped (77).
+# other player's car at one place after another. Escape on the joiner leaves
+# its race and ends the host's too ("Leaving Race"). The joiner's Options >
+# Single Race asks "Are you sure you want to stop multiplayer?": No keeps the
+# connection, Yes closes it and logs off ("Logged Off" in the host's
+# transcript), and the host's connection ends. Both copies end with status
+# 0. Without Xvfb or xdotool the test is skipped (77).
 set -eu
 bin=$1
 data=$2
@@ -36,10 +38,10 @@ read -r _ a <&4 && read -r _ b <&4 || fail "the relay gave no devices"
 printf 'COM1 %s\n' "$a" >"$dir/home/ports.cfg"
 printf 'COM1 %s\n' "$b" >"$dir/home2/ports.cfg"
 
-# The host's game ($game, main window $hostMain) and the joiner's ($game2,
+# The host's game ($game and $hostGame, main window $hostMain) and the joiner's ($game2,
 # $joinMain); onHost and onJoiner make the one they name current.
 startGame
-hostMain=$main
+hostGame=$game hostMain=$main
 DISPLAY=$joinDisplay
 "$bin/torva" --home "$dir/home2" --trace "$dir/trace2" >"$dir/out2" 2>"$dir/err2" &
 game2=$!
@@ -108,10 +110,12 @@ xdotool keyup Up
 sleep 1.2 # one more line of each trace
 
 # The places the trace ($1) shows the peer's car at (0 until it is placed):
-# a car that moves is seen at one after another.
+# a car that moves is seen at one after another. The joiner's car comes in
+# every packet of the joiner's; the host's car only while it is among the
+# seven the host sends around the joiner's car, so it is seen at fewer.
 peerPlaces() { grep '^peer car ' "$1" | sed 's/.* distance //' | grep -vx 0 | sort -u | wc -l; }
 [ "$(peerPlaces "$dir/trace")" -ge 3 ] || failBoth "the joiner's car did not move on the host's screen"
-[ "$(peerPlaces "$dir/trace2")" -ge 3 ] || failBoth "the host's car did not move on the joiner's screen"
+[ "$(peerPlaces "$dir/trace2")" -ge 2 ] || failBoth "the host's car did not move on the joiner's screen"
 
 # The joiner leaves its race: the host's race ends with it.
 onJoiner
@@ -119,22 +123,26 @@ xdotool windowfocus "$joinRace" 2>/dev/null || true
 await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 0" "$dir/trace2"' || failBoth "Escape did not leave the joiner's race"
 await 15 'grep -q "^session end phase 0" "$dir/trace"' || failBoth "the host's race went on after the joiner left"
 
-# The joiner's File > Exit logs off; the host's connection ends at once.
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-xdotool key --window "$main" alt+f
-sleep 0.5
-xdotool key x
-credits=$(findWindow '^ZOLT Zaruzu Credits$') || failBoth "no credits as the joiner closed"
-xdotool windowfocus --sync "$credits" 2>/dev/null || true
-xdotool key Escape
-await 10 '! kill -0 "$game2" 2>/dev/null' || failBoth "File > Exit did not end the joiner"
-status=0
-wait "$game2" || status=$?
-game2=
-[ "$status" = 0 ] || failBoth "the joiner ended with status $status"
+# The joiner's Options > Single Race asks first: No keeps the connection,
+# Yes closes it and logs off, and the host's connection ends at once.
+stopQuestion() {
+  menuCommand o r
+  box=$(findWindow '^Kest2 Multiplayer$') || failBoth "no question before stopping multiplayer"
+  xdotool windowfocus --sync "$box" key "$1" 2>/dev/null || xdotool key "$1"
+  await 5 "! shown 'Kest2 Multiplayer'" || failBoth "the question stayed"
+}
+stopQuestion n
+sleep 1
+grep -q "^multiplayer connection ended" "$dir/trace2" && failBoth "No to the question ended the connection"
+stopQuestion y
+await 10 "grep -q '^multiplayer connection ended\$' '$dir/trace2'" || failBoth "Yes did not end the joiner's connection"
 await 10 "grep -q '^multiplayer connection ended\$' '$dir/trace'" || failBoth "the host's connection did not end"
 grep -q "^transcript: Leaving Race" "$dir/err" || failBoth "the host was not told the joiner left the race"
 grep -q "^transcript: Logged Off" "$dir/err" || failBoth "the host was not told the joiner logged off"
+onJoiner
+game=$game2 game2=
+fileExit
+game=$hostGame
 
 onHost
 fileExit
