@@ -74,15 +74,8 @@ grep -q "^transcript: Howdy to " "$dir/err2" || failBoth "the joiner greeted no 
 
 # Go on each side (the missing sound device's box answered) into the race
 # window ($race); the trace names the side's session start.
-raceWindow() {
-  race=
-  for win in $(xdotool search --onlyvisible --class torva 2>/dev/null); do
-    [ "$win" = "$main" ] || case $(xdotool getwindowname "$win") in *Errors* | *Multiplayer*) ;; *) race=$win ;; esac
-  done
-  [ -n "$race" ]
-}
 goRace() {
-  xdotool mousemove --window "$main" 82 70 click 1
+  go
   await 10 'xdotool search --onlyvisible --name "^Error$" >/dev/null 2>&1' || failBoth "no box for the missing sound device"
   xdotool key Return
   await 10 "grep -q '^session start phase 0' '$1'" || failBoth "Go did not start the session ($1)"
