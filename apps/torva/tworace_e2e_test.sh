@@ -5,7 +5,8 @@
 # Race, the second joins it; both agree on LAKEVIEW and Go takes both into
 # the race window. Both players hold the throttle: each trace must show the
 # other player's car at one place after another. Escape on the joiner leaves
-# its race and ends the host's too ("Leaving Race"). The joiner's Options >
+# its race and ends the host's too ("Leaving Race"); a second Go on both
+# races again, and the host's Escape ends both. The joiner's Options >
 # Single Race asks "Are you sure you want to stop multiplayer?": No keeps the
 # connection, Yes closes it and logs off ("Logged Off" in the host's
 # transcript), and the host's connection ends. Both copies end with status
@@ -72,21 +73,24 @@ await 30 "grep -q '^multiplayer joiner on LAKEVIEW\$' '$dir/trace2'" || failBoth
 grep -q "^transcript: Howdy to " "$dir/err" || failBoth "the host greeted no one"
 grep -q "^transcript: Howdy to " "$dir/err2" || failBoth "the joiner greeted no one"
 
-# Go on each side (the missing sound device's box answered) into the race
-# window ($race); the trace names the side's session start.
+# Go on one side into the race window ($race): the trace ($1) names the
+# session's start in phase $2; the first Go answers the missing sound
+# device's box.
 goRace() {
   go
-  await 10 'xdotool search --onlyvisible --name "^Error$" >/dev/null 2>&1' || failBoth "no box for the missing sound device"
-  xdotool key Return
-  await 10 "grep -q '^session start phase 0' '$1'" || failBoth "Go did not start the session ($1)"
+  if [ "$2" = 0 ]; then
+    await 10 'xdotool search --onlyvisible --name "^Error$" >/dev/null 2>&1' || failBoth "no box for the missing sound device"
+    xdotool key Return
+  fi
+  await 10 "grep -q '^session start phase $2' '$1'" || failBoth "Go did not start the session of phase $2 ($1)"
   await 10 raceWindow || failBoth "no race window ($1)"
   xdotool windowfocus "$race" 2>/dev/null || true
 }
 onHost
-goRace "$dir/trace"
+goRace "$dir/trace" 0
 hostRace=$race
 onJoiner
-goRace "$dir/trace2"
+goRace "$dir/trace2" 0
 joinRace=$race
 
 # Both players on the throttle for eight seconds.
@@ -116,6 +120,21 @@ xdotool windowfocus "$joinRace" 2>/dev/null || true
 await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 0" "$dir/trace2"' || failBoth "Escape did not leave the joiner's race"
 await 15 'grep -q "^session end phase 0" "$dir/trace"' || failBoth "the host's race went on after the joiner left"
 
+# Go again on both sides: the session goes on over the link, free of the
+# last race's end. This time the host leaves, and the joiner's race ends.
+onHost
+await 10 'grep -q "^phase 1$" "$dir/trace"' || failBoth "the host's weekend did not move on to phase 1"
+goRace "$dir/trace" 1
+hostRace=$race
+onJoiner
+goRace "$dir/trace2" 1
+sleep 2
+grep -q "^session end phase 1" "$dir/trace" "$dir/trace2" && failBoth "the second race ended at once"
+onHost
+xdotool windowfocus "$hostRace" 2>/dev/null || true
+await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 1" "$dir/trace"' || failBoth "Escape did not leave the host's race"
+await 15 'grep -q "^session end phase 1" "$dir/trace2"' || failBoth "the joiner's race went on after the host left"
+
 # The joiner's Options > Single Race asks first: No keeps the connection,
 # Yes closes it and logs off, and the host's connection ends at once.
 stopQuestion() {
@@ -124,6 +143,8 @@ stopQuestion() {
   xdotool windowfocus --sync "$box" key "$1" 2>/dev/null || xdotool key "$1"
   await 5 "! shown 'Kest2 Multiplayer'" || failBoth "the question stayed"
 }
+onJoiner
+await 10 '! raceWindow' || failBoth "the joiner's race window stayed"
 stopQuestion n
 sleep 1
 grep -q "^multiplayer connection ended" "$dir/trace2" && failBoth "No to the question ended the connection"
@@ -132,6 +153,7 @@ await 10 "grep -q '^multiplayer connection ended\$' '$dir/trace2'" || failBoth "
 await 10 "grep -q '^multiplayer connection ended\$' '$dir/trace'" || failBoth "the host's connection did not end"
 grep -q "^transcript: Leaving Race" "$dir/err" || failBoth "the host was not told the joiner left the race"
 grep -q "^transcript: Logged Off" "$dir/err" || failBoth "the host was not told the joiner logged off"
+grep -q "^transcript: Leaving Race" "$dir/err2" || failBoth "the joiner was not told the host left the race"
 onJoiner
 game=$game2 game2=
 fileExit
