@@ -8,7 +8,7 @@
 // a championship race runs its calendar entry's laps and is taken into the
 // season with the grid it started from. A session runs through the race loop with the player's car in the
 // player state, its record following its physics, the physics reading the
-// controls.
+// controls; in a two-player weekend the session runs over the connection.
 #include "shell/racecontrol.h"
 
 #include "input_sound/controls.h"
