@@ -22,6 +22,8 @@
 #include "sim/track.h"
 #include "support/fxmath.h"
 #include "support/packing.h"
+#include "support/tickhooks.h"
+#include "support/timer.h"
 #include "support/wrap.h"
 
 #include <algorithm>
@@ -102,6 +104,25 @@ void netRaceInstall(NetRace* race) {
 
 NetRace* netRace() { return installed; }
 
+int netRaceDrive(NetRace& race, const std::function<int()>& drive) {
+    const TickHooks before = tickHooks();
+    TickHooks linked = before;
+    linked.linkReceiveTick = linkReceiveTick;
+    linked.linkSendTick = linkSendTick;
+    tickSetHooks(linked);
+    race.netSyncStartSession();
+    int failed = 1;
+    // Over the link the connection owns the timer and the physics thread.
+    if (raceLoopStartTickSource()) {
+        failed = drive();
+        raceLoopEndSimulationThread();
+        timerStop();
+    }
+    race.netSyncEndSession();
+    tickSetHooks(before);
+    return failed;
+}
+
 int32_t NetRace::fieldCount() { return std::min(raceCarCount(), kMaxCars); }
 
 uint8_t NetRace::raceTickByte() { return linkState().raceRunning ? raceLoopTickCounter() : linkState().tick; }
@@ -145,6 +166,8 @@ int32_t NetRace::mpStartHold() {
 
 void NetRace::netSyncStartSession() {
     std::scoped_lock lock(linkMutex());
+    // The last race's end (this side's or the peer's leaving) ends no more.
+    if (endRequest_ != kEndConnection) endRequest_ = 0;
     ready_[0] = ready_[1] = bothReady_ = false;
     standingsSent_ = standingsCame_ = false;
     orderSeen_ = queued_ = 0;

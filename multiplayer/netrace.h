@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Session end requests.
@@ -110,6 +111,13 @@ private:
     std::array<PredictionRecord, 40> shown_{};
     std::array<int32_t, 40> order_{}; // the joiner's running order
 };
+
+// Runs one driving session over the link (drive: the race loop's session):
+// netSyncStartSession, the race's timer and physics thread as the
+// connection's tick source with the link's steps in its tick dispatch,
+// netSyncEndSession. drive's result, or 1 when the tick source could not
+// start.
+int netRaceDrive(NetRace& race, const std::function<int()>& drive);
 
 // Installs the race (and its packet handlers) as the race's link; nullptr
 // puts single play back.

@@ -127,6 +127,24 @@ TEST_F(MessageService, TheHostReadsALeaveWhileDrivingAndTheRaceEnds) {
     EXPECT_EQ(waiting(), 0);
 }
 
+// A leave ends the race it came in and holds until the next one starts,
+// which is not ended by it; a logged-off peer ends every race after.
+TEST_F(MessageService, TheNextRaceStartsFreeOfTheLastOnesLeaveButNotOfALogOff) {
+    RecordedRace race(NetRole::Host, 2);
+    deliver(MSG_LEAVE, {0});
+    EXPECT_EQ(race.mpPollMessages(kPollInRace), 0);
+    EXPECT_EQ(race.mpPollMessages(kPollBetweenRaces), 0);
+    race.netSyncStartSession();
+    EXPECT_EQ(race.endRequest(), 0);
+    EXPECT_EQ(race.mpPollMessages(kPollInRace), 1);
+
+    deliver(MSG_LEAVE, {1});
+    EXPECT_EQ(race.mpPollMessages(kPollInRace), 0);
+    race.netSyncStartSession();
+    EXPECT_EQ(race.endRequest(), kEndConnection);
+    EXPECT_EQ(race.mpPollMessages(kPollInRace), 0);
+}
+
 TEST_F(MessageService, ASilentLinkOrASecondLoginEndsTheConnection) {
     {
         RecordedRace race(NetRole::Host, 2);

@@ -5,10 +5,16 @@
 // the race takes the ticks over from it when one starts. It starts once the
 // link is open (a modem's exchange reads the port itself before that) and
 // is joined before the link closes.
+//
+// A race over the connection (mpRunDrivingSession) holds the session thread
+// asleep in its gate and quiets the ticker; the race's timer then runs the
+// link's steps in its tick dispatch and the race keys run the message
+// service, until the driving session ends and both are handed back.
 #include "multiplayer/session.h"
 
 #include "graphics/display.h"
 #include "multiplayer/chat.h"
+#include "multiplayer/arq.h"
 #include "multiplayer/handshake.h"
 #include "multiplayer/link.h"
 #include "multiplayer/modem.h"
@@ -17,6 +23,8 @@
 #include "sim/racelink.h"
 #include "multiplayer/sessiongate.h"
 #include "platform/pacer/pacer.h"
+#include "sim/raceloop.h"
+#include "sim/racetick.h"
 #include "support/err.h"
 #include "support/netsvc.h"
 #include "support/shellsvc.h"
@@ -41,14 +49,16 @@ public:
     void chatReceived(const std::string& text) override { chatShowReceived(text, shellSvc().isRacing() != 0); }
 };
 
-// The link's steps at the tick rate on a thread of their own.
+// The link's steps at the tick rate on a thread of their own, quiet while
+// a race runs them.
 class Ticker {
 public:
     void start() {
         done_ = false;
+        quiet_ = false;
         thread_ = std::thread([this] {
             for (auto due = std::chrono::steady_clock::now(); !done_.load(); due += kTick) {
-                {
+                if (!quiet_.load()) {
                     std::scoped_lock lock(linkMutex());
                     linkReceiveTick();
                     linkSendTick();
@@ -61,9 +71,11 @@ public:
         done_ = true;
         if (thread_.joinable()) thread_.join();
     }
+    void setQuiet(bool quiet) { quiet_ = quiet; }
 
 private:
     std::atomic<bool> done_{false};
+    std::atomic<bool> quiet_{false};
     std::thread thread_;
 };
 
@@ -71,6 +83,7 @@ struct Session {
     std::thread thread;
     std::atomic<std::thread::id> threadId{};
     std::atomic<int32_t> state{0};
+    std::atomic<bool> serving{false}; // in the wait between races, its race installed
     SessionGate gate;
     Ticker ticker;
 };
@@ -101,6 +114,34 @@ bool openConnection(NetRole role) {
     return linkOpen(role == NetRole::Joiner) == 1;
 }
 
+// The acknowledged data still on its way gets this long to arrive.
+constexpr int32_t kDrainTicks = 30;
+
+// The wait between races: the message service tick by tick until the
+// connection ends (a race's end on either side only ends that race). A
+// close from this side tells the peer first ("Logged Off").
+void serveBetweenRaces(NetRace& net) {
+    Session& s = session();
+    s.serving = true;
+    bool closed = true;
+    while (s.gate.passTick(kTick)) {
+        if (net.mpPollMessages(kPollBetweenRaces) == 0 && net.endRequest() == kEndConnection) {
+            closed = false;
+            break;
+        }
+    }
+    s.serving = false;
+    if (!closed) return;
+    net.mpSendLeave(true);
+    for (int32_t n = 0; n < kDrainTicks; ++n) {
+        {
+            std::scoped_lock lock(linkMutex());
+            if (arqChannel().pendingBytes() == 0) break;
+        }
+        std::this_thread::sleep_for(kTick);
+    }
+}
+
 // Login, track exchange and choice, then the wait until the connection ends.
 void runSession(NetRole role, SessionView& view) {
     SessionNet net(role, kJoinerSlot);
@@ -114,8 +155,7 @@ void runSession(NetRole role, SessionView& view) {
             errorBox("Can't exchange tracks");
         } else if (const int32_t track = mpChooseTrack(role, outcome.peerSlot); track >= 0) {
             view.sessionAgreed(role == NetRole::Host, track);
-            while (session().gate.passTick(kTick) && net.mpPollMessages(kPollBetweenRaces) != 0) {
-            }
+            serveBetweenRaces(net);
         }
     }
     session().ticker.stop();
@@ -178,6 +218,28 @@ bool mpSessionThreadExists() { return session().thread.joinable(); }
 
 void mpHoldSessionThread() {
     if (mpSessionThreadExists()) session().gate.hold();
+}
+
+int mpRunDrivingSession() {
+    Session& s = session();
+    if (!s.thread.joinable()) return 1;
+    mpHoldSessionThread();
+    // The thread goes to sleep at its next tick; one that has left its wait
+    // (the connection ending) has no race for us.
+    while (s.serving.load() && !s.gate.held()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    NetRace* net = s.serving.load() ? netRace() : nullptr;
+    int failed = 1;
+    if (net) {
+        s.ticker.setQuiet(true);
+        // The tick phase from the link's tick as the race begins.
+        raceLoopSyncTickPhase(0);
+        failed = netRaceDrive(*net, RunDrivingSession);
+        // The player left the race on this side: the peer's race ends too.
+        if (net->endRequest() == 0) net->mpSendLeave(false);
+        s.ticker.setQuiet(false);
+    }
+    mpReleaseSessionThread(true);
+    return failed;
 }
 
 int mpReleaseSessionThread(bool drop) { return mpSessionThreadExists() ? session().gate.release(drop) : -1; }

@@ -17,9 +17,10 @@
 // handshake or the modem exchange ends at its next poll, and joins it: no
 // link tick runs after it returns, and no port or lock stays held.
 //
-// Threads: the main thread starts, holds, releases and closes; the session
-// thread runs the handshake and calls the view; the ticker thread runs the
-// link's steps under the link lock. Holds are a count under a mutex with a
+// Threads: the main thread starts, holds, releases, races (holding the
+// session thread for the race) and closes; the session thread runs the
+// handshake and calls the view; the ticker thread runs the link's steps
+// under the link lock. Holds are a count under a mutex with a
 // condition variable, so a release that comes before the thread has gone to
 // sleep is never lost. Transcript lines go to the chat transcript (chat.h).
 #pragma once
@@ -56,3 +57,9 @@ bool mpSessionThreadExists();
 // waiting and is resumed, else -1.
 void mpHoldSessionThread();
 int mpReleaseSessionThread(bool drop);
+
+// Runs a driving session of the race over the connection (RunDrivingSession
+// with the session thread held, the race's timer running the link's
+// steps); a player who leaves the race sends the peer's race its end. 1
+// when it could not start, or no connection waits between races.
+int mpRunDrivingSession();

@@ -792,7 +792,7 @@ void torvaWindow::CmMultiplayerRace() {
             this,
             [this](bool host, int32_t track) {
                 DrainChat();
-                flow_.SetRole(host ? kRoleHost : kRoleJoiner);
+                flow_.SetRole(host ? NetRole::Host : NetRole::Joiner);
                 SelectTrack(track);
                 gameTrace("multiplayer %s on %s", host ? "host" : "joiner", trackDirName(track));
             },
@@ -800,7 +800,7 @@ void torvaWindow::CmMultiplayerRace() {
                 DrainChat();
                 CloseConnection();
                 gameTrace("multiplayer connection ended");
-                flow_.SetRole(kRoleSingle);
+                flow_.SetRole(NetRole::Single);
                 if (flow_.GetGameType() == kGameMultiplayer) flow_.SetGameType(kGameSingleRace);
             });
     if (!mpStartConnection(dlg.Sponsor(), *sessionView_)) return;
@@ -808,6 +808,19 @@ void torvaWindow::CmMultiplayerRace() {
         chat_->Clear();
     else
         ToggleChatWindow();
+}
+
+bool torvaWindow::inMultiplayerSession() { return mpSessionThreadExists(); }
+
+bool torvaWindow::confirmStopMultiplayer() {
+    return winMessageBox({true, false, "Are you sure you want to stop multiplayer?", "Kest2 Multiplayer",
+                          WinButtons::yesNo, WinIcon::question}) == winIdYes;
+}
+
+// The peer is told this side logged off as the connection closes.
+void torvaWindow::leaveMultiplayer() {
+    discardReplay();
+    CloseConnection();
 }
 
 void torvaWindow::CmDriverInfo() {
@@ -846,7 +859,7 @@ void torvaWindow::CmCarSets() {
 
 void torvaWindow::CmRealism() {
     const int32_t phase = flow_.GetPhase();
-    const bool locked = realismLocked(flow_.Role() == kRoleJoiner, phase,
+    const bool locked = realismLocked(flow_.Role() == NetRole::Joiner, phase,
                                       flow_.GetGameType() == kGameChampionship);
     torvaRealismDlg dlg(this, resDialogForLayout({22012, 22013}, uiScreenLayout()), locked);
     if (dlg.Execute() == IDOK) refreshTrackInfo();

@@ -224,9 +224,9 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     void redrawMenuBar() override;
     void updateTitle() override { UpdateTitle(); }
     bool querySaveGame() override;
-    bool inMultiplayerSession() override { return false; }
-    bool confirmStopMultiplayer() override { return true; }
-    void leaveMultiplayer() override {}
+    bool inMultiplayerSession() override;
+    bool confirmStopMultiplayer() override;
+    void leaveMultiplayer() override;
     void discardReplay() override;
     void shutdownSound() override;
     void freeEnvironment() override { env_.FreeEnvironment(); }

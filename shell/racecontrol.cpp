@@ -8,10 +8,11 @@
 // a championship race runs its calendar entry's laps and is taken into the
 // season with the grid it started from. A session runs through the race loop with the player's car in the
 // player state, its record following its physics, the physics reading the
-// controls.
+// controls; in a two-player weekend the session runs over the connection.
 #include "shell/racecontrol.h"
 
 #include "input_sound/controls.h"
+#include "multiplayer/session.h"
 #include "platform/win/clock.h"
 #include "presentation/carmodels.h"
 #include "presentation/raceview.h"
@@ -19,6 +20,7 @@
 #include "sim/car.h"
 #include "sim/options.h"
 #include "sim/physics.h"
+#include "sim/racelink.h"
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
 #include "sim/records.h"
@@ -180,7 +182,7 @@ constexpr int kMostAccelerateSteps = 30000;
 int GameRaceControl::runDrivingSession() {
     FieldRunning running;
     physSetDriverInputs(&ctrlDriverInputs());
-    const int failed = RunDrivingSession();
+    const int failed = raceTwoPlayer() ? mpRunDrivingSession() : RunDrivingSession();
     physSetDriverInputs(nullptr);
     return failed;
 }

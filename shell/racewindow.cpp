@@ -8,6 +8,7 @@
 #include "presentation/raceview.h"
 #include "shell/gametrace.h"
 #include "sim/car.h"
+#include "sim/racelink.h"
 #include "sim/roster.h"
 #include "sim/setup.h"
 #include "sim/snapshots.h"
@@ -60,6 +61,12 @@ void GameRaceWindow::gfxPresentFrame() {
     gameTrace("gauges rpm %d speed %d", static_cast<int>(cockpitDrawGauges().rpm),
               static_cast<int>(cockpitDrawGauges().speed));
     gameTrace("setup wing %d %d", static_cast<int>(setupGetWing(0)), static_cast<int>(setupGetWing(1)));
+    // Over the link: where the other player's car is shown (the host's is
+    // slot 1 on the joiner's side).
+    if (raceTwoPlayer()) {
+        const int32_t peer = raceLink().netRole() == NetRole::Host ? raceLink().mpPeerCarSlot() : 1;
+        gameTrace("peer car %d distance %d", static_cast<int>(peer), static_cast<int>(raceviewFieldDistance(peer)));
+    }
 }
 
 void GameRaceWindowCameras::effectSnapshot() { raceviewTakeFieldSnapshot(); }

@@ -28,25 +28,25 @@ FlowEnables FlowEnableRules(const FlowFacts& f) {
     const int32_t p = f.phase;
     const int32_t sp = SessionPhaseOf(p);
     const bool championship = f.gameType == kGameChampionship;
-    const bool hostIdle = f.role == kRoleHost && !f.simulationRunning;
+    const bool hostIdle = f.role == NetRole::Host && !f.simulationRunning;
     const bool seasonGoesOn = championship && p == kShellPhaseRaceOver && f.seasonRacesRemain;
     FlowEnables e;
     e.goButton = p == kShellPhaseRaceOver ? ButtonState::off
-                 : f.role == kRoleSingle  ? ButtonState::on
+                 : f.role == NetRole::Single  ? ButtonState::on
                                           : ButtonState::keep;
     e.goItem = p != kShellPhaseRaceOver && !hostIdle && !(p == 7 && f.playerOut);
-    const bool accelerate = p == 7 && f.role == kRoleSingle;
+    const bool accelerate = p == 7 && f.role == NetRole::Single;
     e.nextButton = (p >= 0 && p <= 5 &&
-                    (f.role == kRoleSingle || (f.role == kRoleHost && f.simulationRunning))) ||
+                    (f.role == NetRole::Single || (f.role == NetRole::Host && f.simulationRunning))) ||
                    seasonGoesOn || accelerate;
     e.nextItem =
-        (!(p >= 6 && p <= 10) && f.role != kRoleJoiner && !hostIdle) || seasonGoesOn || accelerate;
+        (!(p >= 6 && p <= 10) && f.role != NetRole::Joiner && !hostIdle) || seasonGoesOn || accelerate;
     e.garage = p != 7 && p != kShellPhaseRaceOver;
     e.standings = !(p == 0 || p == 1 || p == kShellPhaseTesting || p == kShellPhaseTestingResume);
     e.replay = true;
-    e.realism = f.role == kRoleSingle;
-    e.browseTracks = f.role == kRoleSingle;
-    e.trackItems = f.role == kRoleSingle || (f.role == kRoleHost && f.trackAtPeer);
+    e.realism = f.role == NetRole::Single;
+    e.browseTracks = f.role == NetRole::Single;
+    e.trackItems = f.role == NetRole::Single || (f.role == NetRole::Host && f.trackAtPeer);
     e.trackMenu = !championship && f.gameType != kGameNoMenu;
     e.save = (sp >= 3 && sp <= 8) || championship;
     e.fileNew = f.gameType == kGameSingleRace || championship;
@@ -108,7 +108,7 @@ bool WeekendFlow::SetGameType(int32_t type) {
     if (gameType_ == kGameMultiplayer && view_.inMultiplayerSession()) {
         if (!view_.confirmStopMultiplayer()) return false;
         view_.leaveMultiplayer();
-        role_ = kRoleSingle;
+        role_ = NetRole::Single;
     }
     view_.checkGameType(gameType_, false);
     gameType_ = type;
@@ -148,7 +148,8 @@ void WeekendFlow::SetPhase(int32_t phase) {
     }
     view_.redrawMenuBar();
     enterPhase(sp);
-    if (role_ == kRoleHost && race_.trackLoaded()) StartSession();
+    sessionStarted_ = false;
+    if (role_ == NetRole::Host && race_.trackLoaded()) StartSession();
     if (phase == kShellPhaseRaceOver && gameType_ == kGameChampionship) endOfChampionshipRace();
     inSetPhase_ = false;
 }
@@ -267,10 +268,14 @@ void WeekendFlow::StartSession() {
         return;
     }
     race_.syncTickPhase();
+    sessionStarted_ = true;
 }
 
 bool WeekendFlow::RunSession() {
-    if (role_ == kRoleSingle) StartSession();
+    // A host whose circuit was loaded started the phase's session as the
+    // phase came; every other side starts it here.
+    if (!sessionStarted_) StartSession();
+    sessionStarted_ = false;
     if (race_.runDrivingSession() != 0) return false;
     race_.setMark(WeekendMark::qualifying, false);
     race_.setMark(WeekendMark::race, false);
@@ -343,12 +348,12 @@ void WeekendFlow::CmNextSession() {
         // Raised as a guard: nothing opens over the change.
         childOpen_ = true;
         view_.discardReplay();
-        if (role_ == kRoleSingle) view_.shutdownSound();
+        if (role_ == NetRole::Single) view_.shutdownSound();
         SetPhase(phase_ + 1);
         childOpen_ = false;
         break;
     case 7:
-        if (role_ != kRoleSingle) break;
+        if (role_ != NetRole::Single) break;
         childOpen_ = true;
         race_.finishWithoutPlayer();
         childOpen_ = false;

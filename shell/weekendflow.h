@@ -7,6 +7,8 @@
 // small interfaces below, so that a test can walk a weekend with fakes.
 #pragma once
 
+#include "sim/racelink.h"
+
 #include <cstdint>
 #include <string>
 
@@ -27,9 +29,6 @@ enum : int32_t {
     kShellPhaseTestingResume = 10,
 };
 
-// The multiplayer role.
-enum NetRole : int32_t { kRoleSingle = 0, kRoleHost = 1, kRoleJoiner = 2 };
-
 // Race control's session phase of a main-window phase: testing counts as
 // practice (9 -> 0, 10 -> 1).
 int32_t SessionPhaseOf(int32_t phase);
@@ -40,7 +39,7 @@ bool PhaseSessionStarted(int32_t phase);
 struct FlowFacts {
     int32_t gameType = kGameSingleRace;
     int32_t phase = 0;
-    int32_t role = kRoleSingle;
+    NetRole role = NetRole::Single;
     bool simulationRunning = false;
     bool playerOut = false;          // the player's car has its out-of-race flag
     bool seasonRacesRemain = false;  // championship: races of the calendar not yet run
@@ -197,15 +196,15 @@ class WeekendFlow {
     void ResetWeekend();
     // Starts the session of the phase in race control.
     void StartSession();
-    // Starts (single player), runs and ends the session of the phase; false
-    // when the session could not start.
+    // Starts (unless the host's phase started it already), runs and ends
+    // the session of the phase; false when the session could not start.
     bool RunSession();
     // After the race window closed: an unstarted session is now under way.
     void SessionLeft();
     void CmNextSession();
 
-    int32_t Role() const { return role_; }
-    void SetRole(int32_t role) { role_ = role; }
+    NetRole Role() const { return role_; }
+    void SetRole(NetRole role) { role_ = role; }
     void SetRestoring(bool on) { restoring_ = on; }
     bool Restoring() const { return restoring_; }
     void SetSimulationRunning(bool on) { simulationRunning_ = on; }
@@ -231,11 +230,12 @@ class WeekendFlow {
     SeasonFile& season_;
     int32_t gameType_ = kGameSingleRace;
     int32_t phase_ = 0;
-    int32_t role_ = kRoleSingle;
+    NetRole role_ = NetRole::Single;
     bool restoring_ = false;
     bool simulationRunning_ = false;
     bool childOpen_ = false;
     bool inSetPhase_ = false;
     bool sceneShown_ = false; // the end-of-race scene of this race has played
+    bool sessionStarted_ = false; // the phase's session is started and not yet run
     std::string savedGamePath_;
 };

@@ -178,7 +178,7 @@ FlowEnables enables(ButtonState go, bool goItem, bool nextButton, bool nextItem,
 
 constexpr auto on = ButtonState::on, off = ButtonState::off, keep = ButtonState::keep;
 
-FlowFacts facts(int32_t type, int32_t phase, int32_t role = kRoleSingle, bool running = false, bool out = false,
+FlowFacts facts(int32_t type, int32_t phase, NetRole role = NetRole::Single, bool running = false, bool out = false,
                 bool remain = false) {
     FlowFacts f;
     f.gameType = type;
@@ -205,11 +205,11 @@ TEST(FlowEnableRules, Table) {
          enables(on, true, false, false, true, true, true, true, true, true, true, true)},
         {"race under way: no garage, time can be accelerated", facts(1, 7),
          enables(on, true, true, true, false, true, true, true, true, true, true, true)},
-        {"player out of the race: no Go item", facts(1, 7, kRoleSingle, false, true),
+        {"player out of the race: no Go item", facts(1, 7, NetRole::Single, false, true),
          enables(on, false, true, true, false, true, true, true, true, true, true, true)},
         {"race over in a single race", facts(1, 8),
          enables(off, false, false, false, false, true, true, true, true, true, true, true)},
-        {"championship race over, races remain", facts(2, 8, kRoleSingle, false, false, true),
+        {"championship race over, races remain", facts(2, 8, NetRole::Single, false, false, true),
          enables(off, false, true, true, false, true, true, true, false, true, true, true)},
         {"championship finished", facts(2, 8),
          enables(off, false, false, false, false, true, true, true, false, true, true, true)},
@@ -219,13 +219,13 @@ TEST(FlowEnableRules, Table) {
          enables(on, true, false, false, true, false, true, true, true, false, false, false)},
         {"testing under way", facts(0, 10),
          enables(on, true, false, false, true, false, true, true, true, false, false, false)},
-        {"host with the simulation idle", facts(3, 0, kRoleHost),
+        {"host with the simulation idle", facts(3, 0, NetRole::Host),
          enables(keep, false, false, false, true, false, false, false, true, false, false, true)},
-        {"host with the simulation running", facts(3, 2, kRoleHost, true),
+        {"host with the simulation running", facts(3, 2, NetRole::Host, true),
          enables(keep, true, true, true, true, true, false, false, true, false, false, true)},
-        {"joiner", facts(3, 2, kRoleJoiner, true),
+        {"joiner", facts(3, 2, NetRole::Joiner, true),
          enables(keep, true, false, false, true, true, false, false, true, false, false, true)},
-        {"joiner after the race", facts(3, 8, kRoleJoiner, true),
+        {"joiner after the race", facts(3, 8, NetRole::Joiner, true),
          enables(off, false, false, false, false, true, false, false, true, true, false, true)},
         {"type without a menu entry", facts(4, 0),
          enables(on, true, true, true, true, false, true, true, false, false, false, true)},
@@ -250,7 +250,7 @@ TEST(FlowEnableRules, Table) {
 }
 
 TEST(FlowEnableRules, HostTrackItemsFollowThePeer) {
-    FlowFacts f = facts(3, 0, kRoleHost, true);
+    FlowFacts f = facts(3, 0, NetRole::Host, true);
     EXPECT_FALSE(FlowEnableRules(f).trackItems);
     f.trackAtPeer = true;
     EXPECT_TRUE(FlowEnableRules(f).trackItems);
@@ -262,7 +262,7 @@ TEST(FlowTexts, CaptionsLabelsAndScenes) {
     EXPECT_STREQ(GoCaption(10), "Resume Testing");
     EXPECT_EQ(GoCaption(11), nullptr);
     EXPECT_STREQ(NextSessionCaption(facts(1, 8)), "It's Race Day!");
-    EXPECT_STREQ(NextSessionCaption(facts(2, 8, kRoleSingle, false, false, true)), "Next Championship Season Race");
+    EXPECT_STREQ(NextSessionCaption(facts(2, 8, NetRole::Single, false, false, true)), "Next Championship Season Race");
     EXPECT_STREQ(NextSessionCaption(facts(2, 8)), "Championship Season Finished");
     EXPECT_STREQ(NextSessionCaption(facts(0, 9)), "It's Preseason!");
 
@@ -435,20 +435,52 @@ TEST_F(WeekendFlowTest, CancelToTheSaveOfferKeepsTheWeekend) {
 
 TEST_F(WeekendFlowTest, NoToStoppingMultiplayerChangesNothing) {
     ASSERT_TRUE(flow.SetGameType(kGameMultiplayer));
-    flow.SetRole(kRoleHost);
+    flow.SetRole(NetRole::Host);
     view.multiplayer = true;
     view.stopAnswer = false;
     view.log.clear();
     EXPECT_FALSE(flow.SetGameType(kGameSingleRace));
     EXPECT_EQ(flow.GetGameType(), kGameMultiplayer);
-    EXPECT_EQ(flow.Role(), kRoleHost);
+    EXPECT_EQ(flow.Role(), NetRole::Host);
     EXPECT_EQ(view.checked, std::vector<int32_t>{kGameMultiplayer});
     EXPECT_EQ(view.log, (std::vector<std::string>{"query", "confirm"}));
 
     view.stopAnswer = true;
     EXPECT_TRUE(flow.SetGameType(kGameSingleRace));
-    EXPECT_EQ(flow.Role(), kRoleSingle);
+    EXPECT_EQ(flow.Role(), NetRole::Single);
     EXPECT_FALSE(view.multiplayer);
+}
+
+// Every role's Go starts the phase's session exactly once: a host with its
+// circuit loaded started it as the phase came, every other side at Go.
+TEST_F(WeekendFlowTest, GoStartsTheSessionOnceInEveryRole) {
+    struct Case {
+        const char* name;
+        NetRole role;
+        bool loaded;
+        std::vector<std::string> atPhase, atGo;
+    };
+    const Case cases[] = {
+        {"single", NetRole::Single, true, {}, {"start practice", "run", "records practice"}},
+        {"host, circuit loaded", NetRole::Host, true, {"start practice"}, {"run", "records practice"}},
+        {"host, circuit not yet loaded", NetRole::Host, false, {}, {"start practice", "run", "records practice"}},
+        {"joiner", NetRole::Joiner, true, {}, {"start practice", "run", "records practice"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        race = FakeRace{};
+        race.loaded = c.loaded;
+        flow.SetRole(c.role);
+        flow.SetPhase(0);
+        EXPECT_EQ(race.log, c.atPhase);
+        race.log.clear();
+        ASSERT_TRUE(flow.RunSession());
+        EXPECT_EQ(race.log, c.atGo);
+        // The next Go on the same phase starts it again.
+        race.log.clear();
+        ASSERT_TRUE(flow.RunSession());
+        EXPECT_EQ(race.log, (std::vector<std::string>{"start practice", "run", "records practice"}));
+    }
 }
 
 // After each championship race the season file takes the result and the

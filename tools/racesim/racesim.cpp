@@ -951,21 +951,12 @@ bool runSession(Run& run, const Phase& phase, int lapsChoice) {
         carSetStateHandlers(kStatePlayer, kSubCaution, {nullptr, pilotCarUpdate, nullptr});
         setCarState(raceRoots().player, kStatePlayer, kSubGreen);
     }
-    if (run.net) {
-        frames.raceOverLink(run.net);
-        run.net->netSyncStartSession();
-    }
+    if (run.net) frames.raceOverLink(run.net);
     raceLoopSyncTickPhase(0);
     raceLoopStepInline(!options.physicsThread);
-    // Over the link the connection owns the timer and the physics thread.
-    const bool ticking = !run.net || raceLoopStartTickSource();
-    const int failed = ticks > 0 && ticking ? RunDrivingSession() : !ticking;
-    if (run.net && ticking) {
-        raceLoopEndSimulationThread();
-        timerStop();
-    }
+    const auto drive = [ticks] { return ticks > 0 ? RunDrivingSession() : 0; };
+    const int failed = run.net ? netRaceDrive(*run.net, drive) : drive();
     raceLoopStepInline(false);
-    if (run.net) run.net->netSyncEndSession();
     // The joiner's laps are counted by the host and come with the running order.
     const CarRecord* own = raceRoots().player;
     if (run.net && run.net->netRole() == NetRole::Joiner && own) {
