@@ -64,7 +64,7 @@ standingsButton() { xdotool mousemove --window "$main" 82 353 click 1; }
 raceWindow() {
   race=
   for w in $(xdotool search --onlyvisible --class torva 2>/dev/null); do
-    [ "$w" = "$main" ] || case $(xdotool getwindowname "$w") in *Errors* | *Standings* | *Results*) ;; *) race=$w ;; esac
+    [ "$w" = "$main" ] || case $(xdotool getwindowname "$w") in *Errors* | *Standings* | *Results* | *Online\ Chat*) ;; *) race=$w ;; esac
   done
   [ -n "$race" ]
 }

@@ -151,9 +151,9 @@ grep -q "^multiplayer connection ended" "$dir/trace2" && failBoth "No to the que
 stopQuestion y
 await 10 "grep -q '^multiplayer connection ended\$' '$dir/trace2'" || failBoth "Yes did not end the joiner's connection"
 await 10 "grep -q '^multiplayer connection ended\$' '$dir/trace'" || failBoth "the host's connection did not end"
-grep -q "^transcript: Leaving Race" "$dir/err" || failBoth "the host was not told the joiner left the race"
-grep -q "^transcript: Logged Off" "$dir/err" || failBoth "the host was not told the joiner logged off"
-grep -q "^transcript: Leaving Race" "$dir/err2" || failBoth "the joiner was not told the host left the race"
+grep -q "^transcript: \(\[[0-9:]*\] \)\{0,1\}Leaving Race" "$dir/err" || failBoth "the host was not told the joiner left the race"
+grep -q "^transcript: \(\[[0-9:]*\] \)\{0,1\}Logged Off" "$dir/err" || failBoth "the host was not told the joiner logged off"
+grep -q "^transcript: \(\[[0-9:]*\] \)\{0,1\}Leaving Race" "$dir/err2" || failBoth "the joiner was not told the host left the race"
 onJoiner
 game=$game2 game2=
 fileExit
