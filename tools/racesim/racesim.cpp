@@ -1022,6 +1022,8 @@ void prepareField(const RaceSimOptions& options, uint32_t seed) {
     setup.cars = options.cars;
     setup.seed = seed;
     sessionPrepareField(setup);
+    // A saved race records the car-count option the game makes its field from.
+    setOption(0, OPT_CAR_COUNT, options.cars);
     if (options.pilot) rosterAssignPlayerSlot();
     pilotReset();
     weekendReset();
@@ -1122,6 +1124,14 @@ int runSessions(const RaceSimOptions& given, std::FILE* out, std::FILE* err, Rac
     RaceSimOptions options = given;
     if (!options.loadFile.empty() && !takeSavedShape(&options, err)) return 1;
     if (options.season == 0 && !loadCircuit(options, options.track, err)) return 1;
+    // A saved race names its circuit by its place in the home tree's list,
+    // as the game's list has it.
+    if (options.saveAt >= 0 && options.season == 0) {
+        if (trackScanDirs() == 0 && trackFindDir(options.track.c_str()) >= 0)
+            trackSetCurrent(trackFindDir(options.track.c_str()));
+        errClear();
+        fileChdir(libHomeDir());
+    }
 
     AudioCaptureConfig capture;
     OutFile wav;
