@@ -990,7 +990,12 @@ bool runSession(Run& run, const Phase& phase, int lapsChoice) {
                      static_cast<int>(options.saveAt));
         return false;
     }
-    if (saving) return saveGame(options.saveFile, "race", run.err);
+    if (saving) {
+        // The game's weekend stands in its race-resume phase while a race
+        // is under way (the block drops back to the start in the first laps).
+        weekendState().phase = kPhaseRaceResume;
+        return saveGame(options.saveFile, "race", run.err);
+    }
     if (phase.kind == Kind::Qualify && raceQualTimeLeft() == 0) {
         // The time is up: with no player's car to take the flag, the
         // session ends with the time.
