@@ -95,7 +95,10 @@ ObjSlot carPaint(int32_t paint) {
 void drawCar(const RaceViewCar& car) {
     const ObjSlot object = carPaint(car.paint);
     if ((car.damage & ~kDamageDisabled) == 0) {
+        carSetModelWheels(car.speed, car.tyreMaker);
+        carSetModelWheelAngles(car.wheelAngle, car.steerAngle);
         dlDrawObject(object);
+        carSetModelWheelAngles(0, 0);
         return;
     }
     carSetWheelSlots(car.speed, car.tyreMaker);
@@ -490,7 +493,8 @@ namespace {
 // The field as the frame's held section saw it: slot and place of each car.
 struct FrameCar {
     int32_t slot, distance, lateral, heading, wheelRate;
-    uint32_t damage;
+    uint32_t damage, wheelAngle;
+    int32_t steerAngle;
 };
 std::vector<FrameCar> frameCars;
 
@@ -504,7 +508,7 @@ int32_t fieldFromSnapshot(int32_t eyeSlot) {
     for (const FrameCar& car : frameCars) {
         if (car.slot == eyeSlot) followed = int32_t(field.size());
         field.push_back({car.distance, car.lateral, car.wheelRate, rosterCarItem(car.slot), car.damage,
-                         rosterTireIndex(car.slot), car.heading});
+                         rosterTireIndex(car.slot), car.heading, car.wheelAngle, car.steerAngle});
     }
     return followed;
 }
@@ -518,7 +522,8 @@ void raceviewTakeFieldSnapshot() {
         const CarSnapshot& snap = snapBankB(slot);
         if (snap.car)
             frameCars.push_back(
-                {slot, snap.distance, snap.lateral, snap.heading, snap.wheelRate, snap.damage});
+                {slot, snap.distance, snap.lateral, snap.heading, snap.wheelRate, snap.damage, snap.wheelAngle,
+                 snap.steerAngle});
     }
 }
 

@@ -20,6 +20,8 @@ struct RaceViewCar {
     uint32_t damage; // the damage word: damaged parts draw broken or missing
     int32_t tyreMaker;
     int32_t heading = 0; // binary angle, relative to the track's direction
+    uint32_t wheelAngle = 0; // the wheels' turn about their axles
+    int32_t steerAngle = 0; // the front wheels' steering
 };
 
 // Loads TRACKS/<track>/ (geometry, circuit, sky and horizon objects), the
