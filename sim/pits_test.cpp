@@ -440,6 +440,32 @@ TEST_F(Pits, TheCrewsHeightFollowsItsStep) {
     for (const auto& r : rows) EXPECT_EQ(pitCrewHeight(r.code), r.height) << r.code;
 }
 
+// The jack's lift the view raises the player's car by: the crew's height
+// over the base while the stop runs, nothing before its first lift (even
+// after a stop that ended in the air) and nothing once the stop is over.
+TEST_F(Pits, TheJackLiftsThePlayersCarWhileTheStopRuns) {
+    player->pose.z = 1000;
+    player->bodyHeight = 250;
+    instructionsAsSet();
+    pitSetRequest(1, 1);
+    StepPitStop(player, 1);
+    EXPECT_EQ(pitJackLift(), 0) << "on its wheels as the stop starts";
+    const struct {
+        int32_t code, lift;
+    } rows[] = {{3, 500}, {4, 1000}, {5, 1500}, {6, 2000}, {16, 2000}, {13, 1000}, {15, 0}, {11, 2000}};
+    for (const auto& r : rows) {
+        pitCrewHeight(r.code);
+        EXPECT_EQ(pitJackLift(), r.lift) << r.code;
+    }
+    pitSetRequest(1, 0);
+    EXPECT_EQ(pitJackLift(), 0) << "no stop";
+    // The next stop, planned lower down, starts on its wheels again.
+    player->pose.z = 0;
+    pitSetRequest(1, 1);
+    PlanPitStop(player);
+    EXPECT_EQ(pitJackLift(), 0) << "a new stop after one left in the air";
+}
+
 TEST_F(Pits, TheTimerRunsWithTheStopAndSwitchesItselfOff) {
     instructionsAsSet();
     raceSetClock(1000);

@@ -294,6 +294,42 @@ TEST_F(RaceView, TheWheelsRollWithTheCarAndTheFrontOnesSteer) {
     raceviewCloseDisplay();
 }
 
+// A car on the air jack stands higher in the chase view (the rows of its
+// body move up the picture) and its cockpit eye rises with it (the horizon
+// moves down); on the ground again both are as they were.
+TEST_F(RaceView, ACarOnTheJackAndItsEyeRiseWithTheLift) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    RaceViewCar& car = raceviewCars()[0];
+    // The lowest row of the followed car's body in the chase view.
+    const auto chaseBottom = [&](int32_t lift) {
+        car.height = lift;
+        raceviewDrawView(kRaceViewChase, 0, 0);
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        const ScreenPicture& p = displayHeadlessScreen().lastPicture();
+        int bottom = 0;
+        for (int y = 200; y < 480; ++y)
+            if (teamColours(p, 200, y, 440, y + 1) > 0) bottom = y;
+        return bottom;
+    };
+    const auto cockpit = [&](int32_t lift) {
+        car.height = lift;
+        raceviewDrawCockpit(0, 0);
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return displayHeadlessScreen().lastPicture().pixels;
+    };
+    errClear();
+    const int ground = chaseBottom(0);
+    EXPECT_LT(chaseBottom(kPitJackTop), ground) << "the car up on the jack";
+    EXPECT_EQ(chaseBottom(0), ground) << "down again";
+    const std::vector<uint8_t> eye = cockpit(0);
+    EXPECT_NE(cockpit(kPitJackTop), eye) << "the eye up with the car";
+    EXPECT_EQ(cockpit(0), eye) << "down again";
+    EXPECT_EQ(errFlag, 0);
+    raceviewCloseDisplay();
+}
+
 // From the cockpit of a car with a dented nose the nose shows ahead of the
 // eye, across the middle of the view; a destroyed one is gone.
 TEST_F(RaceView, TheCockpitShowsTheCarsDentedNose) {
