@@ -49,6 +49,7 @@ struct Models {
     ObjectRecord* damaged[kDamagedCount] = {};
     int32_t style = 0;
     ObjSlot wheelSlots[kWheelNodes];
+    ObjSlot wheelNodes[kWheelNodes]; // their placement nodes
     ObjSlot figureSlot;
     DlNode figureModel;
     CarPartModels parts[kCarModelParts];
@@ -156,9 +157,22 @@ void carSetModelWheels(int32_t speed, int32_t tyreMaker) {
         objSetSlotModel(m.wheelSlots[k], rootOf(carWheelModel(speed, tyreMaker, k >= 2)));
 }
 
+void carSetModelWheelAngles(uint32_t spin, int32_t steer) {
+    constexpr uint32_t kHalfTurn = 0x80000000u;
+    const uint32_t turn = uint32_t(steer);
+    const uint32_t heading[kWheelNodes] = {turn, turn - kHalfTurn, 0, kHalfTurn};
+    for (int k = 0; k < kWheelNodes; ++k) {
+        const uint32_t roll = k % 2 == 0 ? spin : 0u - spin;
+        objSetAngles(m.wheelNodes[k], int32_t(heading[k]), int32_t(roll), 0);
+    }
+}
+
 void carSetupModelNodes() {
     ObjectRecord* body = carCurrentBody();
-    for (int k = 0; k < kWheelNodes; ++k) m.wheelSlots[k] = itemModelSlot(body, k);
+    for (int k = 0; k < kWheelNodes; ++k) {
+        m.wheelSlots[k] = itemModelSlot(body, k);
+        m.wheelNodes[k] = body ? objGetItem(body, k) : ObjSlot{};
+    }
     m.figureSlot = itemModelSlot(body, kFigureItem);
     m.figureModel = objSlotModel(m.figureSlot);
     carSetModelWheels(1, 0);

@@ -34,6 +34,11 @@ ObjectRecord* carWheelModel(int32_t speed, int32_t tyreMaker, int rear);
 // The front wheel for speed and maker into the current body's wheel nodes 0
 // and 1, the rear one into 2 and 3.
 void carSetModelWheels(int32_t speed, int32_t tyreMaker);
+// The current body's wheel nodes turned for a wheel's turn about its axle
+// and a steering angle (binary angles): the front wheels steer, the right
+// ones face the other way and turn backwards in their own frame. (0, 0)
+// stands them straight, as the other drawings of the shared body want them.
+void carSetModelWheelAngles(uint32_t spin, int32_t steer);
 // Takes the wheel nodes (items 0-3) and the figure node (item 4) of the
 // current body, keeps the figure's model and fits standing wheels (speed 1,
 // tyre maker 0).

@@ -34,6 +34,7 @@
 #include "presentation/pitcrew.h"
 #include "sim/options.h"
 #include "sim/physics.h"
+#include "sim/pits.h"
 #include "sim/roster.h"
 #include "sim/snapshots.h"
 #include "sim/track.h"
@@ -95,7 +96,10 @@ ObjSlot carPaint(int32_t paint) {
 void drawCar(const RaceViewCar& car) {
     const ObjSlot object = carPaint(car.paint);
     if ((car.damage & ~kDamageDisabled) == 0) {
+        carSetModelWheels(car.speed, car.tyreMaker);
+        carSetModelWheelAngles(car.wheelAngle, car.steerAngle);
         dlDrawObject(object);
+        carSetModelWheelAngles(0, 0);
         return;
     }
     carSetWheelSlots(car.speed, car.tyreMaker);
@@ -113,6 +117,7 @@ void listObjects(const WorldPose& eye, int32_t distance) {
             if (ptrdiff_t(k) == eyeCar) continue;
             WorldPose pose;
             trackToWorld(&pose, car.distance, car.lateral);
+            pose.z = wrapAdd(pose.z, car.height);
             pose.heading = wrapAdd(pose.heading, car.heading);
             effectListAdd({kObjListCar, int32_t(k), car.distance, car.lateral, pose.x, pose.y, pose.z,
                            BinaryAngle(pose.heading), BinaryAngle(pose.pitch), BinaryAngle(pose.bank)});
@@ -385,13 +390,22 @@ void drawFromCamera(const WorldPose& eye, BinaryAngle viewAngle) {
 
 } // namespace
 
-void raceviewDrawFrame(int32_t distance, int32_t lateral, int32_t heading) {
+namespace {
+
+// The view from an eye `height` above the road at the place.
+void drawFromAbove(int32_t distance, int32_t lateral, int32_t heading, int32_t height) {
     distance = wrapLap(distance);
     WorldPose eye;
-    trackToWorldAbove(&eye, distance, lateral, kEyeHeight);
+    trackToWorldAbove(&eye, distance, lateral, height);
     // The road's slope and banking tilt the eye with it.
     eye.heading = wrapAdd(eye.heading, heading);
     drawFrom(eye, distance, heading, kWideView);
+}
+
+} // namespace
+
+void raceviewDrawFrame(int32_t distance, int32_t lateral, int32_t heading) {
+    drawFromAbove(distance, lateral, heading, kEyeHeight);
 }
 
 void raceviewViewCamera(RaceViewKind view, int32_t car, WorldPose* eye, BinaryAngle* viewAngle) {
@@ -444,7 +458,8 @@ void raceviewDrawCockpit(int32_t car, int32_t heading) {
     const RaceViewCar& c = scene.cars.at(size_t(car));
     eyeCar = car;
     mirrorsOn = true;
-    raceviewDrawFrame(c.distance, c.lateral, wrapAdd(c.heading, heading));
+    // The eye rises with the car on the jack.
+    drawFromAbove(c.distance, c.lateral, wrapAdd(c.heading, heading), wrapAdd(kEyeHeight, c.height));
     mirrorsOn = false;
     eyeCar = -1;
     // The car's own broken front, from the eye in the car's frame.
@@ -490,7 +505,8 @@ namespace {
 // The field as the frame's held section saw it: slot and place of each car.
 struct FrameCar {
     int32_t slot, distance, lateral, heading, wheelRate;
-    uint32_t damage;
+    uint32_t damage, wheelAngle;
+    int32_t steerAngle, height;
 };
 std::vector<FrameCar> frameCars;
 
@@ -504,7 +520,7 @@ int32_t fieldFromSnapshot(int32_t eyeSlot) {
     for (const FrameCar& car : frameCars) {
         if (car.slot == eyeSlot) followed = int32_t(field.size());
         field.push_back({car.distance, car.lateral, car.wheelRate, rosterCarItem(car.slot), car.damage,
-                         rosterTireIndex(car.slot), car.heading});
+                         rosterTireIndex(car.slot), car.heading, car.wheelAngle, car.steerAngle, car.height});
     }
     return followed;
 }
@@ -518,7 +534,8 @@ void raceviewTakeFieldSnapshot() {
         const CarSnapshot& snap = snapBankB(slot);
         if (snap.car)
             frameCars.push_back(
-                {slot, snap.distance, snap.lateral, snap.heading, snap.wheelRate, snap.damage});
+                {slot, snap.distance, snap.lateral, snap.heading, snap.wheelRate, snap.damage, snap.wheelAngle,
+                 snap.steerAngle, snap.car == raceRoots().player ? pitJackLift() : 0});
     }
 }
 

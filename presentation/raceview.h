@@ -20,6 +20,9 @@ struct RaceViewCar {
     uint32_t damage; // the damage word: damaged parts draw broken or missing
     int32_t tyreMaker;
     int32_t heading = 0; // binary angle, relative to the track's direction
+    uint32_t wheelAngle = 0; // the wheels' turn about their axles
+    int32_t steerAngle = 0; // the front wheels' steering
+    int32_t height = 0; // raised above its place on the road (the air jack's lift)
 };
 
 // Loads TRACKS/<track>/ (geometry, circuit, sky and horizon objects), the

@@ -38,7 +38,8 @@ int32_t replaySceneField(const ReplayRenderFrame& frame, const ReplayViewState& 
         if (!drawable(car, lap)) continue;
         if (onCar && car.slot == view.followedCar) leftOut = static_cast<int32_t>(field->size());
         field->push_back({car.distance, car.lateral, replayWheelSpeed(car.slot), rosterCarItem(car.slot), car.damage,
-                          rosterTireIndex(car.slot), static_cast<int32_t>(car.heading)});
+                          rosterTireIndex(car.slot), static_cast<int32_t>(car.heading), replayWheelAngle(car.slot),
+                          static_cast<int32_t>(car.steering)});
     }
     return leftOut;
 }

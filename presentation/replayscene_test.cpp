@@ -32,6 +32,7 @@ TEST(ReplayScene, FieldOfAFrame) {
     padding.empty = true;
     frame.cars = {carAt(3, 5000), padding, carAt(41, 6000), carAt(2, -256), carAt(4, lap),
                   carAt(5, 7000, -3000000), carAt(1, 8000)};
+    frame.cars[0].steering = 0xF2000000u;
     ReplayViewState view{};
     view.followedCar = 1;
     std::vector<RaceViewCar> field;
@@ -45,6 +46,8 @@ TEST(ReplayScene, FieldOfAFrame) {
         ASSERT_EQ(field.size(), 2u) << c.camera;
         EXPECT_EQ(field[0].distance, 5000);
         EXPECT_EQ(field[0].paint, rosterCarItem(3)) << "the paint the roster gives slot 3";
+        EXPECT_EQ(field[0].steerAngle, int32_t(0xF2000000u)) << "the front wheels steered as recorded";
+        EXPECT_EQ(field[0].wheelAngle, replayWheelAngle(3)) << "the wheels turned as played";
         EXPECT_EQ(field[1].distance, 8000);
     }
 }

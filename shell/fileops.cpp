@@ -15,6 +15,9 @@
 #include "shell/gametrace.h"
 #include "shell/mainwin.h"
 #include "shell/opensavedlg.h"
+#include "shell/savedesc.h"
+#include "sim/options.h"
+#include "sim/roster.h"
 #include "sim/savegame.h"
 #include "sim/savemodules.h"
 #include "sim/season.h"
@@ -107,6 +110,13 @@ int32_t keepBlock(int mode, int32_t, uint8_t* bytes) {
 
 constexpr SaveModule kBlockOnly[] = {saveBytesModule<kSessionBlockBytes, keepBlock>};
 
+// The car-count option a session block was saved with.
+int32_t blockCarCountOption(const uint8_t* block) {
+    for (int i = 0; i < kSessionBlockOptions; ++i)
+        if (kSessionBlockOptionIds[i] == OPT_CAR_COUNT) return packGetI32(block + kBlockOptions + 4 * i);
+    return 0;
+}
+
 // The game's table: the race's, whose display modules stay empty.
 void useGameModules() { saveSetModules(raceSaveModules()); }
 
@@ -196,6 +206,17 @@ bool torvaWindow::OpenSavedGame(const std::string& hostPath) {
         TrackChangeDone();
     }
     bool restored = false;
+    // The field is made from the car-count option as the circuit loads: a
+    // file saved with another count gets a field of its own size (the
+    // restore sets the option to the file's anyway).
+    const int32_t oldCars = getOption(0, OPT_CAR_COUNT);
+    const int32_t fileCars = blockCarCountOption(peekedBlock);
+    const bool refield = fileCars != oldCars;
+    const bool wasLoaded = race_.trackLoaded();
+    if (refield) {
+        setOption(0, OPT_CAR_COUNT, fileCars);
+        race_.unloadTrack();
+    }
     // The modules are checked against the circuit and field they belong to,
     // a season's area against the calendar.
     const bool calendarRead = head->gameType != kGameChampionship || seasonLoadCalendar() == 0;
@@ -207,6 +228,14 @@ bool torvaWindow::OpenSavedGame(const std::string& hostPath) {
     }
     errClear();
     fileChdir(libHomeDir());
+    if (!restored && refield) {
+        // The old count's field again, as the circuit's reload makes it.
+        setOption(0, OPT_CAR_COUNT, oldCars);
+        race_.unloadTrack();
+        if (wasLoaded) race_.loadTrack();
+        errClear();
+        fileChdir(libHomeDir());
+    }
     if (restored) {
         flow_.TakeRestored(head->gameType, head->phase);
         flow_.SetSavedGamePath(hostPath);

@@ -394,6 +394,8 @@ void PlanPitStop(CarRecord* player) {
     PitStopPlan& p = ps.plan;
     p = PitStopPlan{};
     p.baseHeight = wrapAdd(player->pose.z, player->bodyHeight);
+    // The car stands on its wheels until the jack's first step.
+    ps.crewHeight = p.baseHeight;
     p.startFuel = physFuelNow();
     int32_t* s = p.step;
     if (dmgIsDisabled(player->damage)) {
@@ -560,11 +562,17 @@ int32_t pitCrewHeight(int32_t code) {
     case 12: ps.crewHeight = wrapAdd(base, 1500); break;
     case 6:
     case 10:
-    case 11: ps.crewHeight = wrapAdd(base, 2000); break;
+    case 11: ps.crewHeight = wrapAdd(base, kPitJackTop); break;
     case 15: ps.crewHeight = base; break;
     default: break;
     }
     return ps.crewHeight;
+}
+
+int32_t pitJackLift() {
+    const CarRecord* player = raceRoots().player;
+    if (!player || pitRequested(slotOf(player)) == 0) return 0;
+    return std::clamp(wrapSub(ps.crewHeight, ps.plan.baseHeight), 0, kPitJackTop);
 }
 
 void pitTimerSetOn(bool on) {

@@ -100,6 +100,11 @@ int32_t StepPitStop(CarRecord* player, int slot);
 // The crew's height for a step code: the plan's base plus the code's lift;
 // codes without one keep the last height.
 int32_t pitCrewHeight(int32_t code);
+// How far the air jack has lifted the player's car: while its stop runs,
+// the crew's height over the plan's base (0 to 2000), else 0. The frame
+// reads it in its held section.
+int32_t pitJackLift();
+constexpr int32_t kPitJackTop = 2000;
 
 // Crew step codes.
 enum : int32_t {

@@ -427,17 +427,31 @@ TEST_F(Pits, ADisabledPlayerCarIsTowed) {
     EXPECT_FALSE(pitTimerShown());
 }
 
+// The crew's height follows its step; the jack's lift the view raises the
+// player's car by is that height over the base while the stop runs, nothing
+// once it is over, and nothing as the next stop starts (even after one that
+// ended in the air).
 TEST_F(Pits, TheCrewsHeightFollowsItsStep) {
     player->pose.z = 1000;
     player->bodyHeight = 250;
     instructionsAsSet();
     pitSetRequest(1, 1);
     StepPitStop(player, 1);
+    EXPECT_EQ(pitJackLift(), 0) << "on its wheels as the stop starts";
     const struct {
         int32_t code, height;
     } rows[] = {{3, 1750}, {14, 1750}, {4, 2250}, {13, 2250}, {5, 2750}, {12, 2750}, {6, 3250},
-                {10, 3250}, {11, 3250}, {16, 3250}, {15, 1250}, {2, 1250}, {0, 1250}};
-    for (const auto& r : rows) EXPECT_EQ(pitCrewHeight(r.code), r.height) << r.code;
+                {10, 3250}, {11, 3250}, {16, 3250}, {15, 1250}, {2, 1250}, {0, 1250}, {6, 3250}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(pitCrewHeight(r.code), r.height) << r.code;
+        EXPECT_EQ(pitJackLift(), r.height - 1250) << r.code;
+    }
+    pitSetRequest(1, 0);
+    EXPECT_EQ(pitJackLift(), 0) << "no stop";
+    player->pose.z = 0;
+    pitSetRequest(1, 1);
+    PlanPitStop(player);
+    EXPECT_EQ(pitJackLift(), 0) << "a new stop, lower down, after one left in the air";
 }
 
 TEST_F(Pits, TheTimerRunsWithTheStopAndSwitchesItselfOff) {

@@ -981,7 +981,12 @@ bool runSession(Run& run, const Phase& phase, int lapsChoice) {
                      static_cast<int>(options.saveAt));
         return false;
     }
-    if (saving) return saveGame(options.saveFile, "race", run.err);
+    if (saving) {
+        // The game's weekend stands in its race-resume phase while a race
+        // is under way (the block drops back to the start in the first laps).
+        weekendState().phase = kPhaseRaceResume;
+        return saveGame(options.saveFile, "race", run.err);
+    }
     if (phase.kind == Kind::Qualify && raceQualTimeLeft() == 0) {
         // The time is up: with no player's car to take the flag, the
         // session ends with the time.
@@ -1013,6 +1018,8 @@ void prepareField(const RaceSimOptions& options, uint32_t seed) {
     setup.cars = options.cars;
     setup.seed = seed;
     sessionPrepareField(setup);
+    // A saved race records the car-count option the game makes its field from.
+    setOption(0, OPT_CAR_COUNT, options.cars);
     if (options.pilot) rosterAssignPlayerSlot();
     pilotReset();
     weekendReset();
@@ -1113,6 +1120,14 @@ int runSessions(const RaceSimOptions& given, std::FILE* out, std::FILE* err, Rac
     RaceSimOptions options = given;
     if (!options.loadFile.empty() && !takeSavedShape(&options, err)) return 1;
     if (options.season == 0 && !loadCircuit(options, options.track, err)) return 1;
+    // A saved race names its circuit by its place in the home tree's list,
+    // as the game's list has it.
+    if (options.saveAt >= 0 && options.season == 0) {
+        if (trackScanDirs() == 0 && trackFindDir(options.track.c_str()) >= 0)
+            trackSetCurrent(trackFindDir(options.track.c_str()));
+        errClear();
+        fileChdir(libHomeDir());
+    }
 
     AudioCaptureConfig capture;
     OutFile wav;

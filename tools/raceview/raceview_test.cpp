@@ -255,6 +255,102 @@ TEST_F(RaceView, DamagedCarsDrawThroughTheDamagedBodyAndLeaveTheSharedModelsAsTh
     raceviewCloseDisplay();
 }
 
+// The followed car seen from the chase camera: a turn of its wheels about
+// their axles changes the picture at all four wheels, steering only at the
+// front pair (the upper half of the car, the farther one), and the shared
+// body's wheels stand straight again for the next drawing.
+TEST_F(RaceView, TheWheelsRollWithTheCarAndTheFrontOnesSteer) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    RaceViewCar& car = raceviewCars()[0];
+    const auto frameWith = [&](uint32_t spin, int32_t steer) {
+        car.wheelAngle = spin;
+        car.steerAngle = steer;
+        raceviewDrawView(kRaceViewChase, 0, 0);
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return displayHeadlessScreen().lastPicture();
+    };
+    errClear();
+    const ScreenPicture straight = frameWith(0, 0);
+    // The rows the car's body covers in the chase view (below the middle of
+    // the picture, where the chase test finds it).
+    int top = 480, bottom = 0;
+    for (int y = 200; y < 480; ++y)
+        if (teamColours(straight, 200, y, 440, y + 1) > 0) top = std::min(top, y), bottom = std::max(bottom, y);
+    ASSERT_LT(top, bottom) << "the car in the picture";
+    const int middle = (top + bottom) / 2;
+    // Pixels that differ from the straight frame above and below the middle.
+    const auto apart = [&](const ScreenPicture& p) {
+        std::pair<int, int> n{0, 0};
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (p.at(x, y) != straight.at(x, y)) (y < middle ? n.first : n.second)++;
+        return n;
+    };
+    const struct {
+        const char* what;
+        uint32_t spin;
+        int32_t steer;
+        bool rear;
+    } cases[] = {{"rolled a twentieth of a turn", 0x0CCCCCCDu, 0, true},
+                 {"rolled the other way", 0xF3333333u, 0, true},
+                 {"steered left", 0, 0x0E38E38E, false},
+                 {"steered right", 0, -0x0E38E38E, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::pair<int, int> n = apart(frameWith(c.spin, c.steer));
+        EXPECT_GT(n.first, 20) << "the front wheels";
+        if (c.rear)
+            EXPECT_GT(n.second, 20) << "the rear wheels";
+        else
+            EXPECT_EQ(n.second, 0) << "the rear wheels do not steer";
+    }
+    // The other cars (from the list) take their own wheels.
+    for (size_t k = 1; k < raceviewCars().size(); ++k) raceviewCars()[k].wheelAngle = 0x0CCCCCCDu;
+    EXPECT_GT(apart(frameWith(0, 0)).first, 20) << "the listed cars' wheels, ahead";
+    for (size_t k = 1; k < raceviewCars().size(); ++k) raceviewCars()[k].wheelAngle = 0;
+    EXPECT_EQ(frameWith(0, 0).pixels, straight.pixels) << "straight again";
+    EXPECT_EQ(errFlag, 0);
+    raceviewCloseDisplay();
+}
+
+// A car on the air jack stands higher in the chase view (the rows of its
+// body move up the picture) and its cockpit eye rises with it (the horizon
+// moves down); on the ground again both are as they were.
+TEST_F(RaceView, ACarOnTheJackAndItsEyeRiseWithTheLift) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    RaceViewCar& car = raceviewCars()[0];
+    // The lowest row of the followed car's body in the chase view.
+    const auto chaseBottom = [&](int32_t lift) {
+        car.height = lift;
+        raceviewDrawView(kRaceViewChase, 0, 0);
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        const ScreenPicture& p = displayHeadlessScreen().lastPicture();
+        int bottom = 0;
+        for (int y = 200; y < 480; ++y)
+            if (teamColours(p, 200, y, 440, y + 1) > 0) bottom = y;
+        return bottom;
+    };
+    const auto cockpit = [&](int32_t lift) {
+        car.height = lift;
+        raceviewDrawCockpit(0, 0);
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return displayHeadlessScreen().lastPicture().pixels;
+    };
+    errClear();
+    const int ground = chaseBottom(0);
+    EXPECT_LT(chaseBottom(kPitJackTop), ground) << "the car up on the jack";
+    EXPECT_EQ(chaseBottom(0), ground) << "down again";
+    const std::vector<uint8_t> eye = cockpit(0);
+    EXPECT_NE(cockpit(kPitJackTop), eye) << "the eye up with the car";
+    EXPECT_EQ(cockpit(0), eye) << "down again";
+    EXPECT_EQ(errFlag, 0);
+    raceviewCloseDisplay();
+}
+
 // From the cockpit of a car with a dented nose the nose shows ahead of the
 // eye, across the middle of the view; a destroyed one is gone.
 TEST_F(RaceView, TheCockpitShowsTheCarsDentedNose) {
