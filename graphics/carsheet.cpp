@@ -210,22 +210,22 @@ bool carTextureFits(const MipTexture& texture) {
            texture.pixels.size() == blank.pixels.size();
 }
 
-void BuildMipLevels(MipTexture& texture, const std::array<uint32_t, 256>& palette) {
+void BuildMipLevels(MipTexture& texture, const std::array<uint32_t, 256>& palette, int first, int last) {
     const uint8_t* level0 = texture.pixels.data();
     // A flat block keeps the answer of the block before without a search.
     int32_t lastR = -1, lastG = -1, lastB = -1;
-    uint8_t last = 0;
+    uint8_t answer = 0;
     const auto nearest = [&](int32_t r, int32_t g, int32_t b) {
-        if (r == lastR && g == lastG && b == lastB) return last;
+        if (r == lastR && g == lastG && b == lastB) return answer;
         int64_t best = INT64_MAX;
-        for (int k = kFirstPaintable; k <= kLastPaintable; ++k) {
+        for (int k = first; k <= last; ++k) {
             const uint32_t c = palette[size_t(k)];
             const int64_t dr = int32_t(c >> 16 & 255) - r, dg = int32_t(c >> 8 & 255) - g, db = int32_t(c & 255) - b;
             const int64_t d = dr * dr + dg * dg + db * db;
-            if (d < best) best = d, last = uint8_t(k);
+            if (d < best) best = d, answer = uint8_t(k);
         }
         lastR = r, lastG = g, lastB = b;
-        return last;
+        return answer;
     };
     for (int32_t n = 1; n < texture.levelCount(); ++n) {
         const int32_t w = texture.levelWidth(n), h = texture.levelHeight(n), size = 1 << n;

@@ -25,7 +25,7 @@ inline constexpr int32_t kCarTextureWidth = 128;
 inline constexpr int32_t kCarTextureHeight = 256;
 inline constexpr int32_t kCarTextureLevels = 7;
 
-// Paintable colours, the only ones a rebuilt level is made of.
+// The paint program's paintable colours.
 inline constexpr int kFirstPaintable = 25;
 inline constexpr int kLastPaintable = 175;
 inline constexpr int kDefaultBodyColour = 35;
@@ -73,7 +73,7 @@ void carCopyAllFromTexture(const MipTexture& texture, uint8_t* sheet);
 MipTexture carNewTexture(uint8_t colour);
 // True when the texture has the car texture's size and levels.
 bool carTextureFits(const MipTexture& texture);
-// Levels 1 and up from level 0: each texel is the paintable colour nearest
-// (squared RGB distance, the lowest index on a tie) to the mean of the
-// level-0 block it covers. palette: 0xRRGGBB per index.
-void BuildMipLevels(MipTexture& texture, const std::array<uint32_t, 256>& palette);
+// Levels 1 and up from level 0: each texel is the colour of first..last
+// nearest (squared RGB distance, the lowest index on a tie) to the mean of
+// the level-0 block it covers. palette: 0xRRGGBB per index.
+void BuildMipLevels(MipTexture& texture, const std::array<uint32_t, 256>& palette, int first, int last);
