@@ -163,30 +163,34 @@ const std::array<int32_t, 18>& carPanelRegions() {
     return regions;
 }
 
-void carCopyAllToTexture(const uint8_t* sheet, MipTexture& texture) {
-    uint8_t* level0 = texture.pixels.data();
+namespace {
+
+// Calls f(sheet offset, level-0 texel offset) for every polygon pixel, in
+// table order.
+template <class F> void eachPolygonPixel(F f) {
     for (const PScrunchedPolygon& p : carPolygonTable())
         for (int32_t y = p.firstRow; y <= p.lastRow(); ++y) {
             const CarSpan& s = p.spans[size_t(y - p.firstRow)];
             for (int32_t x = s.left; x <= s.right; ++x) {
                 int32_t tx = 0, ty = 0;
                 p.TexelOf(x, y, tx, ty);
-                level0[ty * kCarTextureWidth + tx] = sheet[y * kSheetSide + x];
+                f(y * kSheetSide + x, ty * kCarTextureWidth + tx);
             }
         }
 }
 
+} // namespace
+
+void carCopyAllToTexture(const uint8_t* sheet, MipTexture& texture) {
+    if (!carTextureFits(texture)) return;
+    uint8_t* level0 = texture.pixels.data();
+    eachPolygonPixel([&](int32_t at, int32_t texel) { level0[texel] = sheet[at]; });
+}
+
 void carCopyAllFromTexture(const MipTexture& texture, uint8_t* sheet) {
+    if (!carTextureFits(texture)) return;
     const uint8_t* level0 = texture.pixels.data();
-    for (const PScrunchedPolygon& p : carPolygonTable())
-        for (int32_t y = p.firstRow; y <= p.lastRow(); ++y) {
-            const CarSpan& s = p.spans[size_t(y - p.firstRow)];
-            for (int32_t x = s.left; x <= s.right; ++x) {
-                int32_t tx = 0, ty = 0;
-                p.TexelOf(x, y, tx, ty);
-                sheet[y * kSheetSide + x] = level0[ty * kCarTextureWidth + tx];
-            }
-        }
+    eachPolygonPixel([&](int32_t at, int32_t texel) { sheet[at] = level0[texel]; });
 }
 
 MipTexture carNewTexture(uint8_t colour) {
@@ -205,12 +209,17 @@ MipTexture carNewTexture(uint8_t colour) {
 }
 
 bool carTextureFits(const MipTexture& texture) {
-    const MipTexture blank = carNewTexture(0);
+    static const MipTexture blank = carNewTexture(0);
     return texture.width == blank.width && texture.height == blank.height && texture.levels == blank.levels &&
            texture.pixels.size() == blank.pixels.size();
 }
 
 void BuildMipLevels(MipTexture& texture, const std::array<uint32_t, 256>& palette, int first, int last) {
+    for (int32_t n = 0; n < texture.levelCount(); ++n) {
+        const int64_t start = levelStart(texture, n);
+        if (start < 0 || start + int64_t(texture.levelWidth(n)) * texture.levelHeight(n) > int64_t(texture.pixels.size()))
+            return; // levels that do not lie in the pixels
+    }
     const uint8_t* level0 = texture.pixels.data();
     // A flat block keeps the answer of the block before without a search.
     int32_t lastR = -1, lastG = -1, lastB = -1;

@@ -66,6 +66,7 @@ const std::array<int32_t, 18>& carPanelRegions();
 
 // Every polygon pixel of the sheet (stride kSheetSide) into level 0 of the
 // texture, and back (sheet pixels outside the polygons are not written).
+// A texture that does not fit (carTextureFits) is left alone.
 void carCopyAllToTexture(const uint8_t* sheet, MipTexture& texture);
 void carCopyAllFromTexture(const MipTexture& texture, uint8_t* sheet);
 
@@ -75,5 +76,6 @@ MipTexture carNewTexture(uint8_t colour);
 bool carTextureFits(const MipTexture& texture);
 // Levels 1 and up from level 0: each texel is the colour of first..last
 // nearest (squared RGB distance, the lowest index on a tie) to the mean of
-// the level-0 block it covers. palette: 0xRRGGBB per index.
+// the level-0 block it covers. palette: 0xRRGGBB per index. Levels that do
+// not lie inside the pixels leave the texture as it was.
 void BuildMipLevels(MipTexture& texture, const std::array<uint32_t, 256>& palette, int first, int last);

@@ -198,6 +198,15 @@ TEST(CarSheet, NewTextureHasTheGamesLevels) {
     MipTexture other = t;
     other.height = 165;
     EXPECT_FALSE(carTextureFits(other));
+    // A texture of another size is never written, nor one whose levels lie
+    // outside its pixels rebuilt.
+    const std::vector<uint8_t> sheet(kSheetPixels, 99);
+    MipTexture small = other;
+    small.pixels.resize(100);
+    const MipTexture kept = small;
+    carCopyAllToTexture(sheet.data(), small);
+    BuildMipLevels(small, greys(), kFirstPaintable, kLastPaintable);
+    EXPECT_EQ(small, kept);
     std::vector<uint8_t> bytes = mipEncode(t);
     MipTexture parsed;
     ASSERT_TRUE(mipParse(bytes.data(), bytes.size(), parsed));
