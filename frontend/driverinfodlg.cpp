@@ -343,7 +343,7 @@ void torvaDriverInfoDlg::CmPaintCar() {
     ::close(fd);
     WinProcess process;
     if (!cars_->exportCar(entry_, temp, &why) || !paintLinkListen(link_, &why) ||
-        !winCreateProcess({cars_->paintProgram, temp, kPaintMarkerWord}, process, &why)) {
+        !winCreateProcess({cars_->paintProgram, temp, kPaintMarkerWord}, process, &why, home)) {
         std::fprintf(stderr, "torva: the paint program: %s\n", why.c_str());
         paintLinkClose(link_);
         std::remove(temp.c_str());

@@ -69,7 +69,7 @@ void PaintCanvas::MarkDirty() {
     bodyUndoPending_ = false;
 }
 
-void PaintCanvas::NotifyPreview() { paintSetTexture(model_, work_); }
+void PaintCanvas::NotifyPreview() { paintSetTexture(model_, work_, palette_); }
 
 void PaintCanvas::ApplyPanelColor(int panel, int16_t colour) {
     const PanelInfo& info = panelTable()[size_t(panel)];

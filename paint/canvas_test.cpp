@@ -34,11 +34,11 @@ void draw(std::vector<uint8_t>& layer, int x, int y, const std::vector<std::stri
             layer[size_t((y + int(j)) * kSheetSide + x + int(i))] = kKey.at(rows[j][i]);
 }
 
-// The flank (region 10, panel 0) is open body around (100, 50); (2, 2) lies
+// The flank (region 10, panel 0) is open body around (400, 200); (2, 2) lies
 // outside every panel.
-constexpr PaintPoint kFlank{100, 50};
+constexpr PaintPoint kFlank{400, 200};
 
-PaintCanvas canvasWith(const std::vector<std::string>& marks = {}, int x = 98, int y = 48) {
+PaintCanvas canvasWith(const std::vector<std::string>& marks = {}, int x = 398, int y = 198) {
     std::vector<uint8_t> t(kSheetPixels, 0);
     draw(t, x, y, marks);
     return PaintCanvas(std::move(t), sheetPalette());
@@ -78,7 +78,7 @@ TEST(PaintTools, APenClickLeavesOneDotOfTheBrushWidth) {
         c.SetColor(60);
         c.SetBrushSize(command);
         click(c, kFlank);
-        EXPECT_EQ(window(c.paintLayer(), 98, 48, 5, 5), dot);
+        EXPECT_EQ(window(c.paintLayer(), 398, 198, 5, 5), dot);
         EXPECT_TRUE(c.dirty());
     }
 }
@@ -86,20 +86,20 @@ TEST(PaintTools, APenClickLeavesOneDotOfTheBrushWidth) {
 TEST(PaintTools, APenStrokeJoinsItsPointsAndStopsAtTemplateMarks) {
     PaintCanvas c = canvasWith({"...#....", "...#....", "...#...."});
     c.SetColor(60);
-    drag(c, {{98, 48}, {104, 48}, {104, 50}});
-    EXPECT_EQ(window(c.workImage(), 98, 48, 8, 3), (std::vector<std::string>{"bbb#bbba", "aaa#aaba", "aaa#aaba"}));
+    drag(c, {{398, 198}, {404, 198}, {404, 200}});
+    EXPECT_EQ(window(c.workImage(), 398, 198, 8, 3), (std::vector<std::string>{"bbb#bbba", "aaa#aaba", "aaa#aaba"}));
     // No paint lies under the mark.
-    EXPECT_EQ(window(c.paintLayer(), 98, 48, 8, 1), (std::vector<std::string>{"bbb.bbb."}));
+    EXPECT_EQ(window(c.paintLayer(), 398, 198, 8, 1), (std::vector<std::string>{"bbb.bbb."}));
 }
 
 TEST(PaintTools, PaintInTheBodyColourShowsALaterBodyColour) {
     PaintCanvas c = canvasWith();
     c.SetColor(35);
-    drag(c, {{98, 48}, {100, 48}});
-    EXPECT_EQ(window(c.paintLayer(), 98, 48, 3, 1), (std::vector<std::string>{"..."}));
+    drag(c, {{398, 198}, {400, 198}});
+    EXPECT_EQ(window(c.paintLayer(), 398, 198, 3, 1), (std::vector<std::string>{"..."}));
     c.SetColor(60);
     c.ColourPanel(0, 0);
-    EXPECT_EQ(window(c.workImage(), 98, 48, 3, 1), (std::vector<std::string>{"bbb"}));
+    EXPECT_EQ(window(c.workImage(), 398, 198, 3, 1), (std::vector<std::string>{"bbb"}));
     EXPECT_EQ(c.model().colours[0].value, 60);
 }
 
@@ -107,14 +107,14 @@ TEST(PaintTools, TheLineLeavesNoTrailAndLacksItsEndPixel) {
     PaintCanvas c = canvasWith();
     c.SetColor(60);
     c.SelectTool(1905);
-    drag(c, {{98, 48}, {104, 48}, {102, 50}, {104, 50}});
-    EXPECT_EQ(window(c.paintLayer(), 98, 48, 8, 3),
+    drag(c, {{398, 198}, {404, 198}, {402, 200}, {404, 200}});
+    EXPECT_EQ(window(c.paintLayer(), 398, 198, 8, 3),
               (std::vector<std::string>{"bb......", "..bb....", "....bb.."}));
     PaintCanvas d = canvasWith();
     d.SetColor(60);
     d.SelectTool(1905);
     click(d, kFlank);
-    EXPECT_EQ(window(d.paintLayer(), 99, 49, 3, 3), (std::vector<std::string>{"...", ".b.", "..."}));
+    EXPECT_EQ(window(d.paintLayer(), 399, 199, 3, 3), (std::vector<std::string>{"...", ".b.", "..."}));
 }
 
 TEST(PaintTools, TheFillIsBoundedByTemplateMarksNotByPanels) {
@@ -123,36 +123,36 @@ TEST(PaintTools, TheFillIsBoundedByTemplateMarksNotByPanels) {
     c.ClearDecals(); // no paint anywhere, none under the marks either
     c.SetColor(60);
     c.SelectTool(1902);
-    click(c, {99, 49});
-    EXPECT_EQ(window(c.workImage(), 97, 47, 7, 6),
+    click(c, {399, 199});
+    EXPECT_EQ(window(c.workImage(), 397, 197, 7, 6),
               (std::vector<std::string>{"aaaaaaa", "a#####a", "a#bbb#a", "a#b#b#a", "a#####a", "aaaaaaa"}));
     // Outside the box the fill runs over every panel: the whole open sheet.
-    click(c, {120, 50});
+    click(c, {300, 50});
     EXPECT_EQ(c.workImage()[2 * kSheetSide + 2], 60);
-    EXPECT_EQ(c.workImage()[size_t(150 * kSheetSide + 200)], 60); // the other flank
+    EXPECT_EQ(c.workImage()[size_t(270 * kSheetSide + 250)], 60); // the engine deck
 }
 
 TEST(PaintTools, AFillOnAFixedMarkPaintsNothingButCanBeUndone) {
     PaintCanvas c = canvasWith({"#"});
     c.SelectTool(1902);
     const std::vector<uint8_t> before = c.workImage();
-    click(c, {98, 48});
+    click(c, {398, 198});
     EXPECT_EQ(c.workImage(), before);
     EXPECT_TRUE(c.dirty());
     EXPECT_TRUE(c.paintUndoValid());
 }
 
 TEST(PaintTools, ThePickerTakesOnlyOrdinaryColours) {
-    // Template pixels at (98 + i, 48): fixed 5, colour 50, mark 183, slot 176, paintable 70 and 60.
+    // Template pixels at (398 + i, 198): fixed 5, colour 50, mark 183, slot 176, paintable 70 and 60.
     PaintCanvas c = canvasWith({"fw#scb"});
     const std::vector<std::pair<int, int32_t>> cases = {
-        {0, 25}, {1, 25}, {2, 25}, {3, 35}, {4, 70}, {5, 60}, {-96, 25} /* (2, 48): 0 */};
+        {0, 25}, {1, 25}, {2, 25}, {3, 35}, {4, 70}, {5, 60}, {-396, 25} /* (2, 198): 0 */};
     for (const auto& [i, colour] : cases) {
         SCOPED_TRACE(i);
         c.SetColor(25);
         ASSERT_TRUE(c.SelectTool(1900));
         ASSERT_TRUE(c.SelectTool(1906));
-        click(c, {98 + i, 48});
+        click(c, {398 + i, 198});
         EXPECT_EQ(c.currentColour(), colour);
         // A pick makes the tool used before current again.
         EXPECT_EQ(c.currentTool(), colour == 25 ? toolPicker : toolPen);
@@ -203,9 +203,9 @@ TEST(PaintCanvas, UndoTakesBackTheLastOperationAndASecondUndoRedoesIt) {
     PaintCanvas c = canvasWith();
     c.SetColor(60);
     const std::vector<uint8_t> blank = c.workImage();
-    click(c, {100, 50});
+    click(c, {400, 200});
     const std::vector<uint8_t> one = c.workImage();
-    click(c, {110, 50});
+    click(c, {410, 200});
     const std::vector<uint8_t> two = c.workImage();
     c.setClean();
     c.Undo();

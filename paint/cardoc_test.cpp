@@ -55,8 +55,8 @@ TEST(CarDocument, ACarSavedAndOpenedAgainIsTheSameFile) {
     PaintTempDir dir;
     PaintCanvas c = sheetCanvas();
     c.SetColor(60);
-    c.MouseDown({100, 50});
-    c.MouseMove({140, 60}, true);
+    c.MouseDown({400, 200});
+    c.MouseMove({410, 230}, true);
     c.MouseUp(true);
     c.SetColor(120);
     c.ColourPanel(1, 0);
@@ -90,7 +90,7 @@ TEST(CarDocument, ARefusedFileChangesNothing) {
     paintWriteBytes(dir.path / "count.car", bytes);
 
     c.SetColor(60);
-    c.MouseDown({100, 50});
+    c.MouseDown({400, 200});
     c.MouseUp(true);
     const std::vector<uint8_t> before = c.workImage();
     for (const char* name : {"short.car", "count.car", "missing.car"}) {

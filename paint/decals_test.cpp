@@ -34,7 +34,7 @@ TEST(Decals, AnExportedPcxImportsAsTheCarsPaint) {
     PaintTempDir dir;
     PaintCanvas c(sheetTemplate(), sheetPalette());
     c.SetColor(130);
-    c.MouseDown({100, 50});
+    c.MouseDown({400, 200});
     c.MouseMove({150, 60}, true);
     c.MouseUp(true);
     const fs::path file = dir.path / "car.PCX";

@@ -16,12 +16,12 @@ void drag(PaintCanvas& c, PaintPoint from, PaintPoint to) {
     c.MouseUp(true);
 }
 
-// Paint of colour 60 at (100..104, 50) and a slot pixel at (105, 50).
+// Paint of colour 60 at (100..104, 50) and a slot pixel at (405, 200).
 PaintCanvas paintedCanvas() {
     PaintCanvas c = blankCanvas();
     c.SetColor(60);
-    drag(c, {100, 50}, {104, 50});
-    c.paint()[at(105, 50)] = 176;
+    drag(c, {400, 200}, {404, 200});
+    c.paint()[at(405, 200)] = 176;
     c.RebuildAll();
     return c;
 }
@@ -29,45 +29,45 @@ PaintCanvas paintedCanvas() {
 TEST(Selection, ABandLiftsTheOrdinaryPaintWhichMovesAndIsPutDown) {
     PaintCanvas c = paintedCanvas();
     ASSERT_TRUE(c.SelectTool(1903));
-    drag(c, {99, 49}, {106, 52});
+    drag(c, {399, 199}, {406, 202});
     SelectionTool& s = c.selection();
     ASSERT_TRUE(s.floating());
     EXPECT_EQ(s.picture().width, 7);
     EXPECT_EQ(s.picture().height, 3);
-    EXPECT_EQ(c.paint()[at(100, 50)], 0);
-    EXPECT_EQ(c.paint()[at(105, 50)], 176); // slot colours stay in the layer
-    EXPECT_EQ(c.shownImage()[at(100, 50)], 60);
-    EXPECT_EQ(c.workImage()[at(100, 50)], 35);
+    EXPECT_EQ(c.paint()[at(400, 200)], 0);
+    EXPECT_EQ(c.paint()[at(405, 200)], 176); // slot colours stay in the layer
+    EXPECT_EQ(c.shownImage()[at(400, 200)], 60);
+    EXPECT_EQ(c.workImage()[at(400, 200)], 35);
     // Dragged from inside it by (10, 20), then put down by another tool.
-    drag(c, {101, 50}, {111, 70});
-    EXPECT_EQ(s.picture().x, 109);
-    EXPECT_EQ(s.picture().y, 69);
+    drag(c, {401, 200}, {411, 220});
+    EXPECT_EQ(s.picture().x, 409);
+    EXPECT_EQ(s.picture().y, 219);
     c.SelectTool(1900);
     EXPECT_FALSE(s.floating());
-    for (int x = 110; x <= 114; ++x) EXPECT_EQ(c.workImage()[at(x, 70)], 60) << x;
-    EXPECT_EQ(c.workImage()[at(100, 50)], 35);
+    for (int x = 410; x <= 414; ++x) EXPECT_EQ(c.workImage()[at(x, 220)], 60) << x;
+    EXPECT_EQ(c.workImage()[at(400, 200)], 35);
     EXPECT_EQ(c.shownImage(), c.workImage());
     // Undo takes back the whole move.
     c.Undo();
-    EXPECT_EQ(c.workImage()[at(100, 50)], 60);
-    EXPECT_EQ(c.workImage()[at(110, 70)], 35);
+    EXPECT_EQ(c.workImage()[at(400, 200)], 60);
+    EXPECT_EQ(c.workImage()[at(410, 220)], 35);
 }
 
 TEST(Selection, ABandOfNoWidthOrHeightFloatsNothing) {
     PaintCanvas c = paintedCanvas();
     c.SelectTool(1903);
-    drag(c, {100, 40}, {100, 60});
+    drag(c, {400, 190}, {400, 210});
     EXPECT_FALSE(c.selection().floating());
-    drag(c, {90, 50}, {110, 50});
+    drag(c, {390, 200}, {410, 200});
     EXPECT_FALSE(c.selection().floating());
-    EXPECT_EQ(c.paint()[at(100, 50)], 60);
+    EXPECT_EQ(c.paint()[at(400, 200)], 60);
 }
 
 TEST(Selection, UndoWhileFloatingBringsBackThePaintItCameFrom) {
     PaintCanvas c = paintedCanvas();
     const std::vector<uint8_t> before = c.workImage();
     c.SelectTool(1903);
-    drag(c, {99, 49}, {106, 52});
+    drag(c, {399, 199}, {406, 202});
     c.Undo();
     EXPECT_FALSE(c.selection().floating());
     EXPECT_EQ(c.workImage(), before);
@@ -82,7 +82,7 @@ TEST(Selection, APictureFloatsCentredAndLosesWhatLiesOffTheSheet) {
     EXPECT_EQ(c.selection().picture().x, 200);
     EXPECT_EQ(c.selection().picture().y, 209);
     EXPECT_EQ(c.shownImage()[at(200, 209)], 70);
-    EXPECT_EQ(c.workImage()[at(200, 209)], 35);
+    EXPECT_EQ(c.workImage()[at(200, 209)], 0); // outside the body parts
     drag(c, {200, 209}, {410, 0}); // to x 410: ten columns stay on the sheet
     c.SelectTool(1900);
     for (int x = 410; x < 420; ++x) EXPECT_EQ(c.workImage()[at(x, 1)], 70) << x;

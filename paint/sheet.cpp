@@ -26,43 +26,29 @@ uint32_t hue(int h, int level, int white) {
     return rgb(mixc(r), mixc(g), mixc(b));
 }
 
-std::vector<SheetPolygon> buildPolygons() {
-    std::vector<SheetPolygon> p;
-    const auto rect = [&](int32_t region, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-        p.push_back({region, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}});
-    };
-    // The flanks, the deck and nose, the wings and covers, then the small parts.
-    p.push_back({10, {{8, 30}, {60, 8}, {412, 8}, {412, 98}, {8, 98}}});
-    p.push_back({11, {{8, 106}, {412, 106}, {412, 196}, {60, 196}, {8, 174}}});
-    rect(15, 8, 204, 206, 284);
-    p.push_back({13, {{214, 204}, {412, 224}, {412, 264}, {214, 284}}});
-    rect(14, 8, 292, 106, 352);
-    rect(2, 114, 292, 212, 352);
-    rect(18, 220, 292, 310, 352);
-    rect(3, 318, 292, 412, 352);
-    const int32_t small[] = {21, 17, 20, 16, 1, 4, 5, 6, 8, 9, 7, 12, 19};
-    for (int i = 0; i < 13; ++i) rect(small[i], 8 + 31 * i, 360, 8 + 31 * i + 27, 412);
-    return p;
-}
-
-bool inside(const SheetPolygon& poly, double x, double y) {
-    bool in = false;
-    const auto& c = poly.corners;
-    for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) {
-        const double xi = c[i][0], yi = c[i][1], xj = c[j][0], yj = c[j][1];
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-    }
-    return in;
-}
-
 std::vector<uint8_t> buildRegionMap() {
     std::vector<uint8_t> map(kSheetPixels, 0);
-    for (const SheetPolygon& poly : sheetPolygons())
-        for (int32_t y = 0; y < kSheetSide; ++y)
-            for (int32_t x = 0; x < kSheetSide; ++x)
-                if (inside(poly, x + 0.5, y + 0.5)) map[size_t(y * kSheetSide + x)] = uint8_t(poly.region);
+    for (const PScrunchedPolygon& p : carPolygonTable())
+        for (int32_t y = p.firstRow; y <= p.lastRow(); ++y)
+            for (int32_t x = p.spans[size_t(y - p.firstRow)].left; x <= p.spans[size_t(y - p.firstRow)].right; ++x)
+                map[size_t(y * kSheetSide + x)] = uint8_t(p.region);
     return map;
 }
+
+// The six slot panels are bands inside the body polygons, drawn in their slot
+// index: {slot, columns, rows}, inclusive.
+struct SlotBand {
+    int slot;
+    int32_t x0, x1, y0, y1;
+};
+constexpr SlotBand kSlotBands[] = {
+    {181, 300, 380, 172, 175}, // along the top of the left flank
+    {182, 300, 380, 242, 245}, // and of the right one
+    {177, 290, 360, 178, 179}, // a pin stripe on each flank
+    {178, 290, 360, 238, 239},
+    {180, 230, 300, 260, 265}, // across the engine deck
+    {176, 60, 150, 207, 210},  // down the nose
+};
 
 } // namespace
 
@@ -88,17 +74,14 @@ std::array<uint32_t, 256> sheetPalette() {
     return c;
 }
 
-const std::vector<SheetPolygon>& sheetPolygons() {
-    static const std::vector<SheetPolygon> polygons = buildPolygons();
-    return polygons;
-}
-
 const std::array<PanelInfo, kPanelCount>& panelTable() {
-    static const std::array<PanelInfo, kPanelCount> table = {{
-        {9101, 10, 0},   {9102, 11, 0},   {9103, 15, 0},  {9104, 13, 0},   {9105, 14, 0},  {9106, 2, 0},
-        {9107, 18, 181}, {9108, 21, 182}, {9109, 17, 180}, {9110, 20, 0},  {9111, 16, 178}, {9112, 1, 177},
-        {9113, 4, 0},    {9114, 5, 0},    {9115, 6, 176}, {9116, 8, 0},    {9117, 9, 0},   {9118, 7, 0},
-    }};
+    static const std::array<PanelInfo, kPanelCount> table = [] {
+        constexpr int slots[kPanelCount] = {0, 0, 0, 0, 0, 0, 181, 182, 180, 0, 178, 177, 0, 0, 176, 0, 0, 0};
+        std::array<PanelInfo, kPanelCount> t{};
+        for (int i = 0; i < kPanelCount; ++i)
+            t[size_t(i)] = {9101 + i, carPanelRegions()[size_t(i)], slots[i]};
+        return t;
+    }();
     return table;
 }
 
@@ -141,7 +124,11 @@ std::vector<uint8_t> sheetTemplate() {
             const int panel = panelOfRegion(region);
             if (edge) t[i] = kTemplateInk;
             else if (panel < 0) t[i] = kTemplateGlass;
-            else if (panelTable()[size_t(panel)].slot) t[i] = uint8_t(panelTable()[size_t(panel)].slot);
         }
+    for (const SlotBand& b : kSlotBands)
+        for (int32_t y = b.y0; y <= b.y1; ++y)
+            for (int32_t x = b.x0; x <= b.x1; ++x)
+                if (map[size_t(y * kSheetSide + x)] && !t[size_t(y * kSheetSide + x)])
+                    t[size_t(y * kSheetSide + x)] = uint8_t(b.slot);
     return t;
 }

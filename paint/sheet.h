@@ -1,25 +1,21 @@
 // SHEET - the car's flat paint sheet: 420 x 420 palette indices that the
 // paint program edits and the car model wears. It owns the sheet's fixed
 // description, shared by the paint program and by the generator that writes
-// the template picture: the palette and its ranges, the 21 body polygons
-// with their region codes, the 18 body panels and how each is coloured.
+// the template picture: the palette and its ranges, the region map of the 21
+// body polygons (graphics/carsheet.h), the 18 body panels and how each is coloured.
 // Plain data and pure functions; no state.
 #pragma once
+
+#include "graphics/carsheet.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-inline constexpr int32_t kSheetSide = 420;
-inline constexpr int32_t kSheetPixels = kSheetSide * kSheetSide;
-
 // Palette ranges: 0 transparent paint / open template area; 1-24, 179 and
 // 183-255 fixed; 25-175 paintable in ramps of five shades (50 alone); 176-182
 // but 179 the palette slots of six panels.
-inline constexpr int kFirstPaintable = 25;
-inline constexpr int kLastPaintable = 175;
 inline constexpr int kLoneColour = 50;
-inline constexpr int kDefaultBodyColour = 35;
 inline constexpr int kFirstSlot = 176;
 inline constexpr int kLastSlot = 182;
 inline constexpr int kTemplateInk = 183; // outlines
@@ -33,13 +29,6 @@ inline int rampBase(int k) { return k < kLoneColour ? k / 5 * 5 : (k - 1) / 5 * 
 // The sheet's colours, 0xRRGGBB.
 std::array<uint32_t, 256> sheetPalette();
 
-struct SheetPolygon {
-    int32_t region;                       // 1-21
-    std::vector<std::array<int32_t, 2>> corners; // clockwise, sheet pixels
-};
-// The 21 body polygons.
-const std::vector<SheetPolygon>& sheetPolygons();
-
 inline constexpr int kPanelCount = 18;
 struct PanelInfo {
     int32_t command; // its panel button, 9101-9118
@@ -52,7 +41,8 @@ int panelOfRegion(int32_t region);
 // The panel whose palette slot is v, or -1.
 int panelOfSlot(int v);
 
-// Region code of every sheet pixel, rows top first (0 outside every polygon).
+// Region code of every sheet pixel, rows top first (0 outside every body
+// polygon, graphics/carsheet.h).
 const std::vector<uint8_t>& sheetRegionMap();
 // The template picture: polygon outlines, the slot panels in their slot
 // index, the regions without a panel in glass, 0 in the open areas.

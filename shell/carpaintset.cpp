@@ -3,6 +3,8 @@
 #include "shell/carpaintset.h"
 
 #include "frontend/driverinfodlg.h"
+#include "graphics/carsheet.h"
+#include "graphics/dlbuild.h"
 #include "graphics/dlnode.h"
 #include "platform/fs/dosfs.h"
 #include "presentation/carset.h"
@@ -122,12 +124,22 @@ DriverEntry entryRecord(int slot) {
     return e;
 }
 
+// The colours the archive keeps for the car of that texture.
+std::vector<CarColour> storedColours(int32_t index) {
+    std::string host;
+    std::vector<uint8_t> archive;
+    if (!fsResolve(carSetArchivePath(), false, host) || !readFile(host, SIZE_MAX, archive)) return carSetNewColours();
+    return carSetColours(archive, index);
+}
+
 bool exportCar(int slot, const std::string& path, std::string* why) {
     const CarSetModels models;
-    const MipTexture* texture = entryTexture(slot, nullptr);
+    int32_t index = 0;
+    const MipTexture* texture = entryTexture(slot, &index);
     if (!texture) return fail(why, "the car set has no car for this driver");
     std::vector<uint8_t> bytes;
-    if (!carPaintFileWrite(entryRecord(slot), {}, *texture, bytes)) return fail(why, "the car cannot be written");
+    if (!carPaintFileWrite(entryRecord(slot), storedColours(index), *texture, bytes))
+        return fail(why, "the car cannot be written");
     return outFileSave(path, bytes, why);
 }
 
@@ -139,7 +151,7 @@ bool importCar(int slot, const std::string& path, std::string* why) {
     std::vector<uint8_t> bytes;
     if (!readFile(path, kLargestCarFile, bytes)) return fail(why, path + ": cannot be read");
     DriverEntry driver;
-    std::vector<CarColour> colours;
+    std::vector<CarColour> colours = carSetNewColours();
     MipTexture painted = *texture;
     if (!carPaintFileLoad(bytes.data(), bytes.size(), driver, colours, painted))
         return fail(why, path + " is not a car file of this car set");
@@ -156,6 +168,43 @@ bool carSetWritable() {
 }
 
 } // namespace
+
+std::vector<CarColour> carSetNewColours() {
+    std::vector<CarColour> colours;
+    for (const int32_t region : carPanelRegions()) colours.push_back({region, kDefaultBodyColour});
+    return colours;
+}
+
+std::vector<uint8_t> carSetCarObject(const std::vector<CarColour>& colours) {
+    DlBuilder b;
+    ObjectFile car = b.file(b.end());
+    car.body.resize((kColourTableAt - kObjectHeaderSize) / 4, 0);
+    car.body.push_back(int32_t(kColourTableTag));
+    car.body.push_back(int32_t(colours.size()));
+    for (const CarColour& c : colours) car.body.insert(car.body.end(), {c.id, c.value});
+    return objEncodeFile(car);
+}
+
+std::vector<CarColour> carSetColours(const std::vector<uint8_t>& archive, int32_t textureIndex) {
+    std::vector<CarColour> colours = carSetNewColours();
+    Member objects, model;
+    ObjectFile list;
+    if (!findMember(archive, "CARS.3DO", objects) ||
+        !objParseFile(archive.data() + objects.offset, objects.size, list) || textureIndex < 0 ||
+        size_t(textureIndex) >= list.textures.size() ||
+        !findMember(archive, list.textures[size_t(textureIndex)] + ".3DO", model) ||
+        model.size < kColourTableAt + 8 + 8 * colours.size())
+        return colours;
+    const size_t at = model.offset + kColourTableAt;
+    if (uint32_t(get32(archive, at)) != kColourTableTag || get32(archive, at + 4) != int32_t(colours.size()))
+        return colours;
+    std::vector<CarColour> stored = colours;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        if (get32(archive, at + 8 + 8 * i) != stored[i].id) return colours;
+        stored[i].value = get32(archive, at + 12 + 8 * i);
+    }
+    return stored;
+}
 
 bool carSetPatchArchive(std::vector<uint8_t>& archive, int32_t textureIndex, const std::vector<CarColour>& colours,
                         const MipTexture& texture, std::string* why) {

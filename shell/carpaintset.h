@@ -3,9 +3,10 @@
 // Car, the import of a painted or loaded car, and the store that makes the
 // new paint part of the car set's archive CARS/<set>/<set>.DAT.
 //
-// The entry's car is its texture in the loaded car set ("cars.3do"); the
-// set's car objects carry no panel colour table, so the file's table is
-// empty. An import reads into copies and changes the car, in memory and in
+// The entry's car is its texture in the loaded car set ("cars.3do", the
+// car's "<name>.MIP" member: the body parts of the paint sheet packed as
+// graphics/carsheet.h packs them) and its panel colour table, kept in the
+// car's "<name>.3DO" member of the archive. An import reads into copies and changes the car, in memory and in
 // the archive, only when the whole file matched. The archive is patched in a
 // copy that is renamed over it, so a failed store leaves it as it was. No
 // state of its own; main thread.
@@ -27,6 +28,16 @@ struct DriverCarFiles;
 // missing or the new bytes would not fill it exactly.
 bool carSetPatchArchive(std::vector<uint8_t>& archive, int32_t textureIndex, const std::vector<CarColour>& colours,
                         const MipTexture& texture, std::string* why);
+// A car's colour table: the 18 body panels in panel order, each in the
+// default body colour.
+std::vector<CarColour> carSetNewColours();
+// The "<name>.3DO" member of a car: an empty object whose body carries the
+// colour table at byte 36.
+std::vector<uint8_t> carSetCarObject(const std::vector<CarColour>& colours);
+// The colour table of the car whose texture is item textureIndex of the
+// archive's CARS.3DO; the new car's table when the member is missing or
+// holds another table.
+std::vector<CarColour> carSetColours(const std::vector<uint8_t>& archive, int32_t textureIndex);
 // carSetPatchArchive on the archive at a host path, written whole or not at
 // all.
 bool StoreCarInCarSet(const std::string& archivePath, int32_t textureIndex, const std::vector<CarColour>& colours,

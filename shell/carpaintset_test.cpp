@@ -91,6 +91,38 @@ TEST(CarSetStore, TheCarsTextureAndColoursArePatchedInTheirMembersAndNothingElse
     EXPECT_EQ(read, tinyTexture(0x10, 0));
 }
 
+// The colour table a car's object member keeps: what the store writes the
+// export reads back; a member missing, cut short or of other ids gives the
+// new car's table.
+TEST(CarSetStore, TheCarsColoursComeBackFromItsObjectMember) {
+    std::vector<CarColour> painted = carSetNewColours();
+    ASSERT_EQ(painted.size(), 18u);
+    for (size_t i = 0; i < painted.size(); ++i) painted[i].value = int32_t(40 + i);
+    std::vector<CarColour> otherIds = painted;
+    otherIds[3].id = 99;
+    const std::vector<uint8_t> object = carSetCarObject(carSetNewColours());
+    const auto archiveWith = [&](const std::vector<uint8_t>& member) {
+        return archiveOf({{"CAR02.MIP", mipEncode(tinyTexture(0x41, 0))}, {"CAR02.3DO", member}, {"CARS.3DO", carList()}});
+    };
+    std::vector<uint8_t> archive = archiveWith(object);
+    EXPECT_EQ(carSetColours(archive, 1), carSetNewColours());
+    std::string why;
+    ASSERT_TRUE(carSetPatchArchive(archive, 1, painted, tinyTexture(0xA0, 0), &why)) << why;
+    EXPECT_EQ(carSetColours(archive, 1), painted);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> archive;
+        int32_t index;
+    } refused[] = {
+        {"no member", archiveWith(object), 0},
+        {"no such car", archiveWith(object), 2},
+        {"cut short", archiveWith(std::vector<uint8_t>(object.begin(), object.end() - 1)), 1},
+        {"other ids", archiveWith(carSetCarObject(otherIds)), 1},
+        {"another count", archiveWith(carSetCarObject({{10, 70}})), 1},
+    };
+    for (const auto& r : refused) EXPECT_EQ(carSetColours(r.archive, r.index), carSetNewColours()) << r.what;
+}
+
 TEST(CarSetStore, ACarThatDoesNotFitItsMembersLeavesTheArchiveAsItWas) {
     MipTexture wider = tinyTexture(0xA0, 0);
     wider.width = 3;

@@ -1,10 +1,10 @@
 #!/bin/sh
 # The paint program in a real X server, driven with synthetic input: it opens
 # a car, a colour is chosen in the palette, a stroke is drawn with the pen and
-# an area filled with the fill tool, and the car is saved: the saved file
-# differs from the original exactly inside the stroke's and the fill's areas,
-# on every level of the texture. Undo then takes the fill back, and the car
-# saved again has the original bytes there.
+# a body part filled with the fill tool, and the car is saved: the saved car,
+# opened again, differs from the original exactly inside the stroke's and the
+# fill's areas, and its texture's smaller levels change only over the changed
+# texels. Undo then takes the fill back, and the car saved again lacks it.
 # usage: paint_e2e_test.sh BINDIR DATA
 set -eu
 name=Pintora.EndToEnd
@@ -37,16 +37,16 @@ PY
 x0=$1 y0=$2
 at() { echo $((x0 + $1)) $((y0 + $2)); }
 
-# Colour 130, then a pen stroke over the upper flank: (100, 40) to (200, 50).
+# Colour 130, then a pen stroke over the left flank: (280, 181) to (320, 184).
 xdotool mousemove --window "$window" "$3" "$4" click 1
-xdotool mousemove --window "$window" $(at 100 40) mousedown 1
+xdotool mousemove --window "$window" $(at 280 181) mousedown 1
 for step in 1 2 3 4 5; do
-    xdotool mousemove --window "$window" $(at $((100 + 20 * step)) $((40 + 2 * step)))
+    xdotool mousemove --window "$window" $(at $((280 + 8 * step)) $((181 + 3 * step / 5)))
 done
 xdotool mouseup 1
-# The fill tool (F) in the sixth small panel, inside its outline: 164-188 x 361-410.
+# The fill tool (F) in the tail fin's side plate, inside its outline: 368-412 x 251-268.
 xdotool key f
-xdotool mousemove --window "$window" $(at 176 386) click 1
+xdotool mousemove --window "$window" $(at 390 260) click 1
 xdotool key ctrl+s
 await 10 '! cmp -s "$car" "$dir/original.car"' || fail "Save did not write the car"
 sleep 0.5
@@ -54,39 +54,56 @@ cp "$car" "$dir/painted.car"
 xdotool key ctrl+z ctrl+s
 await 10 '! cmp -s "$car" "$dir/painted.car"' || fail "Undo and Save did not write the car"
 sleep 0.5
+# Each car as the paint program opens it again.
+for f in original painted; do
+    QT_QPA_PLATFORM=offscreen "$bin/pintora" --home "$dir/home" --screenshot "$dir/$f.png" "$dir/$f.car" ||
+        fail "pintora --screenshot $f.car"
+done
 
-PYTHONPATH=$here /usr/bin/python3 - "$dir/original.car" "$dir/painted.car" "$car" <<'PY' || fail "the files differ elsewhere"
+PYTHONPATH=$here /usr/bin/python3 - "$dir/original.car" "$dir/painted.car" "$car" "$dir/original.png" "$dir/painted.png" <<'PY' || fail "the files differ elsewhere"
 import sys
 import sheetshot
-original, painted, undone = (sheetshot.read_car(p) for p in sys.argv[1:])
-STROKE = (100, 40, 200, 50)  # x0, y0, x1, y1 inclusive
-FILL = (164, 361, 188, 410)  # the panel inside its outline
+original, painted, undone = (sheetshot.read_car(p) for p in sys.argv[1:4])
+STROKE = (280, 181, 320, 184)  # x0, y0, x1, y1 inclusive
+FILL = (368, 251, 412, 268)    # the plate inside its outline
+FILL_TEXELS = 45 * 18          # the plate lands whole in the texture
 
-def inside(box, x, y, scale):
-    return box[0] // scale <= x <= box[2] // scale and box[1] // scale <= y <= box[3] // scale
+def inside(box, x, y):
+    return box[0] <= x <= box[2] and box[1] <= y <= box[3]
 
 def changes(a, b):
     assert a[0] == b[0], 'the head or the colour table changed'
     out = []
-    for n, ((w, h, pa), (_, _, pb)) in enumerate(zip(a[2], b[2])):
+    for (w, h, pa), (_, _, pb) in zip(a[2], b[2]):
         out.append({(i % w, i // w) for i in range(w * h) if pa[i] != pb[i]})
     return out
 
-def check(levels, boxes, what):
-    for n, points in enumerate(levels):
-        scale = 1 << n
-        stray = [p for p in points if not any(inside(b, p[0], p[1], scale) for b in boxes)]
-        assert not stray, (what, 'level', n, 'changed outside:', sorted(stray)[:5])
-    for b in boxes:
-        assert any(inside(b, x, y, 1) for x, y in levels[0]), (what, 'nothing changed in', b)
+def check(levels, what):
+    # A texel of a smaller level changes only over changed texels of level 0.
+    for n, points in enumerate(levels[1:], 1):
+        stray = [(x, y) for x, y in points
+                 if not any((x << n) <= u < ((x + 1) << n) and (y << n) <= v < ((y + 1) << n) for u, v in levels[0])]
+        assert not stray, (what, 'level', n, 'changed away from level 0:', sorted(stray)[:5])
 
 first = changes(original, painted)
-check(first, [STROKE, FILL], 'painted')
-assert len([p for p in first[0] if inside(FILL, p[0], p[1], 1)]) == 25 * 50, 'the fill is not the whole panel'
+check(first, 'painted')
 second = changes(original, undone)
-check(second, [STROKE], 'after Undo')
-assert second[0] == {p for p in first[0] if inside(STROKE, p[0], p[1], 1)}, 'Undo changed the stroke'
-print('Pintora.EndToEnd: the stroke and the fill saved in their areas only; Undo took the fill back')
+check(second, 'after Undo')
+assert second[0] < first[0] and len(first[0]) - len(second[0]) == FILL_TEXELS, \
+    ('Undo did not take back the fill alone', len(first[0]), len(second[0]))
+
+# Opened again, the painted car differs from the original on the canvas only
+# in the stroke and the whole plate.
+w, h, before = sheetshot.load(sys.argv[4])
+_, _, after = sheetshot.load(sys.argv[5])
+x0, y0 = sheetshot.canvas_origin(w, h, before)
+moved = {(x, y) for y in range(420) for x in range(420) if before(x0 + x, y0 + y) != after(x0 + x, y0 + y)}
+stray = [p for p in moved if not inside(STROKE, *p) and not inside(FILL, *p)]
+assert not stray, ('the canvas changed outside the stroke and the fill:', sorted(stray)[:5])
+assert len([p for p in moved if inside(FILL, *p)]) == FILL_TEXELS, 'the fill is not the whole plate'
+assert any(inside(STROKE, *p) for p in moved), 'the stroke was not kept'
+print('Pintora.EndToEnd: the stroke and the fill saved in the car\'s texture and opened again in their areas only; '
+      'Undo took the fill back')
 PY
 
 # The select tool (S) lifts a band across the stroke, R turns it a quarter

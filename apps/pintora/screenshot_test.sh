@@ -20,7 +20,7 @@ w, h, pixel = sheetshot.load(sys.argv[1])
 _, _, sheet = sheetshot.load(sys.argv[2])
 x0, y0 = sheetshot.canvas_origin(w, h, pixel)
 body = (120, 72, 0)
-assert pixel(x0 + 100, y0 + 50) == body, ('no body colour on the flank', pixel(x0 + 100, y0 + 50))
+assert pixel(x0 + 400, y0 + 200) == body, ('no body colour on the tail fin', pixel(x0 + 400, y0 + 200))
 # Every outline of the template is where the template has it.
 for y in range(0, 420, 7):
     for x in range(0, 420, 7):

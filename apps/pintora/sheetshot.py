@@ -10,7 +10,7 @@ import subprocess
 
 INK = (0, 0, 12)      # palette entry 183, the template's outlines
 SHEET = 420
-FIRST_INK = (8, 8)    # the outlines' top left corner on the sheet
+FIRST_INK = (6, 111)  # the outlines' leftmost column and top row on the sheet
 
 
 def load(path):

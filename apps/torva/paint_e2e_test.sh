@@ -3,17 +3,19 @@
 # roster is read with the first session), Options > Driver Info,
 # Alt+P starts pintora from {its absolute path, a new .car file in the home
 # folder, the marker word} on the player's car; while it runs the dialog
-# waits; pintora, closed through File > Exit, tells the game, which ends the
-# session (the car file is deleted) and leaves the car set as it was (the
-# game's cars and the paint program's car are not one model yet, so pintora
-# refuses the car it is given). Then Save Car and Load Car: a saved car with
-# one pixel changed is stored in the car set's archive, that byte alone
-# changed. Without Xvfb or xdotool the test is skipped (77).
+# waits; in pintora a body part is filled with another colour and the car
+# saved; pintora, closed through File > Exit, tells the game, which ends the
+# session (the car file is deleted) and stores the painted car in the car
+# set's archive: only the car's texture member and its colour table change.
+# Then Save Car and Load Car: a saved car with one pixel changed is stored in
+# the car set's archive, that byte alone changed. Without Xvfb, xdotool or
+# ImageMagick the test is skipped (77).
 set -eu
 bin=$1
 data=$2
 name=paint_e2e
-tools="Xvfb xdotool"
+tools="Xvfb xdotool import convert"
+sheetshot=$(cd "$(dirname "$0")/../pintora" && pwd)
 . "$(dirname "$0")/e2e_testing.sh"
 . "$(dirname "$0")/dialogs_e2e_testing.sh"
 
@@ -34,19 +36,58 @@ case $car in "$dir"/home/PNT*.car) ;; *) fail "the car file is not a new .car in
 [ "$(echo "$words" | sed -n 3p)" = egnvjebzob ] || fail "no marker word: $words"
 [ "$(echo "$words" | wc -l)" = 3 ] || fail "not three words: $words"
 [ -s "$car" ] || fail "the player's car was not written to $car"
-# The car the game hands over does not match the paint program's model.
-await 20 'xdotool search --onlyvisible --name "^ZOLT Zaruzu Pintora$" >/dev/null 2>&1' || fail "pintora showed nothing"
-for box in $(xdotool search --onlyvisible --name "^ZOLT Zaruzu Pintora$"); do
-  xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
-done
-frame=$(timeout 10 xdotool search --sync --onlyvisible --class pintora | head -n 1) || fail "no pintora window"
+# The player's car opens in pintora: a fill of the tail fin's side plate in
+# colour 130, saved.
+frame=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu Pintora - PNT' | head -n 1) || true
+[ -n "$frame" ] || fail "pintora did not open the player's car"
 xdotool windowfocus --sync "$frame" 2>/dev/null || true
+sleep 0.5
+import -window "$frame" "$dir/pintora.png"
+set -- $(PYTHONPATH=$sheetshot /usr/bin/python3 - "$dir/pintora.png" "$dir/home/pintorad/CARSHEET.BMP" <<'PY'
+import sys
+import sheetshot
+w, h, pixel = sheetshot.load(sys.argv[1])
+x0, y0 = sheetshot.canvas_origin(w, h, pixel)
+cell = sheetshot.find(w, h, pixel, sheetshot.palette(sys.argv[2])[130])
+assert cell, 'no button of colour 130'
+print(x0 + 390, y0 + 260, *sheetshot.centre_of(cell))
+PY
+) || fail "pintora shows no canvas and palette"
+xdotool mousemove --window "$frame" "$3" "$4" click 1
+xdotool key --window "$frame" f
+xdotool mousemove --window "$frame" "$1" "$2" click 1
+cp "$car" "$dir/handed.car"
+xdotool key --window "$frame" ctrl+s
+await 10 '! cmp -s "$car" "$dir/handed.car"' || fail "pintora did not save the car"
 xdotool key --window "$frame" alt+f
 sleep 0.5
 xdotool key x
 await 20 '! kill -0 "$paint" 2>/dev/null && [ ! -e "$car" ]' || fail "closing pintora did not end the paint session"
-cmp -s "$dir/home/CARS/CARS95/CARS95.DAT" "$data/CARS/CARS95/CARS95.DAT" || fail "the car set changed"
 grep -q "the game was not told" "$dir/err" && fail "pintora could not tell the game"
+await 5 '! cmp -s "$dir/home/CARS/CARS95/CARS95.DAT" "$data/CARS/CARS95/CARS95.DAT"' || fail "the painted car was not stored"
+/usr/bin/python3 - "$data/CARS/CARS95/CARS95.DAT" "$dir/home/CARS/CARS95/CARS95.DAT" <<'PY' || fail "the car set changed elsewhere"
+import struct, sys
+before, after = (open(p, 'rb').read() for p in sys.argv[1:])
+assert len(before) == len(after), 'the archive changed its size'
+(count,) = struct.unpack_from('<H', before, 0)
+members = {}
+for i in range(count):
+    at = 2 + 27 * i
+    size = struct.unpack_from('<i', before, at + 2)[0]
+    name = before[at + 10:at + 23].split(b'\0')[0].decode()
+    members[name] = (struct.unpack_from('<i', before, at + 23)[0], size)
+changed = [i for i in range(len(before)) if before[i] != after[i]]
+cars = {n[:-4] for n in members if n.endswith('.MIP') and n.startswith('CAR')}
+touched = {n for n in cars for i in changed[:1] if members[n + '.MIP'][0] <= i < sum(members[n + '.MIP'])}
+assert len(touched) == 1, 'no car texture changed'
+car = touched.pop()
+mip, obj = members[car + '.MIP'], members[car + '.3DO']
+table = (obj[0] + 36, obj[0] + 36 + 8 + 8 * 18)
+stray = [i for i in changed if not (mip[0] + 4 <= i < sum(mip)) and not (table[0] <= i < table[1])]
+assert not stray, ('bytes outside the texture and the colour table', stray[:5])
+print(car, len(changed), 'bytes of its texture changed')
+PY
+cp "$dir/home/CARS/CARS95/CARS95.DAT" "$dir/painted.DAT"
 # Save Car writes the player's car; the file with one pixel of its picture
 # changed, Load Car stores it in the car set: the archive differs in that
 # byte alone.
@@ -74,12 +115,12 @@ window "Load Car"
 xdotool type "$dir/mine.car"
 xdotool key Return
 closed "Load Car"
-await 5 '! cmp -s "$dir/home/CARS/CARS95/CARS95.DAT" "$data/CARS/CARS95/CARS95.DAT"' || fail "Load Car did not store the car"
-[ "$(cmp -l "$dir/home/CARS/CARS95/CARS95.DAT" "$data/CARS/CARS95/CARS95.DAT" | wc -l)" = 1 ] ||
+await 5 '! cmp -s "$dir/home/CARS/CARS95/CARS95.DAT" "$dir/painted.DAT"' || fail "Load Car did not store the car"
+[ "$(cmp -l "$dir/home/CARS/CARS95/CARS95.DAT" "$dir/painted.DAT" | wc -l)" = 1 ] ||
   fail "the car set differs in more than the one pixel"
 # The dialog is the user's again: Escape leaves it.
 window '^Driver Information for: CARS95'
 xdotool key Escape
 closed '^Driver Information for: CARS95'
 fileExit
-echo "$name: pintora started with three words on the player's car, the session ended at its close; Save Car and Load Car stored one pixel"
+echo "$name: pintora started with three words on the player's car, its fill stored in the car's texture at its close; Save Car and Load Car stored one pixel"

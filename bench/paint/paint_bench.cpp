@@ -1,6 +1,6 @@
 // The paint program's whole-sheet work at 420 x 420: a fill that covers the
 // open sheet (the fill tool's press, with its snapshot, composite and
-// texture hand-over) and the composite of all layers.
+// texture hand-over), the composite of all layers and the hand-over alone.
 #include "paint/canvas.h"
 
 #include <benchmark/benchmark.h>
@@ -28,5 +28,20 @@ void BM_CompositeAllLayers(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CompositeAllLayers);
+
+// The hand-over after every change: the work image's body polygons into the
+// car's texture and its six smaller levels rebuilt.
+void BM_SheetIntoCarTexture(benchmark::State& state) {
+    PaintCanvas canvas(sheetTemplate(), sheetPalette());
+    canvas.SetColor(60);
+    canvas.SelectTool(1902);
+    canvas.MouseDown({400, 200}); // the tail fin in another colour
+    PaintCarModel model = canvas.model();
+    for (auto _ : state) {
+        paintSetTexture(model, canvas.workImage(), canvas.palette());
+        benchmark::DoNotOptimize(model.texture.pixels.data());
+    }
+}
+BENCHMARK(BM_SheetIntoCarTexture);
 
 } // namespace

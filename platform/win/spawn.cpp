@@ -13,7 +13,8 @@
 
 extern char** environ;
 
-bool winCreateProcess(const std::vector<std::string>& argv, WinProcess& process, std::string* why) {
+bool winCreateProcess(const std::vector<std::string>& argv, WinProcess& process, std::string* why,
+                      const std::string& folder) {
     if (argv.empty() || argv[0].empty()) {
         if (why) *why = "no program";
         return false;
@@ -22,7 +23,11 @@ bool winCreateProcess(const std::vector<std::string>& argv, WinProcess& process,
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    int error = folder.empty() ? 0 : ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (error == 0) error = ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         if (why) *why = std::strerror(error);
         return false;

@@ -14,9 +14,11 @@ struct WinProcess {
     pid_t pid = -1;
 };
 
-// Starts argv[0] (a host path) with the rest as its arguments. False, with
-// the system's reason in why, when it cannot be started.
-bool winCreateProcess(const std::vector<std::string>& argv, WinProcess& process, std::string* why);
+// Starts argv[0] (a host path) with the rest as its arguments, in the host
+// folder `folder` when one is given (else in the caller's). False, with the
+// system's reason in why, when it cannot be started.
+bool winCreateProcess(const std::vector<std::string>& argv, WinProcess& process, std::string* why,
+                      const std::string& folder = {});
 
 enum class WinWait { finished, timeout, failed };
 // Waits up to ms milliseconds; on finished, exitCode is the program's status

@@ -38,4 +38,16 @@ TEST(Spawn, AProgramsStatusTimeOutAndTermination) {
     EXPECT_FALSE(why.empty());
 }
 
+TEST(Spawn, AProgramStartsInTheFolderGiven) {
+    WinProcess p;
+    int code = -1;
+    // The status says whether the program runs in /tmp.
+    ASSERT_TRUE(winCreateProcess({"/bin/sh", "-c", "[ \"$(pwd -P)\" = \"$(cd /tmp && pwd -P)\" ]"}, p, nullptr, "/tmp"));
+    EXPECT_EQ(winWaitProcess(p, 5000, &code), WinWait::finished);
+    EXPECT_EQ(code, 0);
+    std::string why;
+    EXPECT_FALSE(winCreateProcess({"/bin/sh", "-c", "exit 0"}, p, &why, "/no/such/folder"));
+    EXPECT_FALSE(why.empty());
+}
+
 } // namespace

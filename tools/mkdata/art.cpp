@@ -4,6 +4,8 @@
 // CARS/CARS95/.
 #include "tools/mkdata/art.h"
 
+#include "shell/carpaintset.h"
+
 #include "support/outfile.h"
 #include "tools/mkdata/circuit.h"
 
@@ -60,7 +62,9 @@ int mkdataArt(const MkdataPaths& paths, std::FILE* err) {
     const fs::path cars = fs::path(home) / "CARS" / "CARS95";
     bool ok = writeFile(cars / "ROADCAR.3DO", objEncodeFile(artCarBody()), err) &&
               writeFile(cars / "CARS.3DO", objEncodeFile(artCarSet()), err);
+    // Each car: its paint and its object member with the panel colour table.
     for (const NamedTexture& t : artCarPaints())
-        ok = ok && writeFile(cars / (t.name + ".MIP"), mipEncode(t.texture), err);
+        ok = ok && writeFile(cars / (t.name + ".MIP"), mipEncode(t.texture), err) &&
+             writeFile(cars / (t.name + ".3DO"), carSetCarObject(carSetNewColours()), err);
     return ok ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 // are built from the same parts, so a broken car is the same car.
 #include "tools/mkdata/art.h"
 
+#include "graphics/carsheet.h"
 #include "graphics/dlbuild.h"
 #include "sim/damage.h"
 
@@ -201,9 +202,30 @@ bool turnsInward(const Point& a, const Point& b, const Point& c, const ViewPlane
            0;
 }
 
+// The texels a painted face wears: the box, in the car's texture, of the
+// body part of the paint sheet that faces the same way - the flanks on the
+// sides, the engine deck on top, the nose below, a sidepod in front and the
+// tail fin behind (polygons 9, 10, 11, 6, 4 and 20 of graphics/carsheet.h).
+std::array<int16_t, 4> paintBox(const ViewPlane& outward) {
+    const double a = std::abs(double(outward.a)), bb = std::abs(double(outward.b)), c = std::abs(double(outward.c));
+    int part = 0;
+    if (c >= a && c >= bb) part = outward.c > 0 ? 10 : 5;
+    else if (bb >= a) part = outward.b > 0 ? 8 : 9;
+    else part = outward.a > 0 ? 3 : 19;
+    const PScrunchedPolygon& p = carPolygonTable()[size_t(part)];
+    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = 0, y1 = 0;
+    for (const int32_t x : {p.boxLeft, p.boxRight})
+        for (const int32_t y : {p.firstRow, p.lastRow()}) {
+            int32_t tx = 0, ty = 0;
+            p.TexelOf(x, y, tx, ty);
+            x0 = std::min(x0, tx), y0 = std::min(y0, ty), x1 = std::max(x1, tx), y1 = std::max(y1, ty);
+        }
+    return {int16_t(x0), int16_t(y0), int16_t(x1), int16_t(y1)};
+}
+
 // One front-only plane node per face. Painted faces have their own corners
-// with texture coordinates (quads: the paint's corners in order); plain
-// faces share the solid's corners, so each is transformed once.
+// with texture coordinates (quads: the corners of their part's box in
+// order); plain faces share the solid's corners, so each is transformed once.
 int32_t emit(DlBuilder& b, const Solid& s) {
     std::vector<int32_t> shared(s.points.size(), -1);
     const auto corner = [&](int i) {
@@ -212,7 +234,6 @@ int32_t emit(DlBuilder& b, const Solid& s) {
         if (at < 0) at = b.vertex(p.x, p.y, p.z);
         return at;
     };
-    constexpr int16_t kUv[4][2] = {{0, 0}, {63, 0}, {63, 63}, {0, 63}};
     const std::vector<ViewPlane> planes = facePlanes(s);
     std::vector<int32_t> faces;
     for (size_t f = 0; f < s.faces.size(); ++f) {
@@ -220,11 +241,12 @@ int32_t emit(DlBuilder& b, const Solid& s) {
         std::vector<int> order = face.corners;
         const auto at = [&](size_t k) { return s.points[size_t(order[k])]; };
         if (!turnsInward(at(0), at(1), at(2), planes[f])) std::reverse(order.begin(), order.end());
+        const std::array<int16_t, 4> box = paintBox(planes[f]);
+        const int16_t uv[4][2] = {{box[0], box[1]}, {box[2], box[1]}, {box[2], box[3]}, {box[0], box[3]}};
         std::vector<int32_t> v;
         for (size_t k = 0; k < order.size(); ++k) {
             const Point& p = at(k);
-            v.push_back(s.painted ? b.vertex(p.x, p.y, p.z, kUv[k % 4][0], kUv[k % 4][1])
-                                  : corner(order[k]));
+            v.push_back(s.painted ? b.vertex(p.x, p.y, p.z, uv[k % 4][0], uv[k % 4][1]) : corner(order[k]));
         }
         std::vector<int32_t> polys = {s.painted ? b.texPoly(kDetailCar, face.colour, v)
                                                 : b.poly(face.colour, v)};

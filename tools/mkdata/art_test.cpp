@@ -1,4 +1,6 @@
 #include "tools/mkdata/art.h"
+
+#include "graphics/carsheet.h"
 #include "tools/mkdata/palette.h"
 
 #include "graphics/display.h"
@@ -153,10 +155,14 @@ TEST_F(Art, TexturesHaveEveryLevelInTheArtColours) {
     std::set<uint8_t> colours;
     for (const NamedTexture& t : all) {
         SCOPED_TRACE(t.name);
-        int32_t levels = 0;
-        while ((t.texture.width >> levels) > 0) ++levels;
-        ASSERT_EQ(t.texture.levelCount(), levels);
-        EXPECT_EQ(t.texture.levelWidth(levels - 1), 1);
+        if (t.name.rfind("CAR", 0) == 0) {
+            ASSERT_TRUE(carTextureFits(t.texture)); // the paint program's car
+        } else {
+            int32_t levels = 0;
+            while ((t.texture.width >> levels) > 0) ++levels;
+            ASSERT_EQ(t.texture.levelCount(), levels);
+            EXPECT_EQ(t.texture.levelWidth(levels - 1), 1);
+        }
         EXPECT_GE(t.texture.flatColour, kArtFirstColour);
         EXPECT_LE(t.texture.flatColour, kArtLastColour);
         for (uint8_t texel : t.texture.pixels) {

@@ -6,6 +6,7 @@
 #include "tools/mkdata/art.h"
 #include "tools/mkdata/palette.h"
 
+#include "graphics/carsheet.h"
 #include "resources/glyphs.h"
 
 #include <algorithm>
@@ -344,20 +345,29 @@ MipTexture artSky() {
 }
 
 MipTexture artCarPaint(int32_t team, int32_t number) {
-    Canvas c;
+    // Painted on the car's paint sheet, as the paint program paints it, and
+    // packed into the car's texture by the same polygons.
+    Canvas c{kSheetSide};
     const int32_t base = artTeamColour(team);
     const int32_t stripe = team == 2 || team == 4 || team == 8 ? ART_BLACK : ART_WHITE;
-    for (int32_t v = 0; v < kSide; ++v)
-        for (int32_t u = 0; u < kSide; ++u)
-            c.at(u, v) = uint8_t(base + 2 + (v < 4 || v >= 60 ? -1 : 0) + (u < 3 ? 1 : 0));
-    c.fill(0, 27, 64, 37, stripe);
-    c.fill(0, 29, 64, 35, base + 3);
-    // The number in a roundel on the middle of the panel.
-    for (int32_t v = 0; v < kSide; ++v)
-        for (int32_t u = 0; u < kSide; ++u) {
-            const int32_t du = u - 32, dv = v - 32;
-            if (du * du + dv * dv <= 15 * 15) c.at(u, v) = uint8_t(ART_WHITE);
-        }
-    text(c, std::to_string(number), 32, 32, 2, 2, ART_BLACK);
-    return c.texture();
+    std::fill(c.px.begin(), c.px.end(), uint8_t(base + 2));
+    c.fill(205, 267, 313, 276, stripe); // along the engine deck
+    c.fill(205, 269, 313, 274, base + 3);
+    // The number in a roundel on each flank (the right one mirrored about
+    // the sheet's middle, as the flanks are) and on the nose.
+    for (const auto& [cu, cv] : {std::pair{300, 181}, std::pair{300, 236}, std::pair{130, 208}}) {
+        for (int32_t v = cv - 9; v <= cv + 9; ++v)
+            for (int32_t u = cu - 9; u <= cu + 9; ++u)
+                if ((u - cu) * (u - cu) + (v - cv) * (v - cv) <= 81) c.at(u, v) = uint8_t(ART_WHITE);
+        text(c, std::to_string(number), cu, cv, 1, 1, ART_BLACK);
+    }
+    MipTexture t = carNewTexture(uint8_t(base + 2));
+    carCopyAllToTexture(c.px.data(), t);
+    std::array<uint32_t, 256> rgb{};
+    for (int32_t i = 0; i < 256; ++i) {
+        const Rgb k = colourOf(i);
+        rgb[size_t(i)] = uint32_t(k[0] * 255 / 63) << 16 | uint32_t(k[1] * 255 / 63) << 8 | uint32_t(k[2] * 255 / 63);
+    }
+    BuildMipLevels(t, rgb, kArtFirstColour, kArtLastColour);
+    return t;
 }
