@@ -106,35 +106,41 @@ print('Pintora.EndToEnd: the stroke and the fill saved in the car\'s texture and
       'Undo took the fill back')
 PY
 
-# The select tool (S) lifts a band across the stroke, R turns it a quarter
-# clockwise about its centre, and Save puts it down: the car changes only
-# inside the band and its turned place, and the stroke's piece now runs
-# down instead of across.
+# The select tool (S) lifts a band across the stroke on the flank, R turns
+# it a quarter clockwise about its centre, and Save puts it down: the car,
+# opened again, differs only inside the band and its turned place, and the
+# stroke's piece now runs down instead of across.
 cp "$car" "$dir/before-turn.car"
 xdotool key s
-xdotool mousemove --window "$window" $(at 140 38) mousedown 1
-xdotool mousemove --window "$window" $(at 150 45)
-xdotool mousemove --window "$window" $(at 161 53)
+xdotool mousemove --window "$window" $(at 290 179) mousedown 1
+xdotool mousemove --window "$window" $(at 300 183)
+xdotool mousemove --window "$window" $(at 310 187)
 xdotool mouseup 1
 xdotool key r ctrl+s
 await 10 '! cmp -s "$car" "$dir/before-turn.car"' || fail "the turned selection was not saved"
 sleep 0.5
-PYTHONPATH=$here /usr/bin/python3 - "$dir/before-turn.car" "$car" <<'PY' || fail "the turn changed the car elsewhere"
+for f in before-turn car; do
+    QT_QPA_PLATFORM=offscreen "$bin/pintora" --home "$dir/home" --screenshot "$dir/$f-shot.png" "$dir/$f.car" ||
+        fail "pintora --screenshot $f.car"
+done
+PYTHONPATH=$here /usr/bin/python3 - "$dir/before-turn-shot.png" "$dir/car-shot.png" "$dir/home/pintorad/CARSHEET.BMP" <<'PY' || fail "the turn changed the car elsewhere"
 import sys
 import sheetshot
-before, turned = (sheetshot.read_car(p) for p in sys.argv[1:])
-assert before[0] == turned[0], 'the head or the colour table changed'
-w, h, a = before[2][0]
-_, _, b = turned[2][0]
-changed = {(i % w, i // w) for i in range(w * h) if a[i] != b[i]}
-# The band is 140-160 x 38-52; turned about its centre it is 143-157 x 35-55.
-stray = [p for p in changed if not (140 <= p[0] <= 160 and 35 <= p[1] <= 55)]
-assert changed and not stray, ('changed outside the band:', sorted(stray)[:5])
-def runs(pixels, dx, dy):
-    return sum(1 for x in range(140, 161) for y in range(35, 56)
-               if pixels[y * w + x] == 130 and pixels[(y + dy) * w + x + dx] == 130)
-assert runs(b, 0, 1) > runs(b, 1, 0), 'the piece of the stroke does not run down'
-assert runs(a, 1, 0) > runs(a, 0, 1), 'the stroke did not run across before'
+w, h, before = sheetshot.load(sys.argv[1])
+_, _, after = sheetshot.load(sys.argv[2])
+colour = sheetshot.palette(sys.argv[3])[130]
+x0, y0 = sheetshot.canvas_origin(w, h, before)
+# The band is 290-309 x 179-186; turned about its centre it is 296-303 x 173-192.
+def band(x, y):
+    return (290 <= x <= 309 and 179 <= y <= 186) or (296 <= x <= 303 and 173 <= y <= 192)
+moved = {(x, y) for y in range(420) for x in range(420) if before(x0 + x, y0 + y) != after(x0 + x, y0 + y)}
+stray = [p for p in moved if not band(*p)]
+assert moved and not stray, ('changed outside the band:', sorted(stray)[:5])
+def runs(pixel, dx, dy):
+    return sum(1 for x in range(288, 312) for y in range(171, 195)
+               if pixel(x0 + x, y0 + y) == colour and pixel(x0 + x + dx, y0 + y + dy) == colour)
+assert runs(after, 0, 1) > runs(after, 1, 0), 'the piece of the stroke does not run down'
+assert runs(before, 1, 0) > runs(before, 0, 1), 'the stroke did not run across before'
 print('Pintora.EndToEnd: the band across the stroke turned a quarter and was put down in its place')
 PY
 
