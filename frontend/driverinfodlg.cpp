@@ -396,7 +396,7 @@ void torvaDriverInfoDlg::CmSaveCar() {
     CommitEntry();
     const std::optional<QString> path =
         uiFileDialog(this, {true, QStringLiteral("Save Car"), {{QStringLiteral("Car Files (*.car)"), QStringLiteral("*.car")}},
-                            {}, {}, QStringLiteral("car"), {}});
+                            {}, {}, QStringLiteral("car")});
     std::string why;
     if (path && !cars_->exportCar(entry_, path->toStdString(), &why))
         Warn("The car was not saved: " + why + ".", "Save Car");
@@ -406,7 +406,7 @@ void torvaDriverInfoDlg::CmLoadCar() {
     if (PaintPending() || !cars_ || entry_ < 0 || readOnly_) return;
     const std::optional<QString> path =
         uiFileDialog(this, {false, QStringLiteral("Load Car"), {{QStringLiteral("Car Files (*.car)"), QStringLiteral("*.car")}},
-                            {}, {}, {}, {}});
+                            {}, {}, {}});
     std::string why;
     if (path && !cars_->importCar(entry_, path->toStdString(), &why))
         Warn("The car was not loaded: " + why + ".", "Load Car");

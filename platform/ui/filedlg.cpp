@@ -4,11 +4,6 @@
 #include "platform/ui/app.h"
 
 #include <QFileDialog>
-#include <QFontMetrics>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
 #include <QRegularExpression>
 
 namespace {
@@ -38,22 +33,6 @@ std::optional<QString> uiFileDialog(QWidget* owner, const FileDialogRequest& req
     if (!filters.isEmpty()) dlg.setNameFilters(filters);
     if (!request.defaultExtension.isEmpty()) dlg.setDefaultSuffix(request.defaultExtension);
     if (!request.fileName.isEmpty()) dlg.selectFile(request.fileName);
-    if (request.describe) {
-        if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) {
-            auto* frame = new QGroupBox(QStringLiteral("Description"), &dlg);
-            auto* pane = new QPlainTextEdit(frame);
-            pane->setReadOnly(true);
-            pane->setLineWrapMode(QPlainTextEdit::NoWrap);
-            pane->setTabStopDistance(QFontMetrics(pane->font()).averageCharWidth() * 12);
-            pane->setMinimumWidth(260);
-            (new QVBoxLayout(frame))->addWidget(pane);
-            grid->addWidget(frame, 0, grid->columnCount(), grid->rowCount(), 1);
-            QObject::connect(&dlg, &QFileDialog::currentChanged, pane, [pane, &request](const QString& path) {
-                pane->setPlainText(request.describe(path));
-                pane->moveCursor(QTextCursor::Start);
-            });
-        }
-    }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return dlg.selectedFiles().front();
 }

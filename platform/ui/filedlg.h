@@ -23,9 +23,6 @@ struct FileDialogRequest {
     QString fileName;
     // Added to a name typed without an extension ("rac").
     QString defaultExtension;
-    // When set, a read-only "Description" pane beside the lists shows its
-    // text for the file the user points at (tab stops, no soft breaks).
-    std::function<QString(const QString& path)> describe;
 };
 
 // The chosen path, or nothing when the user cancelled.
