@@ -12,6 +12,7 @@
 #include "frontend/seasondlg.h"
 #include "frontend/trackbrowse.h"
 #include "frontend/mpdlg.h"
+#include "frontend/commdlg.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/palette.h"
@@ -342,6 +343,7 @@ void torvaWindow::SetupWindow() {
     Bind(cmSingleRace, [this] { CmSingleRace(); });
     Bind(cmChampionship, [this] { CmChampionship(); });
     Bind(cmMultiplayerRace, [this] { CmMultiplayerRace(); });
+    Bind(163, [this] { pCommOptions(this).Execute(); }); // Options > Communication
     Bind(cmDriverInfo, [this] { CmDriverInfo(); });
     Bind(cmRealism, [this] { CmRealism(); });
     Bind(cmCarSets, [this] { CmCarSets(); });
