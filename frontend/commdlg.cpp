@@ -4,16 +4,23 @@
 // follows it), kind = Method, data bits = Data Bits + 5, stop bits (x10) =
 // Stop Bits x 5 + 10, parity "NEOM" by Parity. Handshake and Connect via
 // store nothing. Settings a control cannot show put it on its first item.
+// Choosing a modem loads its definition (the speed follows it); Edit saves
+// the new definition and then drops the model's oldest block, so that one
+// block of the name stays.
 #include "frontend/commdlg.h"
 
+#include "frontend/moddlg.h"
 #include "frontend/phonedel.h"
 #include "frontend/phonenew.h"
 #include "multiplayer/profiles.h"
 #include "multiplayer/serial.h"
 #include "platform/ui/controls.h"
+#include "platform/win/msgbox.h"
 #include "resources/dialogs.h"
+#include "sim/racetick.h"
 #include "support/err.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -46,7 +53,6 @@ constexpr const char* kDefault = "Default";
 constexpr const char* kNew = "New";
 constexpr const char* kDelete = "Delete";
 constexpr char kParities[] = "NEOM";
-constexpr int32_t kBauds[] = {9600, 14400, 19200, 28800, 38400};
 
 const std::vector<std::vector<const char*>> kLineItems = {
     {"COM 1", "COM 2", "COM 3", "COM 4"},
@@ -64,14 +70,28 @@ void select(TComboBox& combo, int32_t index) {
 
 } // namespace
 
+void commApplyLineIndexes(ConnectionSettings& s) {
+    LinkPortParams port{s.portBase, s.irq, s.baud};
+    linkSetPortParams(port, s.portIndex, s.irqIndex, s.speedIndex);
+    s.portBase = port.base;
+    s.irq = port.irq;
+    s.baud = port.speed;
+}
+
 pCommOptions::pCommOptions(TWindow* parent) : TDialog(parent, *resDialog(idDialog)) {
     connection_ = new TComboBox(this, idConnection);
     via_ = new TComboBox(this, idVia);
     const int ids[] = {idPort, idSpeed, idDataBits, idStopBits, idParity, idHandshake, idMethod};
     for (size_t i = 0; i < line_.size(); ++i) line_[i] = new TComboBox(this, ids[i]);
     number_ = new TEdit(this, idNumber);
+    modems_ = new TListBox(this, idModems);
     BindNotify(idConnection, kNotifySelChange, [this] { ConnectionChanged(); });
     BindNotify(idMethod, kNotifySelChange, [this] { MethodChanged(); });
+    BindNotify(idModems, kNotifySelChange, [this] { ModemChanged(); });
+    BindNotify(idModems, kNotifyDblClk, [this] { EditModem(); });
+    Bind(idAdd, [this] { AddModem(); });
+    Bind(idEdit, [this] { EditModem(); });
+    Bind(idDelete, [this] { DeleteModem(); });
 }
 
 void pCommOptions::SetupWindow() {
@@ -86,6 +106,7 @@ void pCommOptions::SetupWindow() {
     mdlLoad(kLastDial); // a missing or unreadable file leaves the settings as they are
     errClear();
     ShowSettings();
+    FillModems();
     centreOverParent(*this);
 }
 
@@ -118,12 +139,12 @@ void pCommOptions::ReadSettings() {
     ConnectionSettings& s = connectionSettings();
     s.portIndex = line_[kPort]->GetSelIndex();
     s.speedIndex = line_[kSpeed]->GetSelIndex();
-    s.baud = kBauds[s.speedIndex];
     s.kind = line_[kMethod]->GetSelIndex();
     s.dataBits = line_[kDataBits]->GetSelIndex() + 5;
     s.stopBits = line_[kStopBits]->GetSelIndex() * 5 + 10;
     s.parity = kParities[line_[kParity]->GetSelIndex()];
     connSetText(s.number, number_->GetText().toLatin1().constData());
+    commApplyLineIndexes(s);
 }
 
 void pCommOptions::ShowModemControls() {
@@ -171,4 +192,49 @@ void pCommOptions::CmOk() {
             mdlSave(name.toStdString().c_str());
     }
     CloseWindow(IDOK);
+}
+
+void pCommOptions::FillModems() {
+    modems_->ClearList();
+    for (const std::string& name : modemListNames()) modems_->AddString(QString::fromStdString(name));
+}
+
+QString pCommOptions::SelectedModem() const {
+    const int at = modems_->GetSelIndex();
+    return at >= 0 ? modems_->GetString(at) : QString();
+}
+
+void pCommOptions::ModemChanged() {
+    const QString name = SelectedModem();
+    if (name.isEmpty()) return;
+    ConnectionSettings& s = connectionSettings();
+    connSetText(s.description, name.toLatin1().constData());
+    modemLoadDefinition(s.description);
+    select(*line_[kSpeed], s.speedIndex);
+}
+
+void pCommOptions::AddModem() {
+    ReadSettings();
+    PModList(this).Execute();
+    FillModems();
+}
+
+void pCommOptions::EditModem() {
+    const QString name = SelectedModem();
+    if (name.isEmpty()) return;
+    ReadSettings();
+    PModList dialog(this);
+    dialog.Execute();
+    if (dialog.Saved()) modemRemoveDefinition(name.toLatin1().constData(), false);
+    FillModems();
+}
+
+void pCommOptions::DeleteModem() {
+    const QString name = SelectedModem();
+    if (name.size() <= 1) return;
+    char question[160];
+    std::snprintf(question, sizeof question, "Are you sure you want to delete %s?", name.toLatin1().constData());
+    if (winMessageBox({true, false, question, "Delete Modem Entry", WinButtons::yesNo, WinIcon::question}) == winIdYes)
+        modemRemoveDefinition(name.toLatin1().constData(), true);
+    FillModems();
 }

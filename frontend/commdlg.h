@@ -1,6 +1,7 @@
 // COMMDLG - the Communication Options dialog: the connection's port, speed
 // and line settings, its method (Direct Connect or Modem) and the number to
-// dial, for the default connection ("lastdial.md1") or a named connection
+// dial, and the modem models of "modems.cfg" (Add, Edit and Delete), for
+// the default connection ("lastdial.md1") or a named connection
 // entry ("<name>.mdl"). The Connection combo lists "Default", the entries,
 // then "New" and "Delete", which open those dialogs. OK reads the controls
 // into the current ConnectionSettings and saves them whole to the file of
@@ -18,6 +19,12 @@
 
 class TComboBox;
 class TEdit;
+class TListBox;
+struct ConnectionSettings;
+
+// Derives the port base, the IRQ and the baud from the settings' port, IRQ
+// and speed indexes, as loading an entry does.
+void commApplyLineIndexes(ConnectionSettings& s);
 
 class pCommOptions : public TDialog {
     Q_OBJECT
@@ -34,9 +41,16 @@ class pCommOptions : public TDialog {
     void ShowSettings();
     void ReadSettings();
     void ShowModemControls();
+    void FillModems();
+    QString SelectedModem() const;
+    void ModemChanged();
+    void AddModem();
+    void EditModem();
+    void DeleteModem();
 
     TComboBox* connection_ = nullptr;
     TComboBox* via_ = nullptr;
     std::array<TComboBox*, 7> line_{}; // port, speed, data bits, stop bits, parity, handshake, method
     TEdit* number_ = nullptr;
+    TListBox* modems_ = nullptr;
 };

@@ -2,8 +2,10 @@
 // default connection's settings, OK writes the chosen connection's file whole
 // and Cancel writes nothing; Direct Connect hides the modem controls; New
 // refuses names that could reach other files and makes an entry the combo
-// then lists; Delete removes an entry only after a Yes.
+// then lists; Delete removes an entry only after a Yes; the modem list
+// loads, edits and deletes the definitions of modems.cfg.
 #include "frontend/commdlg.h"
+#include "frontend/moddlg.h"
 #include "frontend/phonedel.h"
 #include "frontend/phonenew.h"
 
@@ -36,6 +38,10 @@ enum : int {
     idNumber = 1017,
     idModems = 1037,
     idAdd = 1014,
+    idEditModem = 1015,
+    idDeleteModem = 1016,
+    idModel = 1023,
+    idInit = 1022,
     idNewName = 1004,
     idDeleteList = 1003,
 };
@@ -221,6 +227,80 @@ TEST_F(ConnectionDialogs, DeleteRemovesTheEntryOnlyAfterYes) {
         EXPECT_EQ(std::filesystem::exists(host("c/club.mdl")), answer == winIdNo);
     }
     EXPECT_TRUE(std::filesystem::exists(host("c/home.mdl")));
+}
+
+constexpr char kModems[] = "\r\nMODEM Fast 288\r\nINIT AT&F^M\r\nPREFIX ATDP\r\nSUFFIX ^M\r\nANSWER ATA^M\r\n"
+                           "HANG ATH^M\r\nBAUD 28800\r\n \r\n"
+                           "\r\nMODEM Slow 96\r\nINIT ATZ^M\r\nBAUD 9600\r\n \r\n";
+
+TListBox& modemList(TDialog& d) { return *static_cast<TListBox*>(d.ChildWithId(idModems)); }
+void chooseModem(TDialog& d, int row) { qobject_cast<QListWidget*>(modemList(d).Inner())->setCurrentRow(row); }
+QStringList modemNames(TDialog& d) {
+    QStringList out;
+    for (int i = 0; i < modemList(d).GetCount(); ++i) out << modemList(d).GetString(i);
+    return out;
+}
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(ConnectionDialogs, ChoosingAModemLoadsItsDefinitionAndEditKeepsOneBlockOfTheName) {
+    put("c/lastdial.md1", kModemEntry);
+    put("c/modems.cfg", kModems);
+    pCommOptions dlg(nullptr);
+    dlg.Create();
+    EXPECT_EQ(modemNames(dlg), (QStringList{"Fast 288", "Slow 96"}));
+    chooseModem(dlg, 1);
+    EXPECT_EQ(combo(dlg, idSpeed).GetText(), "9600");
+    chooseModem(dlg, 0);
+    EXPECT_EQ(combo(dlg, idSpeed).GetText(), "28800");
+    EXPECT_STREQ(connectionSettings().prefix, "ATDP");
+    onNextDialog([](TDialog& def) {
+        EXPECT_EQ(static_cast<TEdit*>(def.ChildWithId(idModel))->GetText(), "Fast 288");
+        EXPECT_EQ(static_cast<TEdit*>(def.ChildWithId(idInit))->GetText(), "AT&F^M");
+        static_cast<TEdit*>(def.ChildWithId(idInit))->SetText("AT&F1^M");
+        def.SendCommand(IDOK);
+    });
+    dlg.SendCommand(idEditModem);
+    const std::string modems = get("c/modems.cfg");
+    EXPECT_EQ(count(modems, "MODEM Fast 288\r\n"), 1u) << modems;
+    EXPECT_EQ(count(modems, "INIT AT&F1^M\r\n"), 1u) << modems;
+    EXPECT_EQ(count(modems, "INIT AT&F^M\r\n"), 0u) << modems;
+    EXPECT_EQ(modemNames(dlg), (QStringList{"Slow 96", "Fast 288"}));
+}
+
+TEST_F(ConnectionDialogs, DeletingAModemRemovesEveryBlockOfTheNameAfterYes) {
+    put("c/modems.cfg", std::string(kModems) + "\r\nMODEM Fast 288\r\nBAUD 14400\r\n");
+    for (int answer : {int(winIdNo), int(winIdYes)}) {
+        winResetMessageBoxes();
+        winScriptMessageBoxAnswer(answer);
+        pCommOptions dlg(nullptr);
+        dlg.Create();
+        chooseModem(dlg, 0);
+        dlg.SendCommand(idDeleteModem);
+        ASSERT_EQ(winMessageBoxLog().size(), 1u);
+        EXPECT_EQ(winMessageBoxLog()[0].text, "Are you sure you want to delete Fast 288?");
+        EXPECT_EQ(winMessageBoxLog()[0].caption, "Delete Modem Entry");
+        const QStringList left =
+            answer == winIdYes ? QStringList{"Slow 96"} : QStringList{"Fast 288", "Slow 96", "Fast 288"};
+        EXPECT_EQ(modemNames(dlg), left);
+    }
+    EXPECT_EQ(count(get("c/modems.cfg"), "Fast 288"), 0u);
+}
+
+TEST_F(ConnectionDialogs, AModemDefinitionThatCannotBeSavedKeepsTheDialogOpen) {
+    std::filesystem::create_directories(host("c/modems.cfg")); // neither read nor written
+    connSetText(connectionSettings().description, "New model");
+    PModList dlg(nullptr);
+    dlg.Create();
+    EXPECT_EQ(static_cast<TEdit*>(dlg.ChildWithId(idModel))->GetText(), "New model");
+    dlg.CmOk();
+    EXPECT_FALSE(dlg.Saved());
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_FALSE(winMessageBoxLog().empty());
+    EXPECT_EQ(winMessageBoxLog().back().text, "Can't find custom modem data file 'MODEMS.CFG'");
 }
 
 } // namespace

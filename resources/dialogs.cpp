@@ -480,6 +480,26 @@ constexpr DialogItem kCommOptions[] = {
     {IDCANCEL, kClassButton, "Cancel", kTab, 208, 24, 50, 14},
     {9, kClassButton, "Help", kTab, 208, 42, 50, 14},
 };
+// Modem Definition (22018): one modem model's command texts.
+constexpr DialogItem kModemDefinition[] = {
+    {-1, kClassStatic, "&Definition for:", kVis, 8, 8, 60, 9},
+    {1023, kClassEdit, "", kTab | WS_GROUP, 70, 6, 130, 12},
+    {-1, kClassButton, "Setup:", kGroup, 6, 22, 198, 46},
+    {-1, kClassStatic, "&Initialization:", kVis, 12, 34, 56, 9},
+    {1022, kClassEdit, "", kTab | WS_GROUP, 70, 32, 128, 12},
+    {-1, kClassStatic, "&Suffix:", kVis, 12, 50, 56, 9},
+    {678, kClassEdit, "", kTab | WS_GROUP, 70, 48, 128, 12},
+    {-1, kClassButton, "Usage:", kGroup, 6, 72, 198, 62},
+    {-1, kClassStatic, "Dia&l:", kVis, 12, 84, 56, 9},
+    {1021, kClassEdit, "", kTab | WS_GROUP, 70, 82, 128, 12},
+    {-1, kClassStatic, "&Answer:", kVis, 12, 100, 56, 9},
+    {1019, kClassEdit, "", kTab | WS_GROUP, 70, 98, 128, 12},
+    {-1, kClassStatic, "&Hang up:", kVis, 12, 116, 56, 9},
+    {1020, kClassEdit, "", kTab | WS_GROUP, 70, 114, 128, 12},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 26, 142, 50, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 82, 142, 50, 14},
+    {9, kClassButton, "Help", kTab, 138, 142, 50, 14},
+};
 // New Connection (22019): the name of a new connection entry.
 constexpr DialogItem kPhoneNew[] = {
     {-1, kClassStatic, "&Create a new connection for:", kVis, 8, 8, 150, 9},
@@ -530,6 +550,7 @@ constexpr DialogTemplate kDialogs[] = {
     {22003, "Browse Tracks", kVis, 16, 16, fifths(328), fifths(220), kBrowseTracks666},
     {22017, "Multiplayer Race", kVis, 40, 40, 178, 74, kMultiplayer},
     {22022, "Communication Options", kVis, 30, 20, 266, 198, kCommOptions},
+    {22018, "Modem Definition", kVis, 40, 30, 210, 162, kModemDefinition},
     {22019, "New Connection", kVis, 40, 40, 166, 62, kPhoneNew},
     {22020, "Delete Connection", kVis, 40, 40, 166, 118, kPhoneDelete},
 };
