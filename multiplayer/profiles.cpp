@@ -200,3 +200,26 @@ int modemLoadDefinition(const char* model) {
     errorBox("Can't locate modem information!");
     return 0;
 }
+
+std::vector<std::string> modemListNames() {
+    std::vector<std::string> names;
+    std::string text, name;
+    if (!readHomeFile(kModemsFile, text)) return names;
+    for (const std::string& line : lines(text, kDefinitionLine))
+        if (modelLine(line, &name)) names.push_back(name);
+    return names;
+}
+
+int modemRemoveDefinition(const char* model, bool every) {
+    std::string text;
+    if (!readHomeFile(kModemsFile, text)) return 0;
+    const std::vector<std::string> all = lines(text, kDefinitionLine);
+    std::string kept, name;
+    bool removing = false, removed = false;
+    for (const std::string& line : all) {
+        if (modelLine(line, &name)) removing = name == model && (every || !removed);
+        removed = removed || removing;
+        if (!removing) kept += line + "\r\n";
+    }
+    return saveHomeFile(kModemsFile, kept) ? 1 : 0;
+}

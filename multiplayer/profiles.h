@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Keys, numbered as the files' lookup table numbers them.
 enum MdlKey : int32_t {
@@ -32,6 +34,12 @@ void mdlApplyKey(int32_t key, const char* value);
 // Appends a definition of the current command texts and bit rate under a
 // model name to "modems.cfg"; 1 on success.
 int AppendModemDefinition(const char* model);
+// The model names of "modems.cfg" in the file's order (empty when it is
+// missing); a name may come more than once.
+std::vector<std::string> modemListNames();
+// Removes the first block of the model named exactly, or every block with
+// every set, and saves the file whole; 1 when the file was saved.
+int modemRemoveDefinition(const char* model, bool every);
 // Resets the five command texts to their defaults and applies the block of
 // the model named exactly; 1 when found. The missing file and the missing
 // model are shown in the error box.

@@ -477,6 +477,77 @@ constexpr DialogItem kChat[] = {
     {702, kClassEdit, "", kTab | WS_VSCROLL | ES_READONLY | WS_GROUP, 6, 58, 250, 110},
 };
 
+// Communication Options (22022): the line settings, the method, the number
+// to dial and the modem models; labels 1012 and 1018 are hidden with the
+// modem controls they name. The network controls are not kept: no
+// connection kind that reaches this dialog could fill them.
+constexpr DialogItem kCommOptions[] = {
+    {-1, kClassStatic, "Connection &for:", kVis, 8, 8, 70, 9},
+    {1001, kClassComboBox, "", kCombo | WS_GROUP, 80, 6, 120, 80},
+    {-1, kClassStatic, "Connect &via:", kVis, 8, 24, 70, 9},
+    {1011, kClassComboBox, "", kCombo, 80, 22, 120, 40},
+    {-1, kClassStatic, "&Port:", kVis, 8, 40, 40, 9},
+    {681, kClassComboBox, "", kCombo, 50, 38, 50, 70},
+    {-1, kClassStatic, "&Speed:", kVis, 108, 40, 40, 9},
+    {1010, kClassComboBox, "", kCombo, 150, 38, 50, 80},
+    {-1, kClassStatic, "&Data Bits:", kVis, 8, 56, 40, 9},
+    {1009, kClassComboBox, "", kCombo, 50, 54, 50, 70},
+    {-1, kClassStatic, "S&top Bits:", kVis, 108, 56, 40, 9},
+    {1008, kClassComboBox, "", kCombo, 150, 54, 50, 60},
+    {-1, kClassStatic, "Pa&rity:", kVis, 8, 72, 40, 9},
+    {1007, kClassComboBox, "", kCombo, 50, 70, 50, 70},
+    {-1, kClassStatic, "&Handshake:", kVis, 108, 72, 40, 9},
+    {1006, kClassComboBox, "", kCombo, 150, 70, 50, 50},
+    {-1, kClassStatic, "&Method:", kVis, 8, 88, 40, 9},
+    {1013, kClassComboBox, "", kCombo, 50, 86, 80, 50},
+    {1018, kClassStatic, "Ph&one Number:", kVis, 8, 106, 60, 9},
+    {1017, kClassEdit, "", kTab | WS_GROUP, 70, 104, 130, 12},
+    {1012, kClassStatic, "&Choose a modem:", kVis, 8, 122, 80, 9},
+    {1037, kClassListBox, "", kTab | WS_VSCROLL | WS_GROUP, 8, 132, 140, 60},
+    {1014, kClassButton, "&Add...", kTab, 154, 132, 46, 14},
+    {1015, kClassButton, "&Edit...", kTab, 154, 150, 46, 14},
+    {1016, kClassButton, "De&lete", kTab, 154, 168, 46, 14},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 208, 6, 50, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 208, 24, 50, 14},
+    {9, kClassButton, "Help", kTab, 208, 42, 50, 14},
+};
+// Modem Definition (22018): one modem model's command texts.
+constexpr DialogItem kModemDefinition[] = {
+    {-1, kClassStatic, "&Definition for:", kVis, 8, 8, 60, 9},
+    {1023, kClassEdit, "", kTab | WS_GROUP, 70, 6, 130, 12},
+    {-1, kClassButton, "Setup:", kGroup, 6, 22, 198, 46},
+    {-1, kClassStatic, "&Initialization:", kVis, 12, 34, 56, 9},
+    {1022, kClassEdit, "", kTab | WS_GROUP, 70, 32, 128, 12},
+    {-1, kClassStatic, "&Suffix:", kVis, 12, 50, 56, 9},
+    {678, kClassEdit, "", kTab | WS_GROUP, 70, 48, 128, 12},
+    {-1, kClassButton, "Usage:", kGroup, 6, 72, 198, 62},
+    {-1, kClassStatic, "Dia&l:", kVis, 12, 84, 56, 9},
+    {1021, kClassEdit, "", kTab | WS_GROUP, 70, 82, 128, 12},
+    {-1, kClassStatic, "&Answer:", kVis, 12, 100, 56, 9},
+    {1019, kClassEdit, "", kTab | WS_GROUP, 70, 98, 128, 12},
+    {-1, kClassStatic, "&Hang up:", kVis, 12, 116, 56, 9},
+    {1020, kClassEdit, "", kTab | WS_GROUP, 70, 114, 128, 12},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 26, 142, 50, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 82, 142, 50, 14},
+    {9, kClassButton, "Help", kTab, 138, 142, 50, 14},
+};
+// New Connection (22019): the name of a new connection entry.
+constexpr DialogItem kPhoneNew[] = {
+    {-1, kClassStatic, "&Create a new connection for:", kVis, 8, 8, 150, 9},
+    {1004, kClassEdit, "", kTab | WS_GROUP, 8, 20, 150, 12},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 8, 40, 46, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 60, 40, 46, 14},
+    {9, kClassButton, "Help", kTab, 112, 40, 46, 14},
+};
+// Delete Connection (22020): the entry to delete.
+constexpr DialogItem kPhoneDelete[] = {
+    {-1, kClassStatic, "&Delete connection for:", kVis, 8, 8, 150, 9},
+    {1003, kClassListBox, "", kTab | WS_VSCROLL | WS_GROUP, 8, 20, 150, 70},
+    {IDOK, kClassButton, "OK", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 8, 96, 46, 14},
+    {IDCANCEL, kClassButton, "Cancel", kTab, 60, 96, 46, 14},
+    {9, kClassButton, "Help", kTab, 112, 96, 46, 14},
+};
+
 constexpr DialogTemplate kDialogs[] = {
     {5463, "Calibrating joystick %d", kVis, 20, 20, 200, 182, kCalibrate},
     {22006, "Graphics Options", kVis, 20, 20, 342, 208, kGraphics999},
@@ -512,6 +583,10 @@ constexpr DialogTemplate kDialogs[] = {
     {22026, "ZOLT Zaruzu Online Chat", kVis, 30, 30, 262, 174, kChat},
     {22036, "Open", kVis, 20, 20, 464, 168, kOpenSave999},
     {22001, "Open", kVis, 16, 16, fifths(464), fifths(168), kOpenSave666},
+    {22022, "Communication Options", kVis, 30, 20, 266, 198, kCommOptions},
+    {22018, "Modem Definition", kVis, 40, 30, 210, 162, kModemDefinition},
+    {22019, "New Connection", kVis, 40, 40, 166, 62, kPhoneNew},
+    {22020, "Delete Connection", kVis, 40, 40, 166, 118, kPhoneDelete},
 };
 
 constexpr DialogPair kPairs[] = {

@@ -13,6 +13,7 @@
 #include "frontend/trackbrowse.h"
 #include "frontend/mpdlg.h"
 #include "frontend/chatdlg.h"
+#include "frontend/commdlg.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "graphics/palette.h"
@@ -343,6 +344,7 @@ void torvaWindow::SetupWindow() {
     Bind(cmSingleRace, [this] { CmSingleRace(); });
     Bind(cmChampionship, [this] { CmChampionship(); });
     Bind(cmMultiplayerRace, [this] { CmMultiplayerRace(); });
+    Bind(163, [this] { pCommOptions(this).Execute(); }); // Options > Communication
     Bind(cmDriverInfo, [this] { CmDriverInfo(); });
     Bind(cmRealism, [this] { CmRealism(); });
     Bind(cmCarSets, [this] { CmCarSets(); });

@@ -1,9 +1,10 @@
 #!/bin/sh
 # The Options dialogs end to end in a real X server. A first game only
 # starts and exits, so that gameopts.cfg is as the game writes it; a second
-# opens Realism, Graphics, Sound and Set Controls from the Options menu and cancels
-# each with Escape: after File > Exit gameopts.cfg is byte-identical to what
-# the first wrote, the automatic-detail ranks included; Graphics' Advanced button opens the
+# opens Realism, Graphics, Sound, Set Controls and Communication from the Options
+# menu and cancels each with Escape: after File > Exit gameopts.cfg is
+# byte-identical to what the first wrote, the automatic-detail ranks
+# included, and so is lastdial.md1; Graphics' Advanced button opens the
 # advanced dialog (its replay scale's green band on the screen), cancelled
 # with Escape too; Window > Show Clipboard opens the clipboard viewer. A
 # third game opens Graphics,
@@ -25,8 +26,11 @@ SDL_AUDIODRIVER=dummy
 startGame
 fileExit
 cp "$home/gameopts.cfg" "$dir/first.cfg"
+# A default connection no save would write (LF ends, two keys): any write shows.
+printf 'CONNECTION 0\nPORT 2\n' >"$home/lastdial.md1"
+cp "$home/lastdial.md1" "$dir/lastdial.md1"
 startGame
-for item in "l:Realism Options" "g:Graphics Options" "u:Sound Mixer" "e:Set Controls"; do
+for item in "l:Realism Options" "g:Graphics Options" "u:Sound Mixer" "e:Set Controls" "o:Communication Options"; do
   openOption "${item%%:*}" "${item#*:}"
   xdotool key Escape
   closed "${item#*:}"
@@ -57,6 +61,7 @@ xdotool key Return
 window "Clipboard"
 fileExit
 cmp -s "$home/gameopts.cfg" "$dir/first.cfg" || fail "cancelled dialogs changed gameopts.cfg"
+cmp -s "$home/lastdial.md1" "$dir/lastdial.md1" || fail "a cancelled Communication Options changed lastdial.md1"
 [ "$(head -c 4 "$home/gameopts.cfg" | od -An -tu4 | tr -d ' ')" != 0 ] || fail "Grass Texture was already off"
 
 startGame
@@ -87,4 +92,4 @@ closed "Graphics Options"
 fileExit
 grass=$(head -c 4 "$home/gameopts.cfg" | od -An -tu4 | tr -d ' ')
 [ "$grass" = 0 ] || fail "OK with Grass Texture off wrote option 1 = $grass"
-echo "options_e2e: Realism, Graphics (and Advanced), Sound and Set Controls cancelled left gameopts.cfg as it was; Grass Texture off changed the preview and wrote option 1 = 0; Window > Show Clipboard opened the viewer"
+echo "options_e2e: Realism, Graphics (and Advanced), Sound, Set Controls and Communication cancelled left gameopts.cfg as it was; Grass Texture off changed the preview and wrote option 1 = 0; Window > Show Clipboard opened the viewer"

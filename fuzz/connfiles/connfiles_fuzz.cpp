@@ -2,12 +2,15 @@
 // through the real file layer on a temporary home tree. Every text field
 // read stays terminated inside its 81 bytes, the port index in 0..3, the
 // kind in 0..3; and an entry saved from what was read reads back the same.
+// The modem list and removal: a definition appended is listed last, and
+// removing every block of a name leaves the other names as they were.
 #include "multiplayer/profiles.h"
 #include "multiplayer/serial.h"
 #include "platform/fs/dosfs.h"
 #include "platform/win/msgbox.h"
 #include "support/lib.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -53,5 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     modemLoadDefinition("x");
     checkFields(s);
+    const size_t before = modemListNames().size();
+    if (AppendModemDefinition("fuzz added") != 1) std::abort();
+    std::vector<std::string> names = modemListNames();
+    if (names.size() != before + 1 || names.back() != "fuzz added") std::abort();
+    if (modemRemoveDefinition("fuzz added", true) != 1) std::abort();
+    names.erase(std::remove(names.begin(), names.end(), "fuzz added"), names.end());
+    if (modemListNames() != names) std::abort();
     return 0;
 }
