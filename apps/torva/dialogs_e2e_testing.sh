@@ -2,10 +2,11 @@
 # with home set to the game's home tree: open an Options item, wait for a
 # dialog's window to come or go (startGame and fileExit start and end a game).
 shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-# Waits for the window of that title, sets w to it and gives it the keys.
+# Waits for the window of that title, sets w to it and gives it the keys
+# (polled: a search that meets a window going away fails outright).
 window() {
-  w=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) || fail "no $1 window"
-  xdotool windowfocus --sync "$w" 2>/dev/null || true
+  w=$(findWindow "^$1\$") || fail "no $1 window"
+  timeout 5 xdotool windowfocus --sync "$w" 2>/dev/null || true
 }
 closed() { await 5 "! shown '$1'" || fail "$1 did not close"; }
 # Options > the item of that mnemonic, which opens the dialog of that title.

@@ -16,7 +16,7 @@ tools="Xvfb xdotool od import convert compare"
 
 startGame
 xdotool mousemove --window "$main" 82 142 click 1
-garage=$(timeout 10 xdotool search --sync --onlyvisible --name '^Garage$' | head -n 1) ||
+garage=$(findWindow '^Garage$') ||
   fail "the Garage button did not open the garage"
 # The front wing's field: the nineteenth stop of the tab order (the four
 # corners' compound, cold pressure, shocks and camber, stagger, steering lock).
@@ -26,7 +26,7 @@ while [ $i -lt 18 ]; do xdotool key Tab; i=$((i + 1)); done
 xdotool key ctrl+a
 xdotool type 14.5
 xdotool key alt+s
-save=$(timeout 10 xdotool search --sync --onlyvisible --name '^Save Garage Settings As$' | head -n 1) ||
+save=$(findWindow '^Save Garage Settings As$') ||
   fail "Save as did not ask for a name"
 xdotool windowfocus --sync "$save" 2>/dev/null || true
 xdotool type fast

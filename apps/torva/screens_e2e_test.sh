@@ -40,7 +40,7 @@ keep intro2.png
 ! grep -q "^intro over" "$dir/trace" || fail "the intro ended by itself"
 differ "$dir/intro1.png" "$dir/intro2.png" || fail "the intro's pictures 2 s apart are the same"
 await 10 'xdotool key space; sleep 0.3; grep -q "^intro over" "$dir/trace"' || fail "a key did not end the intro"
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu - ' | head -n 1) ||
+main=$(findWindow '^ZOLT Zaruzu - ') ||
   fail "the main window did not appear after the intro"
 sleep 0.5
 import -window root "$dir/main.png" 2>/dev/null || fail "no picture of the main window"
@@ -53,13 +53,13 @@ xdotool windowfocus --sync "$main" 2>/dev/null || true
 xdotool key --window "$main" alt+h
 sleep 0.3
 xdotool key a
-about=$(timeout 10 xdotool search --sync --onlyvisible --name '^About ZOLT Zaruzu$' | head -n 1) ||
+about=$(findWindow '^About ZOLT Zaruzu$') ||
   fail "Help > About showed no box"
 import -window "$about" "$dir/about.png" 2>/dev/null || fail "no picture of the about box"
 keep about.png
 xdotool windowfocus --sync "$about" 2>/dev/null || true
 xdotool key Tab space
-credits=$(timeout 10 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu Credits$' | head -n 1) ||
+credits=$(findWindow '^ZOLT Zaruzu Credits$') ||
   fail "Credits showed no credits"
 sleep 1
 import -window "$credits" "$dir/credits1.png" 2>/dev/null || fail "no picture of the credits"
@@ -81,6 +81,6 @@ fileExit
 # A second start: no intro.
 "$bin/torva" --home "$dir/home" --trace "$dir/trace2" >"$dir/out" 2>"$dir/err" &
 game=$!
-timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu - ' >/dev/null || fail "the second start showed no main window"
+findWindow '^ZOLT Zaruzu - ' >/dev/null || fail "the second start showed no main window"
 ! grep -q "^intro" "$dir/trace2" || fail "the second start played the intro"
 echo "$name: title at the start, the intro moves and a key ends it, About, the credits scroll, File > Exit"
