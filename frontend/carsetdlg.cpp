@@ -6,6 +6,7 @@
 #include "resources/dialogs.h"
 #include "resources/strings.h"
 #include "sim/options.h"
+#include "support/file.h"
 #include "support/lib.h"
 
 #include <algorithm>
@@ -130,9 +131,7 @@ bool carSetSetReadOnly(const std::string& set, bool readOnly) {
 }
 
 bool carSetCopyNames(const std::string& typed, std::string& folder, std::string& data) {
-    if (typed.empty() || typed.size() > kMaxTyped || typed.find_first_of("\\/:") != std::string::npos ||
-        typed.find("..") != std::string::npos)
-        return false;
+    if (typed.empty() || typed.size() > kMaxTyped || !fileIsPlainName(typed)) return false;
     if (endsWithDat(typed)) {
         folder = typed.substr(0, typed.size() - 4);
         data = typed;

@@ -11,6 +11,7 @@
 #include "sim/roster.h"
 #include "sim/sessionblock.h"
 #include "sim/tracklist.h"
+#include "support/file.h"
 #include "support/lib.h"
 
 #include <QComboBox>
@@ -83,8 +84,7 @@ SavedGameTyped SavedGameTypedName(const std::string& typed, const char* extensio
     const size_t first = typed.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     const std::string text = typed.substr(first, typed.find_last_not_of(' ') - first + 1);
-    if (text.find_first_of("\\/:") != std::string::npos || text.find("..") != std::string::npos)
-        return {SavedGameTyped::Kind::refused, text};
+    if (!fileIsPlainName(text)) return {SavedGameTyped::Kind::refused, text};
     const std::string name = SavedGameName(text, extension);
     if (name.find_first_of("*?") != std::string::npos) return {SavedGameTyped::Kind::pattern, name};
     return {SavedGameTyped::Kind::file, name};

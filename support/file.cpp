@@ -335,6 +335,10 @@ int32_t fileDelete(const char* name) {
     return result;
 }
 
+bool fileIsPlainName(const std::string& name) {
+    return name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
+}
+
 int32_t fileRename(const char* from, const char* to) {
     flush();
     int32_t result = onHomeDrive([from, to] { return lower().osRename(from, to); });

@@ -33,6 +33,9 @@ constexpr int fileFreshNames = 100;
 FileHandle fileCreateFresh(const char* base, std::string* name);
 // Renames a file of the home tree over another (0, or -1).
 int32_t fileRename(const char* from, const char* to);
+// Whether a name the user typed names a file or folder of the current
+// folder only: no drive, no folder separator and no "..".
+bool fileIsPlainName(const std::string& name);
 
 // Saving a file whole: fileSaveBegin creates a fresh "<name>.tmp" (or
 // "<name>.tmp1", ...) in the current folder of the home tree; fileSaveEnd closes it and, when every write went

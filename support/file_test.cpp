@@ -257,3 +257,12 @@ TEST_F(FullDisk, TheCallThatFindsTheFaultReportsItAndLaterCallsToo) {
         EXPECT_EQ(fileClose(next), 0);
     }
 }
+
+TEST(FilePlainName, ANameWithADriveAFolderOrDotDotIsNotPlain) {
+    struct Case {
+        const char* name;
+        bool plain;
+    } cases[] = {{"sunday", true},   {"sunday.rac", true}, {"a.b.c", true},   {"..", false},
+                 {"a..b", false},    {"old\\x", false},    {"old/x", false},  {"c:x", false}};
+    for (const Case& c : cases) EXPECT_EQ(fileIsPlainName(c.name), c.plain) << c.name;
+}
