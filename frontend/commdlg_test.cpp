@@ -9,6 +9,7 @@
 #include "frontend/phonedel.h"
 #include "frontend/phonenew.h"
 
+#include "multiplayer/profiles_testing.h"
 #include "multiplayer/serial.h"
 #include "platform/ui/app.h"
 #include "platform/ui/controls.h"
@@ -50,19 +51,11 @@ constexpr char kModemEntry[] = "DESCRIPT \r\nCONNECTION 1\r\nDATABITS 7\r\nSTOPB
                                "BAUD 28800\r\nNUMBER 555-0142\r\nINIT ATZ^M\r\nPREFIX ATDT\r\nSUFFIX ^M\r\nHANG ATH0^M\r\n"
                                "ANSWER ATA^M\r\n";
 
-class ConnectionDialogs : public HomeTree {
+class ConnectionDialogs : public ConnectionHome {
   protected:
     void SetUp() override {
         uiQtApp();
-        HomeTree::SetUp();
-        ASSERT_EQ(libInit(), 0);
-        connectionSettings() = ConnectionSettings{};
-        winResetMessageBoxes();
-    }
-    void TearDown() override {
-        connectionSettings() = ConnectionSettings{};
-        winResetMessageBoxes();
-        HomeTree::TearDown();
+        ConnectionHome::SetUp();
     }
     static TComboBox& combo(TDialog& d, int id) { return *static_cast<TComboBox*>(d.ChildWithId(id)); }
     // Chooses an item as the user does, so that the dialog hears of it.

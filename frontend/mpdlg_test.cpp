@@ -3,6 +3,7 @@
 // asked about before the dialog opens (No keeps it, Yes closes it).
 #include "frontend/mpdlg.h"
 
+#include "multiplayer/profiles_testing.h"
 #include "multiplayer/serial.h"
 #include "multiplayer/session.h"
 #include "platform/ui/app.h"
@@ -26,22 +27,17 @@ public:
     void sessionEnded() override {}
 };
 
-class MultiplayerDialog : public HomeTree {
+class MultiplayerDialog : public ConnectionHome {
 protected:
     void SetUp() override {
         uiQtApp();
-        HomeTree::SetUp();
-        ASSERT_EQ(libInit(), 0);
-        connectionSettings() = ConnectionSettings{};
-        winResetMessageBoxes();
+        ConnectionHome::SetUp();
     }
     void TearDown() override {
         CloseConnection();
         serialReset();
         wireReset();
-        connectionSettings() = ConnectionSettings{};
-        winResetMessageBoxes();
-        HomeTree::TearDown();
+        ConnectionHome::TearDown();
     }
     static QAbstractButton* button(PMultiplayer& d, int id) {
         return qobject_cast<QAbstractButton*>(static_cast<TControl*>(d.ChildWithId(id))->Inner());

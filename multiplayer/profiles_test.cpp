@@ -1,6 +1,7 @@
 // Connection entries and modem definitions in a home tree: the written
 // bytes against golden text, and what the readers make of odd files.
 #include "multiplayer/profiles.h"
+#include "multiplayer/profiles_testing.h"
 #include "multiplayer/serial.h"
 
 #include "platform/win/msgbox.h"
@@ -11,20 +12,7 @@
 
 namespace {
 
-class Profiles : public HomeTree {
-  protected:
-    void SetUp() override {
-        HomeTree::SetUp();
-        ASSERT_EQ(libInit(), 0);
-        connectionSettings() = ConnectionSettings{};
-        winResetMessageBoxes();
-    }
-    void TearDown() override {
-        connectionSettings() = ConnectionSettings{};
-        winResetMessageBoxes();
-        HomeTree::TearDown();
-    }
-};
+using Profiles = ConnectionHome;
 
 constexpr char kGoldenEntry[] =
     "DESCRIPT Across town\r\nCONNECTION 1\r\nDATABITS 7\r\nSTOPBITS 15\r\nPARITY E\r\nPORT 3\r\nIRQ 4\r\n"
