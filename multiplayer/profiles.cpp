@@ -63,7 +63,8 @@ std::vector<std::string> lines(const std::string& text, size_t limit) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // CR LF ends a line; a CR left at its end (a file cut after one) is no text either.
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() > limit) line.resize(limit);
         out.push_back(line);
         at = end + 1;

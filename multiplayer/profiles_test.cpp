@@ -123,3 +123,17 @@ TEST_F(Profiles, AMissingDefinitionsFileIsShown) {
 }
 
 } // namespace
+
+namespace {
+
+// A file cut after a CR: the definition appended after it leaves the names
+// before it as they were.
+TEST_F(Profiles, ADefinitionAppendedAfterALoneCarriageReturnKeepsTheNamesBefore) {
+    put("c/modems.cfg", "MODEM old\r");
+    const std::vector<std::string> before = modemListNames();
+    ASSERT_EQ(before, std::vector<std::string>{"old"});
+    ASSERT_EQ(AppendModemDefinition("added"), 1);
+    EXPECT_EQ(modemListNames(), (std::vector<std::string>{"old", "added"}));
+}
+
+} // namespace
