@@ -206,14 +206,18 @@ int32_t palLoadTrackPalette(uint8_t* palette, const uint32_t* windowColours) {
     ImageBuffer size{};
     errClear();
     if (pcxLoad("sunny.pcx", size, palette) != 0) return 1016;
+    palSetWindowColours(palette, windowColours);
+    palSetEntries(0, 256, palette);
+    return 0;
+}
+
+void palSetWindowColours(uint8_t* palette, const uint32_t* windowColours) {
     for (int32_t i = 0; i < kWindowColourCount; ++i) {
         uint8_t* c = palette + 3 * (kWindowColourFirst + i);
         c[0] = static_cast<uint8_t>((windowColours[i] >> 16 & 0xFF) / 4);
         c[1] = static_cast<uint8_t>((windowColours[i] >> 8 & 0xFF) / 4);
         c[2] = static_cast<uint8_t>((windowColours[i] & 0xFF) / 4);
     }
-    palSetEntries(0, 256, palette);
-    return 0;
 }
 
 void palSetDirectDrawFades(bool on) {

@@ -7,6 +7,13 @@
 
 #include <cstdint>
 
+// One 6-bit red, green, blue colour as the race shows it, 0xRRGGBB: each
+// component's top bits repeated below its six.
+inline uint32_t palWidenRgb6(const uint8_t* rgb6) {
+    const auto widen = [](uint8_t c) { return uint32_t((c & 63) << 2 | (c & 63) >> 4); };
+    return widen(rgb6[0]) << 16 | widen(rgb6[1]) << 8 | widen(rgb6[2]);
+}
+
 // Entries of the race palette for n game colours (6-bit RGB) from first on:
 // with static colours (staticCount at each end, 0 for none) they keep their
 // system values and flags 0 and the game colours in between are reserved;
@@ -26,6 +33,9 @@ const DdColour* palRaceEntries();
 int32_t palLoadTrackPalette(uint8_t* palette, const uint32_t* windowColours);
 constexpr int32_t kWindowColourFirst = 10;
 constexpr int32_t kWindowColourCount = 41;
+// The window's colours over entries 10-50 of a track palette, as the race
+// palette takes them.
+void palSetWindowColours(uint8_t* palette, const uint32_t* windowColours);
 
 // The screen fade device: its own full-screen device and primary surface with
 // a palette of the system colours. While fades are off a fade sets its end

@@ -37,6 +37,7 @@
 #include "graphics/display.h"
 #include "graphics/fbprim.h"
 #include "graphics/font.h"
+#include "graphics/palette.h"
 #include "graphics/viewport.h"
 #include "platform/display/ddraw.h"
 #include "platform/display/dib.h"
@@ -472,11 +473,7 @@ void gfxSetStaticArtLost(void (*handler)()) {
 
 void gfxSetRacePalette(const uint8_t* rgb6) {
     uint32_t rgb[256];
-    for (int i = 0; i < 256; ++i) {
-        // 6-bit components to 8 bits, with the top bits repeated below.
-        const auto widen = [](uint8_t c) { return uint32_t((c & 63) << 2 | (c & 63) >> 4); };
-        rgb[i] = widen(rgb6[3 * i]) << 16 | widen(rgb6[3 * i + 1]) << 8 | widen(rgb6[3 * i + 2]);
-    }
+    for (int i = 0; i < 256; ++i) rgb[i] = palWidenRgb6(rgb6 + 3 * i);
     gfxShowRaceColours(rgb);
 }
 

@@ -157,6 +157,8 @@ void PaintCanvas::Undo() {
 void PaintCanvas::LoadCar(const PaintCarModel& car) {
     selection_->Drop();
     reset();
+    // The car's texture whole: texels outside the body polygons are kept.
+    model_.texture = car.texture;
     paint_ = paintTextureSheet(car);
     paint_.resize(kSheetPixels, 0);
     blitApply(BlitOp::clearUnder, buffer(template_), {0, 0, kSheetSide, kSheetSide}, buffer(paint_), 0, 0);

@@ -1,4 +1,5 @@
 #include "paint/canvas.h"
+#include "paint/paint_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ constexpr PaintPoint kFlank{400, 200};
 PaintCanvas canvasWith(const std::vector<std::string>& marks = {}, int x = 398, int y = 198) {
     std::vector<uint8_t> t(kSheetPixels, 0);
     draw(t, x, y, marks);
-    return PaintCanvas(std::move(t), sheetPalette());
+    return PaintCanvas(std::move(t), paintTestPalette());
 }
 
 void click(PaintCanvas& c, PaintPoint p) {
@@ -160,7 +161,7 @@ TEST(PaintTools, ThePickerTakesOnlyOrdinaryColours) {
 }
 
 TEST(PaintTools, TheNearestOrdinaryColourIsNeverASlotOrFifty) {
-    std::array<uint32_t, 256> palette = sheetPalette();
+    std::array<uint32_t, 256> palette = paintTestPalette();
     palette[176] = palette[50];
     const int32_t v = paintNearestOrdinary(palette, 176);
     EXPECT_TRUE(isPaintable(v) && v != 50) << v;

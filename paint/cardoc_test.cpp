@@ -49,7 +49,7 @@ TEST(CarDocument, SavedNamesEndInCar) {
     EXPECT_EQ(carDocPathWithExtension("dir.car/a"), "dir.car/a.car");
 }
 
-PaintCanvas sheetCanvas() { return PaintCanvas(sheetTemplate(), sheetPalette()); }
+PaintCanvas sheetCanvas() { return PaintCanvas(sheetTemplate(), paintTestPalette()); }
 
 TEST(CarDocument, ACarSavedAndOpenedAgainIsTheSameFile) {
     PaintTempDir dir;
@@ -123,13 +123,13 @@ TEST(CarDocument, AFailedSaveKeepsTheLastGoodFile) {
 TEST(CarTemplate, TheGeneratorsPictureReadsBackAsTheSheet) {
     PaintTempDir dir;
     const fs::path file = dir.path / "CARSHEET.BMP";
-    ASSERT_TRUE(paintTemplatePicture().save(QString::fromStdString(file.string()), "BMP"));
+    ASSERT_TRUE(paintTemplatePicture(paintTestPalette()).save(QString::fromStdString(file.string()), "BMP"));
     std::vector<uint8_t> pixels;
     std::array<uint32_t, 256> palette{};
     std::string why;
     ASSERT_TRUE(paintLoadTemplate(file.string(), pixels, palette, &why)) << why;
     EXPECT_EQ(pixels, sheetTemplate());
-    EXPECT_EQ(palette, sheetPalette());
+    EXPECT_EQ(palette, paintTestPalette());
     // Every slot panel is drawn in its slot index.
     for (const PanelInfo& p : panelTable())
         if (p.slot) {

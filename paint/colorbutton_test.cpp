@@ -1,4 +1,5 @@
 #include "paint/colorbutton.h"
+#include "paint/paint_testing.h"
 
 #include "paint/sheet.h"
 
@@ -22,7 +23,7 @@ QImage drawn(const ColorButtonLook& look, const std::array<uint32_t, 256>& palet
 uint32_t at(const QImage& i, int x, int y) { return i.pixel(x, y) & 0xFFFFFF; }
 
 TEST(ColorButton, TheBevelTakesTheRampsFirstAndLastShadesOrGreyWhenDown) {
-    const std::array<uint32_t, 256> pal = sheetPalette();
+    const std::array<uint32_t, 256> pal = paintTestPalette();
     const struct {
         int colour, first, last;
     } ramps[] = {{27, 25, 29}, {53, 51, 55}, {175, 171, 175}, {35, 35, 39}};
@@ -51,7 +52,7 @@ TEST(ColorButton, TheBevelTakesTheRampsFirstAndLastShadesOrGreyWhenDown) {
 }
 
 TEST(ColorButton, APressedExclusiveButtonThickensTopAndLeftACommandButtonDoesNot) {
-    const std::array<uint32_t, 256> pal = sheetPalette(); // 58's ramp: 56-60
+    const std::array<uint32_t, 256> pal = paintTestPalette(); // 58's ramp: 56-60
     const QImage exclusive = drawn({58, false, true, GadgetType::exclusive}, pal);
     const QImage command = drawn({58, false, true, GadgetType::command}, pal);
     for (const QImage* i : {&exclusive, &command}) {

@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Decals, ColoursAreTakenIntoThePaintPalette) {
-    const std::array<uint32_t, 256> palette = sheetPalette();
+    const std::array<uint32_t, 256> palette = paintTestPalette();
     // One pixel of each: palette entries 0, 5 (fixed), 30, 50, 176 (slot), 200, and a colour near 130.
     const uint32_t near130 = palette[130] ^ 0x010101;
     const uint32_t colours[] = {palette[0], palette[5], palette[30], palette[50], palette[176], palette[200], near130};
@@ -32,7 +32,7 @@ TEST(Decals, ColoursAreTakenIntoThePaintPalette) {
 
 TEST(Decals, AnExportedPcxImportsAsTheCarsPaint) {
     PaintTempDir dir;
-    PaintCanvas c(sheetTemplate(), sheetPalette());
+    PaintCanvas c(sheetTemplate(), paintTestPalette());
     c.SetColor(130);
     c.MouseDown({400, 200});
     c.MouseMove({150, 60}, true);
@@ -77,7 +77,7 @@ TEST(Decals, BadFilesAreRefusedWithTheirMessage) {
     for (const auto& [path, message] : cases) {
         FloatingPicture p;
         std::string why;
-        EXPECT_FALSE(paintReadDecal(path, sheetPalette(), p, &why)) << path;
+        EXPECT_FALSE(paintReadDecal(path, paintTestPalette(), p, &why)) << path;
         EXPECT_EQ(why, message);
         EXPECT_TRUE(p.pixels.empty());
     }

@@ -42,7 +42,7 @@ struct FrameTest : ::testing::Test {
     void SetUp() override {
         app();
         winResetMessageBoxes();
-        frame = std::make_unique<PintoraFrame>(sheetTemplate(), sheetPalette());
+        frame = std::make_unique<PintoraFrame>(sheetTemplate(), paintTestPalette());
     }
     void TearDown() override {
         uiSetFileDialogBackEnd({});
@@ -96,7 +96,7 @@ TEST_F(FrameTest, ExportWritesAPcxOfTheCanvasAndABmpForOtherNames) {
         EXPECT_EQ(pixels, frame->canvas().workImage()) << name;
         ASSERT_EQ(palette.size(), 768u);
         EXPECT_EQ(palette[3 * 130] << 16 | palette[3 * 130 + 1] << 8 | palette[3 * 130 + 2],
-                  int(sheetPalette()[130]));
+                  int(paintTestPalette()[130]));
     }
     answerDialog(dir / "car.bmp");
     frame->action(11103)->trigger();
@@ -164,7 +164,7 @@ TEST_F(FrameTest, PasteFloatsAPictureAndRefusesOneTooLarge) {
     EXPECT_FALSE(frame->action(24323)->isEnabled());
 
     QImage small(3, 2, QImage::Format_RGB32);
-    small.fill(0xFF000000u | sheetPalette()[130]);
+    small.fill(0xFF000000u | paintTestPalette()[130]);
     QGuiApplication::clipboard()->setImage(small);
     frame->action(24324)->trigger();
     ASSERT_TRUE(frame->canvas().selection().floating());
@@ -221,7 +221,7 @@ TEST_F(FrameTest, TheTextToolFloatsTextThatFollowsTheColour) {
 namespace {
 
 TEST_F(FrameTest, OfDroppedFilesOnlyTheFirstIsOpenedWhenItIsACar) {
-    PaintCanvas painted(sheetTemplate(), sheetPalette());
+    PaintCanvas painted(sheetTemplate(), paintTestPalette());
     painted.SetColor(130);
     painted.ColourPanel(0, 0);
     CarDocument doc;

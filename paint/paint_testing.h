@@ -1,7 +1,11 @@
-// Helpers of the paint tests: a fresh folder that goes with the test, and
-// files written and read back whole.
+// Helpers of the paint tests: a fresh folder that goes with the test, files
+// written and read back whole, and a program palette.
 #pragma once
 
+#include "paint/sheet.h"
+
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -27,4 +31,29 @@ inline std::vector<uint8_t> paintBytesOf(const std::filesystem::path& p) {
 
 inline void paintWriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& b) {
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+// A program palette of distinct colours for the tests (the data's palette is
+// the generator's): 30 ramps of five shades dark to light over the colour
+// wheel, 50 white, greys elsewhere, through sheetPalette as the program's.
+inline std::array<uint32_t, 256> paintTestPalette() {
+    std::array<uint8_t, 768> game{};
+    const auto set = [&](int i, int r, int g, int b) {
+        game[size_t(3 * i)] = uint8_t(std::clamp(r, 0, 63));
+        game[size_t(3 * i + 1)] = uint8_t(std::clamp(g, 0, 63));
+        game[size_t(3 * i + 2)] = uint8_t(std::clamp(b, 0, 63));
+    };
+    for (int i = 1; i < 256; ++i) set(i, i / 4, i / 4, i / 4 + 2);
+    for (int k = kFirstPaintable; k <= kLastPaintable; ++k) {
+        if (k == kLoneColour) continue;
+        const int base = rampBase(k), ramp = base < kLoneColour ? (base - 25) / 5 : (base - 51) / 5 + 5;
+        const int level = 30 + 8 * (k - base), h = ramp * 12; // 0-359
+        const int f = (h % 60) * level / 60;
+        const int rgb[6][3] = {{level, f, 0},         {level - f, level, 0}, {0, level, f},
+                               {0, level - f, level}, {f, 0, level},         {level, 0, level - f}};
+        const int* c = rgb[h / 60];
+        set(k, c[0], c[1], c[2]);
+    }
+    set(kLoneColour, 63, 63, 63);
+    return sheetPalette(game.data());
 }

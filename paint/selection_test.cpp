@@ -1,4 +1,5 @@
 #include "paint/selection.h"
+#include "paint/paint_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ namespace {
 
 constexpr size_t at(int x, int y) { return size_t(y * kSheetSide + x); }
 
-PaintCanvas blankCanvas() { return PaintCanvas(std::vector<uint8_t>(kSheetPixels, 0), sheetPalette()); }
+PaintCanvas blankCanvas() { return PaintCanvas(std::vector<uint8_t>(kSheetPixels, 0), paintTestPalette()); }
 
 void drag(PaintCanvas& c, PaintPoint from, PaintPoint to) {
     c.MouseDown(from);

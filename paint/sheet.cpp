@@ -1,30 +1,9 @@
 // The paint sheet's description (see sheet.h).
 #include "paint/sheet.h"
 
-#include <algorithm>
+#include "graphics/palette.h"
 
 namespace {
-
-uint32_t rgb(int r, int g, int b) {
-    return uint32_t(std::clamp(r, 0, 255)) << 16 | uint32_t(std::clamp(g, 0, 255)) << 8 |
-           uint32_t(std::clamp(b, 0, 255));
-}
-
-// Hue (0-359) at full saturation, scaled by level (0-255).
-uint32_t hue(int h, int level, int white) {
-    const int sector = h / 60, f = (h % 60) * 255 / 60;
-    int r = 0, g = 0, b = 0;
-    switch (sector) {
-    case 0: r = 255, g = f; break;
-    case 1: r = 255 - f, g = 255; break;
-    case 2: g = 255, b = f; break;
-    case 3: g = 255 - f, b = 255; break;
-    case 4: r = f, b = 255; break;
-    default: r = 255, b = 255 - f; break;
-    }
-    const auto mixc = [&](int c) { return (c * level / 255) + (255 - c * level / 255) * white / 255; };
-    return rgb(mixc(r), mixc(g), mixc(b));
-}
 
 std::vector<uint8_t> buildRegionMap() {
     std::vector<uint8_t> map(kSheetPixels, 0);
@@ -52,25 +31,11 @@ constexpr SlotBand kSlotBands[] = {
 
 } // namespace
 
-std::array<uint32_t, 256> sheetPalette() {
+std::array<uint32_t, 256> sheetPalette(const uint8_t* gamePalette) {
     std::array<uint32_t, 256> c{};
-    for (int i = 1; i <= 24; ++i) c[size_t(i)] = rgb(10 * i, 10 * i, 10 * i + 8);
-    // 30 ramps of five shades over the colour wheel, the last ten lighter.
-    for (int k = kFirstPaintable; k <= kLastPaintable; ++k) {
-        if (k == kLoneColour) continue;
-        const int base = rampBase(k), ramp = base < kLoneColour ? (base - 25) / 5 : (base - 51) / 5 + 5;
-        const int shade = k - base;
-        const int h = ramp < 20 ? ramp * 18 : (ramp - 20) * 36;
-        c[size_t(k)] = hue(h, 120 + 30 * shade, ramp < 20 ? 0 : 90);
-    }
-    c[kLoneColour] = rgb(255, 255, 255);
-    for (int k = kFirstSlot; k <= kLastSlot; ++k) c[size_t(k)] = c[kDefaultBodyColour];
-    c[179] = rgb(40, 40, 40);
-    for (int i = 183; i <= 245; ++i) c[size_t(i)] = rgb((i - 183) * 3, (i - 183) * 3, (i - 183) * 3 + 12);
-    c[kTemplateGlass] = rgb(60, 90, 120);
-    const uint32_t statics[10] = {0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000, 0x00FF00,
-                                  0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-    for (int i = 0; i < 10; ++i) c[size_t(246 + i)] = statics[i];
+    for (size_t i = 0; i < c.size(); ++i) c[i] = palWidenRgb6(gamePalette + 3 * i);
+    for (int k = kFirstSlot; k <= kLastSlot; ++k)
+        if (isSlot(k)) c[size_t(k)] = c[kDefaultBodyColour];
     return c;
 }
 

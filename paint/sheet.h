@@ -19,15 +19,19 @@ inline constexpr int kLoneColour = 50;
 inline constexpr int kFirstSlot = 176;
 inline constexpr int kLastSlot = 182;
 inline constexpr int kTemplateInk = 183; // outlines
-inline constexpr int kTemplateGlass = 195; // regions without a panel
+inline constexpr int kTemplateGlass = 189; // regions without a panel
 
 inline bool isPaintable(int v) { return v >= kFirstPaintable && v <= kLastPaintable; }
 inline bool isSlot(int v) { return v >= kFirstSlot && v <= kLastSlot && v != 179; }
 // First colour of k's ramp: (k / 5) * 5 below 50, ((k - 1) / 5) * 5 + 1 from 50 on.
 inline int rampBase(int k) { return k < kLoneColour ? k / 5 * 5 : (k - 1) / 5 * 5 + 1; }
 
-// The sheet's colours, 0xRRGGBB.
-std::array<uint32_t, 256> sheetPalette();
+// The program palette from the game's palette (256 x 6-bit red, green,
+// blue): the race palette, which the generator writes into every circuit's
+// picture and into the template picture alike, so a colour index the car is
+// painted in shows in the race as the paint program showed it. Colours are
+// widened as the race shows them; the slots start in the default body colour.
+std::array<uint32_t, 256> sheetPalette(const uint8_t* gamePalette);
 
 inline constexpr int kPanelCount = 18;
 struct PanelInfo {

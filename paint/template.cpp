@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-QImage paintTemplatePicture() {
+QImage paintTemplatePicture(const std::array<uint32_t, 256>& palette) {
     QImage image(kSheetSide, kSheetSide, QImage::Format_Indexed8);
     QList<QRgb> colours;
-    for (uint32_t c : sheetPalette()) colours.push_back(0xFF000000u | c);
+    for (uint32_t c : palette) colours.push_back(0xFF000000u | c);
     image.setColorTable(colours);
     const std::vector<uint8_t> pixels = sheetTemplate();
     for (int y = 0; y < kSheetSide; ++y)

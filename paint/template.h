@@ -13,8 +13,9 @@
 // Where the template lies under the paint program's home folder.
 inline constexpr char kTemplateFile[] = "pintorad/CARSHEET.BMP";
 
-// The template as the generator writes it: 420 x 420, 8 bits, the sheet's palette.
-QImage paintTemplatePicture();
+// The template as the generator writes it: 420 x 420, 8 bits, the given
+// program palette (sheetPalette) as its colours.
+QImage paintTemplatePicture(const std::array<uint32_t, 256>& palette);
 
 // Reads the template: 420 x 420 palette indices (rows top first) and its 256
 // colours. False, with the reason, for a missing file or another picture.

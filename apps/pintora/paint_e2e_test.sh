@@ -28,10 +28,10 @@ set -- $(PYTHONPATH=$here /usr/bin/python3 - "$dir/shown.png" "$dir/home/pintora
 import sys
 import sheetshot
 w, h, pixel = sheetshot.load(sys.argv[1])
-x0, y0 = sheetshot.canvas_origin(w, h, pixel)
-cell = sheetshot.find(w, h, pixel, sheetshot.palette(sys.argv[2])[130])
+x0, y0 = sheetshot.canvas_origin(w, h, pixel, sys.argv[2])
+cell = sheetshot.button(w, h, pixel, y0, sheetshot.palette(sys.argv[2])[130])
 assert cell, 'no button of colour 130'
-print(x0, y0, *sheetshot.centre_of(cell))
+print(x0, y0, *cell)
 PY
 ) || fail "the window shows no canvas and palette"
 x0=$1 y0=$2
@@ -60,7 +60,7 @@ for f in original painted; do
         fail "pintora --screenshot $f.car"
 done
 
-PYTHONPATH=$here /usr/bin/python3 - "$dir/original.car" "$dir/painted.car" "$car" "$dir/original.png" "$dir/painted.png" <<'PY' || fail "the files differ elsewhere"
+PYTHONPATH=$here /usr/bin/python3 - "$dir/original.car" "$dir/painted.car" "$car" "$dir/original.png" "$dir/painted.png" "$dir/home/pintorad/CARSHEET.BMP" <<'PY' || fail "the files differ elsewhere"
 import sys
 import sheetshot
 original, painted, undone = (sheetshot.read_car(p) for p in sys.argv[1:4])
@@ -96,7 +96,7 @@ assert second[0] < first[0] and len(first[0]) - len(second[0]) == FILL_TEXELS, \
 # in the stroke and the whole plate.
 w, h, before = sheetshot.load(sys.argv[4])
 _, _, after = sheetshot.load(sys.argv[5])
-x0, y0 = sheetshot.canvas_origin(w, h, before)
+x0, y0 = sheetshot.canvas_origin(w, h, before, sys.argv[6])
 moved = {(x, y) for y in range(420) for x in range(420) if before(x0 + x, y0 + y) != after(x0 + x, y0 + y)}
 stray = [p for p in moved if not inside(STROKE, *p) and not inside(FILL, *p)]
 assert not stray, ('the canvas changed outside the stroke and the fill:', sorted(stray)[:5])
@@ -129,7 +129,7 @@ import sheetshot
 w, h, before = sheetshot.load(sys.argv[1])
 _, _, after = sheetshot.load(sys.argv[2])
 colour = sheetshot.palette(sys.argv[3])[130]
-x0, y0 = sheetshot.canvas_origin(w, h, before)
+x0, y0 = sheetshot.canvas_origin(w, h, before, sys.argv[3])
 # The band is 290-309 x 179-186; turned about its centre it is 296-303 x 173-192.
 def band(x, y):
     return (290 <= x <= 309 and 179 <= y <= 186) or (296 <= x <= 303 and 173 <= y <= 192)

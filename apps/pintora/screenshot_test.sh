@@ -18,16 +18,15 @@ import sheetshot
 
 w, h, pixel = sheetshot.load(sys.argv[1])
 _, _, sheet = sheetshot.load(sys.argv[2])
-x0, y0 = sheetshot.canvas_origin(w, h, pixel)
-body = (120, 72, 0)
+x0, y0 = sheetshot.canvas_origin(w, h, pixel, sys.argv[2])
+colours = sheetshot.palette(sys.argv[2])
+body, ink = colours[35], sheetshot.ink(sys.argv[2])
 assert pixel(x0 + 400, y0 + 200) == body, ('no body colour on the tail fin', pixel(x0 + 400, y0 + 200))
 # Every outline of the template is where the template has it.
 for y in range(0, 420, 7):
     for x in range(0, 420, 7):
-        assert (sheet(x, y) == sheetshot.INK) == (pixel(x0 + x, y0 + y) == sheetshot.INK), (x, y)
+        assert (sheet(x, y) == ink) == (pixel(x0 + x, y0 + y) == ink), (x, y)
 # The palette: every paintable colour has its button below the canvas.
-colours = sheetshot.palette(sys.argv[2])
-assert body == colours[35], colours[35]
 below = [(x, y) for y in range(y0 + 420, h) for x in range(w)]
 shown = {pixel(x, y) for x, y in below}
 missing = [k for k in range(25, 176) if colours[k] not in shown]

@@ -8,7 +8,7 @@ colours.
 import struct
 import subprocess
 
-INK = (0, 0, 12)      # palette entry 183, the template's outlines
+INK_INDEX = 183       # the template's outlines
 SHEET = 420
 FIRST_INK = (6, 111)  # the outlines' leftmost column and top row on the sheet
 
@@ -29,11 +29,24 @@ def find(w, h, pixel, colour):
     return [(x, y) for y in range(h) for x in range(w) if pixel(x, y) == colour]
 
 
-def canvas_origin(w, h, pixel):
-    """The window point of sheet pixel (0, 0)."""
-    ink = find(w, h, pixel, INK)
-    assert ink, 'no canvas in the picture'
-    return min(x for x, _ in ink) - FIRST_INK[0], min(y for _, y in ink) - FIRST_INK[1]
+def button(w, h, pixel, y0, colour):
+    """The centre of the colour's button below the canvas (whose top is
+    y0), or None."""
+    points = [(x, y) for y in range(y0 + SHEET, h) for x in range(w) if pixel(x, y) == colour]
+    return centre_of(points) if points else None
+
+
+def ink(bmp_path):
+    """The outlines' colour in the template's palette."""
+    return palette(bmp_path)[INK_INDEX]
+
+
+def canvas_origin(w, h, pixel, bmp_path):
+    """The window point of sheet pixel (0, 0), found by the outlines' colour
+    in the template bmp_path."""
+    points = find(w, h, pixel, ink(bmp_path))
+    assert points, 'no canvas in the picture'
+    return min(x for x, _ in points) - FIRST_INK[0], min(y for _, y in points) - FIRST_INK[1]
 
 
 def read_car(path):

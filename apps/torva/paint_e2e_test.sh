@@ -6,7 +6,8 @@
 # waits; in pintora a body part is filled with another colour and the car
 # saved; pintora, closed through File > Exit, tells the game, which ends the
 # session (the car file is deleted) and stores the painted car in the car
-# set's archive: only the car's texture member and its colour table change.
+# set's archive: only the car's texture member and its colour table change,
+# and in the texture's first level only the filled texels.
 # Then Save Car and Load Car: a saved car with one pixel changed is stored in
 # the car set's archive, that byte alone changed. Without Xvfb, xdotool or
 # ImageMagick the test is skipped (77).
@@ -37,7 +38,7 @@ case $car in "$dir"/home/PNT*.car) ;; *) fail "the car file is not a new .car in
 [ "$(echo "$words" | wc -l)" = 3 ] || fail "not three words: $words"
 [ -s "$car" ] || fail "the player's car was not written to $car"
 # The player's car opens in pintora: a fill of the tail fin's side plate in
-# colour 130, saved.
+# colour 100 (a sky blue; the player's team red is 130), saved.
 frame=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu Pintora - PNT' | head -n 1) || true
 [ -n "$frame" ] || fail "pintora did not open the player's car"
 xdotool windowfocus --sync "$frame" 2>/dev/null || true
@@ -47,10 +48,10 @@ set -- $(PYTHONPATH=$sheetshot /usr/bin/python3 - "$dir/pintora.png" "$dir/home/
 import sys
 import sheetshot
 w, h, pixel = sheetshot.load(sys.argv[1])
-x0, y0 = sheetshot.canvas_origin(w, h, pixel)
-cell = sheetshot.find(w, h, pixel, sheetshot.palette(sys.argv[2])[130])
-assert cell, 'no button of colour 130'
-print(x0 + 390, y0 + 260, *sheetshot.centre_of(cell))
+x0, y0 = sheetshot.canvas_origin(w, h, pixel, sys.argv[2])
+cell = sheetshot.button(w, h, pixel, y0, sheetshot.palette(sys.argv[2])[100])
+assert cell, 'no button of colour 100'
+print(x0 + 390, y0 + 260, *cell)
 PY
 ) || fail "pintora shows no canvas and palette"
 xdotool mousemove --window "$frame" "$3" "$4" click 1
@@ -85,7 +86,13 @@ mip, obj = members[car + '.MIP'], members[car + '.3DO']
 table = (obj[0] + 36, obj[0] + 36 + 8 + 8 * 18)
 stray = [i for i in changed if not (mip[0] + 4 <= i < sum(mip)) and not (table[0] <= i < table[1])]
 assert not stray, ('bytes outside the texture and the colour table', stray[:5])
-print(car, len(changed), 'bytes of its texture changed')
+# Level 0 (128 x 256 after the 20-byte header and 7 level records) changed
+# only to the fill's colour: nothing else of the car was rewritten.
+level0 = range(mip[0] + 20 + 12 * 7, mip[0] + 20 + 12 * 7 + 128 * 256)
+texels = [i for i in changed if i in level0]
+assert texels, 'the fill reached no texel'
+assert all(after[i] == 100 for i in texels), ('texels changed to other colours', [(i, after[i]) for i in texels if after[i] != 100][:5])
+print(car, len(texels), 'texels of level 0 filled,', len(changed), 'bytes of its texture changed')
 PY
 cp "$dir/home/CARS/CARS95/CARS95.DAT" "$dir/painted.DAT"
 # Save Car writes the player's car; the file with one pixel of its picture

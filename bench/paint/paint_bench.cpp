@@ -2,13 +2,14 @@
 // open sheet (the fill tool's press, with its snapshot, composite and
 // texture hand-over), the composite of all layers and the hand-over alone.
 #include "paint/canvas.h"
+#include "paint/paint_testing.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 void BM_FullCanvasFill(benchmark::State& state) {
-    PaintCanvas canvas(sheetTemplate(), sheetPalette());
+    PaintCanvas canvas(sheetTemplate(), paintTestPalette());
     canvas.SelectTool(1902);
     int32_t colour = 60;
     for (auto _ : state) {
@@ -21,7 +22,7 @@ void BM_FullCanvasFill(benchmark::State& state) {
 BENCHMARK(BM_FullCanvasFill);
 
 void BM_CompositeAllLayers(benchmark::State& state) {
-    PaintCanvas canvas(sheetTemplate(), sheetPalette());
+    PaintCanvas canvas(sheetTemplate(), paintTestPalette());
     for (auto _ : state) {
         canvas.RebuildAll();
         benchmark::DoNotOptimize(canvas.workImage().data());
@@ -32,7 +33,7 @@ BENCHMARK(BM_CompositeAllLayers);
 // The hand-over after every change: the work image's body polygons into the
 // car's texture and its six smaller levels rebuilt.
 void BM_SheetIntoCarTexture(benchmark::State& state) {
-    PaintCanvas canvas(sheetTemplate(), sheetPalette());
+    PaintCanvas canvas(sheetTemplate(), paintTestPalette());
     canvas.SetColor(60);
     canvas.SelectTool(1902);
     canvas.MouseDown({400, 200}); // the tail fin in another colour

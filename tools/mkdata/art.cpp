@@ -63,8 +63,10 @@ int mkdataArt(const MkdataPaths& paths, std::FILE* err) {
     bool ok = writeFile(cars / "ROADCAR.3DO", objEncodeFile(artCarBody()), err) &&
               writeFile(cars / "CARS.3DO", objEncodeFile(artCarSet()), err);
     // Each car: its paint and its object member with the panel colour table.
-    for (const NamedTexture& t : artCarPaints())
-        ok = ok && writeFile(cars / (t.name + ".MIP"), mipEncode(t.texture), err) &&
-             writeFile(cars / (t.name + ".3DO"), carSetCarObject(carSetNewColours()), err);
+    const std::vector<NamedTexture> paints = artCarPaints();
+    const std::vector<MkdataDriverCar> drivers = mkdataDriverCars();
+    for (size_t i = 0; i < paints.size(); ++i)
+        ok = ok && writeFile(cars / (paints[i].name + ".MIP"), mipEncode(paints[i].texture), err) &&
+             writeFile(cars / (paints[i].name + ".3DO"), carSetCarObject(artCarColours(drivers[i].team)), err);
     return ok ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "graphics/assetfile.h"
+#include "shell/carpaint.h"
 #include "tools/mkdata/mkdata.h"
 
 #include <array>
@@ -69,8 +70,11 @@ MipTexture artAdPanel(int32_t n); // advertising panels 0-3
 MipTexture artTree();             // foliage over a trunk
 MipTexture artCrowd();            // grandstand seat rows with spectators
 MipTexture artSky();              // blue to the zenith with clouds
-// A car's paint: its team's colour, a stripe and its number in a roundel.
+// A car's paint: its team's colour, a stripe and its number in a roundel,
+// with the paint program's template marks, as that program stores it.
 MipTexture artCarPaint(int32_t team, int32_t number);
+// A car's panel colour table: every panel in its team's body colour.
+std::vector<CarColour> artCarColours(int32_t team);
 
 struct NamedTexture {
     std::string name;

@@ -1,6 +1,7 @@
 #include "tools/mkdata/art.h"
 
 #include "graphics/carsheet.h"
+#include "paint/sheet.h"
 #include "tools/mkdata/palette.h"
 
 #include "graphics/display.h"
@@ -139,7 +140,7 @@ TEST_F(Art, EveryCircuitFileLoadsBackAsWritten) {
 }
 
 // Every texture has all its levels down to 1 x 1 texel, drawn in the art's
-// share of the palette; the levels keep the picture's colours (down to 4 x 4
+// share of the palette (a car's in the paint program's colours); the levels keep the picture's colours (down to 4 x 4
 // texels a level's mean colour stays near the one above), and the circuit
 // uses many colours.
 TEST_F(Art, TexturesHaveEveryLevelInTheArtColours) {
@@ -165,9 +166,14 @@ TEST_F(Art, TexturesHaveEveryLevelInTheArtColours) {
         }
         EXPECT_GE(t.texture.flatColour, kArtFirstColour);
         EXPECT_LE(t.texture.flatColour, kArtLastColour);
+        const bool car = t.name.rfind("CAR", 0) == 0;
         for (uint8_t texel : t.texture.pixels) {
-            ASSERT_GE(texel, kArtFirstColour);
-            ASSERT_LE(texel, kArtLastColour);
+            if (car) { // as the paint program stores it: its colours and the template's marks
+                ASSERT_TRUE(isPaintable(texel) || texel == kTemplateInk || texel == kTemplateGlass) << int(texel);
+            } else {
+                ASSERT_GE(texel, kArtFirstColour);
+                ASSERT_LE(texel, kArtLastColour);
+            }
             colours.insert(texel);
         }
         for (int32_t level = 1; t.texture.levelWidth(level) >= 4; ++level)

@@ -5,9 +5,12 @@
 // between.
 #include "tools/mkdata/art.h"
 #include "tools/mkdata/palette.h"
+#include "tools/mkdata/pintora.h"
 
 #include "graphics/carsheet.h"
+#include "paint/canvas.h"
 #include "resources/glyphs.h"
+#include "shell/carpaintset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -361,13 +364,19 @@ MipTexture artCarPaint(int32_t team, int32_t number) {
                 if ((u - cu) * (u - cu) + (v - cv) * (v - cv) <= 81) c.at(u, v) = uint8_t(ART_WHITE);
         text(c, std::to_string(number), cu, cv, 1, 1, ART_BLACK);
     }
-    MipTexture t = carNewTexture(uint8_t(base + 2));
-    carCopyAllToTexture(c.px.data(), t);
-    std::array<uint32_t, 256> rgb{};
-    for (int32_t i = 0; i < 256; ++i) {
-        const Rgb k = colourOf(i);
-        rgb[size_t(i)] = uint32_t(k[0] * 255 / 63) << 16 | uint32_t(k[1] * 255 / 63) << 8 | uint32_t(k[2] * 255 / 63);
-    }
-    BuildMipLevels(t, rgb, kArtFirstColour, kArtLastColour);
-    return t;
+    PaintCarModel car{artCarColours(team), carNewTexture(uint8_t(base + 2))};
+    carCopyAllToTexture(c.px.data(), car.texture);
+    // Opened as the paint program opens a car: the template's marks and the
+    // slot panels over the paint and the levels rebuilt in the program
+    // palette, as its save stores them - so a car opened there and saved
+    // unchanged keeps its bytes.
+    PaintCanvas canvas(sheetTemplate(), mkdataProgramPalette());
+    canvas.LoadCar(car);
+    return canvas.model().texture;
+}
+
+std::vector<CarColour> artCarColours(int32_t team) {
+    std::vector<CarColour> colours = carSetNewColours();
+    for (CarColour& c : colours) c.value = artTeamColour(team) + 2;
+    return colours;
 }

@@ -1,15 +1,26 @@
 // The paint program's template and sample car, made by the paint program's
-// own code: the template from the sheet's description, the car as a new
-// canvas on that template hands it to the car file.
+// own code: the template from the sheet's description in the race palette
+// (the program palette is the race's), the car as a new canvas on that
+// template hands it to the car file.
 #include "tools/mkdata/pintora.h"
 
+#include "graphics/palette.h"
 #include "paint/canvas.h"
 #include "paint/template.h"
+#include "resources/bitmaps.h"
 #include "support/outfile.h"
+#include "tools/mkdata/palette.h"
 
 #include <QBuffer>
 
 #include <filesystem>
+
+std::array<uint32_t, 256> mkdataProgramPalette() {
+    RacePalette race = mkdataRacePalette();
+    const ResBitmap* window = resBitmap(idbBackground);
+    palSetWindowColours(race.data(), window->colours.data() + kWindowColourFirst);
+    return sheetPalette(race.data());
+}
 
 int mkdataPaintData(const MkdataPaths& paths, std::FILE* err) {
     namespace fs = std::filesystem;
@@ -20,13 +31,14 @@ int mkdataPaintData(const MkdataPaths& paths, std::FILE* err) {
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
     std::string why;
+    const std::array<uint32_t, 256> palette = mkdataProgramPalette();
     const fs::path picture = dir / "CARSHEET.BMP";
-    if (ec || !paintTemplatePicture().save(&buffer, "BMP") ||
+    if (ec || !paintTemplatePicture(palette).save(&buffer, "BMP") ||
         !outFileSave(picture.string(), std::vector<uint8_t>(bmp.begin(), bmp.end()), &why)) {
         std::fprintf(err, "mkdata: %s: %s\n", picture.c_str(), why.empty() ? "not written" : why.c_str());
         return 1;
     }
-    const PaintCanvas canvas(sheetTemplate(), sheetPalette());
+    const PaintCanvas canvas(sheetTemplate(), palette);
     std::vector<uint8_t> car;
     const fs::path sample = dir / "SAMPLE.CAR";
     if (!carPaintFileWrite(paintNewDriver(), canvas.model().colours, canvas.model().texture, car) ||

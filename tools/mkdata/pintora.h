@@ -4,4 +4,11 @@
 
 #include "tools/mkdata/mkdata.h"
 
+#include <array>
+#include <cstdint>
+
 int mkdataPaintData(const MkdataPaths& paths, std::FILE* err);
+// The program palette the template carries: the race palette as a race
+// shows it (the circuits' palette with the main window's colours over
+// 10-50), so every colour the car is painted in looks the same in both.
+std::array<uint32_t, 256> mkdataProgramPalette();
