@@ -10,6 +10,7 @@
 #include "sim/physics.h"
 #include "tools/mkdata/art.h"
 #include "tools/mkdata/mkdata_testing.h"
+#include "tools/raceview/paint_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -49,11 +50,16 @@ class EndScenes : public GeneratedHome {
 
 // Every scene of every kind shows its background with the car over it; the
 // lettering of victory lane and the champion takes the car's paint, and no
-// pixel keeps the lettering's own colours.
+// pixel keeps the lettering's own colours. A car may be painted in those
+// colours too (its smaller levels hold the nearest colours of 25-175): the
+// car's own texels in 30-38 take its paint first, so any left would be the
+// lettering's.
 TEST_F(EndScenes, TheCarStandsInEverySceneAndTheLetteringTakesItsPaint) {
     const EndSceneCar car{1, 0, 0}; // a team's car (item 0 is the bare pace car)
     const int32_t paint = carSetPaintColour(1);
     ASSERT_GE(paint, 0);
+    for (uint8_t& texel : raceviewTestPaint(1).pixels)
+        if (texel >= 30 && texel < 39) texel = uint8_t(paint);
     for (int32_t kind = 0; kind < 4; ++kind)
         for (const EndSceneStep& step : endSceneSteps(kind)) {
             SCOPED_TRACE(std::to_string(kind) + " scene " + std::to_string(step.scene));

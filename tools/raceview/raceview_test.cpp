@@ -26,8 +26,13 @@
 #include "sim/tracklist.h"
 #include "graphics/remap.h"
 #include "tools/raceview/raceviewtool.h"
+#include "paint/canvas.h"
+#include "paint/template.h"
+#include "tools/raceview/paint_testing.h"
 
 #include "graphics/dlrender.h"
+#include "graphics/palette.h"
+#include "resources/bitmaps.h"
 #include "graphics/present.h"
 #include "graphics/viewproject_testing.h"
 #include "support/err.h"
@@ -205,6 +210,46 @@ TEST_F(RaceView, ChaseAndTelevisionViewsHaveTheFollowedCarInThePicture) {
             }
         }
     }
+    raceviewCloseDisplay();
+}
+
+// A car painted in the paint program shows in the race in the colours the
+// user chose there: the followed car's panels all in colour 27 (a colour of
+// the main window's share of the race palette, which no other car wears),
+// its paint cleared, and the chase view's car pixels carry 27 in the
+// paint program's RGB of 27.
+TEST_F(RaceView, APaintedCarShowsInThePaintProgramsColours) {
+    constexpr int kColour = 27;
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    std::vector<uint8_t> sheet;
+    std::array<uint32_t, 256> palette{};
+    ASSERT_TRUE(paintLoadTemplate(host("c/pintorad/CARSHEET.BMP").string(), sheet, palette, &error)) << error;
+    raceviewCars()[0].paint = 1; // CAR01, the player's paint
+    MipTexture& texture = raceviewTestPaint(1);
+
+    PaintCanvas canvas(sheet, palette);
+    PaintCarModel car = paintNewCarModel();
+    car.texture = texture;
+    canvas.LoadCar(car);
+    canvas.ClearDecals();
+    canvas.SetColor(kColour);
+    for (int panel = 0; panel < kPanelCount; ++panel) canvas.ColourPanel(panel, 0);
+    texture.pixels = canvas.model().texture.pixels; // as the game imports a car
+
+    // The race palette as the game makes it: the circuit's with the main
+    // window's colours over 10-50.
+    std::array<uint8_t, 768> race{};
+    std::copy_n(raceviewPalette(), race.size(), race.begin());
+    palSetWindowColours(race.data(), resBitmap(idbBackground)->colours.data() + kWindowColourFirst);
+    palSetEntries(0, 256, race.data());
+
+    raceviewDrawView(kRaceViewChase, 0, 0);
+    ASSERT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+    const ScreenPicture& p = displayHeadlessScreen().lastPicture();
+    EXPECT_GT(countIn(p, 200, 240, 440, 400, kColour, 1), 2000) << "the car's body in the chosen colour";
+    EXPECT_EQ(p.colours[kColour] & 0xFFFFFFu, palette[kColour]) << std::hex << p.colours[kColour];
     raceviewCloseDisplay();
 }
 
