@@ -157,13 +157,17 @@ void carSetModelWheels(int32_t speed, int32_t tyreMaker) {
         objSetSlotModel(m.wheelSlots[k], rootOf(carWheelModel(speed, tyreMaker, k >= 2)));
 }
 
-void carSetModelWheelAngles(uint32_t spin, int32_t steer) {
+WheelNodeAngles carWheelNodeAngles(int k, uint32_t spin, int32_t steer) {
     constexpr uint32_t kHalfTurn = 0x80000000u;
-    const uint32_t turn = uint32_t(steer);
-    const uint32_t heading[kWheelNodes] = {turn, turn - kHalfTurn, 0, kHalfTurn};
+    const uint32_t heading = (k < 2 ? uint32_t(steer) : 0u) + (k % 2 == 0 ? 0u : kHalfTurn);
+    const uint32_t roll = k % 2 == 0 ? spin : 0u - spin;
+    return {int32_t(heading), int32_t(roll), 0};
+}
+
+void carSetModelWheelAngles(uint32_t spin, int32_t steer) {
     for (int k = 0; k < kWheelNodes; ++k) {
-        const uint32_t roll = k % 2 == 0 ? spin : 0u - spin;
-        objSetAngles(m.wheelNodes[k], int32_t(heading[k]), int32_t(roll), 0);
+        const WheelNodeAngles a = carWheelNodeAngles(k, spin, steer);
+        objSetAngles(m.wheelNodes[k], a.a1, a.a2, a.a3);
     }
 }
 

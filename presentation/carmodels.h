@@ -39,6 +39,14 @@ void carSetModelWheels(int32_t speed, int32_t tyreMaker);
 // ones face the other way and turn backwards in their own frame. (0, 0)
 // stands them straight, as the other drawings of the shared body want them.
 void carSetModelWheelAngles(uint32_t spin, int32_t steer);
+// The three placement angles of wheel node k (0 left front, 1 right front,
+// 2 left rear, 3 right rear) for that turn and steering: front (steering,
+// spin, 0), rear (0, spin, 0), each right one turned half a turn on with
+// the spin negated. Both bodies' wheel nodes take them.
+struct WheelNodeAngles {
+    int32_t a1, a2, a3;
+};
+WheelNodeAngles carWheelNodeAngles(int k, uint32_t spin, int32_t steer);
 // Takes the wheel nodes (items 0-3) and the figure node (item 4) of the
 // current body, keeps the figure's model and fits standing wheels (speed 1,
 // tyre maker 0).

@@ -41,7 +41,7 @@ void dmgBindCarPart(ObjSlot car) {
         objSetSlotModel(objChildSlot(car), {body, body->root});
 }
 
-void dmgApplyPartModels(ObjSlot car, uint32_t word) {
+void dmgApplyPartModels(ObjSlot car, uint32_t word, uint32_t spin, int32_t steer) {
     ObjectRecord* body = carCurrentDamagedBody();
     if (!body || !objChildSlot(car).object) return;
     const WheelPlacements wheels = dmgPlaceWheels(word);
@@ -53,8 +53,12 @@ void dmgApplyPartModels(ObjSlot car, uint32_t word) {
         }
         // The whole placement every time: the node is shared, so a wheel
         // knocked askew on one car must not stay askew on the next.
-        objSetPlacement(objGetItem(body, 2 * w), p.x, p.y, p.z, static_cast<int32_t>(p.yaw),
-                        static_cast<int32_t>(p.pitch), static_cast<int32_t>(p.roll));
+        // A knocked wheel keeps its tilt; one in its place rolls and steers.
+        const WheelNodeAngles a =
+            levelOf(word, w) == 2
+                ? WheelNodeAngles{static_cast<int32_t>(p.yaw), static_cast<int32_t>(p.pitch), static_cast<int32_t>(p.roll)}
+                : carWheelNodeAngles(w, spin, steer);
+        objSetPlacement(objGetItem(body, 2 * w), p.x, p.y, p.z, a.a1, a.a2, a.a3);
     }
     for (int part = kPartWingLeft; part < kPartCount; ++part) {
         const CarPartModels& p = carPartModels(part);

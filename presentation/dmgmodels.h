@@ -24,11 +24,13 @@ void carSetWheelSlots(int32_t speed, int32_t tyreMaker);
 void dmgBindCarPart(ObjSlot car);
 // Draws the car object in `car` through the damaged body for a damage word,
 // inside the view node the caller pushed: each wheel placed for its level
-// with the model its slot holds (carSetWheelSlots), gone when destroyed;
-// parts 4-15 at their level's model, the empty model when destroyed.
-// Afterwards every part of the damaged body holds its intact model again
-// and the car object is back on the body it was on.
-void dmgApplyPartModels(ObjSlot car, uint32_t word);
+// with the model its slot holds (carSetWheelSlots), gone when destroyed; a
+// wheel in its place turned by `spin` about its axle and, at the front, by
+// the steering (carWheelNodeAngles), a knocked one at its own tilt; parts
+// 4-15 at their level's model, the empty model when destroyed. Afterwards
+// every part of the damaged body holds its intact model again and the car
+// object is back on the body it was on.
+void dmgApplyPartModels(ObjSlot car, uint32_t word, uint32_t spin, int32_t steer);
 // The front wing halves and the nose of a damage word as the driver sees
 // them, in the car's frame under the camera the caller pushed: each one
 // damaged or badly damaged at its level's model. Intact parts are not drawn

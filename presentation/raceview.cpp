@@ -103,7 +103,7 @@ void drawCar(const RaceViewCar& car) {
         return;
     }
     carSetWheelSlots(car.speed, car.tyreMaker);
-    dmgApplyPartModels(object, car.damage);
+    dmgApplyPartModels(object, car.damage, car.wheelAngle, car.steerAngle);
 }
 
 // The frame's objects, listed far first for the eye; each section of the

@@ -226,9 +226,10 @@ TEST_F(RaceView, EveryPositionOfTheLapDrawsWithoutError) {
 }
 
 // Damaged cars are drawn through the damaged body, their wheels the wheel
-// models of their speed band (rims in the band's shade) as on a whole car.
-// The disabled flag alone is no damage to draw, and once the cars are whole
-// again the picture is the first one.
+// models of their speed band (rims in the band's shade) as on a whole car;
+// wheels damaged but in their place look as on the whole car. The disabled
+// flag alone is no damage to draw, and once the cars are whole again the
+// picture is the first one.
 TEST_F(RaceView, DamagedCarsDrawThroughTheDamagedBodyAndLeaveTheSharedModelsAsTheyWere) {
     std::string error;
     ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
@@ -246,7 +247,8 @@ TEST_F(RaceView, DamagedCarsDrawThroughTheDamagedBodyAndLeaveTheSharedModelsAsTh
     errClear();
     const std::vector<uint8_t> whole = frameWith(0);
     EXPECT_GT(slowRims(), 15) << "the band's wheels on the whole cars";
-    EXPECT_NE(frameWith(0x55u), whole) << "every wheel damaged";
+    EXPECT_EQ(frameWith(0x55u), whole) << "every wheel damaged but in its place, facing as on the whole car";
+    EXPECT_NE(frameWith(0xAAu), whole) << "every wheel knocked out of place";
     EXPECT_GT(slowRims(), 15) << "the band's wheels on the damaged body";
     EXPECT_NE(frameWith(0x3FFFFFFFu), whole) << "every part but the rear structure destroyed";
     EXPECT_EQ(frameWith(0x80000000u), whole) << "only disabled";
@@ -257,8 +259,9 @@ TEST_F(RaceView, DamagedCarsDrawThroughTheDamagedBodyAndLeaveTheSharedModelsAsTh
 
 // The followed car seen from the chase camera: a turn of its wheels about
 // their axles changes the picture at all four wheels, steering only at the
-// front pair (the upper half of the car, the farther one), and the shared
-// body's wheels stand straight again for the next drawing.
+// front pair (the upper half of the car, the farther one), on the whole car
+// and on a damaged one (drawn through the damaged body, its wheels in
+// place); the bodies' wheels stand straight again for the next drawing.
 TEST_F(RaceView, TheWheelsRollWithTheCarAndTheFrontOnesSteer) {
     std::string error;
     ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
@@ -271,23 +274,6 @@ TEST_F(RaceView, TheWheelsRollWithTheCarAndTheFrontOnesSteer) {
         EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
         return displayHeadlessScreen().lastPicture();
     };
-    errClear();
-    const ScreenPicture straight = frameWith(0, 0);
-    // The rows the car's body covers in the chase view (below the middle of
-    // the picture, where the chase test finds it).
-    int top = 480, bottom = 0;
-    for (int y = 200; y < 480; ++y)
-        if (teamColours(straight, 200, y, 440, y + 1) > 0) top = std::min(top, y), bottom = std::max(bottom, y);
-    ASSERT_LT(top, bottom) << "the car in the picture";
-    const int middle = (top + bottom) / 2;
-    // Pixels that differ from the straight frame above and below the middle.
-    const auto apart = [&](const ScreenPicture& p) {
-        std::pair<int, int> n{0, 0};
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x)
-                if (p.at(x, y) != straight.at(x, y)) (y < middle ? n.first : n.second)++;
-        return n;
-    };
     const struct {
         const char* what;
         uint32_t spin;
@@ -297,20 +283,41 @@ TEST_F(RaceView, TheWheelsRollWithTheCarAndTheFrontOnesSteer) {
                  {"rolled the other way", 0xF3333333u, 0, true},
                  {"steered left", 0, 0x0E38E38E, false},
                  {"steered right", 0, -0x0E38E38E, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::pair<int, int> n = apart(frameWith(c.spin, c.steer));
-        EXPECT_GT(n.first, 20) << "the front wheels";
-        if (c.rear)
-            EXPECT_GT(n.second, 20) << "the rear wheels";
-        else
-            EXPECT_EQ(n.second, 0) << "the rear wheels do not steer";
+    errClear();
+    for (const uint32_t damage : {0u, 1u << 12}) {
+        SCOPED_TRACE(damage ? "dented nose" : "whole");
+        car.damage = damage;
+        const ScreenPicture straight = frameWith(0, 0);
+        // The rows the car's body covers in the chase view (below the middle
+        // of the picture, where the chase test finds it).
+        int top = 480, bottom = 0;
+        for (int y = 200; y < 480; ++y)
+            if (teamColours(straight, 200, y, 440, y + 1) > 0) top = std::min(top, y), bottom = std::max(bottom, y);
+        ASSERT_LT(top, bottom) << "the car in the picture";
+        const int middle = (top + bottom) / 2;
+        // Pixels that differ from the straight frame above and below the middle.
+        const auto apart = [&](const ScreenPicture& p) {
+            std::pair<int, int> n{0, 0};
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x)
+                    if (p.at(x, y) != straight.at(x, y)) (y < middle ? n.first : n.second)++;
+            return n;
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::pair<int, int> n = apart(frameWith(c.spin, c.steer));
+            EXPECT_GT(n.first, 20) << "the front wheels";
+            if (c.rear)
+                EXPECT_GT(n.second, 20) << "the rear wheels";
+            else
+                EXPECT_EQ(n.second, 0) << "the rear wheels do not steer";
+        }
+        // The other cars (from the list) take their own wheels.
+        for (size_t k = 1; k < raceviewCars().size(); ++k) raceviewCars()[k].wheelAngle = 0x0CCCCCCDu;
+        EXPECT_GT(apart(frameWith(0, 0)).first, 20) << "the listed cars' wheels, ahead";
+        for (size_t k = 1; k < raceviewCars().size(); ++k) raceviewCars()[k].wheelAngle = 0;
+        EXPECT_EQ(frameWith(0, 0).pixels, straight.pixels) << "straight again";
     }
-    // The other cars (from the list) take their own wheels.
-    for (size_t k = 1; k < raceviewCars().size(); ++k) raceviewCars()[k].wheelAngle = 0x0CCCCCCDu;
-    EXPECT_GT(apart(frameWith(0, 0)).first, 20) << "the listed cars' wheels, ahead";
-    for (size_t k = 1; k < raceviewCars().size(); ++k) raceviewCars()[k].wheelAngle = 0;
-    EXPECT_EQ(frameWith(0, 0).pixels, straight.pixels) << "straight again";
     EXPECT_EQ(errFlag, 0);
     raceviewCloseDisplay();
 }
