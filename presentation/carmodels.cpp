@@ -15,7 +15,10 @@
 #include "presentation/carmodels.h"
 
 #include "presentation/carset.h"
+#include "sim/damage.h"
 #include "support/err.h"
+#include "support/fxmath.h"
+#include "support/wrap.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -157,13 +160,28 @@ void carSetModelWheels(int32_t speed, int32_t tyreMaker) {
         objSetSlotModel(m.wheelSlots[k], rootOf(carWheelModel(speed, tyreMaker, k >= 2)));
 }
 
-void carSetModelWheelAngles(uint32_t spin, int32_t steer) {
+WheelNodePose carWheelNodePose(int k, const WheelNodePose& at, uint32_t spin, int32_t steer) {
     constexpr uint32_t kHalfTurn = 0x80000000u;
-    const uint32_t turn = uint32_t(steer);
-    const uint32_t heading[kWheelNodes] = {turn, turn - kHalfTurn, 0, kHalfTurn};
+    const uint32_t heading = (k < 2 ? uint32_t(steer) : 0u) + (k % 2 == 0 ? 0u : kHalfTurn);
+    const uint32_t roll = k % 2 == 0 ? spin : 0u - spin;
+    // The axle stands r above the node: the node goes where the turned
+    // wheel keeps it there (at + r up - R x r up, R the node's rotation).
+    FxMat3 r;
+    fxMatFromAnglesT(r, heading, roll, 0);
+    const int64_t axle = kWheelAxleHeight[k >= 2 ? 1 : 0];
+    const auto off = [&](int row) {
+        return int32_t((axle * (row == 2 ? 65536 : 0) - axle * r.m[row * 3 + 2]) >> 16);
+    };
+    const int32_t a1 = int32_t(heading), a2 = int32_t(roll);
+    return {wrapAdd(at.x, off(0)), wrapAdd(at.y, off(1)), wrapAdd(at.z, off(2)), a1, a2, 0};
+}
+
+void carSetModelWheelAngles(uint32_t spin, int32_t steer) {
+    const WheelPlacements places = dmgPlaceWheels(0);
     for (int k = 0; k < kWheelNodes; ++k) {
-        const uint32_t roll = k % 2 == 0 ? spin : 0u - spin;
-        objSetAngles(m.wheelNodes[k], int32_t(heading[k]), int32_t(roll), 0);
+        const WheelPlacement& at = places.wheel[k];
+        const WheelNodePose p = carWheelNodePose(k, {at.x, at.y, at.z, 0, 0, 0}, spin, steer);
+        objSetPlacement(m.wheelNodes[k], p.x, p.y, p.z, p.a1, p.a2, p.a3);
     }
 }
 

@@ -34,11 +34,26 @@ ObjectRecord* carWheelModel(int32_t speed, int32_t tyreMaker, int rear);
 // The front wheel for speed and maker into the current body's wheel nodes 0
 // and 1, the rear one into 2 and 3.
 void carSetModelWheels(int32_t speed, int32_t tyreMaker);
-// The current body's wheel nodes turned for a wheel's turn about its axle
-// and a steering angle (binary angles): the front wheels steer, the right
-// ones face the other way and turn backwards in their own frame. (0, 0)
-// stands them straight, as the other drawings of the shared body want them.
+// The current body's wheel nodes placed for a wheel's turn about its axle
+// and a steering angle (binary angles; carWheelNodePose at the places of
+// whole wheels): the front wheels steer, the right ones face the other way
+// and turn backwards in their own frame. (0, 0) stands them straight, as
+// the other drawings of the shared body want them.
 void carSetModelWheelAngles(uint32_t spin, int32_t steer);
+// The wheel models stand on their origin with their axles this high above
+// it (front, rear).
+constexpr int32_t kWheelAxleHeight[2] = {7800, 8400};
+// The placement of wheel node k (0 left front, 1 right front, 2 left rear,
+// 3 right rear) standing at `at` for that turn and steering: the angles
+// front (steering, spin, 0), rear (0, spin, 0), each right one turned half a
+// turn on with the spin negated; the node moved so that the wheel turns
+// about its axle, not about the point it stands on. Both bodies' wheel
+// nodes take them.
+struct WheelNodePose {
+    int32_t x, y, z;
+    int32_t a1, a2, a3;
+};
+WheelNodePose carWheelNodePose(int k, const WheelNodePose& at, uint32_t spin, int32_t steer);
 // Takes the wheel nodes (items 0-3) and the figure node (item 4) of the
 // current body, keeps the figure's model and fits standing wheels (speed 1,
 // tyre maker 0).

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "presentation/carmodels_testing.h"
+#include "support/fxmath.h"
 
 namespace {
 
@@ -78,6 +79,34 @@ TEST_F(CarModels, TheBodysWheelNodesTakeTheWheelsOfASpeedAndMaker) {
             EXPECT_EQ(itemColour(body, k), k < 2 ? r.front : r.rear) << r.speed << " " << k;
     }
     EXPECT_EQ(itemColour(body, 4), 14) << "the figure keeps its model";
+}
+
+// A wheel node turned for any roll and steering keeps its wheel's axle where
+// it stood (the model stands on the node's origin, the axle above it), and
+// takes the turn's angles: the front pair steers, the right ones face out and
+// roll the other way in their own frame.
+TEST(CarWheelNodePose, TheWheelTurnsAboutItsAxle) {
+    constexpr uint32_t kHalf = 0x80000000u;
+    const WheelNodePose at = {32284, -17497, -2253, 0, 0, 0};
+    for (int k = 0; k < 4; ++k)
+        for (const uint32_t spin : {0u, 0x0CCCCCCDu, 0x40000000u, kHalf, 0xC0000000u, 0xF3333333u})
+            for (const int32_t steer : {0, 0x0E38E38E, -0x0E38E38E}) {
+                SCOPED_TRACE(testing::Message()
+                             << "wheel " << k << " spin " << spin << " steer " << steer);
+                const WheelNodePose p = carWheelNodePose(k, at, spin, steer);
+                EXPECT_EQ(uint32_t(p.a1), (k < 2 ? uint32_t(steer) : 0u) + (k % 2 ? kHalf : 0u));
+                EXPECT_EQ(uint32_t(p.a2), k % 2 ? 0u - spin : spin);
+                EXPECT_EQ(p.a3, 0);
+                FxMat3 r;
+                fxMatFromAnglesT(r, BinaryAngle(p.a1), BinaryAngle(p.a2), BinaryAngle(p.a3));
+                const int64_t axle = kWheelAxleHeight[k >= 2 ? 1 : 0];
+                const int32_t there[3] = {p.x + int32_t(axle * r.m[2] >> 16),
+                                          p.y + int32_t(axle * r.m[5] >> 16),
+                                          p.z + int32_t(axle * r.m[8] >> 16)};
+                EXPECT_NEAR(there[0], at.x, 2);
+                EXPECT_NEAR(there[1], at.y, 2);
+                EXPECT_NEAR(there[2], at.z + axle, 2);
+            }
 }
 
 TEST_F(CarModels, PartTableHoldsIntactDamagedAndEmptyModels) {

@@ -36,25 +36,34 @@ void carSetWheelSlots(int32_t speed, int32_t tyreMaker) {
     }
 }
 
+bool dmgWheelPose(uint32_t word, int w, uint32_t spin, int32_t steer, WheelNodePose* pose,
+                  bool* knocked) {
+    const WheelPlacement& p = dmgPlaceWheels(word).wheel[w];
+    if (!p.shown) return false;
+    *knocked = levelOf(word, w) == 2;
+    const WheelNodePose at{p.x, p.y, p.z, int32_t(p.yaw), int32_t(p.pitch), int32_t(p.roll)};
+    *pose = *knocked ? at : carWheelNodePose(w, at, spin, steer);
+    return true;
+}
+
 void dmgBindCarPart(ObjSlot car) {
     if (ObjectRecord* body = carCurrentDamagedBody())
         objSetSlotModel(objChildSlot(car), {body, body->root});
 }
 
-void dmgApplyPartModels(ObjSlot car, uint32_t word) {
+void dmgApplyPartModels(ObjSlot car, uint32_t word, uint32_t spin, int32_t steer) {
     ObjectRecord* body = carCurrentDamagedBody();
     if (!body || !objChildSlot(car).object) return;
-    const WheelPlacements wheels = dmgPlaceWheels(word);
     for (int w = 0; w < kWheels; ++w) {
-        const WheelPlacement& p = wheels.wheel[w];
-        if (!p.shown) {
+        WheelNodePose p{};
+        bool knocked = false;
+        if (!dmgWheelPose(word, w, spin, steer, &p, &knocked)) {
             objSetSlotModel(carPartModels(w).slot, objEmptyModel());
             continue;
         }
         // The whole placement every time: the node is shared, so a wheel
         // knocked askew on one car must not stay askew on the next.
-        objSetPlacement(objGetItem(body, 2 * w), p.x, p.y, p.z, static_cast<int32_t>(p.yaw),
-                        static_cast<int32_t>(p.pitch), static_cast<int32_t>(p.roll));
+        objSetPlacement(objGetItem(body, 2 * w), p.x, p.y, p.z, p.a1, p.a2, p.a3);
     }
     for (int part = kPartWingLeft; part < kPartCount; ++part) {
         const CarPartModels& p = carPartModels(part);

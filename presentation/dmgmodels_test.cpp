@@ -64,11 +64,12 @@ class DmgModels : public CarModelFiles {
     }
 
     ObjSlot car(int n) { return objGetItem(cars, n); }
-    std::vector<int32_t> drawDamaged(int n, uint32_t word, int32_t speed = 1, int32_t maker = 0) {
+    std::vector<int32_t> drawDamaged(int n, uint32_t word, int32_t speed = 1, int32_t maker = 0, uint32_t spin = 0,
+                                     int32_t steer = 0) {
         drawn.clear();
         EXPECT_TRUE(viewPushObject(100000, 0, 0, 0, 0, 0));
         carSetWheelSlots(speed, maker);
-        dmgApplyPartModels(car(n), word);
+        dmgApplyPartModels(car(n), word, spin, steer);
         viewPop();
         return drawn;
     }
@@ -134,20 +135,53 @@ TEST_F(DmgModels, EachPartDrawsAtTheModelOfItsLevel) {
 
 // Each wheel's placement follows its level on every draw: the nodes are
 // shared, so a wheel knocked askew on one car stands straight on the next.
+// A wheel in its place rolls by the spin about its axle (the right ones,
+// facing out, the other way in their own frame) and the front pair steers;
+// a knocked one keeps its tilt whatever the car's wheels do.
 TEST_F(DmgModels, WheelsArePlacedForTheirLevelOnEveryDraw) {
-    const std::vector<int32_t> inPlace[4] = {{32284, 17497, -2253, 0, 0, 0},
-                                             {32284, -17497, -2253, 0, 0, 0},
-                                             {-29426, 16248, -2253, 0, 0, 0},
-                                             {-29426, -16248, -2253, 0, 0, 0}};
+    constexpr int32_t kHalf = int32_t(0x80000000u), kSpin = 0x0CCCCCCD, kSteer = 0x0E38E38E;
     const std::vector<int32_t> knocked[4] = {
         {29784, 13997, 247, 0x10000000, 0x20000000, int32_t(0xF5555556u)},
         {28784, -12997, -253, 0x75555556, 0x40000000, 0x12492492},
         {-26926, 12248, -753, int32_t(0xF6DB6DB7u), 0x2AAAAAAA, 0x0BA2E8BA},
         {-31426, -12748, 247, int32_t(0x8CCCCCCCu), 0x19999999, int32_t(0xF6DB6DB7u)}};
-    drawDamaged(0, wordOf({2, 2, 2, 2, 1}));
-    for (int w = 0; w < 4; ++w) EXPECT_EQ(wheelPose(w), knocked[w]) << "wheel " << w;
-    drawDamaged(1, wordOf({1, 0, 1, 0, 1}));
-    for (int w = 0; w < 4; ++w) EXPECT_EQ(wheelPose(w), inPlace[w]) << "wheel " << w;
+    const WheelNodePose inPlace[4] = {{32284, 17497, -2253, 0, 0, 0},
+                                      {32284, -17497, -2253, 0, 0, 0},
+                                      {-29426, 16248, -2253, 0, 0, 0},
+                                      {-29426, -16248, -2253, 0, 0, 0}};
+    const struct {
+        const char* what;
+        uint32_t spin;
+        int32_t steer;
+        int32_t angles[4][2]; // heading and roll of each wheel in its place
+    } cases[] = {
+        {"standing straight", 0, 0, {{0, 0}, {kHalf, 0}, {0, 0}, {kHalf, 0}}},
+        {"rolling and steered left",
+         uint32_t(kSpin),
+         kSteer,
+         {{kSteer, kSpin}, {kSteer + kHalf, -kSpin}, {0, kSpin}, {kHalf, -kSpin}}},
+        {"rolling back, steered right",
+         uint32_t(-kSpin),
+         -kSteer,
+         {{-kSteer, -kSpin},
+          {int32_t(uint32_t(-kSteer) + 0x80000000u), kSpin},
+          {0, -kSpin},
+          {kHalf, kSpin}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        drawDamaged(0, wordOf({2, 2, 2, 2, 1}), 1, 0, c.spin, c.steer);
+        for (int w = 0; w < 4; ++w) EXPECT_EQ(wheelPose(w), knocked[w]) << "wheel " << w;
+        drawDamaged(1, wordOf({1, 0, 1, 0, 1}), 1, 0, c.spin, c.steer);
+        for (int w = 0; w < 4; ++w) {
+            // Where the node goes to keep the axle still is the pose's own
+            // business (CarModels); the angles are the car's.
+            const WheelNodePose e = carWheelNodePose(w, inPlace[w], c.spin, c.steer);
+            EXPECT_EQ(wheelPose(w),
+                      (std::vector<int32_t>{e.x, e.y, e.z, c.angles[w][0], c.angles[w][1], 0}))
+                << "wheel " << w;
+        }
+    }
 }
 
 // The disabled flag is part 15's top level bit: a car with nothing else

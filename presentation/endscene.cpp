@@ -91,7 +91,7 @@ void drawCar(const EndSceneStep& step, const EndSceneCar& car) {
         return;
     }
     carSetWheelSlots(step.wheelSpeed, car.tyreMaker);
-    dmgApplyPartModels(object, car.damage);
+    dmgApplyPartModels(object, car.damage, 0, 0);
 }
 
 } // namespace

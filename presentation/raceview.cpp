@@ -32,12 +32,14 @@
 #include "presentation/mirrors.h"
 #include "presentation/objlist.h"
 #include "presentation/pitcrew.h"
+#include "sim/damage.h"
 #include "sim/options.h"
 #include "sim/physics.h"
 #include "sim/pits.h"
 #include "sim/roster.h"
 #include "sim/snapshots.h"
 #include "sim/track.h"
+#include "sim/worldstep.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/fxmath.h"
@@ -103,7 +105,7 @@ void drawCar(const RaceViewCar& car) {
         return;
     }
     carSetWheelSlots(car.speed, car.tyreMaker);
-    dmgApplyPartModels(object, car.damage);
+    dmgApplyPartModels(object, car.damage, car.wheelAngle, car.steerAngle);
 }
 
 // The frame's objects, listed far first for the eye; each section of the
@@ -454,6 +456,32 @@ void raceviewDrawFromCamera(const WorldPose& eye, BinaryAngle viewAngle, int32_t
     eyeCar = -1;
 }
 
+namespace {
+
+// A front wheel sinks this much (over twelve) per step of its ride height.
+constexpr int32_t kRideDrop = 750;
+
+// The car's own front wheels as the driver sees them, in the car's frame
+// under the eye's camera: each where the damaged body would stand it (the
+// place of the whole car's wheel, or knocked askew with the slow wheel), a
+// wheel in its place lowered by its ride-height step; a destroyed one is gone.
+void drawCockpitWheels(const RaceViewCar& c) {
+    for (const int w : {kPartWheelLeftFront, kPartWheelRightFront}) {
+        WheelNodePose p{};
+        bool knocked = false;
+        if (!dmgWheelPose(c.damage, w, c.wheelAngle, c.steerAngle, &p, &knocked)) continue;
+        ObjectRecord* model = carWheelModel(knocked ? 1 : c.speed, c.tyreMaker, 0);
+        const int32_t drop = knocked ? 0 : kRideDrop * c.rideStep[size_t(w)] / 12;
+        if (!model || !viewPushObject(p.x, p.y, p.z - drop, BinaryAngle(p.a1), BinaryAngle(p.a2),
+                                      BinaryAngle(p.a3)))
+            continue;
+        dlDrawObject(model);
+        viewPop();
+    }
+}
+
+} // namespace
+
 void raceviewDrawCockpit(int32_t car, int32_t heading) {
     const RaceViewCar& c = scene.cars.at(size_t(car));
     eyeCar = car;
@@ -462,9 +490,10 @@ void raceviewDrawCockpit(int32_t car, int32_t heading) {
     drawFromAbove(c.distance, c.lateral, wrapAdd(c.heading, heading), wrapAdd(kEyeHeight, c.height));
     mirrorsOn = false;
     eyeCar = -1;
-    // The car's own broken front, from the eye in the car's frame.
-    if (c.damage != 0 && viewPushCamera(0, 0, kEyeHeight, BinaryAngle(heading), 0, 0)) {
-        dmgDrawCockpitParts(c.damage);
+    // The car's own front wheels and broken front, from the eye in the car's frame.
+    if (viewPushCamera(0, 0, kEyeHeight, BinaryAngle(heading), 0, 0)) {
+        drawCockpitWheels(c);
+        if (c.damage != 0) dmgDrawCockpitParts(c.damage);
         viewPop();
     }
 }
@@ -507,6 +536,7 @@ struct FrameCar {
     int32_t slot, distance, lateral, heading, wheelRate;
     uint32_t damage, wheelAngle;
     int32_t steerAngle, height;
+    std::array<int32_t, 2> rideStep;
 };
 std::vector<FrameCar> frameCars;
 
@@ -519,8 +549,9 @@ int32_t fieldFromSnapshot(int32_t eyeSlot) {
     int32_t followed = -1;
     for (const FrameCar& car : frameCars) {
         if (car.slot == eyeSlot) followed = int32_t(field.size());
-        field.push_back({car.distance, car.lateral, car.wheelRate, rosterCarItem(car.slot), car.damage,
-                         rosterTireIndex(car.slot), car.heading, car.wheelAngle, car.steerAngle, car.height});
+        field.push_back({car.distance, car.lateral, car.wheelRate, rosterCarItem(car.slot),
+                         car.damage, rosterTireIndex(car.slot), car.heading, car.wheelAngle,
+                         car.steerAngle, car.height, car.rideStep});
     }
     return followed;
 }
@@ -532,10 +563,14 @@ void raceviewTakeFieldSnapshot() {
     frameCars.clear();
     for (int32_t slot = 1; slot < kCarSlots; ++slot) {
         const CarSnapshot& snap = snapBankB(slot);
+        // The player's car also takes the frame's lift and ride heights.
+        const bool player = snap.car == raceRoots().player;
+        const std::array<int32_t, 2> ride = {viewFrame().rideStep[0], viewFrame().rideStep[1]};
         if (snap.car)
-            frameCars.push_back(
-                {slot, snap.distance, snap.lateral, snap.heading, snap.wheelRate, snap.damage, snap.wheelAngle,
-                 snap.steerAngle, snap.car == raceRoots().player ? pitJackLift() : 0});
+            frameCars.push_back({slot, snap.distance, snap.lateral, snap.heading, snap.wheelRate,
+                                 snap.damage, snap.wheelAngle, snap.steerAngle,
+                                 player ? pitJackLift() : 0,
+                                 player ? ride : std::array<int32_t, 2>{}});
     }
 }
 

@@ -8,6 +8,7 @@
 #include "sim/trackload.h"
 #include "support/fxmath.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ struct RaceViewCar {
     uint32_t wheelAngle = 0; // the wheels' turn about their axles
     int32_t steerAngle = 0; // the front wheels' steering
     int32_t height = 0; // raised above its place on the road (the air jack's lift)
+    std::array<int32_t, 2> rideStep{}; // the front wheels' suspension travel (the player's car)
 };
 
 // Loads TRACKS/<track>/ (geometry, circuit, sky and horizon objects), the
@@ -62,7 +64,9 @@ void raceviewDrawView(RaceViewKind view, int32_t car, int32_t heading);
 void raceviewViewCamera(RaceViewKind view, int32_t car, WorldPose* eye, BinaryAngle* viewAngle);
 // Draws the view from the cockpit of a car of the field, looking the way
 // the car points turned on by `heading`; its own body is not drawn (the eye
-// sits inside it).
+// sits inside it), only its front wheels where the body stands them (rolling,
+// steered, bobbing with their ride-height steps; knocked askew or gone as
+// damaged) and its broken front.
 void raceviewDrawCockpit(int32_t car, int32_t heading);
 // Draws the field from a camera standing anywhere, through a view of the
 // given angle, leaving out car `leftOut` of the field (-1: none), the one

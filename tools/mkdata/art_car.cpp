@@ -15,6 +15,7 @@
 
 #include "graphics/carsheet.h"
 #include "graphics/dlbuild.h"
+#include "presentation/carmodels.h"
 #include "sim/damage.h"
 
 #include <algorithm>
@@ -116,7 +117,9 @@ constexpr int kWheelSides = 10;
 struct WheelSize {
     double radius, halfWidth;
 };
-constexpr WheelSize kFrontWheel = {1.3, 0.5}, kRearWheel = {1.4, 0.7};
+// Their radii are the axle heights the game turns the wheels about.
+constexpr WheelSize kFrontWheel = {kWheelAxleHeight[0] / kFoot, 0.5},
+                    kRearWheel = {kWheelAxleHeight[1] / kFoot, 0.7};
 
 std::vector<Point> ring(const WheelSize& w, double r, double y) {
     std::vector<Point> points;

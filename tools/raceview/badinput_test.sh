@@ -35,6 +35,11 @@ row 1 'LAKEVIEW.scr could not be read' -- "$rv" --home "$w/cams" --out "$w/start
 row 2 '--pit-board takes a whole number from 1 to 9, not "10"' -- $run --out "$w/start.png" --pit-board 10
 row 1 "the pit board's art under ROL could not be loaded" -- "$rv" --home "$w/mark" --out "$w/start.png" --pit-board 3
 row 2 'unknown option --frob' -- $run --out "$w/start.png" --frob
+row 2 '--damage takes a level 0-3 for each of up to 16 parts, not 0104' -- $run --out "$w/start.png" --damage 0104
+row 2 '--damage takes a level 0-3 for each of up to 16 parts, not 00000000000000001' -- $run --out "$w/start.png" --damage 00000000000000001
+row 2 '--steer takes a number from -45 to 45, not "90"' -- $run --out "$w/start.png" --steer 90
+row 2 '--damage and --steer go with --out on the grid' -- $run --live --steer 10
+row 2 '--damage and --steer go with --out on the grid' -- $run --replay "$w/pipe" --out "$w/start.png" --damage 2
 row 2 'stray word "LAKEVIEW"' -- $run --out "$w/start.png" LAKEVIEW
 row 2 '--out needs a value' -- $run --out
 row 1 "$w/folder.png: Is a directory" -- $run --out "$w/folder.png"

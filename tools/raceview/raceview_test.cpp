@@ -271,9 +271,10 @@ TEST_F(RaceView, EveryPositionOfTheLapDrawsWithoutError) {
 }
 
 // Damaged cars are drawn through the damaged body, their wheels the wheel
-// models of their speed band (rims in the band's shade) as on a whole car.
-// The disabled flag alone is no damage to draw, and once the cars are whole
-// again the picture is the first one.
+// models of their speed band (rims in the band's shade) as on a whole car;
+// wheels damaged but in their place look as on the whole car. The disabled
+// flag alone is no damage to draw, and once the cars are whole again the
+// picture is the first one.
 TEST_F(RaceView, DamagedCarsDrawThroughTheDamagedBodyAndLeaveTheSharedModelsAsTheyWere) {
     std::string error;
     ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
@@ -291,7 +292,8 @@ TEST_F(RaceView, DamagedCarsDrawThroughTheDamagedBodyAndLeaveTheSharedModelsAsTh
     errClear();
     const std::vector<uint8_t> whole = frameWith(0);
     EXPECT_GT(slowRims(), 15) << "the band's wheels on the whole cars";
-    EXPECT_NE(frameWith(0x55u), whole) << "every wheel damaged";
+    EXPECT_EQ(frameWith(0x55u), whole) << "every wheel damaged but in its place, facing as on the whole car";
+    EXPECT_NE(frameWith(0xAAu), whole) << "every wheel knocked out of place";
     EXPECT_GT(slowRims(), 15) << "the band's wheels on the damaged body";
     EXPECT_NE(frameWith(0x3FFFFFFFu), whole) << "every part but the rear structure destroyed";
     EXPECT_EQ(frameWith(0x80000000u), whole) << "only disabled";
@@ -302,8 +304,9 @@ TEST_F(RaceView, DamagedCarsDrawThroughTheDamagedBodyAndLeaveTheSharedModelsAsTh
 
 // The followed car seen from the chase camera: a turn of its wheels about
 // their axles changes the picture at all four wheels, steering only at the
-// front pair (the upper half of the car, the farther one), and the shared
-// body's wheels stand straight again for the next drawing.
+// front pair (the upper half of the car, the farther one), on the whole car
+// and on a damaged one (drawn through the damaged body, its wheels in
+// place); the bodies' wheels stand straight again for the next drawing.
 TEST_F(RaceView, TheWheelsRollWithTheCarAndTheFrontOnesSteer) {
     std::string error;
     ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
@@ -316,23 +319,6 @@ TEST_F(RaceView, TheWheelsRollWithTheCarAndTheFrontOnesSteer) {
         EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
         return displayHeadlessScreen().lastPicture();
     };
-    errClear();
-    const ScreenPicture straight = frameWith(0, 0);
-    // The rows the car's body covers in the chase view (below the middle of
-    // the picture, where the chase test finds it).
-    int top = 480, bottom = 0;
-    for (int y = 200; y < 480; ++y)
-        if (teamColours(straight, 200, y, 440, y + 1) > 0) top = std::min(top, y), bottom = std::max(bottom, y);
-    ASSERT_LT(top, bottom) << "the car in the picture";
-    const int middle = (top + bottom) / 2;
-    // Pixels that differ from the straight frame above and below the middle.
-    const auto apart = [&](const ScreenPicture& p) {
-        std::pair<int, int> n{0, 0};
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x)
-                if (p.at(x, y) != straight.at(x, y)) (y < middle ? n.first : n.second)++;
-        return n;
-    };
     const struct {
         const char* what;
         uint32_t spin;
@@ -342,20 +328,41 @@ TEST_F(RaceView, TheWheelsRollWithTheCarAndTheFrontOnesSteer) {
                  {"rolled the other way", 0xF3333333u, 0, true},
                  {"steered left", 0, 0x0E38E38E, false},
                  {"steered right", 0, -0x0E38E38E, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::pair<int, int> n = apart(frameWith(c.spin, c.steer));
-        EXPECT_GT(n.first, 20) << "the front wheels";
-        if (c.rear)
-            EXPECT_GT(n.second, 20) << "the rear wheels";
-        else
-            EXPECT_EQ(n.second, 0) << "the rear wheels do not steer";
+    errClear();
+    for (const uint32_t damage : {0u, 1u << 12}) {
+        SCOPED_TRACE(damage ? "dented nose" : "whole");
+        car.damage = damage;
+        const ScreenPicture straight = frameWith(0, 0);
+        // The rows the car's body covers in the chase view (below the middle
+        // of the picture, where the chase test finds it).
+        int top = 480, bottom = 0;
+        for (int y = 200; y < 480; ++y)
+            if (teamColours(straight, 200, y, 440, y + 1) > 0) top = std::min(top, y), bottom = std::max(bottom, y);
+        ASSERT_LT(top, bottom) << "the car in the picture";
+        const int middle = (top + bottom) / 2;
+        // Pixels that differ from the straight frame above and below the middle.
+        const auto apart = [&](const ScreenPicture& p) {
+            std::pair<int, int> n{0, 0};
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x)
+                    if (p.at(x, y) != straight.at(x, y)) (y < middle ? n.first : n.second)++;
+            return n;
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::pair<int, int> n = apart(frameWith(c.spin, c.steer));
+            EXPECT_GT(n.first, 20) << "the front wheels";
+            if (c.rear)
+                EXPECT_GT(n.second, 20) << "the rear wheels";
+            else
+                EXPECT_EQ(n.second, 0) << "the rear wheels do not steer";
+        }
+        // The other cars (from the list) take their own wheels.
+        for (size_t k = 1; k < raceviewCars().size(); ++k) raceviewCars()[k].wheelAngle = 0x0CCCCCCDu;
+        EXPECT_GT(apart(frameWith(0, 0)).first, 20) << "the listed cars' wheels, ahead";
+        for (size_t k = 1; k < raceviewCars().size(); ++k) raceviewCars()[k].wheelAngle = 0;
+        EXPECT_EQ(frameWith(0, 0).pixels, straight.pixels) << "straight again";
     }
-    // The other cars (from the list) take their own wheels.
-    for (size_t k = 1; k < raceviewCars().size(); ++k) raceviewCars()[k].wheelAngle = 0x0CCCCCCDu;
-    EXPECT_GT(apart(frameWith(0, 0)).first, 20) << "the listed cars' wheels, ahead";
-    for (size_t k = 1; k < raceviewCars().size(); ++k) raceviewCars()[k].wheelAngle = 0;
-    EXPECT_EQ(frameWith(0, 0).pixels, straight.pixels) << "straight again";
     EXPECT_EQ(errFlag, 0);
     raceviewCloseDisplay();
 }
@@ -420,6 +427,88 @@ TEST_F(RaceView, TheCockpitShowsTheCarsDentedNose) {
     raceviewCloseDisplay();
 }
 
+// From the cockpit the car's own front wheels stand at the lower corners of
+// the view (a frame with both destroyed shows where): steering turns both and
+// changes nothing else, a turn about the axles changes both, a ride-height
+// step lowers only its own wheel; a wheel knocked askew neither steers nor
+// rolls.
+TEST_F(RaceView, TheCockpitShowsItsOwnFrontWheelsSteeringAndRolling) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    RaceViewCar& car = raceviewCars()[11];
+    const auto cockpit = [&](uint32_t spin, int32_t steer, std::array<int32_t, 2> ride,
+                             uint32_t damage) {
+        car.wheelAngle = spin;
+        car.steerAngle = steer;
+        car.rideStep = ride;
+        car.damage = damage;
+        raceviewDrawCockpit(11, 0);
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return displayHeadlessScreen().lastPicture();
+    };
+    errClear();
+    const ScreenPicture none = cockpit(0, 0, {}, 0xFu); // both front wheels destroyed
+    const ScreenPicture straight = cockpit(0, 0, {}, 0);
+    // Each wheel's box (left and right half of the view), grown a little.
+    struct Box {
+        int x0 = 640, y0 = 480, x1 = 0, y1 = 0;
+        bool holds(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+    } box[2];
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (straight.at(x, y) != none.at(x, y)) {
+                Box& b = box[x < 320 ? 0 : 1];
+                b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x + 1),
+                     std::max(b.y1, y + 1)};
+            }
+    for (Box& b : box) {
+        ASSERT_GT((b.x1 - b.x0) * (b.y1 - b.y0), 400) << "a front wheel in the view";
+        b = {b.x0 - 32, b.y0 - 32, b.x1 + 32, b.y1 + 32};
+    }
+    // Pixels changed from `from` in the left box, the right box and elsewhere.
+    const auto changed = [&](const ScreenPicture& p, const ScreenPicture& from) {
+        std::array<int, 3> n{};
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (p.at(x, y) != from.at(x, y))
+                    n[box[0].holds(x, y) ? 0 : box[1].holds(x, y) ? 1 : 2]++;
+        return n;
+    };
+    const struct {
+        const char* what;
+        uint32_t spin;
+        int32_t steer;
+        std::array<int32_t, 2> ride;
+        bool left, right;
+    } cases[] = {{"steered left", 0, 0x0E38E38E, {}, true, true},
+                 {"steered right", 0, -0x0E38E38E, {}, true, true},
+                 {"rolled a twentieth of a turn", 0x0CCCCCCDu, 0, {}, true, true},
+                 {"rolled a quarter turn, about its axle", 0x40000000u, 0, {}, true, true},
+                 {"the left wheel's ride step", 0, 0, {17, 0}, true, false},
+                 {"the right wheel's ride step", 0, 0, {0, 17}, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::array<int, 3> n = changed(cockpit(c.spin, c.steer, c.ride, 0), straight);
+        EXPECT_EQ(n[0] > 20, c.left) << n[0] << " pixels at the left wheel";
+        EXPECT_EQ(n[1] > 20, c.right) << n[1] << " pixels at the right wheel";
+        EXPECT_EQ(n[2], 0) << "nothing else changes";
+    }
+    // Both knocked askew: another picture, the slow wheel's (its rims in the
+    // slow band's shade, the car's own speed band is another), and it
+    // neither steers nor rolls.
+    const ScreenPicture knocked = cockpit(0, 0, {}, 0xAu);
+    EXPECT_GT(changed(knocked, straight)[0], 20);
+    const auto slowRims = [&](const ScreenPicture& p) {
+        return countIn(p, 0, 0, 640, 480, ART_CONCRETE + 6, 1);
+    };
+    EXPECT_GT(slowRims(knocked), slowRims(straight) + 20);
+    EXPECT_EQ(cockpit(0x0CCCCCCDu, 0x0E38E38E, {17, 17}, 0xAu).pixels, knocked.pixels);
+    EXPECT_EQ(cockpit(0, 0, {}, 0).pixels, straight.pixels) << "as it was";
+    EXPECT_EQ(errFlag, 0);
+    raceviewCloseDisplay();
+}
+
 // A camera inside a car (the replay's In Car and Roof) sees that car around
 // it: its paint comes into the picture, as much as the camera's place shows.
 TEST_F(RaceView, TheCarIsDrawnAroundACameraInsideIt) {
@@ -440,8 +529,36 @@ TEST_F(RaceView, TheCarIsDrawnAroundACameraInsideIt) {
     };
     for (const int32_t mode : {kCamInCar, kCamRoof})
         EXPECT_GT(paintSeen(mode, true), paintSeen(mode, false) + 500) << mode;
+    // From the cockpit the car's front wheels show, and steer.
+    paintSeen(kCamInCar, true);
+    const std::vector<uint8_t> straight = displayHeadlessScreen().lastPicture().pixels;
+    raceviewCars()[0].steerAngle = 0x0E38E38E;
+    paintSeen(kCamInCar, true);
+    EXPECT_NE(displayHeadlessScreen().lastPicture().pixels, straight) << "steered";
     raceviewDrawCarAround(99, 0, 0, 0); // no such car: nothing
     raceviewCloseDisplay();
+}
+
+// raceview --damage and --steer: the followed car's damage and steering,
+// seen from its cockpit and from the chase camera.
+TEST_F(RaceView, TheCommandLineDamagesAndSteersTheFollowedCar) {
+    const std::string home = host("c").string(), out = host("c.png").string();
+    for (const char* view : {"cockpit", "chase"}) {
+        SCOPED_TRACE(view);
+        const auto draw = [&](std::vector<std::string> extra) {
+            std::vector<std::string> args = {"raceview", "--home", home,    "--view", view,
+                                             "--follow", "11",     "--out", out};
+            args.insert(args.end(), extra.begin(), extra.end());
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            EXPECT_EQ(raceviewMain(int(argv.size()), argv.data()), 0);
+            return displayHeadlessScreen().lastPicture().pixels;
+        };
+        const std::vector<uint8_t> plain = draw({});
+        EXPECT_NE(draw({"--steer", "20"}), plain) << "steered";
+        EXPECT_NE(draw({"--damage", "22"}), plain) << "the front wheels knocked askew";
+        EXPECT_EQ(draw({"--damage", "0", "--steer", "0"}), plain);
+    }
 }
 
 // raceview --view cockpit: the lower part of the picture is the dashboard

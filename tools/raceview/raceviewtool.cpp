@@ -105,6 +105,11 @@ void usage(FILE* out) {
         "                   (default: as the options file has it)\n"
         "  --skids-paint M  on or off: the Skids/Paint detail, the tyre marks and the\n"
         "                   painted lines on the road (default: as the options file has it)\n"
+        "  --damage LEVELS  (--out) the followed car damaged: a level 0-3 for each part from\n"
+        "                   part 0 (left front wheel, right front, left rear, right rear,\n"
+        "                   the wing halves, the nose, ...), e.g. 2 knocks the left front\n"
+        "                   wheel askew, 0000001 dents the nose\n"
+        "  --steer DEG      (--out) the followed car's front wheels steered DEG degrees left\n"
         "  --seconds S      how long --live runs (default: until the window closes)\n"
         "  --full-screen    --live in the full-screen display\n"
         "  --help           show this text\n",
@@ -127,7 +132,21 @@ struct Args {
     int32_t pitBoard = 0;
     int32_t crashAt = -1;
     std::string smokeDirt, skidsPaint;
+    std::string damage;
+    double steerDeg = 0;
 };
+
+// The damage word of --damage's levels, one digit a part from part 0; false
+// for anything else.
+bool damageWord(const std::string& levels, uint32_t* word) {
+    if (levels.empty() || levels.size() > 16) return false;
+    *word = 0;
+    for (size_t part = 0; part < levels.size(); ++part) {
+        if (levels[part] < '0' || levels[part] > '3') return false;
+        *word |= uint32_t(levels[part] - '0') << (2 * part);
+    }
+    return true;
+}
 
 // The detail rows the command line switches, each "on" or "off".
 struct DetailSwitch {
@@ -164,6 +183,8 @@ int parse(int argc, char** argv, Args& a) {
         cmdWhole("--crash-at", &a.crashAt, 0, kParticleLooseLife),
         cmdText("--smoke-dirt", &a.smokeDirt),
         cmdText("--skids-paint", &a.skidsPaint),
+        cmdText("--damage", &a.damage),
+        cmdReal("--steer", &a.steerDeg, -45, 45),
     };
     switch (cmdParse("raceview", argc, argv, options, nullptr, stderr)) {
     case CmdResult::Help:
@@ -198,6 +219,18 @@ int parse(int argc, char** argv, Args& a) {
             std::fprintf(stderr, "raceview: %s takes on or off, not %s\n", d.name, cmdPrintable(v).c_str());
             return 2;
         }
+    }
+    uint32_t word = 0;
+    if (!a.damage.empty() && !damageWord(a.damage, &word)) {
+        std::fprintf(stderr,
+                     "raceview: --damage takes a level 0-3 for each of up to 16 parts, not %s\n",
+                     cmdPrintable(a.damage).c_str());
+        return 2;
+    }
+    if ((!a.damage.empty() || a.steerDeg != 0) && (a.live || !a.replay.empty())) {
+        std::fprintf(stderr,
+                     "raceview: --damage and --steer go with --out on the grid (see --help)\n");
+        return 2;
     }
     if (a.frame >= 0 && a.replay.empty()) {
         std::fprintf(stderr, "raceview: --frame goes with --replay (see --help)\n");
@@ -257,8 +290,12 @@ void eye(const Args& a, int32_t* distance, int32_t* lateral) {
     }
 }
 
+int32_t binaryAngle(double degrees) {
+    return int32_t(int64_t(degrees / 360.0 * 4294967296.0));
+}
+
 int32_t headingAngle(const Args& a) {
-    return int32_t(int64_t(a.headingDeg / 360.0 * 4294967296.0));
+    return binaryAngle(a.headingDeg);
 }
 
 // The cockpit of a car standing on the grid, drawn as the race frame draws
@@ -353,6 +390,11 @@ void stageCrash(int32_t car, int32_t steps) {
 int writeFrame(const Args& a) {
     if (!openPictureDisplay(a.low)) return 1;
     if (a.crashAt >= 0) stageCrash(std::max(a.car, 0), a.crashAt);
+    if (!raceviewCars().empty()) {
+        RaceViewCar& followed = raceviewCars()[size_t(std::max(a.car, 0))];
+        if (!a.damage.empty()) damageWord(a.damage, &followed.damage);
+        followed.steerAngle = binaryAngle(a.steerDeg);
+    }
     int32_t distance, lateral;
     eye(a, &distance, &lateral);
     if (a.view != kRaceViewCockpit)
