@@ -1,9 +1,10 @@
-// The paint program's template and sample car, made by the paint program's
+// The paint program's template, pit crew pictures and sample car, made by the paint program's
 // own code: the template from the sheet's description, the car as a new
 // canvas on that template hands it to the car file.
 #include "tools/mkdata/pintora.h"
 
 #include "paint/canvas.h"
+#include "paint/crewart.h"
 #include "paint/template.h"
 #include "support/outfile.h"
 
@@ -24,6 +25,10 @@ int mkdataPaintData(const MkdataPaths& paths, std::FILE* err) {
     if (ec || !paintTemplatePicture().save(&buffer, "BMP") ||
         !outFileSave(picture.string(), std::vector<uint8_t>(bmp.begin(), bmp.end()), &why)) {
         std::fprintf(err, "mkdata: %s: %s\n", picture.c_str(), why.empty() ? "not written" : why.c_str());
+        return 1;
+    }
+    if (!paintWriteCrewPictures(paths.home, &why)) {
+        std::fprintf(err, "mkdata: %s\n", why.c_str());
         return 1;
     }
     const PaintCanvas canvas(sheetTemplate(), sheetPalette());
