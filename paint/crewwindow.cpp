@@ -5,8 +5,8 @@
 #include "paint/frame.h"
 #include "paint/sheet.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -17,12 +17,12 @@ namespace {
 constexpr int kFirstHelmetSlot = 30, kSuitSlots = 30;
 
 // A picture button: the picture, one pixel lower and to the right while
-// pressed; a click emits its command.
-class PictureButton : public QWidget {
+// held down; a click calls back with its command.
+class PictureButton : public QAbstractButton {
   public:
-    PictureButton(int32_t command, QSize size, std::function<void(int32_t)> clicked)
-        : command_(command), clicked_(std::move(clicked)) {
+    PictureButton(int32_t command, QSize size, const std::function<void(int32_t)>& clicked) {
         setFixedSize(size);
+        connect(this, &QAbstractButton::clicked, this, [command, clicked] { clicked(command); });
     }
     void setPicture(const QImage& picture) {
         picture_ = picture;
@@ -33,25 +33,11 @@ class PictureButton : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
-        p.drawImage(pressed_ ? QPoint(1, 1) : QPoint(0, 0), picture_);
-    }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() != Qt::LeftButton) return;
-        pressed_ = true;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() != Qt::LeftButton || !pressed_) return;
-        pressed_ = false;
-        update();
-        if (rect().contains(e->position().toPoint())) clicked_(command_);
+        p.drawImage(isDown() ? QPoint(1, 1) : QPoint(0, 0), picture_);
     }
 
   private:
-    int32_t command_;
-    std::function<void(int32_t)> clicked_;
     QImage picture_;
-    bool pressed_ = false;
 };
 
 QVBoxLayout* bar(QHBoxLayout* row) {

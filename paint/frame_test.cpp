@@ -179,30 +179,40 @@ TEST_F(FrameTest, PasteFloatsAPictureAndRefusesOneTooLarge) {
 
 namespace {
 
-// A floating picture copied to the clipboard and pasted back is the same,
+// A picture pasted, copied to the clipboard and pasted back is the same,
 // its transparent pixels too, whatever its width.
 TEST_F(FrameTest, CopyAndPasteKeepEveryColumnOfOddAndEvenWidths) {
-    for (int width : {1, 2, 3, 4, 5, 7, 8}) {
-        FloatingPicture p;
-        p.width = width;
-        p.height = 3;
-        for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < width; ++x)
-                p.pixels.push_back(x == width - 1 || (x + y) % 3 == 0 ? 0 : uint8_t(100 + x + 10 * y));
-        std::string why;
-        frame->canvas().SelectTool(1903);
-        ASSERT_TRUE(frame->canvas().selection().Float(frame->canvas(), p, &why)) << why;
-        frame->action(24323)->trigger();
-        frame->action(24322)->trigger();
+    QList<QRgb> table;
+    for (uint32_t c : sheetPalette()) table.push_back(0xFF000000u | c);
+    const auto paste = [&] {
         // An X clipboard answers once its events are handled.
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(frame->action(24324)->isEnabled());
         frame->action(24324)->trigger();
-        ASSERT_TRUE(frame->canvas().selection().floating()) << width;
+        ASSERT_TRUE(frame->canvas().selection().floating());
+    };
+    for (int width : {1, 2, 3, 4, 5, 7, 8}) {
+        QImage source(width, 3, QImage::Format_Indexed8);
+        source.setColorTable(table);
+        std::vector<uint8_t> want;
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < width; ++x) {
+                want.push_back(x == width - 1 || (x + y) % 3 == 0 ? 0 : uint8_t(100 + x + 10 * y));
+                source.scanLine(y)[x] = want.back();
+            }
+        QGuiApplication::clipboard()->setImage(source);
+        paste();
+        EXPECT_EQ(frame->canvas().selection().picture().pixels, want) << width;
+        ASSERT_TRUE(frame->action(24323)->isEnabled());
+        frame->action(24323)->trigger();
+        frame->action(24322)->trigger();
+        EXPECT_FALSE(frame->canvas().selection().floating());
+        paste();
         const FloatingPicture& pasted = frame->canvas().selection().picture();
         EXPECT_EQ(pasted.width, width);
-        EXPECT_EQ(pasted.height, p.height);
-        EXPECT_EQ(pasted.pixels, p.pixels) << width;
-        frame->canvas().selection().Drop();
+        EXPECT_EQ(pasted.height, source.height());
+        EXPECT_EQ(pasted.pixels, want) << width;
+        frame->action(24322)->trigger();
     }
 }
 
