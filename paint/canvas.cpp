@@ -2,6 +2,7 @@
 #include "paint/canvas.h"
 
 #include "paint/selection.h"
+#include "shell/carpaintset.h"
 
 #include <algorithm>
 #include <utility>
@@ -162,9 +163,15 @@ void PaintCanvas::LoadCar(const PaintCarModel& car) {
     paint_ = paintTextureSheet(car);
     paint_.resize(kSheetPixels, 0);
     blitApply(BlitOp::clearUnder, buffer(template_), {0, 0, kSheetSide, kSheetSide}, buffer(paint_), 0, 0);
+    // Colours outside 1-255 leave their entry as a new car has it.
+    model_.colours = carSetNewColours();
     for (const CarColour& c : car.colours) {
+        if (c.value < 1 || c.value > 255) continue;
         const int panel = panelOfRegion(c.id);
-        if (panel < 0 || c.value < 1 || c.value > 255) continue;
+        if (panel < 0) {
+            SetRegionColour(c.id, c.value);
+            continue;
+        }
         ApplyPanelColor(panel, int16_t(c.value));
         panelsA_[size_t(panel)] = panelsB_[size_t(panel)] = int16_t(c.value);
     }
@@ -174,6 +181,14 @@ void PaintCanvas::LoadCar(const PaintCarModel& car) {
     MarkBodyUndo();
     NotifyPreview();
     dirty_ = false;
+}
+
+void PaintCanvas::SetRegionColour(int32_t region, int32_t colour) {
+    for (CarColour& c : model_.colours)
+        if (c.id == region && panelOfRegion(region) < 0) {
+            c.value = colour;
+            dirty_ = true;
+        }
 }
 
 void PaintCanvas::SetColor(int32_t colour) {

@@ -126,6 +126,9 @@ class PaintCanvas {
     // A loaded car: its colours (values 1-255 taken, others leave the panel
     // as it is) and its texture as paint. Nothing is left to undo.
     void LoadCar(const PaintCarModel& car);
+    // A crew region's colour (48-85) in the car's colour table; the car is
+    // changed. Nothing is undoable by it and nothing else changes.
+    void SetRegionColour(int32_t region, int32_t colour);
 
     // --- mouse events of the view, in sheet coordinates
     void MouseDown(PaintPoint p);

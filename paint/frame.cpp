@@ -3,6 +3,7 @@
 
 #include "paint/bodybars.h"
 #include "paint/colorbutton.h"
+#include "paint/crewwindow.h"
 #include "paint/decals.h"
 #include "paint/palettegadget.h"
 #include "paint/palettewindow.h"
@@ -20,6 +21,7 @@
 #include <QMimeData>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -56,6 +58,9 @@ enum Command : int {
     cmFlipHorizontal = 9170,
     cmFlipVertical = 9171,
     cmColourWindow = 9144,
+    cmCrewWindow = 9147,
+    cmClearSuits = 9132,
+    cmClearHelmet = 9133,
 };
 
 struct TurnEntry {
@@ -107,6 +112,9 @@ const std::pair<int, const char*> kHints[] = {
     {cmClearBody, "Clears the body colors"},
     {cmClearDecals, "Clears all decals"},
     {cmColourWindow, "Displays/Hides the color palette"},
+    {cmCrewWindow, "Displays/Hides the helmet window"},
+    {cmClearSuits, "Clears the suit colors"},
+    {cmClearHelmet, "Clears the helmet colors"},
     {9149, "Sets the line width to one pixel"},
     {9150, "Sets the pixel size to two pixels"},
     {9151, "Sets the brush size to three pixels"},
@@ -151,6 +159,7 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
     panels_ = new PanelBar(&canvas_->palette(), nullptr);
     shades_ = new ShadeBar(&canvas_->palette(), nullptr);
     colours_ = new PaletteWindow(&canvas_->palette(), this);
+    crew_ = new PitCrewAndHelmetFrame(this, &canvas_->palette());
 
     QWidget* client = new QWidget;
     QVBoxLayout* column = new QVBoxLayout(client);
@@ -189,6 +198,10 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
     connect(panels_, &PanelBar::clicked, this,
             bodyCommand([this](int id) { canvas_->ColourPanel(id - panelTable()[0].command, 0); }));
     connect(shades_, &ShadeBar::clicked, this, bodyCommand([this](int id) { canvas_->Shade(id); }));
+    connect(crew_, &FloatingFrame::visibilityChanged, this, &PintoraFrame::followCanvas);
+    // The window keys work in the pit crew window too.
+    crew_->addActions({action(cmColourWindow), action(cmCrewWindow)});
+    crew_->LoadRegionColors(canvas_->model().colours);
     followCanvas();
     setTitle();
     statusBar()->showMessage("Ready");
@@ -248,6 +261,9 @@ void PintoraFrame::buildMenusAndGadgets() {
         floatPicture(paintMapPicture(image, canvas_->palette()));
     });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &PintoraFrame::followCanvas);
+    QMenu* clear = edit->addMenu("C&lear");
+    addCommand(clear, cmClearSuits, "&Suits", QKeySequence(), [this] { crew_->ClearSuits(); });
+    addCommand(clear, cmClearHelmet, "&Helmet", QKeySequence(), [this] { crew_->ClearHelmet(); });
     edit->addSeparator();
     QToolBar* turnBar = new QToolBar("Selection");
     turnBar->setMovable(false);
@@ -310,6 +326,9 @@ void PintoraFrame::buildMenusAndGadgets() {
     QAction* colours = addCommand(window, cmColourWindow, "&Colors", QKeySequence("Ctrl+O"),
                                   [this] { colours_->setVisible(!colours_->isVisible()); });
     colours->setCheckable(true);
+    addCommand(window, cmCrewWindow, "Pit Crew and &Helmet", QKeySequence("Ctrl+H"),
+               [this] { crew_->setVisible(!crew_->isVisible()); })
+        ->setCheckable(true);
 
     // F1 asks for the help's index, Shift+F1 enters help mode, Escape leaves it.
     QAction* index = new QAction(this);
@@ -328,11 +347,38 @@ void PintoraFrame::buildMenusAndGadgets() {
     addActions({index, helpMode, leaveHelp_});
 
     QMenu* help = menuBar()->addMenu("&Help");
+    for (const PaintHelpItem& item : paintHelpItems()) {
+        addCommand(help, item.command, item.text, QKeySequence(), [this, topic = item.topic] {
+            help_.Topic(topic);
+            statusBar()->showMessage(QString::fromStdString(help_.LastRequest()));
+        })->setStatusTip(item.hint);
+        if (item.command == paintHelpItems()[0].command) help->addSeparator();
+    }
+    help->addSeparator();
     addCommand(help, cmHelpAbout, "&About Pintora...", QKeySequence(), [] {
         tell(std::string(kPintoraTitle) + "\nThe car paint program.", "About Pintora", WinIcon::information);
     });
     for (const auto& [command, hint] : kHints) action(command)->setStatusTip(hint);
+    // F1 on a highlighted menu item asks for its topic.
+    for (QMenu* m : menuBar()->findChildren<QMenu*>()) m->installEventFilter(this);
     colourGadget_->setStatusTip(action(cmColourWindow)->statusTip());
+}
+
+bool PintoraFrame::eventFilter(QObject* watched, QEvent* e) {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (!menu || (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride)) return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier) return false;
+    e->accept();
+    if (e->type() == QEvent::ShortcutOverride) return true;
+    // In help mode the highlighted item arrives as a command and asks for its
+    // topic; on a sub-menu's title help mode waits for the next command.
+    QAction* item = menu->activeAction();
+    enterHelpMode(true);
+    if (!item || item->menu()) return true;
+    for (QWidget* w = menu; qobject_cast<QMenu*>(w); w = w->parentWidget()) w->close();
+    item->trigger();
+    return true;
 }
 
 void PintoraFrame::enterHelpMode(bool enter) {
@@ -383,6 +429,7 @@ void PintoraFrame::followCanvas() {
     panels_->follow(*canvas_);
     shades_->follow(*canvas_);
     action(cmColourWindow)->setChecked(colours_->isVisible());
+    action(cmCrewWindow)->setChecked(crew_->isVisible());
     colourGadget_->SetColor(canvas_->currentColour());
     colourGadget_->update();
     action(cmFileSave)->setEnabled(canvas_->dirty() || document_.path().empty());
@@ -406,7 +453,7 @@ bool PintoraFrame::OpenCar(const std::string& path) {
         tell("Unable to open document.\n" + path + " " + why + ".", kPintoraTitle, WinIcon::warning);
         return false;
     }
-    resetTools();
+    followNewCar();
     view_->update();
     followCanvas();
     setTitle();
@@ -419,11 +466,23 @@ void PintoraFrame::resetTools() {
     canvas_->SetBrushSize(kFirstBrushCommand);
 }
 
+void PintoraFrame::followNewCar() {
+    resetTools();
+    crew_->LoadRegionColors(canvas_->model().colours);
+}
+
+void PintoraFrame::setCrewPictures(const CrewPictures& pictures) { crew_->setPictures(pictures); }
+
+void PintoraFrame::CrewRegionChanged(int32_t region, int32_t colour) {
+    canvas_->SetRegionColour(region, colour);
+    followCanvas();
+}
+
 void PintoraFrame::cmNew() {
     if (!mayDropCar()) return;
     canvas_->LoadCar(paintNewCarModel());
     document_ = CarDocument();
-    resetTools();
+    followNewCar();
     view_->update();
     followCanvas();
     setTitle();
@@ -575,6 +634,7 @@ void PintoraFrame::showEvent(QShowEvent* e) {
     const QRect f = frameGeometry();
     colours_->move(f.right() + 1 - f.width() / 32 - colours_->width(), f.bottom() + 1 - f.height() / 16 - colours_->height());
     colours_->show();
+    crew_->move(f.left() + 40, f.top() + 40);
 }
 
 void PintoraFrame::closeEvent(QCloseEvent* e) {

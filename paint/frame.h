@@ -26,6 +26,8 @@ class ColorGadget;
 class PaletteWindow;
 class PanelBar;
 class ShadeBar;
+class PitCrewAndHelmetFrame;
+struct CrewPictures;
 
 inline constexpr char kPintoraTitle[] = "ZOLT Zaruzu Pintora";
 
@@ -52,6 +54,12 @@ class PintoraFrame : public QMainWindow {
     ColorGadget& currentColourGadget() { return *colourGadget_; }
     ShadeBar& shadeBar() { return *shades_; }
     PaletteWindow& paletteWindow() { return *colours_; }
+    PitCrewAndHelmetFrame& crewWindow() { return *crew_; }
+    // The pit crew window's pictures, read from the data folder at start.
+    void setCrewPictures(const CrewPictures& pictures);
+    // A crew or helmet region changed in the pit crew window: the car's
+    // colour table takes it and the car is changed.
+    void CrewRegionChanged(int32_t region, int32_t colour);
 
   protected:
     void closeEvent(QCloseEvent*) override;
@@ -59,6 +67,8 @@ class PintoraFrame : public QMainWindow {
     void showEvent(QShowEvent*) override;
     void dragEnterEvent(QDragEnterEvent*) override;
     void dropEvent(QDropEvent*) override;
+    // F1 on a highlighted menu item (the menus' events).
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     QAction* addCommand(QMenu* menu, int command, const QString& text, const QKeySequence& key,
@@ -68,6 +78,8 @@ class PintoraFrame : public QMainWindow {
     void zoom(bool in);
     void setTitle();
     void resetTools();
+    // The controls of a car just loaded or new: the tools and the crew's colours.
+    void followNewCar();
     void cmNew();
     void cmOpen();
     bool cmSave();
@@ -93,6 +105,7 @@ class PintoraFrame : public QMainWindow {
     PanelBar* panels_ = nullptr;
     ShadeBar* shades_ = nullptr;
     PaletteWindow* colours_ = nullptr;
+    PitCrewAndHelmetFrame* crew_ = nullptr;
     bool placed_ = false;
     PaintHelp help_;
     QAction* leaveHelp_ = nullptr;

@@ -1,6 +1,7 @@
 #include "paint/frame.h"
 #include "paint/bodybars.h"
 #include "paint/colorbutton.h"
+#include "paint/crewwindow.h"
 #include "paint/palettewindow.h"
 #include "paint/textdlg.h"
 #include "paint/paint_testing.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -25,22 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The application lives to the end of the process: destroyed among the
-// static objects it would outlive Qt's own.
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "paint_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
-
 struct FrameTest : ::testing::Test {
     PaintTempDir temp;
     fs::path dir = temp.path;
     std::unique_ptr<PintoraFrame> frame;
     void SetUp() override {
-        app();
+        paintTestApp();
         winResetMessageBoxes();
         frame = std::make_unique<PintoraFrame>(sheetTemplate(), paintTestPalette());
     }
@@ -186,6 +179,43 @@ TEST_F(FrameTest, PasteFloatsAPictureAndRefusesOneTooLarge) {
 
 namespace {
 
+// A picture pasted, copied to the clipboard and pasted back is the same,
+// its transparent pixels too, whatever its width.
+TEST_F(FrameTest, CopyAndPasteKeepEveryColumnOfOddAndEvenWidths) {
+    QList<QRgb> table;
+    for (uint32_t c : paintTestPalette()) table.push_back(0xFF000000u | c);
+    const auto paste = [&] {
+        // An X clipboard answers once its events are handled.
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(frame->action(24324)->isEnabled());
+        frame->action(24324)->trigger();
+        ASSERT_TRUE(frame->canvas().selection().floating());
+    };
+    for (int width : {1, 2, 3, 4, 5, 7, 8}) {
+        QImage source(width, 3, QImage::Format_Indexed8);
+        source.setColorTable(table);
+        std::vector<uint8_t> want;
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < width; ++x) {
+                want.push_back(x == width - 1 || (x + y) % 3 == 0 ? 0 : uint8_t(100 + x + 10 * y));
+                source.scanLine(y)[x] = want.back();
+            }
+        QGuiApplication::clipboard()->setImage(source);
+        paste();
+        EXPECT_EQ(frame->canvas().selection().picture().pixels, want) << width;
+        ASSERT_TRUE(frame->action(24323)->isEnabled());
+        frame->action(24323)->trigger();
+        frame->action(24322)->trigger();
+        EXPECT_FALSE(frame->canvas().selection().floating());
+        paste();
+        const FloatingPicture& pasted = frame->canvas().selection().picture();
+        EXPECT_EQ(pasted.width, width);
+        EXPECT_EQ(pasted.height, source.height());
+        EXPECT_EQ(pasted.pixels, want) << width;
+        frame->action(24322)->trigger();
+    }
+}
+
 TEST_F(FrameTest, TheTextToolFloatsTextThatFollowsTheColour) {
     frame->canvas().SetColor(130);
     QTimer::singleShot(0, [] {
@@ -247,21 +277,12 @@ TEST_F(FrameTest, OfDroppedFilesOnlyTheFirstIsOpenedWhenItIsACar) {
 
 namespace {
 
-void click(QWidget* w) {
-    ASSERT_NE(w, nullptr);
-    const QPointF p(w->width() / 2, w->height() / 2);
-    QMouseEvent down(QEvent::MouseButtonPress, p, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent up(QEvent::MouseButtonRelease, p, p, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &down);
-    QApplication::sendEvent(w, &up);
-}
-
 TEST_F(FrameTest, PanelAndShadeButtonsColourThePanelsAndFollowThem) {
     frame->canvas().SetColor(37);
-    click(frame->panelBar().button(3));
+    paintClick(frame->panelBar().button(3));
     EXPECT_EQ(frame->canvas().panelColour(3), 37);
     EXPECT_EQ(frame->panelBar().button(3)->colour(), 37);
-    click(frame->shadeBar().button(9128));
+    paintClick(frame->shadeBar().button(9128));
     const int body[] = {35, 36, 37, 37, 37, 38};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(frame->canvas().panelColour(6 + i), body[i]) << 6 + i;
@@ -281,7 +302,7 @@ TEST_F(FrameTest, TheColourWindowChoosesColoursAndClosingItOnlyHidesIt) {
     EXPECT_TRUE(frame->action(9144)->isChecked());
     EXPECT_EQ(colours.button(50), nullptr);
     EXPECT_TRUE(colours.button(25)->down());
-    click(colours.button(132));
+    paintClick(colours.button(132));
     EXPECT_EQ(frame->canvas().currentColour(), 132);
     EXPECT_TRUE(colours.button(132)->down());
     EXPECT_FALSE(colours.button(25)->down());
@@ -300,7 +321,7 @@ TEST_F(FrameTest, TheColourWindowChoosesColoursAndClosingItOnlyHidesIt) {
     frame->action(9144)->trigger();
     EXPECT_FALSE(colours.isVisible());
     // A click on the current colour's display shows it too.
-    click(&frame->currentColourGadget());
+    paintClick(&frame->currentColourGadget());
     EXPECT_TRUE(colours.isVisible());
     EXPECT_EQ(frame->currentColourGadget().colour(), 132);
 }
@@ -355,7 +376,7 @@ TEST_F(FrameTest, InHelpModeACommandAsksForItsTopicInsteadOfRunning) {
     EXPECT_EQ(frame->canvas().currentTool(), toolPen);
     frame->canvas().SetColor(37);
     key(QKeySequence(Qt::SHIFT | Qt::Key_F1));
-    click(frame->shadeBar().button(9128));
+    paintClick(frame->shadeBar().button(9128));
     EXPECT_EQ(frame->canvas().panelColour(6), 35);
     EXPECT_FALSE(frame->canvas().dirty());
     // Escape leaves help mode; commands run again.
@@ -373,6 +394,62 @@ TEST_F(FrameTest, InHelpModeACommandAsksForItsTopicInsteadOfRunning) {
 } // namespace
 
 namespace {
+
+TEST_F(FrameTest, TheHelpMenusItemsAskForTheirTopics) {
+    frame->setHelpFile("/h/PINTORA.HLP");
+    const struct {
+        int32_t command;
+        int32_t topic;
+    } items[] = {{2001, PaintHelp::kIndex}, {2004, 2004}, {2007, 2007}, {2006, 2006}};
+    for (const auto& item : items) {
+        ASSERT_NE(frame->action(item.command), nullptr) << item.command;
+        EXPECT_TRUE(frame->action(item.command)->isEnabled()) << item.command;
+        frame->action(item.command)->trigger();
+        EXPECT_EQ(frame->help().calls().back(), (PaintHelp::Call{"/h/PINTORA.HLP", item.topic})) << item.command;
+    }
+    EXPECT_EQ(frame->help().calls().size(), std::size(items));
+}
+
+// F1 on a highlighted menu item asks for that item's topic and does not
+// carry the command out; on a sub-menu's title it waits for the next command.
+TEST_F(FrameTest, F1OnAHighlightedMenuItemAsksForItsTopic) {
+    frame->setHelpFile("/h/PINTORA.HLP");
+    frame->show();
+    const auto f1 = [&](QAction* item) {
+        QMenu* menu = nullptr;
+        for (QObject* o : item->associatedObjects())
+            if (auto* m = qobject_cast<QMenu*>(o)) menu = m;
+        EXPECT_NE(menu, nullptr);
+        if (!menu) return;
+        menu->popup(QPoint(10, 10));
+        menu->setActiveAction(item);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(menu, &press);
+        if (!item->menu()) {
+            EXPECT_FALSE(menu->isVisible());
+        }
+        menu->close();
+    };
+    const int32_t items[] = {1902, 9133, 2004, 24321, 9147};
+    for (int32_t command : items) {
+        f1(frame->action(command));
+        EXPECT_EQ(frame->help().calls().back(), (PaintHelp::Call{"/h/PINTORA.HLP", command})) << command;
+        EXPECT_FALSE(frame->help().helpMode());
+    }
+    EXPECT_EQ(frame->canvas().currentTool(), toolPen);
+    EXPECT_FALSE(frame->crewWindow().isVisible());
+    EXPECT_EQ(frame->help().calls().size(), std::size(items));
+    // The Clear sub-menu's title: help mode, and the next command gives its topic.
+    frame->canvas().SetColor(60);
+    paintClick(frame->crewWindow().slotButton(0));
+    QMenu* clear = qobject_cast<QMenu*>(frame->action(9133)->associatedObjects().first());
+    ASSERT_NE(clear, nullptr);
+    f1(clear->menuAction());
+    EXPECT_TRUE(frame->help().helpMode());
+    frame->action(9132)->trigger();
+    EXPECT_EQ(frame->help().calls().back().topic, 9132);
+    EXPECT_EQ(frame->crewWindow().view().slotColor(0), 60);
+}
 
 TEST_F(FrameTest, AnotherCarResetsTheColourTheBrushAndTheTool) {
     frame->action(1905)->trigger(); // line, then fill: the line is the tool before

@@ -1,12 +1,25 @@
 // The context help's requests (see help.h).
 #include "paint/help.h"
 
-void PaintHelp::Index() { calls_.push_back({file_, kIndex}); }
+void PaintHelp::Index() { Topic(kIndex); }
+
+void PaintHelp::Topic(int32_t topic) { calls_.push_back({file_, topic}); }
+
+// Contents is the index; the others open their own topics.
+const std::array<PaintHelpItem, 4>& paintHelpItems() {
+    static const std::array<PaintHelpItem, 4> items = {{
+        {2001, "&Contents", "Help table of contents", PaintHelp::kIndex},
+        {2004, "&Getting started", "Getting started with Pintora", 2004},
+        {2007, "&Importing/Exporting to ZOLT Zaruzu", "Help on importing and exporting cars to ZOLT Zaruzu", 2007},
+        {2006, "&Tech support", "Help on getting technical support", 2006},
+    }};
+    return items;
+}
 
 bool PaintHelp::TakeCommand(int32_t command) {
     if (!helpMode_) return false;
     helpMode_ = false;
-    calls_.push_back({file_, command});
+    Topic(command);
     return true;
 }
 

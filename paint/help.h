@@ -1,10 +1,12 @@
 // HELP - the paint program's context help: F1 asks for the help file's
-// index; Shift+F1 enters help mode, in which the next command asks for its
-// own topic (the command id) instead of being carried out, and Escape leaves
-// it. There is no help viewer on this system, so each request is recorded
+// index, or, on a highlighted menu item, for that item's topic; Shift+F1
+// enters help mode, in which the next command asks for its own topic (the
+// command id) instead of being carried out, and Escape leaves it. The Help
+// menu's items ask for their topics. There is no help viewer on this system, so each request is recorded
 // and told in the main frame's status line. The frame owns one; main thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -26,6 +28,8 @@ class PaintHelp {
     void EnterHelpMode() { helpMode_ = true; }
     void LeaveHelpMode() { helpMode_ = false; }
     void Index();
+    // Asks for a topic (kIndex: the index).
+    void Topic(int32_t topic);
     // In help mode: leaves it, asks for the command's topic and answers true
     // (the command is not to run); otherwise false.
     bool TakeCommand(int32_t command);
@@ -38,3 +42,13 @@ class PaintHelp {
     bool helpMode_ = false;
     std::vector<Call> calls_;
 };
+
+// The Help menu's items that ask for help, in menu order (a separator after
+// the first): the command, the item's text, its hint and its topic.
+struct PaintHelpItem {
+    int32_t command;
+    const char* text;
+    const char* hint;
+    int32_t topic;
+};
+const std::array<PaintHelpItem, 4>& paintHelpItems();

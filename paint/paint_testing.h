@@ -1,8 +1,15 @@
-// Helpers of the paint tests: a fresh folder that goes with the test, files
-// written and read back whole, and a program palette.
+// Helpers of the paint tests: the application, a click on a widget, a
+// fresh folder that goes with the test, files written and read back whole,
+// and a program palette.
 #pragma once
 
 #include "paint/sheet.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -56,4 +63,27 @@ inline std::array<uint32_t, 256> paintTestPalette() {
     }
     set(kLoneColour, 63, 63, 63);
     return sheetPalette(game.data());
+}
+
+// The application lives to the end of the process: destroyed among the
+// static objects it would outlive Qt's own.
+inline QApplication& paintTestApp() {
+    static int argc = 1;
+    static char name[] = "paint_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
+}
+
+// A left click in the widget's middle.
+inline void paintClick(QWidget* w) {
+    if (!w) {
+        ADD_FAILURE() << "no widget to click";
+        return;
+    }
+    const QPointF p(w->width() / 2, w->height() / 2);
+    QMouseEvent down(QEvent::MouseButtonPress, p, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, p, p, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    QApplication::sendEvent(w, &up);
 }

@@ -172,6 +172,7 @@ bool carSetWritable() {
 std::vector<CarColour> carSetNewColours() {
     std::vector<CarColour> colours;
     for (const int32_t region : carPanelRegions()) colours.push_back({region, kDefaultBodyColour});
+    for (int s = 0; s < kCrewSlotCount; ++s) colours.push_back({kFirstCrewRegion + s, kDefaultBodyColour});
     return colours;
 }
 

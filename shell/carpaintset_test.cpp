@@ -96,7 +96,7 @@ TEST(CarSetStore, TheCarsTextureAndColoursArePatchedInTheirMembersAndNothingElse
 // new car's table.
 TEST(CarSetStore, TheCarsColoursComeBackFromItsObjectMember) {
     std::vector<CarColour> painted = carSetNewColours();
-    ASSERT_EQ(painted.size(), 18u);
+    ASSERT_EQ(painted.size(), 18u + kCrewSlotCount);
     for (size_t i = 0; i < painted.size(); ++i) painted[i].value = int32_t(40 + i);
     std::vector<CarColour> otherIds = painted;
     otherIds[3].id = 99;

@@ -5,6 +5,8 @@
 # opened again, differs from the original exactly inside the stroke's and the
 # fill's areas, and its texture's smaller levels change only over the changed
 # texels. Undo then takes the fill back, and the car saved again lacks it.
+# Then Ctrl+H shows the pit crew window, a suit picture recolours the crew,
+# and the car saved and opened again keeps the crew's colours.
 # usage: paint_e2e_test.sh BINDIR DATA
 set -eu
 name=Pintora.EndToEnd
@@ -143,6 +145,63 @@ assert runs(after, 0, 1) > runs(after, 1, 0), 'the piece of the stroke does not 
 assert runs(before, 1, 0) > runs(before, 0, 1), 'the stroke did not run across before'
 print('Pintora.EndToEnd: the band across the stroke turned a quarter and was put down in its place')
 PY
+
+# The pit crew window: Ctrl+H shows it; a click on the first suit's picture
+# gives its three slots the shades 126, 128 and 130 of the current colour
+# (130), which the crew picture shows in the slots' areas; saved, the car
+# keeps them in its colour table, and opened again the window shows them.
+crew_shows() { # picture, then the colour each of slots 0-2 must show
+    PYTHONPATH=$here /usr/bin/python3 - "$1" "$dir/home/pintorad/CREW.BMP" "$dir/home/pintorad/CARSHEET.BMP" "$2" "$3" "$4" <<'PY'
+import sys
+import sheetshot
+w, h, pixel = sheetshot.load(sys.argv[1])
+pw, ph, index = sheetshot.indices(sys.argv[2])
+colours = sheetshot.palette(sys.argv[3])
+at = sheetshot.place_of(w, h, pixel, pw, ph, index, colours, {183, 246})
+assert at, 'no crew picture in the window'
+for slot, want in enumerate(int(c) for c in sys.argv[4:7]):
+    area = [(x, y) for y in range(ph) for x in range(pw) if index(x, y) == 208 + slot]
+    wrong = [p for p in area if pixel(at[0] + p[0], at[1] + p[1]) != colours[want]]
+    assert area and not wrong, ('slot', slot, 'is not in colour', want, len(wrong), 'of', len(area))
+PY
+}
+crew_window() {
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key --window "$window" ctrl+h
+    crew=$(timeout 20 xdotool search --sync --onlyvisible --name '^Pit Crew and Helmet$' | head -n 1) ||
+        fail "Ctrl+H showed no pit crew window"
+    sleep 0.5
+}
+crew_window
+import -window "$crew" "$dir/crew-before.png"
+crew_shows "$dir/crew-before.png" 35 35 35 || fail "the crew picture is not in the new car's colour"
+# The first suit picture stands right of the helmet pictures (39) and the crew (212).
+xdotool mousemove --window "$crew" $((39 + 212 + 33)) 32 click 1
+sleep 0.5
+import -window "$crew" "$dir/crew-after.png"
+crew_shows "$dir/crew-after.png" 126 128 130 || fail "the suit picture did not recolour the crew"
+cp "$car" "$dir/before-crew.car"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --window "$window" ctrl+s
+await 10 '! cmp -s "$car" "$dir/before-crew.car"' || fail "the crew colours were not saved"
+sleep 0.5
+PYTHONPATH=$here /usr/bin/python3 - "$car" <<'PY' || fail "the car's colour table lacks the crew colours"
+import sys
+import sheetshot
+table = dict(sheetshot.read_car(sys.argv[1])[1])
+assert [table.get(r) for r in (48, 49, 50, 51)] == [126, 128, 130, 35], table
+PY
+kill "$game"
+wait "$game" || true
+"$bin/pintora" --home "$dir/home" "$car" >"$dir/out" 2>"$dir/err" &
+game=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu Pintora - car.car' | head -n 1) ||
+    fail "no paint program window for the car with crew colours"
+sleep 0.5
+crew_window
+import -window "$crew" "$dir/crew-again.png"
+crew_shows "$dir/crew-again.png" 126 128 130 || fail "the crew colours were not kept"
+echo "Pintora.EndToEnd: Ctrl+H showed the pit crew window, a suit picture recoloured the crew, saved and opened again with its colours"
 
 # A desktop not in 256 colours (the registry stand-in's BitsPerPixel "16"):
 # the program says so and ends with -1 before any window of its own is shown.

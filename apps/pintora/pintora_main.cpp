@@ -1,10 +1,12 @@
 // pintora - the car paint program: one car at a time, painted on the car's
 // flat sheet over the template from the data folder. Its home folder (the
-// current one unless --home says otherwise) holds pintorad/CARSHEET.BMP.
+// current one unless --home says otherwise) holds pintorad/CARSHEET.BMP and
+// the pit crew window's pictures.
 // The words after the options are the car file to open and, when the game
 // started the program, the game's marker word: the program then tells the
 // game, its parent, at close which car file to take back (or that it has
 // none) over the paint link.
+#include "paint/crewart.h"
 #include "paint/frame.h"
 #include "paint/startup.h"
 #include "paint/template.h"
@@ -78,7 +80,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    CrewPictures crew;
+    if (!paintLoadCrewPictures(home, crew, &why)) {
+        std::fprintf(stderr, "pintora: %s\n", why.c_str());
+        winMessageBox({false, false, "The pit crew picture " + why + ".", kPintoraTitle, WinButtons::ok, WinIcon::error});
+        uiRemoveWindowBackEnds();
+        return 1;
+    }
+
     PintoraFrame frame(std::move(pixels), palette);
+    frame.setCrewPictures(crew);
     frame.setHelpFile(home + "/" + PaintHelp::kFileName);
     frame.show();
     if (!start.invalidFile.empty())

@@ -80,3 +80,28 @@ def palette(bmp_path):
 def centre_of(points):
     xs, ys = [x for x, _ in points], [y for _, y in points]
     return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
+
+
+def indices(bmp_path):
+    """(width, height, index(x, y)) of an 8-bit BMP, rows top first."""
+    data = open(bmp_path, 'rb').read()
+    (offset,) = struct.unpack_from('<I', data, 10)
+    w, h = struct.unpack_from('<ii', data, 18)
+    stride = (w + 3) // 4 * 4
+    bottom_up = h > 0
+    h = abs(h)
+    def index(x, y):
+        row = h - 1 - y if bottom_up else y
+        return data[offset + row * stride + x]
+    return w, h, index
+
+
+def place_of(w, h, pixel, pw, ph, index, colours, fixed):
+    """The window point where a picture's fixed pixels (index in fixed)
+    show in their colours, or None."""
+    probes = [(x, y) for y in range(0, ph, 3) for x in range(0, pw, 3) if index(x, y) in fixed][:400]
+    for dy in range(0, h - ph + 1):
+        for dx in range(0, w - pw + 1):
+            if all(pixel(dx + x, dy + y) == colours[index(x, y)] for x, y in probes):
+                return dx, dy
+    return None

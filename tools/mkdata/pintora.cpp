@@ -1,11 +1,12 @@
-// The paint program's template and sample car, made by the paint program's
-// own code: the template from the sheet's description in the race palette
-// (the program palette is the race's), the car as a new canvas on that
-// template hands it to the car file.
+// The paint program's template, pit crew pictures and sample car, made by the
+// paint program's own code: the template from the sheet's description in the
+// race palette (the program palette is the race's), the car as a new canvas
+// on that template hands it to the car file.
 #include "tools/mkdata/pintora.h"
 
 #include "graphics/palette.h"
 #include "paint/canvas.h"
+#include "paint/crewart.h"
 #include "paint/template.h"
 #include "resources/bitmaps.h"
 #include "support/outfile.h"
@@ -36,6 +37,10 @@ int mkdataPaintData(const MkdataPaths& paths, std::FILE* err) {
     if (ec || !paintTemplatePicture(palette).save(&buffer, "BMP") ||
         !outFileSave(picture.string(), std::vector<uint8_t>(bmp.begin(), bmp.end()), &why)) {
         std::fprintf(err, "mkdata: %s: %s\n", picture.c_str(), why.empty() ? "not written" : why.c_str());
+        return 1;
+    }
+    if (!paintWriteCrewPictures(paths.home, palette, &why)) {
+        std::fprintf(err, "mkdata: %s\n", why.c_str());
         return 1;
     }
     const PaintCanvas canvas(sheetTemplate(), palette);
