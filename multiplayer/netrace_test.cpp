@@ -5,14 +5,25 @@
 
 #include "multiplayer/arq.h"
 #include "multiplayer/link.h"
+#include "multiplayer/packets.h"
+#include "multiplayer/posentry.h"
 #include "multiplayer/racemsg.h"
+#include "sim/flags.h"
+#include "sim/lines.h"
+#include "sim/pits.h"
+#include "sim/raceloop.h"
+#include "sim/session.h"
+#include "sim/trackfixture_testing.h"
+#include "sim/tracklist.h"
 #include "support/packing.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -213,6 +224,271 @@ TEST_F(MessageService, TheHostsStandingsEndTheJoinersSession) {
     host.mpPollMessages(kPollInRace);
     EXPECT_FALSE(host.mpSessionOver());
     EXPECT_TRUE(host.holds("Dropped malformed message 1010 (89 bytes)"));
+}
+
+
+// The race events between the two sides of a race of five cars and the pace
+// car on the fixture oval: the host's player in slot 1, the joiner's in slot
+// 2, a pit lane at laterals below -108000 with its speed zone from 2100000
+// to 3900000. One field serves both sides: each side's player is set before
+// it acts. What one side sends is carried to the peer channel and read there,
+// and handed to the other side as the peer's message.
+class RaceEvents : public MessageService {
+protected:
+    using Event = std::pair<int32_t, int32_t>;
+    void SetUp() override {
+        MessageService::SetUp();
+        carResetModule();
+        trackListReset();
+        trackInfoDefaults();
+        sessionReset();
+        flagsReset();
+        pitReset();
+        trackInstallGeometry(fixture::oval());
+        auto table = std::make_unique<DrivingLineTable>();
+        table->points.assign(size_t(linePointCount(trackLapLength())), {60000, 0, 0});
+        lineInstall(kLineRace, std::move(table));
+        trackInfoLine("PIT   -240000 1000000 2000000 4000000 2100000 3900000 -150000 10 5000000 -108000 0");
+        CarSessionSetup& s = carSessionSetup();
+        s.carCount = 6;
+        s.playerSlot = 1;
+        s.sessionType = kSessionRace;
+        raceInitCars();
+        std::scoped_lock lock(linkMutex());
+        linkState().raceRunning = true;
+    }
+    void TearDown() override {
+        lineFreeAll();
+        trackFreeGeometry();
+        carResetModule();
+        sessionReset();
+        flagsReset();
+        pitReset();
+        MessageService::TearDown();
+    }
+
+    static void playAs(NetRole role) { raceRoots().player = raceCar(role == NetRole::Host ? 1 : 2); }
+
+    // (kind, value) of the race events this side has sent since the last
+    // call, as the peer reads them.
+    std::vector<Event> sentEvents() {
+        std::vector<Event> out;
+        std::scoped_lock lock(linkMutex());
+        uint8_t p[kArqMaxMessage];
+        for (int i = 0; i < 400 && arqChannel().inFlight(); ++i) {
+            if (arqChannel().sendBlock(tick++, 1, p) != 0) peer.onData(p);
+            while (peer.sendAck(p) != 0) arqChannel().onAck(p);
+            for (int32_t id = peer.peekMessageId(); id != 0; id = peer.peekMessageId()) {
+                const int32_t n = peer.readMessage(id, p, int32_t(sizeof p));
+                RaceEventMessage m;
+                EXPECT_EQ(id, MSG_RACE_EVENT);
+                if (id == MSG_RACE_EVENT && msgReadRaceEvent(p, size_t(n), m)) out.emplace_back(m.kind, m.value);
+            }
+        }
+        return out;
+    }
+    // One position packet's turn on a side (the events go before it).
+    static void sendPosition(NetRace& race) {
+        playAs(race.netRole());
+        race.netSyncSendPosition();
+    }
+};
+
+// The joiner's copy of its car is penalised by the host, which sends the
+// bits; the joiner pits, and its pit request reaches the host's race
+// control; the host's stop clears the penalty on both sides.
+TEST_F(RaceEvents, APenaltyIsGivenOnTheHostAndServedAtTheJoinersStopOnBothSides) {
+    RecordedRace host(NetRole::Host, 2);
+    RecordedRace joiner(NetRole::Joiner, 2);
+    CarRecord* joinerCar = raceCar(2);
+    sendPosition(host);
+    EXPECT_TRUE(sentEvents().empty()) << "no penalty, nothing to say";
+
+    flagAddPenalty(joinerCar, kPenaltyPitSpeed | kPenaltyPassPace);
+    sendPosition(host);
+    const std::vector<Event> given = sentEvents();
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(given[0], Event(35, kPenaltyPitSpeed | kPenaltyPassPace));
+    sendPosition(host);
+    EXPECT_TRUE(sentEvents().empty()) << "sent once per change";
+
+    flagsReset(); // the joiner's own copy knows nothing of it yet
+    playAs(NetRole::Joiner);
+    deliver(MSG_RACE_EVENT, event(int16_t(given[0].first), given[0].second));
+    joiner.mpPollMessages(kPollInRace);
+    EXPECT_EQ(flagPenaltyBits(joinerCar), kPenaltyPitSpeed | kPenaltyPassPace);
+
+    // The joiner comes in: its request goes out once, then its end.
+    pitSetRequest(2, 7);
+    sendPosition(joiner);
+    sendPosition(joiner);
+    const std::vector<Event> asked = sentEvents();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], Event(34, 1));
+
+    pitSetRequest(2, 0); // the host's copy of the car has no stop of its own
+    playAs(NetRole::Host);
+    EXPECT_EQ(host.mpCarPitFlag(2), 0);
+    deliver(MSG_RACE_EVENT, event(34, 1));
+    host.mpPollMessages(kPollInRace);
+    EXPECT_EQ(host.mpCarPitFlag(2), 1);
+    EXPECT_EQ(pitRequested(2), 1) << "race control sees the car pitting";
+
+    // The host's stop serves the pass penalty: cleared, and the pit-lane one
+    // still standing goes out again.
+    flagClearPenalty(joinerCar, kPenaltyPassPace);
+    host.mpSendPenaltiesCleared(2);
+    EXPECT_EQ(host.mpCarPitFlag(2), 0);
+    sendPosition(host);
+    const std::vector<Event> served = sentEvents();
+    ASSERT_EQ(served.size(), 2u);
+    EXPECT_EQ(served[0], Event(35, 0));
+    EXPECT_EQ(served[1], Event(35, kPenaltyPitSpeed));
+
+    playAs(NetRole::Joiner);
+    deliver(MSG_RACE_EVENT, event(35, 0));
+    joiner.mpPollMessages(kPollInRace);
+    EXPECT_EQ(flagPenaltyBits(joinerCar), 0u);
+
+    pitSetRequest(2, 0);
+    sendPosition(joiner);
+    EXPECT_EQ(sentEvents(), std::vector<Event>{Event(34, 0)});
+}
+
+// On the host the joiner's car runs the player's penalty checks from the
+// positions the joiner sends, once the start is no longer held.
+TEST_F(RaceEvents, TheHostChecksTheJoinersCarForPitLaneSpeeding) {
+    RecordedRace host(NetRole::Host, 2);
+    netRaceInstall(&host);
+    playAs(NetRole::Host);
+    host.netSyncStartSession();
+    CarRecord* car = raceCar(2);
+    car->distance = 3000000;
+    car->lateral = -250000;
+    car->speed = 60000;
+    car->update(car);
+    EXPECT_EQ(flagPenaltyBits(car), 0u) << "the start is held until both sides are ready";
+    deliver(MSG_RACE_EVENT, event(33, 0));
+    host.mpPollMessages(kPollInRace);
+    car->update(car);
+    EXPECT_EQ(flagPenaltyBits(car), kPenaltyPitSpeed);
+    netRaceInstall(nullptr);
+}
+
+TEST_F(RaceEvents, EventsOutOfRangeOrForTheOtherSideAreDroppedAndLogged) {
+    struct Case {
+        NetRole receiver;
+        int32_t peerSlot;
+        int16_t kind;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {NetRole::Host, 2, 34, 2},      // a pit request is 0 or 1
+        {NetRole::Host, 2, 34, -1},
+        {NetRole::Joiner, 2, 34, 1},    // the host sends no pit request
+        {NetRole::Host, 7, 34, 1},      // a joiner's slot outside the field of 6
+        {NetRole::Host, 40, 34, 1},
+        {NetRole::Joiner, 2, 35, 2},    // bit 2 is no penalty
+        {NetRole::Joiner, 2, 35, -1},
+        {NetRole::Joiner, 2, 35, 64},
+        {NetRole::Host, 2, 35, 1},      // the joiner gives no penalties
+    };
+    for (const Case& c : cases) {
+        RecordedRace race(c.receiver, c.peerSlot);
+        playAs(c.receiver);
+        flagsReset();
+        pitReset();
+        deliver(MSG_RACE_EVENT, event(c.kind, c.value));
+        EXPECT_EQ(race.mpPollMessages(kPollInRace), 1);
+        EXPECT_TRUE(race.holds("Dropped malformed message 1009 (6 bytes)")) << c.kind << " " << c.value;
+        for (int32_t slot = 0; slot < 6; ++slot) {
+            EXPECT_EQ(flagPenaltyBits(raceCar(slot)), 0u) << c.kind << " " << c.value;
+            EXPECT_EQ(pitRequested(slot), 0) << c.kind << " " << c.value;
+            EXPECT_EQ(race.mpCarPitFlag(slot), 0) << c.kind << " " << c.value;
+        }
+    }
+}
+
+// The host's position packets: a field of 40 spread round the oval, the
+// joiner's car far from the host's.
+class HostPackets : public RaceEvents {
+protected:
+    void SetUp() override {
+        RaceEvents::SetUp();
+        carSessionSetup().carCount = 40;
+        raceInitCars();
+        // The road ring in slot order, 60000 apart; slot 1 (the host) is
+        // more than seven cars from slot 20 (the joiner).
+        RaceRoots& roots = raceRoots();
+        for (int32_t slot = 1; slot < 40; ++slot) {
+            CarRecord* car = raceCar(slot);
+            car->distance = slot * 60000;
+            car->lateral = 0;
+            car->roadAhead = raceCar(slot == 39 ? 1 : slot + 1);
+            car->roadBehind = raceCar(slot == 1 ? 39 : slot - 1);
+            car->damage = uint32_t(slot) * 0x101u;
+        }
+        roots.roadHead = raceCar(1);
+        playAs(NetRole::Host);
+    }
+    static std::vector<DecodedEntry> entries(const uint8_t* packet) {
+        std::vector<DecodedEntry> out;
+        for (int32_t i = 0; i < kPosEntriesPerPacket; ++i)
+            out.push_back(posReadEntry(packet + kPktMasterEntries + i * kPosEntrySize));
+        return out;
+    }
+};
+
+TEST_F(HostPackets, EveryPacketCarriesTheHostsCarAndNeverTheJoiners) {
+    RecordedRace host(NetRole::Host, 20);
+    for (int32_t t = 1; t < 256; t += 2) {
+        raceLoopSetTickCounter(uint8_t(t));
+        uint8_t p[kPktMaxSize] = {};
+        host.netSyncBuildMasterPos(p);
+        int hostCar = 0, joinerCar = 0, positions = 0;
+        for (const DecodedEntry& e : entries(p)) {
+            if (e.kind != EntryKind::Position) continue;
+            ++positions;
+            hostCar += e.position.slot == 1;
+            joinerCar += e.position.slot == 20;
+        }
+        EXPECT_EQ(hostCar, 1) << "tick " << t;
+        EXPECT_EQ(joinerCar, 0) << "tick " << t;
+        EXPECT_GE(positions, 6) << "tick " << t;
+    }
+}
+
+// The control entries go round the field, each car's damage with its
+// order; the joiner takes every car's damage but its own car's.
+TEST_F(HostPackets, TheJoinerTakesEveryOtherCarsDamageFromTheHostsPackets) {
+    RecordedRace host(NetRole::Host, 20);
+    std::vector<uint8_t> damaged(40, 0);
+    std::vector<std::vector<uint8_t>> packets;
+    for (int32_t t = 1; t < 2 * 4 * 40 * 4; t += 2) {
+        raceLoopSetTickCounter(uint8_t(t));
+        std::vector<uint8_t> p(static_cast<size_t>(kPktMaxSize), 0);
+        host.netSyncBuildMasterPos(p.data());
+        for (const DecodedEntry& e : entries(p.data()))
+            if (e.kind == EntryKind::Damage) {
+                ASSERT_LT(e.damageSlot, 40);
+                EXPECT_EQ(e.damage, uint32_t(e.damageSlot) * 0x101u);
+                damaged[size_t(e.damageSlot)] = 1;
+            }
+        packets.push_back(p);
+    }
+    for (int32_t slot = 1; slot < 40; ++slot) EXPECT_EQ(damaged[size_t(slot)], 1) << "slot " << slot;
+
+    for (int32_t slot = 0; slot < 40; ++slot) raceCar(slot)->damage = 0;
+    RecordedRace joiner(NetRole::Joiner, 20);
+    raceRoots().player = raceCar(20);
+    uint8_t t = 1;
+    for (std::vector<uint8_t>& p : packets) {
+        p[kPktTick] = t; // each packet newer than the last
+        t = uint8_t(t + 2);
+        joiner.netSyncOnMasterPos(p.data());
+    }
+    for (int32_t slot = 1; slot < 40; ++slot)
+        EXPECT_EQ(raceCar(slot)->damage, slot == 20 ? 0u : uint32_t(slot) * 0x101u) << "slot " << slot;
 }
 
 } // namespace
