@@ -17,6 +17,7 @@
 #include "sim/flags.h"
 #include "sim/pits.h"
 #include "sim/raceloop.h"
+#include "sim/raceservices.h"
 #include "sim/ringorder.h"
 #include "sim/session.h"
 #include "sim/stand.h"
@@ -48,6 +49,7 @@ constexpr int16_t kEventHostReady = 32;
 constexpr int16_t kEventJoinerReady = 33;
 constexpr int16_t kEventPitFlag = 34;
 constexpr int16_t kEventPenaltyBits = 35;
+constexpr int16_t kEventPenaltyMessage = 36;
 
 // Whether a network race may run in each screen state, and whether a
 // screen must end for each end request (rows 1..3) and screen state.
@@ -242,6 +244,12 @@ void NetRace::mpSendPenaltiesCleared(int32_t slot) {
     if (sendRaceEvent(kEventPenaltyBits, 0)) sentPenaltyBits_ = 0;
 }
 
+void NetRace::mpSendPenaltyMessage(int32_t slot, int32_t id) {
+    std::scoped_lock lock(linkMutex());
+    if (role_ == NetRole::Host && slot == peerSlot_ && id >= 0 && id <= kMsgMaxPostedMessage)
+        sendRaceEvent(kEventPenaltyMessage, id);
+}
+
 // The events that follow a change rather than a moment, checked before each
 // position packet: the joiner's pit request to the host, the joiner car's
 // penalties to the joiner. A change the ARQ queue cannot take yet goes out
@@ -393,6 +401,16 @@ bool NetRace::onRaceEvent(int16_t kind, int32_t value) {
         if (!own) return false;
         flagClearPenalty(own, kPenaltyAllBits);
         flagAddPenalty(own, uint32_t(value));
+        return true;
+    }
+    case kEventPenaltyMessage: {
+        // The black flag and the message (an id the reader has bounded);
+        // a disqualification comes with the host's running order as well.
+        CarRecord* own = raceRoots().player;
+        if (host || !own) return false;
+        session().shownFlag = kFlagBlack;
+        raceServices().pitBoard->msgLinePost(value);
+        if (value == kMsgDisqualified) own->reasonOut = kReasonDq;
         return true;
     }
     default:

@@ -46,6 +46,7 @@ public:
     bool mpSessionOver() override;
     int32_t mpCarPitFlag(int32_t slot) override;
     void mpSendPenaltiesCleared(int32_t slot) override;
+    void mpSendPenaltyMessage(int32_t slot, int32_t id) override;
     void netSyncTick() override;
     void netSyncSendPosition() override;
     void netSyncQueueCar(int32_t slot) override;

@@ -12,6 +12,7 @@
 #include "sim/lines.h"
 #include "sim/pits.h"
 #include "sim/raceloop.h"
+#include "sim/raceservices.h"
 #include "sim/session.h"
 #include "sim/trackfixture_testing.h"
 #include "sim/tracklist.h"
@@ -375,6 +376,54 @@ TEST_F(RaceEvents, TheHostChecksTheJoinersCarForPitLaneSpeeding) {
     netRaceInstall(nullptr);
 }
 
+class PostedMessages : public RacePitBoard {
+public:
+    void msgLinePost(int32_t id) override { posted.push_back(id); }
+    std::vector<int32_t> posted;
+};
+
+// The host enforces the joiner car's penalties at its crossings; the black
+// flag and each message go to the joiner, which shows them to its player.
+TEST_F(RaceEvents, TheHostsBlackFlagForTheJoinersCarIsShownOnTheJoiner) {
+    RecordedRace host(NetRole::Host, 2);
+    netRaceInstall(&host);
+    playAs(NetRole::Host);
+    CarRecord* car = raceCar(2);
+    flagAddPenalty(car, kPenaltyPitSpeed);
+    sentEvents(); // the bits
+    std::vector<Event> messages;
+    for (int crossing = 1; crossing <= kPenaltyDisqualifyCrossing; ++crossing) {
+        flagEnforcePenalties(car);
+        for (const Event& e : sentEvents()) messages.push_back(e);
+    }
+    netRaceInstall(nullptr);
+    EXPECT_EQ(car->reasonOut, kReasonDq);
+    // 9 "Exceeded 80 mph In Pit" at every crossing, 12 "You Must Pit" from
+    // the third, 23 "You Are Disqualified" at the sixth.
+    const std::vector<Event> expected = {Event(36, 9), Event(36, 9), Event(36, 12), Event(36, 9),
+                                         Event(36, 12), Event(36, 9), Event(36, 12), Event(36, 9),
+                                         Event(36, 23)};
+    EXPECT_EQ(messages, expected);
+
+    const RaceServices before = raceServices();
+    PostedMessages board;
+    RaceServices mine = before;
+    mine.pitBoard = &board;
+    raceSetServices(mine);
+    car->reasonOut = kReasonRunning;
+    session().shownFlag = kFlagGreen;
+    RecordedRace joiner(NetRole::Joiner, 2);
+    playAs(NetRole::Joiner);
+    for (const Event& e : messages) {
+        deliver(MSG_RACE_EVENT, event(int16_t(e.first), e.second));
+        joiner.mpPollMessages(kPollInRace);
+    }
+    raceSetServices(before);
+    EXPECT_EQ(session().shownFlag, kFlagBlack);
+    EXPECT_EQ(board.posted, (std::vector<int32_t>{9, 9, 12, 9, 12, 9, 12, 9, 23}));
+    EXPECT_EQ(car->reasonOut, kReasonDq);
+}
+
 TEST_F(RaceEvents, EventsOutOfRangeOrForTheOtherSideAreDroppedAndLogged) {
     struct Case {
         NetRole receiver;
@@ -392,6 +441,7 @@ TEST_F(RaceEvents, EventsOutOfRangeOrForTheOtherSideAreDroppedAndLogged) {
         {NetRole::Joiner, 2, 35, -1},
         {NetRole::Joiner, 2, 35, 64},
         {NetRole::Host, 2, 35, 1},      // the joiner gives no penalties
+        {NetRole::Host, 2, 36, 9},      // nor penalty messages
     };
     for (const Case& c : cases) {
         RecordedRace race(c.receiver, c.peerSlot);
