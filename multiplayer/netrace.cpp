@@ -21,6 +21,7 @@
 #include "sim/ringorder.h"
 #include "sim/session.h"
 #include "sim/stand.h"
+#include "sim/worldstep.h"
 #include "sim/track.h"
 #include "support/fxmath.h"
 #include "support/packing.h"
@@ -165,7 +166,15 @@ int NetRace::mpSetReady(int32_t who) {
     if (who == 1 || who == 2) ready_[who - 1] = true;
     if (!bothReady_ && ready_[0] && ready_[1]) {
         bothReady_ = true;
-        if (role_ == NetRole::Host) sendRaceEvent(kEventHostReady, 0);
+        if (role_ == NetRole::Host) {
+            sendRaceEvent(kEventHostReady, 0);
+            // The joiner's race clock takes the host's at the start.
+            if (raceIsRaceSession()) {
+                uint8_t wire[kMsgRaceClockSize];
+                msgWriteRaceClock({int32_t(std::max(raceClockMs(), 0) * int64_t{30} / 1000), true, true}, wire);
+                arqSendMessage(wire, MSG_RACE_CLOCK, int32_t(sizeof wire), true);
+            }
+        }
     }
     return bothReady_ ? 1 : 0;
 }
@@ -353,7 +362,8 @@ void NetRace::readMessage(int32_t id) {
     }
     case MSG_RACE_CLOCK: {
         RaceClockMessage m;
-        taken = msgReadRaceClock(buf, size, m);
+        taken = role_ == NetRole::Joiner && msgReadRaceClock(buf, size, m);
+        if (taken && m.running) raceSetClock(int32_t(std::min<int64_t>(m.value * int64_t{1000} / 30, INT32_MAX)));
         break;
     }
     case MSG_CHAT: {

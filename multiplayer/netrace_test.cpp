@@ -15,6 +15,7 @@
 #include "sim/raceservices.h"
 #include "sim/session.h"
 #include "sim/trackfixture_testing.h"
+#include "sim/worldstep.h"
 #include "sim/tracklist.h"
 #include "support/packing.h"
 
@@ -282,12 +283,14 @@ protected:
             for (int32_t id = peer.peekMessageId(); id != 0; id = peer.peekMessageId()) {
                 const int32_t n = peer.readMessage(id, p, int32_t(sizeof p));
                 RaceEventMessage m;
-                EXPECT_EQ(id, MSG_RACE_EVENT);
-                if (id == MSG_RACE_EVENT && msgReadRaceEvent(p, size_t(n), m)) out.emplace_back(m.kind, m.value);
+                if (id != MSG_RACE_EVENT) others.emplace_back(id, Bytes(p, p + std::max(n, 0)));
+                else if (msgReadRaceEvent(p, size_t(n), m)) out.emplace_back(m.kind, m.value);
             }
         }
         return out;
     }
+    // The other messages sentEvents came across, with their bodies.
+    std::vector<std::pair<int32_t, Bytes>> others;
     // One position packet's turn on a side (the events go before it).
     static void sendPosition(NetRace& race) {
         playAs(race.netRole());
@@ -422,6 +425,31 @@ TEST_F(RaceEvents, TheHostsBlackFlagForTheJoinersCarIsShownOnTheJoiner) {
     EXPECT_EQ(session().shownFlag, kFlagBlack);
     EXPECT_EQ(board.posted, (std::vector<int32_t>{9, 9, 12, 9, 12, 9, 12, 9, 23}));
     EXPECT_EQ(car->reasonOut, kReasonDq);
+}
+
+// The start of a race: the joiner's race clock takes the host's.
+TEST_F(RaceEvents, TheJoinersRaceClockTakesTheHostsAtTheStart) {
+    RecordedRace host(NetRole::Host, 2);
+    raceSetClock(5000);
+    host.mpSetReady(1);
+    deliver(MSG_RACE_EVENT, event(33, 0));
+    host.mpPollMessages(kPollInRace);
+    EXPECT_EQ(sentEvents(), std::vector<Event>{Event(32, 0)});
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(others[0].first, MSG_RACE_CLOCK);
+    RaceClockMessage clock;
+    ASSERT_TRUE(msgReadRaceClock(others[0].second.data(), others[0].second.size(), clock));
+    EXPECT_EQ(clock.value, 150);
+
+    RecordedRace joiner(NetRole::Joiner, 2);
+    raceSetClock(0);
+    deliver(MSG_RACE_CLOCK, others[0].second);
+    joiner.mpPollMessages(kPollInRace);
+    EXPECT_EQ(raceClockMs(), 5000);
+    // The host keeps its own.
+    deliver(MSG_RACE_CLOCK, others[0].second);
+    host.mpPollMessages(kPollInRace);
+    EXPECT_TRUE(host.holds("Dropped malformed message 1013 (6 bytes)"));
 }
 
 TEST_F(RaceEvents, EventsOutOfRangeOrForTheOtherSideAreDroppedAndLogged) {
