@@ -1,10 +1,12 @@
 // The race's message service: messages from a peer's ARQ channel delivered
 // into the link's, one poll at a time, with the end requests they raise,
-// the ready handshake, and what the service drops.
+// the ready handshake, and what the service drops; the race events between
+// a host and a joiner on a small field; the host's position packets.
 #include "multiplayer/netrace.h"
 
 #include "multiplayer/arq.h"
 #include "multiplayer/link.h"
+#include "multiplayer/netrace_testing.h"
 #include "multiplayer/packets.h"
 #include "multiplayer/posentry.h"
 #include "multiplayer/racemsg.h"
@@ -495,18 +497,10 @@ protected:
         RaceEvents::SetUp();
         carSessionSetup().carCount = 40;
         raceInitCars();
-        // The road ring in slot order, 60000 apart; slot 1 (the host) is
-        // more than seven cars from slot 20 (the joiner).
-        RaceRoots& roots = raceRoots();
-        for (int32_t slot = 1; slot < 40; ++slot) {
-            CarRecord* car = raceCar(slot);
-            car->distance = slot * 60000;
-            car->lateral = 0;
-            car->roadAhead = raceCar(slot == 39 ? 1 : slot + 1);
-            car->roadBehind = raceCar(slot == 1 ? 39 : slot - 1);
-            car->damage = uint32_t(slot) * 0x101u;
-        }
-        roots.roadHead = raceCar(1);
+        // 60000 apart: slot 1 (the host) is more than seven cars from slot
+        // 20 (the joiner).
+        netRaceRoadInSlotOrder(60000);
+        for (int32_t slot = 1; slot < 40; ++slot) raceCar(slot)->damage = uint32_t(slot) * 0x101u;
         playAs(NetRole::Host);
     }
     static std::vector<DecodedEntry> entries(const uint8_t* packet) {
