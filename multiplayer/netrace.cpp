@@ -15,10 +15,13 @@
 #include "multiplayer/racemsg.h"
 #include "sim/car.h"
 #include "sim/flags.h"
+#include "sim/pits.h"
 #include "sim/raceloop.h"
+#include "sim/raceservices.h"
 #include "sim/ringorder.h"
 #include "sim/session.h"
 #include "sim/stand.h"
+#include "sim/worldstep.h"
 #include "sim/track.h"
 #include "support/fxmath.h"
 #include "support/packing.h"
@@ -45,7 +48,9 @@ constexpr int16_t kEventCarCaution = 2;
 constexpr int16_t kEventCaution = 7;
 constexpr int16_t kEventHostReady = 32;
 constexpr int16_t kEventJoinerReady = 33;
+constexpr int16_t kEventPitFlag = 34;
 constexpr int16_t kEventPenaltyBits = 35;
+constexpr int16_t kEventPenaltyMessage = 36;
 
 // Whether a network race may run in each screen state, and whether a
 // screen must end for each end request (rows 1..3) and screen state.
@@ -83,6 +88,13 @@ void insertOnRoad(CarRecord* car) {
     behind->roadAhead = car;
     at->roadBehind = car;
     if (at == head && head->distance >= car->distance) roots.roadHead = car;
+}
+
+// The host's race control of the joiner's car: while no start is held, the
+// penalty checks of the player's car (pit-lane speed, passing under
+// caution), fed by the positions the joiner sends.
+void remoteCarUpdate(CarRecord* car) {
+    if (installed && installed->mpStartHold() == 0) flagCheckPenalties(car);
 }
 
 // The car stands where it is for this tick.
@@ -154,7 +166,15 @@ int NetRace::mpSetReady(int32_t who) {
     if (who == 1 || who == 2) ready_[who - 1] = true;
     if (!bothReady_ && ready_[0] && ready_[1]) {
         bothReady_ = true;
-        if (role_ == NetRole::Host) sendRaceEvent(kEventHostReady, 0);
+        if (role_ == NetRole::Host) {
+            sendRaceEvent(kEventHostReady, 0);
+            // The joiner's race clock takes the host's at the start.
+            if (raceIsRaceSession()) {
+                uint8_t wire[kMsgRaceClockSize];
+                msgWriteRaceClock({int32_t(std::max(raceClockMs(), 0) * int64_t{30} / 1000), true, true}, wire);
+                arqSendMessage(wire, MSG_RACE_CLOCK, int32_t(sizeof wire), true);
+            }
+        }
     }
     return bothReady_ ? 1 : 0;
 }
@@ -176,6 +196,10 @@ void NetRace::netSyncStartSession() {
     orderCounter_ = 1;
     peerTrouble_ = 0;
     shownFlag_ = kFlagNone;
+    damageTurn_ = false;
+    sentPitFlag_ = 0;
+    sentPenaltyBits_ = 0;
+    pitFlag_.fill(0);
     fresh_.fill(0);
     sample_.fill(PredictionRecord{});
     shown_.fill(PredictionRecord{});
@@ -190,8 +214,11 @@ void NetRace::netSyncStartSession() {
     }
     for (int32_t slot = 1; slot < fieldCount(); ++slot) queued_ |= uint64_t{1} << slot;
     // The host's copy of the joiner's car moves only as its positions say.
-    if (role_ == NetRole::Host && peerSlot_ > 0 && peerSlot_ < fieldCount())
+    if (role_ == NetRole::Host && peerSlot_ > 0 && peerSlot_ < fieldCount()) {
+        carSetStateHandlers(kStatePeer, kSubGreen, {nullptr, remoteCarUpdate, nullptr});
+        carSetStateHandlers(kStatePeer, kSubCaution, {nullptr, remoteCarUpdate, nullptr});
         setCarState(raceCar(peerSlot_), kStatePeer, kSubGreen);
+    }
     linkState().raceRunning = true;
     if (role_ == NetRole::Joiner) {
         sendRaceEvent(kEventJoinerReady, 0);
@@ -206,15 +233,46 @@ void NetRace::netSyncEndSession() {
     linkState().raceRunning = false;
 }
 
-void NetRace::sendRaceEvent(int16_t kind, int32_t value) {
+bool NetRace::sendRaceEvent(int16_t kind, int32_t value) {
     uint8_t wire[kMsgRaceEventSize];
     msgWriteRaceEvent({kind, value}, wire);
-    arqSendMessage(wire, MSG_RACE_EVENT, int32_t(sizeof wire), true);
+    return arqSendMessage(wire, MSG_RACE_EVENT, int32_t(sizeof wire), true) != 0;
 }
 
+int32_t NetRace::mpCarPitFlag(int32_t slot) {
+    std::scoped_lock lock(linkMutex());
+    return slot >= 0 && slot < kMaxCars ? pitFlag_[size_t(slot)] : 0;
+}
+
+// The stop that served them is over for the penalties: the bits left (if
+// any) go out again with the next position packet.
 void NetRace::mpSendPenaltiesCleared(int32_t slot) {
     std::scoped_lock lock(linkMutex());
-    if (slot == peerSlot_) sendRaceEvent(kEventPenaltyBits, 0);
+    if (slot != peerSlot_ || slot <= 0 || slot >= kMaxCars) return;
+    pitFlag_[size_t(slot)] = 0;
+    if (sendRaceEvent(kEventPenaltyBits, 0)) sentPenaltyBits_ = 0;
+}
+
+void NetRace::mpSendPenaltyMessage(int32_t slot, int32_t id) {
+    std::scoped_lock lock(linkMutex());
+    if (role_ == NetRole::Host && slot == peerSlot_ && id >= 0 && id <= kMsgMaxPostedMessage)
+        sendRaceEvent(kEventPenaltyMessage, id);
+}
+
+// The events that follow a change rather than a moment, checked before each
+// position packet: the joiner's pit request to the host, the joiner car's
+// penalties to the joiner. A change the ARQ queue cannot take yet goes out
+// with a later packet.
+void NetRace::sendPeerEvents() {
+    if (role_ == NetRole::Joiner) {
+        const CarRecord* own = raceRoots().player;
+        const int32_t flag = own && pitRequested(own->index) != 0 ? 1 : 0;
+        if (flag != sentPitFlag_ && sendRaceEvent(kEventPitFlag, flag)) sentPitFlag_ = flag;
+        return;
+    }
+    if (peerSlot_ <= 0 || peerSlot_ >= fieldCount()) return;
+    const uint32_t bits = flagPenaltyBits(raceCar(peerSlot_));
+    if (bits != sentPenaltyBits_ && sendRaceEvent(kEventPenaltyBits, int32_t(bits))) sentPenaltyBits_ = bits;
 }
 
 void NetRace::mpSendLeave(bool loggedOff) {
@@ -287,8 +345,7 @@ void NetRace::readMessage(int32_t id) {
         break;
     case MSG_RACE_EVENT: {
         RaceEventMessage m;
-        taken = msgReadRaceEvent(buf, size, m);
-        if (taken) onRaceEvent(m.kind, m.value);
+        taken = msgReadRaceEvent(buf, size, m) && onRaceEvent(m.kind, m.value);
         break;
     }
     case MSG_STANDINGS: {
@@ -305,7 +362,8 @@ void NetRace::readMessage(int32_t id) {
     }
     case MSG_RACE_CLOCK: {
         RaceClockMessage m;
-        taken = msgReadRaceClock(buf, size, m);
+        taken = role_ == NetRole::Joiner && msgReadRaceClock(buf, size, m);
+        if (taken && m.running) raceSetClock(int32_t(std::min<int64_t>(m.value * int64_t{1000} / 30, INT32_MAX)));
         break;
     }
     case MSG_CHAT: {
@@ -335,13 +393,46 @@ void NetRace::readMessage(int32_t id) {
     }
 }
 
-void NetRace::onRaceEvent(int16_t kind, int32_t) {
-    if (role_ == NetRole::Joiner && linkState().raceRunning) {
+bool NetRace::onRaceEvent(int16_t kind, int32_t value) {
+    const bool host = role_ == NetRole::Host;
+    switch (kind) {
+    case kEventPitFlag: {
+        // The joiner's pit request, into race control's copy of its car.
+        if (!host || (value != 0 && value != 1)) return false;
+        if (peerSlot_ <= 0 || peerSlot_ >= fieldCount()) return false;
+        pitFlag_[size_t(peerSlot_)] = value;
+        pitSetRequest(peerSlot_, value);
+        return true;
+    }
+    case kEventPenaltyBits: {
+        // The host's penalties of this side's car replace its own.
+        if (host || (uint32_t(value) & ~kPenaltyAllBits) != 0) return false;
+        const CarRecord* own = raceRoots().player;
+        if (!own) return false;
+        flagClearPenalty(own, kPenaltyAllBits);
+        flagAddPenalty(own, uint32_t(value));
+        return true;
+    }
+    case kEventPenaltyMessage: {
+        // The black flag and the message (an id the reader has bounded);
+        // a disqualification comes with the host's running order as well.
+        CarRecord* own = raceRoots().player;
+        if (host || !own) return false;
+        session().shownFlag = kFlagBlack;
+        raceServices().pitBoard->msgLinePost(value);
+        if (value == kMsgDisqualified) own->reasonOut = kReasonDq;
+        return true;
+    }
+    default:
+        break;
+    }
+    if (!host && linkState().raceRunning) {
         if (kind == kEventGreen) flagGoGreen();
         if (kind == kEventCaution || kind == kEventCarCaution) flagShowYellow();
     }
-    if (kind == kEventHostReady && role_ == NetRole::Joiner) mpSetReady(1);
-    if (kind == kEventJoinerReady && role_ == NetRole::Host) mpSetReady(2);
+    if (kind == kEventHostReady && !host) mpSetReady(1);
+    if (kind == kEventJoinerReady && host) mpSetReady(2);
+    return true;
 }
 
 // --- Latency and ticks ----------------------------------------------------
@@ -410,6 +501,7 @@ void NetRace::netSyncSendPosition() {
     const int32_t own = raceRoots().player ? raceRoots().player->index : -1;
     if (own < 0) return;
     uint8_t p[kPktMaxSize] = {};
+    sendPeerEvents();
     if (role_ == NetRole::Joiner) {
         if (!linkMayQueue(PKT_SLAVEPOS)) return;
         const CarRecord* car = raceCar(own);
@@ -428,14 +520,15 @@ void NetRace::netSyncSendPosition() {
         linkSendPacket(p, pktSize(PKT_SLAVEPOS));
     } else {
         if (!linkMayQueue(PKT_MASTERPOS)) return;
-        buildMasterPos(p);
+        netSyncBuildMasterPos(p);
         p[kPktLat] = uint8_t(std::min(linkState().latency, 255));
         linkSendPacket(p, pktSize(PKT_MASTERPOS));
     }
     echo_ = 0;
 }
 
-void NetRace::buildMasterPos(uint8_t* p) {
+void NetRace::netSyncBuildMasterPos(uint8_t* p) {
+    std::scoped_lock lock(linkMutex());
     const uint8_t tick = raceTickByte();
     p[0] = PKT_MASTERPOS;
     p[kPktTick] = tick;
@@ -452,13 +545,22 @@ void NetRace::buildMasterPos(uint8_t* p) {
         for (int32_t k = kStepsAhead[(tick & 6) >> 1]; k > 0 && start; --k)
             start = backwards ? start->roadBehind : start->roadAhead;
         const int32_t limit = (tick & 2) ? kPosEntriesPerPacket : kPosEntriesPerPacket - 1;
+        // The host's own car is in every packet, wherever it is on the road
+        // and in the pit lane too: the joiner races it, and a car sent only
+        // while it is among the cars around the joiner's would stand still
+        // on the joiner's screen whenever it is not.
+        CarRecord* own = raceRoots().player;
+        if (own == joiner || !own || !onRoad(own) || own->index >= fieldCount()) own = nullptr;
+        const auto put = [&](const CarRecord* car) {
+            const PositionSample s{car->index, car->distance, car->lateral, car->heading};
+            posWritePosition(entry + written * kPosEntrySize, s, fresh_[size_t(car->index)] == 0);
+            ++written;
+        };
+        if (own) put(own);
         CarRecord* car = start;
         for (int guard = 0; car && onRoad(car) && written < limit && guard < kCarSlots; ++guard) {
-            if (car != joiner && car->index < fieldCount() && (withPitLane || !pitInPitLane(car))) {
-                const PositionSample s{car->index, car->distance, car->lateral, car->heading};
-                posWritePosition(entry + written * kPosEntrySize, s, fresh_[size_t(car->index)] == 0);
-                ++written;
-            }
+            if (car != joiner && car != own && car->index < fieldCount() && (withPitLane || !pitInPitLane(car)))
+                put(car);
             car = backwards ? car->roadAhead : car->roadBehind;
             if (car == start) break;
         }
@@ -467,8 +569,8 @@ void NetRace::buildMasterPos(uint8_t* p) {
     for (; written < kPosEntriesPerPacket; ++written) posWriteEmpty(entry + written * kPosEntrySize);
 }
 
-// The running order of one car: a car whose place changed first, else the
-// field in turn.
+// The control entry: the running order of a car whose place changed first,
+// else the field in turn, a car's damage and then its running order.
 void NetRace::buildControl(uint8_t* e) {
     const int32_t n = fieldCount();
     if (n < 2) return posWriteEmpty(e);
@@ -480,7 +582,12 @@ void NetRace::buildControl(uint8_t* e) {
             if (queued_ >> s & 1) slot = s;
         }
     }
-    if (slot < 0) slot = next;
+    if (slot < 0) {
+        // The field in turn, each car's damage entry before its order entry.
+        damageTurn_ = !damageTurn_;
+        if (damageTurn_) return posWriteDamage(e, next, raceCar(next)->damage);
+        slot = next;
+    }
     orderCounter_ = slot % (n - 1) + 1;
     const CarRecord* car = raceCar(slot);
     OrderEntry o;

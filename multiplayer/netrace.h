@@ -44,7 +44,9 @@ public:
     int32_t mpStartHold() override;
     int32_t mpPeerCarSlot() override { return peerSlot_; }
     bool mpSessionOver() override;
+    int32_t mpCarPitFlag(int32_t slot) override;
     void mpSendPenaltiesCleared(int32_t slot) override;
+    void mpSendPenaltyMessage(int32_t slot, int32_t id) override;
     void netSyncTick() override;
     void netSyncSendPosition() override;
     void netSyncQueueCar(int32_t slot) override;
@@ -67,6 +69,9 @@ public:
     void netSyncOnNull(const uint8_t* packet);
     void netSyncOnMasterPos(const uint8_t* packet);
     void netSyncOnSlavePos(const uint8_t* packet);
+    // The host's position packet for the race tick: the host's own car, the
+    // cars around the joiner's and one control entry (54 bytes).
+    void netSyncBuildMasterPos(uint8_t* packet);
     // The lat byte of the next keep-alive.
     uint8_t keepAliveLat();
 
@@ -75,10 +80,11 @@ private:
     void takeLatency(uint8_t sample);
     void alignClock();
     void readMessage(int32_t id);
-    void onRaceEvent(int16_t kind, int32_t value);
-    void sendRaceEvent(int16_t kind, int32_t value);
+    // false: a value the event cannot take (logged and dropped).
+    bool onRaceEvent(int16_t kind, int32_t value);
+    void sendPeerEvents();
+    bool sendRaceEvent(int16_t kind, int32_t value);
     void sendStandings();
-    void buildMasterPos(uint8_t* packet);
     void buildControl(uint8_t* entry);
     void applyEntries(const uint8_t* entries);
     void onOrderEntry(int32_t slot, int32_t position, int32_t value, int32_t lapsToGo, bool out);
@@ -106,6 +112,10 @@ private:
     uint64_t queued_ = 0;
     int32_t peerTrouble_ = 0;
     int32_t shownFlag_ = 0; // the host's last flag sent
+    bool damageTurn_ = false; // the next control entry in turn is a damage entry
+    int32_t sentPitFlag_ = 0;           // the joiner's own pit request, as last sent
+    uint32_t sentPenaltyBits_ = 0;      // the joiner car's penalties, as the host last sent them
+    std::array<int32_t, 40> pitFlag_{}; // the host: the joiner's pit request per slot
     std::array<uint8_t, 40> fresh_{};
     std::array<PredictionRecord, 40> sample_{};
     std::array<PredictionRecord, 40> shown_{};

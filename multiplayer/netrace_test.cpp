@@ -1,18 +1,33 @@
 // The race's message service: messages from a peer's ARQ channel delivered
 // into the link's, one poll at a time, with the end requests they raise,
-// the ready handshake, and what the service drops.
+// the ready handshake, and what the service drops; the race events between
+// a host and a joiner on a small field; the host's position packets.
 #include "multiplayer/netrace.h"
 
 #include "multiplayer/arq.h"
 #include "multiplayer/link.h"
+#include "multiplayer/netrace_testing.h"
+#include "multiplayer/packets.h"
+#include "multiplayer/posentry.h"
 #include "multiplayer/racemsg.h"
+#include "sim/flags.h"
+#include "sim/lines.h"
+#include "sim/pits.h"
+#include "sim/raceloop.h"
+#include "sim/raceservices.h"
+#include "sim/session.h"
+#include "sim/trackfixture_testing.h"
+#include "sim/worldstep.h"
+#include "sim/tracklist.h"
 #include "support/packing.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -213,6 +228,339 @@ TEST_F(MessageService, TheHostsStandingsEndTheJoinersSession) {
     host.mpPollMessages(kPollInRace);
     EXPECT_FALSE(host.mpSessionOver());
     EXPECT_TRUE(host.holds("Dropped malformed message 1010 (89 bytes)"));
+}
+
+
+// The race events between the two sides of a race of five cars and the pace
+// car on the fixture oval: the host's player in slot 1, the joiner's in slot
+// 2, a pit lane at laterals below -108000 with its speed zone from 2100000
+// to 3900000. One field serves both sides: each side's player is set before
+// it acts. What one side sends is carried to the peer channel and read there,
+// and handed to the other side as the peer's message.
+class RaceEvents : public MessageService {
+protected:
+    using Event = std::pair<int32_t, int32_t>;
+    void SetUp() override {
+        MessageService::SetUp();
+        carResetModule();
+        trackListReset();
+        trackInfoDefaults();
+        sessionReset();
+        flagsReset();
+        pitReset();
+        trackInstallGeometry(fixture::oval());
+        auto table = std::make_unique<DrivingLineTable>();
+        table->points.assign(size_t(linePointCount(trackLapLength())), {60000, 0, 0});
+        lineInstall(kLineRace, std::move(table));
+        trackInfoLine("PIT   -240000 1000000 2000000 4000000 2100000 3900000 -150000 10 5000000 -108000 0");
+        CarSessionSetup& s = carSessionSetup();
+        s.carCount = 6;
+        s.playerSlot = 1;
+        s.sessionType = kSessionRace;
+        raceInitCars();
+        std::scoped_lock lock(linkMutex());
+        linkState().raceRunning = true;
+    }
+    void TearDown() override {
+        lineFreeAll();
+        trackFreeGeometry();
+        carResetModule();
+        sessionReset();
+        flagsReset();
+        pitReset();
+        MessageService::TearDown();
+    }
+
+    static void playAs(NetRole role) { raceRoots().player = raceCar(role == NetRole::Host ? 1 : 2); }
+
+    // (kind, value) of the race events this side has sent since the last
+    // call, as the peer reads them.
+    std::vector<Event> sentEvents() {
+        std::vector<Event> out;
+        std::scoped_lock lock(linkMutex());
+        uint8_t p[kArqMaxMessage];
+        for (int i = 0; i < 400 && arqChannel().inFlight(); ++i) {
+            if (arqChannel().sendBlock(tick++, 1, p) != 0) peer.onData(p);
+            while (peer.sendAck(p) != 0) arqChannel().onAck(p);
+            for (int32_t id = peer.peekMessageId(); id != 0; id = peer.peekMessageId()) {
+                const int32_t n = peer.readMessage(id, p, int32_t(sizeof p));
+                RaceEventMessage m;
+                if (id != MSG_RACE_EVENT) others.emplace_back(id, Bytes(p, p + std::max(n, 0)));
+                else if (msgReadRaceEvent(p, size_t(n), m)) out.emplace_back(m.kind, m.value);
+            }
+        }
+        return out;
+    }
+    // The other messages sentEvents came across, with their bodies.
+    std::vector<std::pair<int32_t, Bytes>> others;
+    // One position packet's turn on a side (the events go before it).
+    static void sendPosition(NetRace& race) {
+        playAs(race.netRole());
+        race.netSyncSendPosition();
+    }
+};
+
+// The joiner's copy of its car is penalised by the host, which sends the
+// bits; the joiner pits, and its pit request reaches the host's race
+// control; the host's stop clears the penalty on both sides.
+TEST_F(RaceEvents, APenaltyIsGivenOnTheHostAndServedAtTheJoinersStopOnBothSides) {
+    RecordedRace host(NetRole::Host, 2);
+    RecordedRace joiner(NetRole::Joiner, 2);
+    CarRecord* joinerCar = raceCar(2);
+    sendPosition(host);
+    EXPECT_TRUE(sentEvents().empty()) << "no penalty, nothing to say";
+
+    flagAddPenalty(joinerCar, kPenaltyPitSpeed | kPenaltyPassPace);
+    sendPosition(host);
+    const std::vector<Event> given = sentEvents();
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(given[0], Event(35, kPenaltyPitSpeed | kPenaltyPassPace));
+    sendPosition(host);
+    EXPECT_TRUE(sentEvents().empty()) << "sent once per change";
+
+    flagsReset(); // the joiner's own copy knows nothing of it yet
+    playAs(NetRole::Joiner);
+    deliver(MSG_RACE_EVENT, event(int16_t(given[0].first), given[0].second));
+    joiner.mpPollMessages(kPollInRace);
+    EXPECT_EQ(flagPenaltyBits(joinerCar), kPenaltyPitSpeed | kPenaltyPassPace);
+
+    // The joiner comes in: its request goes out once, then its end.
+    pitSetRequest(2, 7);
+    sendPosition(joiner);
+    sendPosition(joiner);
+    const std::vector<Event> asked = sentEvents();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], Event(34, 1));
+
+    pitSetRequest(2, 0); // the host's copy of the car has no stop of its own
+    playAs(NetRole::Host);
+    EXPECT_EQ(host.mpCarPitFlag(2), 0);
+    deliver(MSG_RACE_EVENT, event(34, 1));
+    host.mpPollMessages(kPollInRace);
+    EXPECT_EQ(host.mpCarPitFlag(2), 1);
+    EXPECT_EQ(pitRequested(2), 1) << "race control sees the car pitting";
+
+    // The host's stop serves the pass penalty: cleared, and the pit-lane one
+    // still standing goes out again.
+    flagClearPenalty(joinerCar, kPenaltyPassPace);
+    host.mpSendPenaltiesCleared(2);
+    EXPECT_EQ(host.mpCarPitFlag(2), 0);
+    sendPosition(host);
+    const std::vector<Event> served = sentEvents();
+    ASSERT_EQ(served.size(), 2u);
+    EXPECT_EQ(served[0], Event(35, 0));
+    EXPECT_EQ(served[1], Event(35, kPenaltyPitSpeed));
+
+    playAs(NetRole::Joiner);
+    deliver(MSG_RACE_EVENT, event(35, 0));
+    joiner.mpPollMessages(kPollInRace);
+    EXPECT_EQ(flagPenaltyBits(joinerCar), 0u);
+
+    pitSetRequest(2, 0);
+    sendPosition(joiner);
+    EXPECT_EQ(sentEvents(), std::vector<Event>{Event(34, 0)});
+}
+
+// On the host the joiner's car runs the player's penalty checks from the
+// positions the joiner sends, once the start is no longer held.
+TEST_F(RaceEvents, TheHostChecksTheJoinersCarForPitLaneSpeeding) {
+    RecordedRace host(NetRole::Host, 2);
+    netRaceInstall(&host);
+    playAs(NetRole::Host);
+    host.netSyncStartSession();
+    CarRecord* car = raceCar(2);
+    car->distance = 3000000;
+    car->lateral = -250000;
+    car->speed = 60000;
+    car->update(car);
+    EXPECT_EQ(flagPenaltyBits(car), 0u) << "the start is held until both sides are ready";
+    deliver(MSG_RACE_EVENT, event(33, 0));
+    host.mpPollMessages(kPollInRace);
+    car->update(car);
+    EXPECT_EQ(flagPenaltyBits(car), kPenaltyPitSpeed);
+    netRaceInstall(nullptr);
+}
+
+class PostedMessages : public RacePitBoard {
+public:
+    void msgLinePost(int32_t id) override { posted.push_back(id); }
+    std::vector<int32_t> posted;
+};
+
+// The host enforces the joiner car's penalties at its crossings; the black
+// flag and each message go to the joiner, which shows them to its player.
+TEST_F(RaceEvents, TheHostsBlackFlagForTheJoinersCarIsShownOnTheJoiner) {
+    RecordedRace host(NetRole::Host, 2);
+    netRaceInstall(&host);
+    playAs(NetRole::Host);
+    CarRecord* car = raceCar(2);
+    flagAddPenalty(car, kPenaltyPitSpeed);
+    sentEvents(); // the bits
+    std::vector<Event> messages;
+    for (int crossing = 1; crossing <= kPenaltyDisqualifyCrossing; ++crossing) {
+        flagEnforcePenalties(car);
+        for (const Event& e : sentEvents()) messages.push_back(e);
+    }
+    netRaceInstall(nullptr);
+    EXPECT_EQ(car->reasonOut, kReasonDq);
+    // 9 "Exceeded 80 mph In Pit" at every crossing, 12 "You Must Pit" from
+    // the third, 23 "You Are Disqualified" at the sixth.
+    const std::vector<Event> expected = {Event(36, 9), Event(36, 9), Event(36, 12), Event(36, 9),
+                                         Event(36, 12), Event(36, 9), Event(36, 12), Event(36, 9),
+                                         Event(36, 23)};
+    EXPECT_EQ(messages, expected);
+
+    const RaceServices before = raceServices();
+    PostedMessages board;
+    RaceServices mine = before;
+    mine.pitBoard = &board;
+    raceSetServices(mine);
+    car->reasonOut = kReasonRunning;
+    session().shownFlag = kFlagGreen;
+    RecordedRace joiner(NetRole::Joiner, 2);
+    playAs(NetRole::Joiner);
+    for (const Event& e : messages) {
+        deliver(MSG_RACE_EVENT, event(int16_t(e.first), e.second));
+        joiner.mpPollMessages(kPollInRace);
+    }
+    raceSetServices(before);
+    EXPECT_EQ(session().shownFlag, kFlagBlack);
+    EXPECT_EQ(board.posted, (std::vector<int32_t>{9, 9, 12, 9, 12, 9, 12, 9, 23}));
+    EXPECT_EQ(car->reasonOut, kReasonDq);
+}
+
+// The start of a race: the joiner's race clock takes the host's.
+TEST_F(RaceEvents, TheJoinersRaceClockTakesTheHostsAtTheStart) {
+    RecordedRace host(NetRole::Host, 2);
+    raceSetClock(5000);
+    host.mpSetReady(1);
+    deliver(MSG_RACE_EVENT, event(33, 0));
+    host.mpPollMessages(kPollInRace);
+    EXPECT_EQ(sentEvents(), std::vector<Event>{Event(32, 0)});
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(others[0].first, MSG_RACE_CLOCK);
+    RaceClockMessage clock;
+    ASSERT_TRUE(msgReadRaceClock(others[0].second.data(), others[0].second.size(), clock));
+    EXPECT_EQ(clock.value, 150);
+
+    RecordedRace joiner(NetRole::Joiner, 2);
+    raceSetClock(0);
+    deliver(MSG_RACE_CLOCK, others[0].second);
+    joiner.mpPollMessages(kPollInRace);
+    EXPECT_EQ(raceClockMs(), 5000);
+    // The host keeps its own.
+    deliver(MSG_RACE_CLOCK, others[0].second);
+    host.mpPollMessages(kPollInRace);
+    EXPECT_TRUE(host.holds("Dropped malformed message 1013 (6 bytes)"));
+}
+
+TEST_F(RaceEvents, EventsOutOfRangeOrForTheOtherSideAreDroppedAndLogged) {
+    struct Case {
+        NetRole receiver;
+        int32_t peerSlot;
+        int16_t kind;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {NetRole::Host, 2, 34, 2},      // a pit request is 0 or 1
+        {NetRole::Host, 2, 34, -1},
+        {NetRole::Joiner, 2, 34, 1},    // the host sends no pit request
+        {NetRole::Host, 7, 34, 1},      // a joiner's slot outside the field of 6
+        {NetRole::Host, 40, 34, 1},
+        {NetRole::Joiner, 2, 35, 2},    // bit 2 is no penalty
+        {NetRole::Joiner, 2, 35, -1},
+        {NetRole::Joiner, 2, 35, 64},
+        {NetRole::Host, 2, 35, 1},      // the joiner gives no penalties
+        {NetRole::Host, 2, 36, 9},      // nor penalty messages
+    };
+    for (const Case& c : cases) {
+        RecordedRace race(c.receiver, c.peerSlot);
+        playAs(c.receiver);
+        flagsReset();
+        pitReset();
+        deliver(MSG_RACE_EVENT, event(c.kind, c.value));
+        EXPECT_EQ(race.mpPollMessages(kPollInRace), 1);
+        EXPECT_TRUE(race.holds("Dropped malformed message 1009 (6 bytes)")) << c.kind << " " << c.value;
+        for (int32_t slot = 0; slot < 6; ++slot) {
+            EXPECT_EQ(flagPenaltyBits(raceCar(slot)), 0u) << c.kind << " " << c.value;
+            EXPECT_EQ(pitRequested(slot), 0) << c.kind << " " << c.value;
+            EXPECT_EQ(race.mpCarPitFlag(slot), 0) << c.kind << " " << c.value;
+        }
+    }
+}
+
+// The host's position packets: a field of 40 spread round the oval, the
+// joiner's car far from the host's.
+class HostPackets : public RaceEvents {
+protected:
+    void SetUp() override {
+        RaceEvents::SetUp();
+        carSessionSetup().carCount = 40;
+        raceInitCars();
+        // 60000 apart: slot 1 (the host) is more than seven cars from slot
+        // 20 (the joiner).
+        netRaceRoadInSlotOrder(60000);
+        for (int32_t slot = 1; slot < 40; ++slot) raceCar(slot)->damage = uint32_t(slot) * 0x101u;
+        playAs(NetRole::Host);
+    }
+    static std::vector<DecodedEntry> entries(const uint8_t* packet) {
+        std::vector<DecodedEntry> out;
+        for (int32_t i = 0; i < kPosEntriesPerPacket; ++i)
+            out.push_back(posReadEntry(packet + kPktMasterEntries + i * kPosEntrySize));
+        return out;
+    }
+};
+
+TEST_F(HostPackets, EveryPacketCarriesTheHostsCarAndNeverTheJoiners) {
+    RecordedRace host(NetRole::Host, 20);
+    for (int32_t t = 1; t < 256; t += 2) {
+        raceLoopSetTickCounter(uint8_t(t));
+        uint8_t p[kPktMaxSize] = {};
+        host.netSyncBuildMasterPos(p);
+        int hostCar = 0, joinerCar = 0, positions = 0;
+        for (const DecodedEntry& e : entries(p)) {
+            if (e.kind != EntryKind::Position) continue;
+            ++positions;
+            hostCar += e.position.slot == 1;
+            joinerCar += e.position.slot == 20;
+        }
+        EXPECT_EQ(hostCar, 1) << "tick " << t;
+        EXPECT_EQ(joinerCar, 0) << "tick " << t;
+        EXPECT_GE(positions, 6) << "tick " << t;
+    }
+}
+
+// The control entries go round the field, each car's damage with its
+// order; the joiner takes every car's damage but its own car's.
+TEST_F(HostPackets, TheJoinerTakesEveryOtherCarsDamageFromTheHostsPackets) {
+    RecordedRace host(NetRole::Host, 20);
+    std::vector<uint8_t> damaged(40, 0);
+    std::vector<std::vector<uint8_t>> packets;
+    for (int32_t t = 1; t < 2 * 4 * 40 * 4; t += 2) {
+        raceLoopSetTickCounter(uint8_t(t));
+        std::vector<uint8_t> p(static_cast<size_t>(kPktMaxSize), 0);
+        host.netSyncBuildMasterPos(p.data());
+        for (const DecodedEntry& e : entries(p.data()))
+            if (e.kind == EntryKind::Damage) {
+                ASSERT_LT(e.damageSlot, 40);
+                EXPECT_EQ(e.damage, uint32_t(e.damageSlot) * 0x101u);
+                damaged[size_t(e.damageSlot)] = 1;
+            }
+        packets.push_back(p);
+    }
+    for (int32_t slot = 1; slot < 40; ++slot) EXPECT_EQ(damaged[size_t(slot)], 1) << "slot " << slot;
+
+    for (int32_t slot = 0; slot < 40; ++slot) raceCar(slot)->damage = 0;
+    RecordedRace joiner(NetRole::Joiner, 20);
+    raceRoots().player = raceCar(20);
+    uint8_t t = 1;
+    for (std::vector<uint8_t>& p : packets) {
+        p[kPktTick] = t; // each packet newer than the last
+        t = uint8_t(t + 2);
+        joiner.netSyncOnMasterPos(p.data());
+    }
+    for (int32_t slot = 1; slot < 40; ++slot)
+        EXPECT_EQ(raceCar(slot)->damage, slot == 20 ? 0u : uint32_t(slot) * 0x101u) << "slot " << slot;
 }
 
 } // namespace

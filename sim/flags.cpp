@@ -102,6 +102,13 @@ void post(const CarRecord* car, int32_t message) {
     if (car == raceRoots().player) raceServices().pitBoard->msgLinePost(message);
 }
 
+// A penalty's message: on the host the joiner's car's goes to the joiner.
+void postPenalty(const CarRecord* car, int32_t message) {
+    post(car, message);
+    RaceLink& net = raceLink();
+    if (net.netRole() == NetRole::Host && car->index == net.mpPeerCarSlot()) net.mpSendPenaltyMessage(car->index, message);
+}
+
 void showFlag(const CarRecord* car, int32_t flag) {
     if (car == raceRoots().player) session().shownFlag = flag;
 }
@@ -424,7 +431,7 @@ void flagCheckPenalties(CarRecord* car) {
 void flagEnforcePenalties(CarRecord* car) {
     if (car->reasonOut == kReasonDq) {
         showFlag(car, kFlagBlack);
-        post(car, kMsgDisqualified);
+        postPenalty(car, kMsgDisqualified);
         flagDisqualify(car);
         return;
     }
@@ -433,12 +440,12 @@ void flagEnforcePenalties(CarRecord* car) {
     int32_t& count = fs.penaltyCount[slotOf(car)];
     count = wrapAdd(count, 1);
     if (count < kPenaltyDisqualifyCrossing) {
-        if (count >= kMustPitCrossing && !pitInPitLane(car)) post(car, kMsgMustPit);
-        if (flagHasPenalty(car, kPenaltyPitSpeed)) post(car, kMsgPitSpeeding);
-        if (flagHasPenalty(car, kPenaltyPassPace | kPenaltyPassCar)) post(car, kMsgPassedUnderYellow);
+        if (count >= kMustPitCrossing && !pitInPitLane(car)) postPenalty(car, kMsgMustPit);
+        if (flagHasPenalty(car, kPenaltyPitSpeed)) postPenalty(car, kMsgPitSpeeding);
+        if (flagHasPenalty(car, kPenaltyPassPace | kPenaltyPassCar)) postPenalty(car, kMsgPassedUnderYellow);
         return;
     }
-    post(car, kMsgDisqualified);
+    postPenalty(car, kMsgDisqualified);
     flagDisqualify(car);
 }
 

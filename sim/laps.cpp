@@ -22,6 +22,7 @@
 #include "sim/flags.h"
 #include "sim/lanes.h"
 #include "sim/pacecar.h"
+#include "sim/racelink.h"
 #include "sim/raceservices.h"
 #include "sim/session.h"
 #include "sim/weekend.h"
@@ -202,6 +203,10 @@ void raceLap(CarRecord* car, int32_t time) {
             }
             // After the flags of the race's end: a disqualified car sees the
             // black flag, not the chequered one.
+            flagEnforcePenalties(car);
+        } else if (raceLink().netRole() == NetRole::Host && car->index == raceLink().mpPeerCarSlot()) {
+            // The joiner's car is the joiner's player's: its penalties are
+            // enforced here, their messages go to the joiner.
             flagEnforcePenalties(car);
         }
     }

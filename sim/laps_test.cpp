@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "sim/flags.h"
+#include "sim/racelink_testing.h"
 #include "sim/raceservices.h"
 #include "sim/session.h"
 #include "sim/trackfixture_testing.h"
@@ -190,6 +192,28 @@ TEST_F(Laps, ThePlayerSeesWhiteThenChequeredAndTheWinnerIsTold) {
         EXPECT_EQ(messages.finished, player == a ? std::vector<int32_t>{} : std::vector<int32_t>{2});
     }
     raceResetServices();
+}
+
+// On the host the joiner's car is another player's: its penalties count at
+// its crossings like the host's own player's; a computer car's do not.
+TEST_F(Laps, TheHostEnforcesTheJoinersPenaltiesAtItsCrossings) {
+    carSessionSetup().sessionType = kSessionRace;
+    session().raceLaps = 10;
+    for (const NetRole role : {NetRole::Host, NetRole::Single}) {
+        RecordingLink link(role);
+        link.peerSlot = 2;
+        flagsReset();
+        for (CarRecord* car : {a, b}) {
+            car->lapsToGo = 8;
+            car->lineTime = 0;
+            flagAddPenalty(car, kPenaltyPitSpeed);
+        }
+        raceLineCrossing(a, 60000);
+        raceLineCrossing(b, 61000);
+        EXPECT_EQ(flagPenaltyCount(a), 0);
+        EXPECT_EQ(flagPenaltyCount(b), role == NetRole::Host ? 1 : 0);
+    }
+    flagsReset();
 }
 
 TEST_F(Laps, UnderCautionThePitCountdownDropsEveryOtherLap) {

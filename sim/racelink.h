@@ -39,6 +39,9 @@ public:
     virtual bool mpSessionOver() { return false; }
     virtual int32_t mpCarPitFlag(int32_t slot) { (void)slot; return 0; }
     virtual void mpSendPenaltiesCleared(int32_t slot) { (void)slot; }
+    // The black flag and a penalty message (a pit-board message id) shown
+    // to the peer's car, for the peer to show its player.
+    virtual void mpSendPenaltyMessage(int32_t slot, int32_t id) { (void)slot; (void)id; }
 
     // Position synchronisation: per world step, and each car whose place on
     // the road changed.

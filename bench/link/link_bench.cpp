@@ -1,15 +1,25 @@
 // The race over the link, in process: a race message's round trip between
 // two acknowledged channels (blocks one way, acknowledgements back, the
-// message read), one prediction step of a field of remote cars, and a host
-// position packet's seven entries written and read back.
+// message read), one prediction step of a field of remote cars, a host
+// position packet's seven entries written and read back, and the position
+// sync of a field of 40 on a small oval: the host's packet built from the
+// field and applied by the joiner.
 #include "multiplayer/arq.h"
+#include "multiplayer/link.h"
+#include "multiplayer/netrace.h"
+#include "multiplayer/netrace_testing.h"
+#include "multiplayer/packets.h"
 #include "multiplayer/posentry.h"
 #include "multiplayer/predict.h"
 #include "multiplayer/racemsg.h"
+#include "sim/car.h"
+#include "sim/raceloop.h"
+#include "sim/trackfixture_testing.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -72,8 +82,50 @@ void BM_PositionPacketEntries(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+class QuietRace : public NetRace {
+public:
+    using NetRace::NetRace;
+    void chatLogLine(const char*) override {}
+};
+
+// 40 cars 60000 apart round the oval, the host's car in slot 1 and the
+// joiner's in slot 20. Each iteration is one world step: the host builds
+// its packet for the tick, the joiner applies it (positions to the
+// predictor, the control entry to its running order or damage).
+void BM_PositionSyncFortyCars(benchmark::State& state) {
+    trackInstallGeometry(fixture::oval());
+    carResetModule();
+    CarSessionSetup& s = carSessionSetup();
+    s.carCount = 40;
+    s.playerSlot = 1;
+    s.sessionType = kSessionRace;
+    raceInitCars();
+    netRaceRoadInSlotOrder(60000);
+    {
+        std::scoped_lock lock(linkMutex());
+        linkState().raceRunning = true;
+    }
+    QuietRace host(NetRole::Host, 20), joiner(NetRole::Joiner, 20);
+    uint8_t packet[kPktMaxSize] = {};
+    uint8_t tick = 1;
+    for (auto _ : state) {
+        for (int32_t slot = 1; slot < 40; ++slot) raceCar(slot)->distance += 9000;
+        raceLoopSetTickCounter(tick);
+        raceRoots().player = raceCar(1);
+        host.netSyncBuildMasterPos(packet);
+        raceRoots().player = raceCar(20);
+        joiner.netSyncOnMasterPos(packet);
+        benchmark::DoNotOptimize(packet);
+        tick = uint8_t(tick + 2);
+    }
+    state.SetItemsProcessed(state.iterations());
+    carResetModule();
+    trackFreeGeometry();
+}
+
 } // namespace
 
 BENCHMARK(BM_RaceMessageRoundTrip);
 BENCHMARK(BM_PredictionStep);
 BENCHMARK(BM_PositionPacketEntries);
+BENCHMARK(BM_PositionSyncFortyCars);

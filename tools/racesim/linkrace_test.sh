@@ -3,7 +3,9 @@
 # own home tree: the host runs the field, the joiner follows it.
 #   race: a lap of LAKEVIEW over a line with 200 ms of delay and one byte in
 #         2000 flipped; both sides greet the other ("Howdy to"), finish, and
-#         print the same running order.
+#         print the same running order; each side's player's car has its
+#         nose damaged during the race (--damage-at), and the other side's
+#         copy of that car shows the damage.
 #   cut:  the relay goes away during the race; both sides see the link lost
 #         ("Lost connection") and end with an error, neither hangs.
 # usage: linkrace_test.sh BINDIR race|cut [RELAY OPTIONS]
@@ -32,16 +34,17 @@ exec 3<"$work/paths"
 read -r _ a <&3 && read -r _ b <&3 || { echo "the relay gave no devices"; cat "$work/relay.err"; exit 1; }
 
 race="--track LAKEVIEW --cars 4 --seed 5 --csv"
+hostDamage= joinDamage=
 case $mode in
-race) laps=1 ;;
+race) laps=1 hostDamage="--damage-at 5" joinDamage="--damage-at 8" ;;
 cut) laps=3 ;;
 *) echo "usage: linkrace_test.sh BINDIR race|cut"; exit 2 ;;
 esac
 # shellcheck disable=SC2086
-timeout 600 "$bin/racesim" --home "$work/h1" --link "$a" --host $race --laps $laps >"$work/a.out" 2>&1 &
+timeout 600 "$bin/racesim" --home "$work/h1" --link "$a" --host $race --laps $laps $hostDamage >"$work/a.out" 2>&1 &
 host=$!
 # shellcheck disable=SC2086
-timeout 600 "$bin/racesim" --home "$work/h2" --link "$b" --join $race --laps $laps >"$work/b.out" 2>&1 &
+timeout 600 "$bin/racesim" --home "$work/h2" --link "$b" --join $race --laps $laps $joinDamage >"$work/b.out" 2>&1 &
 joiner=$!
 
 if [ "$mode" = cut ]; then
@@ -80,4 +83,15 @@ done
 cmp -s "$work/a.order" "$work/b.order" || { echo "FAIL: the two sides disagree on the order"; exit 1; }
 # Every car has taken the flag on the host.
 [ "$(grep -c '^race,[0-9]*,[0-9]*,[^,]*,1,' "$work/a.out")" -eq 4 ] || { echo "FAIL: not every car finished its lap"; exit 1; }
+# Each player's damaged nose (part 6: bits 13..12 of the damage word) on the
+# other side's copy of the car.
+nose() { sed -n "s/^link: $2 car $3 damage //p" "$work/$1.out"; }
+for pair in "a own 1 b peer 1" "b own 2 a peer 2"; do
+  # shellcheck disable=SC2086
+  set -- $pair
+  mine=$(nose "$1" "$2" "$3") theirs=$(nose "$4" "$5" "$6")
+  [ -n "$mine" ] && [ -n "$theirs" ] || { echo "FAIL: no damage line for car $3"; exit 1; }
+  [ $(( (0x$mine >> 12) & 3 )) -ge 1 ] || { echo "FAIL: car $3's own nose is not damaged ($mine)"; exit 1; }
+  [ $(( (0x$theirs >> 12) & 3 )) -ge 1 ] || { echo "FAIL: the other side's car $3 shows no damage ($theirs)"; exit 1; }
+done
 echo "PASS"

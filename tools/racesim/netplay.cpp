@@ -11,6 +11,7 @@
 #include "multiplayer/serial.h"
 #include "platform/pacer/pacer.h"
 #include "platform/wire/wire.h"
+#include "sim/car.h"
 #include "sim/options.h"
 #include "sim/tracklist.h"
 #include "support/cmdline.h"
@@ -123,6 +124,15 @@ void netplayReportLatency(std::FILE* out) {
     const int32_t ticks = linkState().latency;
     std::fprintf(out, "link: round trip %d ticks (%d ms)\n", static_cast<int>(ticks),
                  static_cast<int>(ticks * 1000 / kPacerTicksPerSecond));
+}
+
+void netplayReportDamage(NetRace& net, std::FILE* out) {
+    const CarRecord* own = raceRoots().player;
+    const int32_t peer = net.netRole() == NetRole::Host ? net.mpPeerCarSlot() : 1;
+    if (!own || peer <= 0 || peer >= raceCarCount()) return;
+    std::fprintf(out, "link: own car %d damage %08X\n", static_cast<int>(own->index), static_cast<unsigned>(own->damage));
+    std::fprintf(out, "link: peer car %d damage %08X\n", static_cast<int>(peer),
+                 static_cast<unsigned>(raceCar(peer)->damage));
 }
 
 void netplayClose(std::unique_ptr<RaceSimNet>& net) {

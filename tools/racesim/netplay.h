@@ -33,5 +33,8 @@ struct NetPlaySetup {
 std::unique_ptr<RaceSimNet> netplayConnect(const NetPlaySetup& setup, std::FILE* out, std::FILE* err);
 // The round trip the link measured, in ticks and ms: "link: round trip ...".
 void netplayReportLatency(std::FILE* out);
+// Each player's car's damage word as this side holds it:
+// "link: own car N damage XXXXXXXX" and "link: peer car N damage XXXXXXXX".
+void netplayReportDamage(NetRace& net, std::FILE* out);
 // Leaves the race installed no more and closes the link and the port.
 void netplayClose(std::unique_ptr<RaceSimNet>& net);

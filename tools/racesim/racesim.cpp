@@ -340,6 +340,7 @@ public:
     RaceSimPlayer player;
     bool active = false;
     int32_t standingSteps = 0; // the player's car at a standstill on the road in a race
+    int32_t damageAtMs = -1;   // --damage-at: the race clock at which the nose is damaged
 
     int32_t playerTrackDistance(const CarRecord& car) override {
         return active ? PlayerDrivenParts::playerTrackDistance(car) : SessionParts::playerTrackDistance(car);
@@ -424,6 +425,10 @@ void pilotCarUpdate(CarRecord* car) {
     if (pilotField) {
         RaceSimPlayer& r = pilotField->player;
         r.topMph = std::max(r.topMph, speed / 586);
+        if (pilotField->damageAtMs >= 0 && sessionType() == kSessionRace && raceClockMs() >= pilotField->damageAtMs) {
+            pilotField->damageAtMs = -1;
+            raiseDamageLevel(*car, kPartNose, 1);
+        }
         for (const PhysWheelState& w : p.wheel)
             if (w.offTrack) {
                 ++r.offRoadSteps;
@@ -613,7 +618,7 @@ void racesimUsage(std::FILE* out) {
                "               [--damage 0|1|2] [--yellow on|off] [--pace-lap]\n"
                "               [--save-at TICK FILE | --load FILE] [--replay-out FILE.rpy]\n"
                "       racesim --home DIR --track NAME --link DEVICE --host|--join [--cars N] [--laps N] [--seed S]\n"
-               "               [--csv] [--out FILE]\n"
+               "               [--csv] [--out FILE] [--damage-at S]\n"
                "       racesim --home DIR --season N [--season-out FILE.cmp] [--cars N] [--laps N] [--seed S]\n"
                "               [--csv] [--out FILE]\n"
                "  --home DIR     the game's home tree (as written by mkdata)\n"
@@ -656,6 +661,8 @@ void racesimUsage(std::FILE* out) {
                "  --host         over --link: this side runs the field (the other side dials)\n"
                "  --join         over --link: this side follows the host's field; give the same\n"
                "                 --track, --cars, --laps and --seed as the host\n"
+               "  --damage-at S  with --player auto: the player's car's nose is damaged S seconds\n"
+               "                 into the race (over --link the other side shows it: \"link: ...\")\n"
                "  --help         show this text\n",
                out);
 }
@@ -689,6 +696,7 @@ bool racesimParseArgs(int argc, const char* const* argv, RaceSimOptions* options
         cmdText("--link", &options->link),
         cmdNeeds(cmdFlag("--host", &options->linkHost), "--link"),
         cmdNeeds(cmdFlag("--join", &linkJoin), "--link"),
+        cmdWhole("--damage-at", &options->damageAt, 0, kMaxTicks / 30),
     };
     std::vector<std::string> words;
     const int32_t defaultCars = options->cars;
@@ -1146,6 +1154,7 @@ int runSessions(const RaceSimOptions& given, std::FILE* out, std::FILE* err, Rac
 
     PilotField field;
     field.trace = trace;
+    field.damageAtMs = options.damageAt >= 0 ? options.damageAt * 1000 : -1;
     HeardFromCar sound(options.pilot);
     DriverInputs pilot;
     PilotKeys pilotKeys(&pilot);
@@ -1189,7 +1198,10 @@ int runSessions(const RaceSimOptions& given, std::FILE* out, std::FILE* err, Rac
         }
     }
 
-    if (net && ok) netplayReportLatency(out);
+    if (net && ok) {
+        netplayReportLatency(out);
+        netplayReportDamage(*net, out);
+    }
     if (net) netplayClose(net);
     shellSetServices(nullptr);
     worldSetParts(nullptr);

@@ -37,6 +37,7 @@ struct RaceSimOptions {
     bool carsGiven = false;       // --cars on the command line (--load takes the file's otherwise)
     std::string link{};           // --link DEVICE: a race against another racesim or game over a serial line
     bool linkHost = false;        // --host: this side runs the field; --join: it follows the host's
+    int32_t damageAt = -1;        // --damage-at S: the player's car's nose damaged S seconds into the race
 };
 
 // One row of a session's results, as printed.

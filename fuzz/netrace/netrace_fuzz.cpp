@@ -1,0 +1,104 @@
+// The race over the link on arbitrary traffic from the other side: a field
+// of 2 to 40 cars on a small oval, this side host or joiner (the first byte)
+// with a peer slot (the second, any value), then records, each a type byte
+// and its bytes: a race message (any id, any body) carried in by the peer's
+// channel and taken by the message service, or a position packet of either
+// kind handed to its handler. Whatever arrives, the field stays whole: every
+// penalty word holds penalty bits alone, the pit requests taken are 0 or 1,
+// and no car slot outside the field is touched.
+#include "multiplayer/arq.h"
+#include "multiplayer/link.h"
+#include "multiplayer/netrace.h"
+#include "multiplayer/packets.h"
+#include "sim/car.h"
+#include "sim/flags.h"
+#include "sim/pits.h"
+#include "sim/trackfixture_testing.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+class QuietRace : public NetRace {
+public:
+    using NetRace::NetRace;
+    void chatLogLine(const char*) override {}
+    void chatReceived(const std::string&) override {}
+};
+
+void check(bool holds) {
+    if (!holds) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        trackInstallGeometry(fixture::oval());
+        return true;
+    }();
+    (void)ready;
+    if (size < 3) return 0;
+    carResetModule();
+    flagsReset();
+    pitReset();
+    const int32_t cars = 2 + data[2] % 39;
+    CarSessionSetup& s = carSessionSetup();
+    s.carCount = cars;
+    s.playerSlot = 1;
+    s.sessionType = kSessionRace;
+    raceInitCars();
+    const NetRole role = data[0] & 1 ? NetRole::Host : NetRole::Joiner;
+    QuietRace race(role, data[1]);
+    if (role == NetRole::Joiner && cars > 2) raceRoots().player = raceCar(2);
+    ArqChannel peer;
+    {
+        std::scoped_lock lock(linkMutex());
+        linkState() = LinkState{};
+        linkState().raceRunning = true;
+        arqChannel().reset();
+        peer.reset();
+    }
+    uint8_t tick = 0;
+    size_t at = 3;
+    while (at + 3 <= size) {
+        const uint8_t type = data[at];
+        const size_t n = std::min<size_t>(size - at - 3, size_t(data[at + 1]) | size_t(data[at + 2] & 7) << 8);
+        const uint8_t* body = data + at + 3;
+        at += 3 + n;
+        if (type & 0x80) {
+            uint8_t packet[kPktMaxSize] = {};
+            std::memcpy(packet, body, std::min<size_t>(n, sizeof packet));
+            if (type & 1) race.netSyncOnMasterPos(packet);
+            else race.netSyncOnSlavePos(packet);
+            continue;
+        }
+        if (n == 0) continue;
+        const int32_t id = 1000 + type % 24;
+        {
+            std::scoped_lock lock(linkMutex());
+            if (peer.sendMessage(body, id, int32_t(n), false) == 0) continue;
+            uint8_t p[kArqMaxMessage];
+            for (int i = 0; i < 200 && peer.inFlight(); ++i) {
+                if (peer.sendBlock(tick++, 1, p) != 0) arqChannel().onData(p);
+                while (arqChannel().sendAck(p) != 0) peer.onAck(p);
+                if (arqChannel().sendBlock(tick, 1, p) != 0) peer.onData(p);
+                while (peer.sendAck(p) != 0) arqChannel().onAck(p);
+                while (peer.peekMessageId() != 0) peer.readMessage(peer.peekMessageId(), p, int32_t(sizeof p));
+            }
+        }
+        race.mpPollMessages(type & 0x40 ? kPollInRace : kPollBetweenRaces);
+    }
+    for (int32_t slot = 0; slot < kCarSlots; ++slot) {
+        check((flagPenaltyBits(raceCar(slot)) & ~kPenaltyAllBits) == 0);
+        check(race.mpCarPitFlag(slot) == 0 || race.mpCarPitFlag(slot) == 1);
+        if (slot >= cars) check(pitRequested(slot) == 0 && raceCar(slot)->damage == 0);
+    }
+    std::scoped_lock lock(linkMutex());
+    arqChannel().shutdown();
+    peer.shutdown();
+    return 0;
+}
