@@ -9,9 +9,14 @@
 // damaged body's part slots point at piece-set models only while a damaged
 // car is drawn, and every part is put back before the piece sets are freed.
 //
+// The pace car (item 0 of the car set) may be a model of its own, its items
+// 0-3 its wheel placements: it takes the same wheels and wheel angles as the
+// body, so whichever of the two is drawn next shows them.
+//
 // State: the loaded models, the body style (0 road, 1 kest), the current
-// body's wheel and figure slots with the figure's model, and the part model
-// table of the current damaged body. Main thread only.
+// body's wheel and figure slots with the figure's model, the pace car's
+// wheel slots, and the part model table of the current damaged body. Main
+// thread only.
 #include "presentation/carmodels.h"
 
 #include "presentation/carset.h"
@@ -44,12 +49,18 @@ constexpr int kWheelNodes = 4;
 constexpr int kFigureItem = 4;
 constexpr int kDamagedFigureItem = 32;
 
+// The four wheel placements of a car model and their model slots.
+struct WheelNodes {
+    ObjSlot slots[kWheelNodes];
+    ObjSlot nodes[kWheelNodes];
+};
+
 struct Models {
     ObjectRecord* shared[kModelCount] = {};
     ObjectRecord* damaged[kDamagedCount] = {};
     int32_t style = 0;
-    ObjSlot wheelSlots[kWheelNodes];
-    ObjSlot wheelNodes[kWheelNodes]; // their placement nodes
+    WheelNodes body; // the current body's
+    WheelNodes pace; // the pace car's own (none when it is drawn on the body)
     ObjSlot figureSlot;
     DlNode figureModel;
     CarPartModels parts[kCarModelParts];
@@ -76,6 +87,15 @@ void freeDamaged(int last) {
         if (m.damaged[i]) objFree(m.damaged[i]);
         m.damaged[i] = nullptr;
     }
+}
+
+WheelNodes wheelNodesOf(ObjectRecord* o) {
+    WheelNodes w;
+    for (int k = 0; k < kWheelNodes; ++k) {
+        w.slots[k] = itemModelSlot(o, k);
+        w.nodes[k] = o ? objGetItem(o, k) : ObjSlot{};
+    }
+    return w;
 }
 
 void buildPartTable() {
@@ -122,7 +142,8 @@ int LoadCarModels() {
 
 void freeCarModels() {
     freeShared(kModelCount - 1);
-    std::fill(std::begin(m.wheelSlots), std::end(m.wheelSlots), ObjSlot{});
+    m.body = {};
+    m.pace = {};
     m.figureSlot = {};
     m.figureModel = {};
 }
@@ -153,8 +174,11 @@ ObjectRecord* carWheelModel(int32_t speed, int32_t tyreMaker, int rear) {
 }
 
 void carSetModelWheels(int32_t speed, int32_t tyreMaker) {
-    for (int k = 0; k < kWheelNodes; ++k)
-        objSetSlotModel(m.wheelSlots[k], rootOf(carWheelModel(speed, tyreMaker, k >= 2)));
+    for (int k = 0; k < kWheelNodes; ++k) {
+        const DlNode model = rootOf(carWheelModel(speed, tyreMaker, k >= 2));
+        objSetSlotModel(m.body.slots[k], model);
+        objSetSlotModel(m.pace.slots[k], model);
+    }
 }
 
 void carSetModelWheelAngles(uint32_t spin, int32_t steer) {
@@ -163,19 +187,33 @@ void carSetModelWheelAngles(uint32_t spin, int32_t steer) {
     const uint32_t heading[kWheelNodes] = {turn, turn - kHalfTurn, 0, kHalfTurn};
     for (int k = 0; k < kWheelNodes; ++k) {
         const uint32_t roll = k % 2 == 0 ? spin : 0u - spin;
-        objSetAngles(m.wheelNodes[k], int32_t(heading[k]), int32_t(roll), 0);
+        objSetAngles(m.body.nodes[k], int32_t(heading[k]), int32_t(roll), 0);
+        objSetAngles(m.pace.nodes[k], int32_t(heading[k]), int32_t(roll), 0);
     }
 }
 
 void carSetupModelNodes() {
     ObjectRecord* body = carCurrentBody();
-    for (int k = 0; k < kWheelNodes; ++k) {
-        m.wheelSlots[k] = itemModelSlot(body, k);
-        m.wheelNodes[k] = body ? objGetItem(body, k) : ObjSlot{};
-    }
+    m.body = wheelNodesOf(body);
+    m.pace = wheelNodesOf(carPaceCarObject());
     m.figureSlot = itemModelSlot(body, kFigureItem);
     m.figureModel = objSlotModel(m.figureSlot);
     carSetModelWheels(1, 0);
+}
+
+ObjectRecord* carPaceCarObject() {
+    ObjectRecord* set = carSetObjects();
+    const DlNode model = set ? objSlotModel(objChildSlot(objGetItem(set, 0))) : DlNode{};
+    ObjectRecord* own = model.object;
+    if (!own || model.word != own->root || objItemCount(own) < kWheelNodes) return nullptr;
+    // The set's cars are made over its first sub-object, the body.
+    if (!set->subObjects.empty() && own == set->subObjects.front()) return nullptr;
+    const auto shared = [own](ObjectRecord* const* first, ObjectRecord* const* last) {
+        return std::find(first, last, own) != last;
+    };
+    if (shared(std::begin(m.shared), std::end(m.shared)) || shared(std::begin(m.damaged), std::end(m.damaged)))
+        return nullptr;
+    return own;
 }
 
 void carSelectBodyStyle(int32_t style) {

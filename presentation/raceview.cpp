@@ -32,6 +32,7 @@
 #include "presentation/mirrors.h"
 #include "presentation/objlist.h"
 #include "presentation/pitcrew.h"
+#include "sim/car.h"
 #include "sim/options.h"
 #include "sim/physics.h"
 #include "sim/pits.h"
@@ -225,11 +226,12 @@ bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
         raceviewUnload();
         return false;
     }
-    // Pole first, two abreast, each row further ahead of the line than the one behind it.
+    // Pole first, two abreast, each row further ahead of the line than the one behind it;
+    // the field's cars, as slots 1 on are (item 0 is the pace car's).
     for (int32_t i = 0; i < cars; ++i) {
         const int32_t row = cars / 2 - i / 2;
         scene.cars.push_back({wrapLap(int64_t{kGridStart} + int64_t{kGridRow} * row),
-                              i % 2 ? -kGridLateral : kGridLateral, 2 * kFoot + 200 * (i % 5), i,
+                              i % 2 ? -kGridLateral : kGridLateral, 2 * kFoot + 200 * (i % 5), i + 1,
                               0, 0});
     }
     return true;
@@ -530,9 +532,11 @@ int32_t fieldFromSnapshot(int32_t eyeSlot) {
 void raceviewTakeFieldSnapshot() {
     effectSnapshot();
     frameCars.clear();
-    for (int32_t slot = 1; slot < kCarSlots; ++slot) {
+    // Every car on the track, the pace car (slot 0) too; one taken off it
+    // stands at kOffTrackLateral (or halfway there in the step it went).
+    for (int32_t slot = 0; slot < kCarSlots; ++slot) {
         const CarSnapshot& snap = snapBankB(slot);
-        if (snap.car)
+        if (snap.car && snap.lateral > kOffTrackLateral / 2)
             frameCars.push_back(
                 {slot, snap.distance, snap.lateral, snap.heading, snap.wheelRate, snap.damage, snap.wheelAngle,
                  snap.steerAngle, snap.car == raceRoots().player ? pitJackLift() : 0});
