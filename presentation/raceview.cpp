@@ -234,6 +234,9 @@ bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
                               i % 2 ? -kGridLateral : kGridLateral, 2 * kFoot + 200 * (i % 5), i + 1,
                               0, 0});
     }
+    // The pace car leads the field a row ahead of the pole.
+    if (cars > 0)
+        scene.cars.push_back({wrapLap(int64_t{kGridStart} + int64_t{kGridRow} * (cars / 2 + 1)), 0, 2 * kFoot, 0, 0, 0});
     return true;
 }
 
