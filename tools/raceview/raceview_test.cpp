@@ -33,6 +33,7 @@
 
 #include "graphics/dlrender.h"
 #include "graphics/present.h"
+#include "graphics/viewport.h"
 #include "graphics/viewproject_testing.h"
 #include "support/err.h"
 #include "platform/display/screen.h"
@@ -386,6 +387,28 @@ TEST_F(RaceView, ThePaceCarIsDrawnOnItsOwnModelAndItsWheelsTurn) {
     EXPECT_EQ(errFlag, 0);
     carResetModule();
     snapModuleReset();
+    raceviewCloseDisplay();
+}
+
+// The car set loaded while another view is current (a tiny one here, as
+// before the race display exists) draws the same textured cars as one
+// loaded for the race display.
+TEST_F(RaceView, TheCarsPaintDoesNotDependOnTheViewCurrentAtTheLoad) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    const auto chase = [] {
+        raceviewDrawView(kRaceViewChase, 0, 0);
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return displayHeadlessScreen().lastPicture();
+    };
+    const ScreenPicture forTheDisplay = chase();
+    ASSERT_NE(viewPushViewport(0, 0, 2, 2), nullptr);
+    ASSERT_TRUE(raceviewLoadCarSet(&error)) << error;
+    viewPopViewport();
+    errClear();
+    EXPECT_EQ(chase().pixels, forTheDisplay.pixels);
+    EXPECT_EQ(errFlag, 0);
     raceviewCloseDisplay();
 }
 
