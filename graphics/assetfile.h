@@ -52,8 +52,12 @@ struct MipLevel {
     int32_t pixelOffset;
     bool operator==(const MipLevel&) const = default;
 };
+constexpr int32_t kTexelScaleSide = 320;
 struct MipTexture {
-    int32_t texelScale = 0; // 0 in the file; set when an object binds it
+    // 0 in the file; set when an object binds it, for a view whose larger
+    // side is kTexelScaleSide (drawing scales it to the view in use, so it
+    // does not depend on the view current when the object loads).
+    int32_t texelScale = 0;
     int32_t width = 0, height = 0;
     int32_t flatColour = 0; // the mean colour (low byte)
     std::vector<MipLevel> levels;

@@ -359,12 +359,12 @@ class Binder {
         return true;
     }
 
-    // Larger viewport side x 3D distance of the two vertices / distance of
-    // their texture coordinates (1 when that is 0).
+    // kTexelScaleSide x 3D distance of the two vertices / distance of their
+    // texture coordinates (1 when that is 0).
     static int32_t texelScale(const ModelVertex& a, const ModelVertex& b) {
         const int32_t d[3] = {wrapSub(a.x, b.x), wrapSub(a.y, b.y), wrapSub(a.z, b.z)};
         const int32_t span = std::max(fxHypot(a.u - b.u, a.v - b.v), 1);
-        const int64_t scale = int64_t(viewLargerSide()) * fxVecLength3(d) / span;
+        const int64_t scale = int64_t(kTexelScaleSide) * fxVecLength3(d) / span;
         return static_cast<int32_t>(std::min<int64_t>(scale, INT32_MAX));
     }
 
@@ -535,6 +535,15 @@ void objSetPosition(ObjSlot slot, int32_t x, int32_t y, int32_t z) {
         w[DlPlaceNode::kY] = y;
         w[DlPlaceNode::kZ] = z;
     }
+}
+
+bool objGetPosition(ObjSlot slot, int32_t& x, int32_t& y, int32_t& z) {
+    const int32_t* w = placement(slot);
+    if (!w) return false;
+    x = w[DlPlaceNode::kX];
+    y = w[DlPlaceNode::kY];
+    z = w[DlPlaceNode::kZ];
+    return true;
 }
 
 void objSetAngles(ObjSlot slot, int32_t a1, int32_t a2, int32_t a3) {

@@ -78,6 +78,8 @@ int32_t objItemCount(const ObjectRecord* record);
 ObjSlot objGetItem(ObjectRecord* record, int32_t n);
 // Write the pose words of the placement node a slot names (kind 15 only).
 void objSetPosition(ObjSlot slot, int32_t x, int32_t y, int32_t z);
+// The position words of that node, or false when the slot names no placement node.
+bool objGetPosition(ObjSlot slot, int32_t& x, int32_t& y, int32_t& z);
 void objSetAngles(ObjSlot slot, int32_t a1, int32_t a2, int32_t a3);
 void objSetPlacement(ObjSlot slot, int32_t x, int32_t y, int32_t z, int32_t a1, int32_t a2,
                      int32_t a3);

@@ -175,9 +175,10 @@ TEST_F(ObjLoad, BindingTurnsOffsetsIntoIndices) {
     EXPECT_EQ(w[textured / 4 + DlTextureNode::kIndex], 0);
 }
 
-// The texel scale is the larger viewport side x 3D distance / texel distance
+// The texel scale is 320 (kTexelScaleSide) x 3D distance / texel distance
 // of the first two vertices of the first textured polygon below the texture
-// node; a nested texture node's polygons belong to its own texture.
+// node, whatever view is current at the load; a nested texture node's
+// polygons belong to its own texture.
 TEST_F(ObjLoad, TexelScaleComesFromTheTexturesOwnFirstPolygon) {
     writeTexture("OUTER");
     writeTexture("INNER");
@@ -191,15 +192,19 @@ TEST_F(ObjLoad, TexelScaleComesFromTheTexturesOwnFirstPolygon) {
     const int32_t flatOnly = b.texture(2, 0, b.poly(3, {v0, v1}));
     writeObject("SCALES", b.file(b.group({outer, flatOnly}), {"OUTER", "INNER", "UNUSED"}));
 
-    GuardedFrame frame{320, 200, 120};
-    ASSERT_EQ(viewInitViewports(), 0);
-    errClear();
-    ObjectRecord* record = objLoad("SCALES");
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(errFlag, 0);
-    EXPECT_EQ(record->textures[0]->texelScale, 320 * 100 / 25);
-    EXPECT_EQ(record->textures[1]->texelScale, 320 * 50 / 10);
-    EXPECT_EQ(record->textures[2]->texelScale, 0) << "no textured polygon: left for a later object";
+    for (const auto& [width, height] : {std::pair{320, 200}, std::pair{640, 480}}) {
+        SCOPED_TRACE(width);
+        GuardedFrame frame{width, height, 120};
+        ASSERT_EQ(viewInitViewports(), 0);
+        errClear();
+        ObjectRecord* record = objLoad("SCALES");
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(errFlag, 0);
+        EXPECT_EQ(record->textures[0]->texelScale, 320 * 100 / 25);
+        EXPECT_EQ(record->textures[1]->texelScale, 320 * 50 / 10);
+        EXPECT_EQ(record->textures[2]->texelScale, 0) << "no textured polygon: left for a later object";
+        objReset();
+    }
 }
 
 TEST_F(ObjLoad, ItemSlotsAndPlacementSetters) {

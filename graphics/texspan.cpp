@@ -322,6 +322,8 @@ void texSpanFill(const MipTexture& texture, const PolyScanState& scan) {
     }
     const SpanRecord* t1 = spanTable1();
     const SpanRecord* t2 = spanTable2();
+    // The texture's scale for the view in use.
+    const int64_t texelScale = int64_t{texture.texelScale} * viewLargerSide() / kTexelScaleSide;
     for (int32_t row = scan.minRow; row <= scan.maxRow; ++row) {
         const SpanRecord& a = t1[row];
         const SpanRecord& b = t2[row];
@@ -334,7 +336,7 @@ void texSpanFill(const MipTexture& texture, const PolyScanState& scan) {
         const SpanRecord& far = a.depth < b.depth ? b : a;
         int64_t zn = near.depth;
         int32_t level = 0, remaining = levelCount;
-        while (zn > texture.texelScale) {
+        while (zn > texelScale) {
             if (--remaining == 0) break;
             ++level;
             zn >>= 1;

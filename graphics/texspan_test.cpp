@@ -308,6 +308,23 @@ TEST_F(TexSpanTest, AOneRowPolygonIsPaintedInTheFlatColour) {
     EXPECT_EQ(polyColour, kFlat);
 }
 
+// The texel scale holds for a view of 320 on its larger side: a smaller view
+// shows the texture smaller, so the same depth takes a coarser level.
+TEST_F(TexSpanTest, TheLevelFollowsTheSizeOfTheViewInUse) {
+    const MipTexture t = levelTexture(4, 1000);
+    const auto levelAt = [&](int32_t depth) {
+        frame.clear();
+        texSpanFill(t, span({100, 10, 0, depth}, {109, 20, 0, depth}));
+        return painted(100, 100)[0].first;
+    };
+    EXPECT_EQ(levelAt(3000), 2) << "320 wide: 3000 over 1000 doubled twice";
+    ASSERT_NE(viewPushViewport(0, 0, 160, 100), nullptr);
+    EXPECT_EQ(levelAt(3000), 3) << "160 wide: the scale halves";
+    EXPECT_EQ(levelAt(1500), 2);
+    viewPopViewport();
+    EXPECT_EQ(levelAt(3000), 2);
+}
+
 TEST_F(TexSpanTest, RowsOutsideTheWindowAreSkippedWithTheFlag) {
     ASSERT_NE(viewPushViewport(50, 0, 100, 200), nullptr);
     const MipTexture t = levelTexture(4, 1 << 20);

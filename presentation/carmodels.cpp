@@ -9,9 +9,14 @@
 // damaged body's part slots point at piece-set models only while a damaged
 // car is drawn, and every part is put back before the piece sets are freed.
 //
+// The pace car (item 0 of the car set) may be a model of its own, its items
+// 0-3 its wheel placements: it takes the same wheels and wheel angles as the
+// body, so whichever of the two is drawn next shows them.
+//
 // State: the loaded models, the body style (0 road, 1 kest), the current
-// body's wheel and figure slots with the figure's model, and the part model
-// table of the current damaged body. Main thread only.
+// body's wheel and figure slots with the figure's model, the pace car's
+// wheel slots, and the part model table of the current damaged body. Main
+// thread only.
 #include "presentation/carmodels.h"
 
 #include "presentation/carset.h"
@@ -47,12 +52,22 @@ constexpr int kWheelNodes = 4;
 constexpr int kFigureItem = 4;
 constexpr int kDamagedFigureItem = 32;
 
+// The four wheel placements of a car model and their model slots.
+struct WheelNodes {
+    ObjSlot slots[kWheelNodes];
+    ObjSlot nodes[kWheelNodes];
+};
+
 struct Models {
     ObjectRecord* shared[kModelCount] = {};
     ObjectRecord* damaged[kDamagedCount] = {};
     int32_t style = 0;
-    ObjSlot wheelSlots[kWheelNodes];
-    ObjSlot wheelNodes[kWheelNodes]; // their placement nodes
+    WheelNodes body; // the current body's
+    WheelNodes pace; // the pace car's own (none when it is drawn on the body)
+    // Where its wheels stand in its model, read once per pace car object: the
+    // turns move the nodes.
+    const ObjectRecord* paceFrom = nullptr;
+    WheelNodePose paceWheelAt[kWheelNodes] = {};
     ObjSlot figureSlot;
     DlNode figureModel;
     CarPartModels parts[kCarModelParts];
@@ -79,6 +94,15 @@ void freeDamaged(int last) {
         if (m.damaged[i]) objFree(m.damaged[i]);
         m.damaged[i] = nullptr;
     }
+}
+
+WheelNodes wheelNodesOf(ObjectRecord* o) {
+    WheelNodes w;
+    for (int k = 0; k < kWheelNodes; ++k) {
+        w.slots[k] = itemModelSlot(o, k);
+        w.nodes[k] = o ? objGetItem(o, k) : ObjSlot{};
+    }
+    return w;
 }
 
 void buildPartTable() {
@@ -125,7 +149,9 @@ int LoadCarModels() {
 
 void freeCarModels() {
     freeShared(kModelCount - 1);
-    std::fill(std::begin(m.wheelSlots), std::end(m.wheelSlots), ObjSlot{});
+    m.body = {};
+    m.pace = {};
+    m.paceFrom = nullptr;
     m.figureSlot = {};
     m.figureModel = {};
 }
@@ -156,8 +182,11 @@ ObjectRecord* carWheelModel(int32_t speed, int32_t tyreMaker, int rear) {
 }
 
 void carSetModelWheels(int32_t speed, int32_t tyreMaker) {
-    for (int k = 0; k < kWheelNodes; ++k)
-        objSetSlotModel(m.wheelSlots[k], rootOf(carWheelModel(speed, tyreMaker, k >= 2)));
+    for (int k = 0; k < kWheelNodes; ++k) {
+        const DlNode model = rootOf(carWheelModel(speed, tyreMaker, k >= 2));
+        objSetSlotModel(m.body.slots[k], model);
+        objSetSlotModel(m.pace.slots[k], model);
+    }
 }
 
 WheelNodePose carWheelNodePose(int k, const WheelNodePose& at, uint32_t spin, int32_t steer) {
@@ -181,19 +210,43 @@ void carSetModelWheelAngles(uint32_t spin, int32_t steer) {
     for (int k = 0; k < kWheelNodes; ++k) {
         const WheelPlacement& at = places.wheel[k];
         const WheelNodePose p = carWheelNodePose(k, {at.x, at.y, at.z, 0, 0, 0}, spin, steer);
-        objSetPlacement(m.wheelNodes[k], p.x, p.y, p.z, p.a1, p.a2, p.a3);
+        objSetPlacement(m.body.nodes[k], p.x, p.y, p.z, p.a1, p.a2, p.a3);
+        const WheelNodePose q = carWheelNodePose(k, m.paceWheelAt[k], spin, steer);
+        objSetPlacement(m.pace.nodes[k], q.x, q.y, q.z, q.a1, q.a2, q.a3);
     }
 }
 
 void carSetupModelNodes() {
     ObjectRecord* body = carCurrentBody();
-    for (int k = 0; k < kWheelNodes; ++k) {
-        m.wheelSlots[k] = itemModelSlot(body, k);
-        m.wheelNodes[k] = body ? objGetItem(body, k) : ObjSlot{};
+    m.body = wheelNodesOf(body);
+    ObjectRecord* pace = carPaceCarObject();
+    m.pace = wheelNodesOf(pace);
+    if (pace != m.paceFrom) {
+        m.paceFrom = pace;
+        for (int k = 0; k < kWheelNodes; ++k) {
+            WheelNodePose& at = m.paceWheelAt[k];
+            at = {};
+            objGetPosition(m.pace.nodes[k], at.x, at.y, at.z);
+        }
     }
     m.figureSlot = itemModelSlot(body, kFigureItem);
     m.figureModel = objSlotModel(m.figureSlot);
     carSetModelWheels(1, 0);
+}
+
+ObjectRecord* carPaceCarObject() {
+    ObjectRecord* set = carSetObjects();
+    const DlNode model = set ? objSlotModel(objChildSlot(objGetItem(set, 0))) : DlNode{};
+    ObjectRecord* own = model.object;
+    if (!own || model.word != own->root || objItemCount(own) < kWheelNodes) return nullptr;
+    // The set's cars are made over its first sub-object, the body.
+    if (!set->subObjects.empty() && own == set->subObjects.front()) return nullptr;
+    const auto shared = [own](ObjectRecord* const* first, ObjectRecord* const* last) {
+        return std::find(first, last, own) != last;
+    };
+    if (shared(std::begin(m.shared), std::end(m.shared)) || shared(std::begin(m.damaged), std::end(m.damaged)))
+        return nullptr;
+    return own;
 }
 
 void carSelectBodyStyle(int32_t style) {

@@ -32,13 +32,14 @@ void freeDamagedModels();
 // makers; a roster's later makers use the second maker's wheels.
 ObjectRecord* carWheelModel(int32_t speed, int32_t tyreMaker, int rear);
 // The front wheel for speed and maker into the current body's wheel nodes 0
-// and 1, the rear one into 2 and 3.
+// and 1, the rear one into 2 and 3; the same into the pace car's own.
 void carSetModelWheels(int32_t speed, int32_t tyreMaker);
 // The current body's wheel nodes placed for a wheel's turn about its axle
 // and a steering angle (binary angles; carWheelNodePose at the places of
 // whole wheels): the front wheels steer, the right ones face the other way
 // and turn backwards in their own frame. (0, 0) stands them straight, as
 // the other drawings of the shared body want them.
+// The pace car's own wheel nodes turn the same about their own places.
 void carSetModelWheelAngles(uint32_t spin, int32_t steer);
 // The wheel models stand on their origin with their axles this high above
 // it (front, rear).
@@ -55,9 +56,14 @@ struct WheelNodePose {
 };
 WheelNodePose carWheelNodePose(int k, const WheelNodePose& at, uint32_t spin, int32_t steer);
 // Takes the wheel nodes (items 0-3) and the figure node (item 4) of the
-// current body, keeps the figure's model and fits standing wheels (speed 1,
-// tyre maker 0).
+// current body and the wheel nodes (items 0-3) of the pace car's own object,
+// keeps the figure's model and fits standing wheels (speed 1, tyre maker 0).
 void carSetupModelNodes();
+// The pace car's own object: the model of the car set's item 0 when that is
+// an item list of at least four items, neither a shared body nor the body
+// the set's cars are made over (its first sub-object); null when the pace
+// car is drawn on the shared body (or no set is loaded).
+ObjectRecord* carPaceCarObject();
 // Puts every part of the damaged body back to its intact model; style 0
 // selects the road set, 1 the kest set (another value keeps the current
 // one); then takes the new body's nodes, binds every car object to it and

@@ -4,7 +4,9 @@
 //   roadcar / kestcar: 5 placements, colours 10 + i / 20 + i
 //   droadcar / dkestcar: 33 placements, colours 40 + i / 80 + i
 //   rpieces / pieces: 32 placements, colours 120 + i / 160 + i
-//   cars.3do: `cars` groups over sub-object 0, the road body.
+//   cars.3do: `cars` groups over sub-object 0, the road body; with a pace
+//   car of its own, item 0 over sub-object 1, "pacecar": 4 placements,
+//   colours 230 + i.
 #pragma once
 
 #include "graphics/assetfile.h"
@@ -35,15 +37,17 @@ class CarModelFiles : public HomeTree {
         for (int i = 0; i < n; ++i) items.push_back(b.place(0, 0, 0, 0, 0, 0, b.poly(first + i, {v, v})));
         return encoded(b.file(b.items(b.group(items), items)));
     }
-    static std::string carsObject(int n) {
+    static std::string carsObject(int n, bool paceCar) {
         DlBuilder b;
         std::vector<int32_t> items;
-        for (int i = 0; i < n; ++i) items.push_back(b.group({DlBuilder::subObject(0)}));
-        return encoded(b.file(b.items(b.end(), items), {}, {}, {"ROADCAR"}));
+        for (int i = 0; i < n; ++i) items.push_back(b.group({DlBuilder::subObject(paceCar && i == 0 ? 1 : 0)}));
+        std::vector<std::string> subObjects = {"ROADCAR"};
+        if (paceCar) subObjects.push_back("PACECAR");
+        return encoded(b.file(b.items(b.end(), items), {}, {}, subObjects));
     }
     // Every model file of a car set in `dir` (below drive C), and with
-    // cars > 0 its "cars.3do".
-    void putCarModels(const std::string& dir, int cars) const {
+    // cars > 0 its "cars.3do" (and with paceCar the pace car's own model).
+    void putCarModels(const std::string& dir, int cars, bool paceCar = false) const {
         for (int k = 0; k < 12; ++k) {
             DlBuilder b;
             const int32_t v = b.vertex(0, 0, 0);
@@ -55,7 +59,8 @@ class CarModelFiles : public HomeTree {
         put(dir + "DKESTCAR.3DO", placements(33, 80));
         put(dir + "RPIECES.3DO", placements(32, 120));
         put(dir + "PIECES.3DO", placements(32, 160));
-        if (cars > 0) put(dir + "CARS.3DO", carsObject(cars));
+        if (paceCar) put(dir + "PACECAR.3DO", placements(4, 230));
+        if (cars > 0) put(dir + "CARS.3DO", carsObject(cars, paceCar));
     }
     // The colour of a polygon model; -1 for another node, -2 for none.
     static int32_t colourOf(DlNode node) {

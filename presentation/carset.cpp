@@ -2,7 +2,8 @@
 // the object cache frees in reverse: wheels and bodies, "cars.3do", the
 // damaged bodies and piece sets. A set may hold more items than the 40
 // slots; the rest are never bound. Each car object is a node over the shared
-// body; binding points its child at the current body style.
+// body; binding points its child at the current body style, except the pace
+// car's (item 0) when it has a model of its own.
 //
 // A slot is drawn with the item the roster names for it (rosterCarItem),
 // which two-player logins swap between slots. Main thread only.
@@ -71,7 +72,8 @@ void carSetBindObjects() {
     ObjectRecord* body = carCurrentBody();
     if (!cars || !body) return;
     const int32_t count = std::min(objItemCount(cars), static_cast<int32_t>(kRosterSlots));
-    for (int32_t i = 0; i < count; ++i)
+    // A pace car of its own keeps its model.
+    for (int32_t i = carPaceCarObject() ? 1 : 0; i < count; ++i)
         objSetSlotModel(objChildSlot(objGetItem(cars, i)), {body, body->root});
 }
 

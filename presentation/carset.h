@@ -19,7 +19,8 @@ void rosterFreeCarSet();
 int loadCarModels();
 // The damaged models, "cars.3do", then the bodies and wheels.
 void rosterFreeCarModels();
-// Points every car object of the set at the current body.
+// Points every car object of the set at the current body (the pace car's
+// when it has no model of its own).
 void carSetBindObjects();
 // The car object of slot n (a null object beyond the set's cars).
 ObjSlot rosterCarModel(int n);

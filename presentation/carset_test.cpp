@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "presentation/carmodels.h"
@@ -52,6 +53,51 @@ TEST_F(CarSet, ASetOfFortyOneItemsBindsTheFirstFortyToTheCurrentBody) {
     EXPECT_EQ(carBody(0), rootOf(carCurrentBody()));
     EXPECT_EQ(carBody(39), rootOf(carCurrentBody()));
     EXPECT_EQ(std::string(carCurrentBody()->name), "kestcar");
+}
+
+// A pace car of its own keeps its model through the binding and both body
+// styles, and its wheel items take the wheels and wheel angles the body's
+// take; one drawn on the shared body is bound like the rest.
+TEST_F(CarSet, APaceCarOfItsOwnKeepsItsModelAndTakesTheBodysWheels) {
+    putCarModels(kSetDir, 3, true);
+    ASSERT_EQ(loadCarModels(), 0);
+    ObjectRecord* pace = carPaceCarObject();
+    ASSERT_NE(pace, nullptr);
+    EXPECT_EQ(std::string(pace->name), "PACECAR");
+    const auto wheelsAre = [&](int32_t front, int32_t rear) {
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(itemColour(pace, k), k < 2 ? front : rear) << k;
+    };
+    for (const int32_t style : {0, 1, 0}) {
+        SCOPED_TRACE(style);
+        carSelectBodyStyle(style);
+        EXPECT_EQ(carBody(0), rootOf(pace));
+        EXPECT_EQ(carBody(1), rootOf(carCurrentBody()));
+        EXPECT_EQ(carBody(2), rootOf(carCurrentBody()));
+        wheelsAre(200, 203); // standing wheels after set-up
+    }
+    carSetModelWheels(5000, 1);
+    wheelsAre(208, 211);
+    // The angles of the body's wheel nodes on the pace car's: the right
+    // wheels face the other way and spin backwards, the rear ones do not steer.
+    const auto angles = [](ObjectRecord* o, int k) {
+        const DlNode node = objSlotModel(objGetItem(o, k));
+        const int32_t* w = node.object->body.data() + node.word;
+        return std::array<int32_t, 3>{w[DlPlaceNode::kHeading], w[DlPlaceNode::kPitch], w[DlPlaceNode::kBank]};
+    };
+    carSetModelWheelAngles(0x1000, 0x200);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(angles(pace, k), angles(carCurrentBody(), k)) << k;
+        EXPECT_EQ(angles(pace, k)[1], k % 2 ? -0x1000 : 0x1000) << k;
+    }
+    EXPECT_EQ(angles(pace, 1)[0], int32_t(0x200u - 0x80000000u));
+    EXPECT_EQ(angles(pace, 2)[0], 0);
+
+    putCarModels(kSetDir, 3, false);
+    ASSERT_EQ(loadCarModels(), 0);
+    EXPECT_EQ(carPaceCarObject(), nullptr);
+    EXPECT_EQ(carBody(0), rootOf(carCurrentBody())) << "a pace car on the shared body";
+    carSetModelWheels(5000, 1); // no pace car nodes to write
+    EXPECT_EQ(itemColour(carCurrentBody(), 0), 208);
 }
 
 TEST_F(CarSet, AnyMissingFileLeavesNothingLoaded) {

@@ -33,6 +33,7 @@
 #include "presentation/objlist.h"
 #include "presentation/pitcrew.h"
 #include "sim/damage.h"
+#include "sim/car.h"
 #include "sim/options.h"
 #include "sim/physics.h"
 #include "sim/pits.h"
@@ -94,10 +95,11 @@ ObjSlot carPaint(int32_t paint) {
 }
 
 // A car with a damage bit other than the disabled flag is drawn through the
-// damaged body, its wheels the models of its speed and tyre maker.
+// damaged body, its wheels the models of its speed and tyre maker; the pace
+// car (item 0) takes no damage and is always drawn whole, on its own model.
 void drawCar(const RaceViewCar& car) {
     const ObjSlot object = carPaint(car.paint);
-    if ((car.damage & ~kDamageDisabled) == 0) {
+    if ((car.damage & ~kDamageDisabled) == 0 || car.paint == kPaceCarSlot) {
         carSetModelWheels(car.speed, car.tyreMaker);
         carSetModelWheelAngles(car.wheelAngle, car.steerAngle);
         dlDrawObject(object);
@@ -227,13 +229,17 @@ bool raceviewLoad(const std::string& track, int32_t cars, std::string* error) {
         raceviewUnload();
         return false;
     }
-    // Pole first, two abreast, each row further ahead of the line than the one behind it.
+    // Pole first, two abreast, each row further ahead of the line than the one behind it;
+    // the field's cars, as slots 1 on are (item 0 is the pace car's).
     for (int32_t i = 0; i < cars; ++i) {
         const int32_t row = cars / 2 - i / 2;
         scene.cars.push_back({wrapLap(int64_t{kGridStart} + int64_t{kGridRow} * row),
-                              i % 2 ? -kGridLateral : kGridLateral, 2 * kFoot + 200 * (i % 5), i,
+                              i % 2 ? -kGridLateral : kGridLateral, 2 * kFoot + 200 * (i % 5), i + 1,
                               0, 0});
     }
+    // The pace car leads the field a row ahead of the pole.
+    if (cars > 0)
+        scene.cars.push_back({wrapLap(int64_t{kGridStart} + int64_t{kGridRow} * (cars / 2 + 1)), 0, 2 * kFoot, 0, 0, 0});
     return true;
 }
 
@@ -561,12 +567,14 @@ int32_t fieldFromSnapshot(int32_t eyeSlot) {
 void raceviewTakeFieldSnapshot() {
     effectSnapshot();
     frameCars.clear();
-    for (int32_t slot = 1; slot < kCarSlots; ++slot) {
+    // Every car on the track, the pace car (slot 0) too; one taken off it
+    // stands at kOffTrackLateral (or halfway there in the step it went).
+    for (int32_t slot = 0; slot < kCarSlots; ++slot) {
         const CarSnapshot& snap = snapBankB(slot);
         // The player's car also takes the frame's lift and ride heights.
         const bool player = snap.car == raceRoots().player;
         const std::array<int32_t, 2> ride = {viewFrame().rideStep[0], viewFrame().rideStep[1]};
-        if (snap.car)
+        if (snap.car && snap.lateral > kOffTrackLateral / 2)
             frameCars.push_back({slot, snap.distance, snap.lateral, snap.heading, snap.wheelRate,
                                  snap.damage, snap.wheelAngle, snap.steerAngle,
                                  player ? pitJackLift() : 0,

@@ -30,7 +30,8 @@ struct RaceViewCar {
 // Loads TRACKS/<track>/ (geometry, circuit, sky and horizon objects), the
 // car set from CARS/CARS95 and the effects of the home tree the file layers
 // are set on, and places `cars` cars on a two-abreast grid ahead of the
-// start line. false, with the reason, when something is missing or refused.
+// start line, with the pace car a row ahead of the pole (entry `cars`).
+// false, with the reason, when something is missing or refused.
 bool raceviewLoad(const std::string& track, int32_t cars, std::string* error);
 void raceviewUnload();
 

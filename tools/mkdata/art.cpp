@@ -61,7 +61,8 @@ int mkdataArt(const MkdataPaths& paths, std::FILE* err) {
     }
     const fs::path cars = fs::path(home) / "CARS" / "CARS95";
     bool ok = writeFile(cars / "ROADCAR.3DO", objEncodeFile(artCarBody()), err) &&
-              writeFile(cars / "CARS.3DO", objEncodeFile(artCarSet()), err);
+              writeFile(cars / "CARS.3DO", objEncodeFile(artCarSet()), err) &&
+              writeFile(cars / "PACECAR.3DO", objEncodeFile(artPaceCar()), err);
     // Each car: its paint and its object member with the panel colour table.
     const std::vector<NamedTexture> paints = artCarPaints();
     const std::vector<MkdataDriverCar> drivers = mkdataDriverCars();

@@ -123,10 +123,14 @@ std::vector<ArtCarBox> artCarBoxes();
 // The field's paints "CAR01".."CAR33", one for each driver of the car set
 // (slots 1-33): the team's colour and the car's number.
 std::vector<NamedTexture> artCarPaints();
-// The car set "CARS": an item per slot, the pace car (the bare body) and
-// then one per driver, each its paint over the body (sub-object 0,
-// "ROADCAR").
+// The car set "CARS": an item per slot, the pace car (sub-object 1,
+// "PACECAR") and then one per driver, each its paint over the body
+// (sub-object 0, "ROADCAR").
 ObjectFile artCarSet();
+// The pace car "PACECAR": a closed road car with a light bar on its roof, an
+// item list whose items 0-3 place its wheels (left front, right front, left
+// rear, right rear).
+ObjectFile artPaceCar();
 
 // A diamond (an octahedron) centred at (x, y, z), half sizes rx, ry across
 // and rz up, one front-only face per side so it needs no other ordering; in

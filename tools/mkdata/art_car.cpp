@@ -10,7 +10,8 @@
 // own: each car of the field is a texture node (its paint: team colour,
 // stripe, number) over the shared body, so one body carries every paint;
 // drawn bare it shows its flat colours. The damaged body and the piece sets
-// are built from the same parts, so a broken car is the same car.
+// are built from the same parts, so a broken car is the same car. The pace
+// car is a closed road car of its own, built and ordered the same way.
 #include "tools/mkdata/art.h"
 
 #include "graphics/carsheet.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -552,12 +554,104 @@ ObjectFile artCarSet() {
     DlBuilder b;
     const std::vector<NamedTexture> paints = artCarPaints();
     const std::vector<MkdataDriverCar> drivers = mkdataDriverCars();
-    std::vector<int32_t> cars = {b.group({DlBuilder::subObject(0)})}; // the pace car, bare
+    std::vector<int32_t> cars = {b.group({DlBuilder::subObject(1)})}; // the pace car, its own
     std::vector<std::string> names;
     for (size_t i = 0; i < paints.size(); ++i) {
         cars.push_back(b.texture(int32_t(i), artTeamColour(drivers[i].team) + 2,
                                  DlBuilder::subObject(0)));
         names.push_back(paints[i].name);
     }
-    return b.file(b.items(b.end(), cars), names, {}, {"ROADCAR"});
+    return b.file(b.items(b.end(), cars), names, {}, {"ROADCAR", "PACECAR"});
+}
+
+namespace {
+
+// The pace car: a closed road car in silver with a red stripe, glass all
+// round the cabin, a light bar on the roof and four wheels under its
+// fenders. Its wheels stand where the car's own placements put them; the
+// game fits the wheel set's models there.
+constexpr double kPaceFrontX = 4.6, kPaceRearX = -4.4, kPaceFrontY = 2.45, kPaceRearY = 2.35;
+constexpr int32_t kPaceSilver = ART_CONCRETE + 3, kPaceGlass = ART_ASPHALT + 2;
+
+// Faces shaded as the painted solids are (bottom darkest, top lightest).
+Solid paceShaded(Solid s) {
+    const int32_t shade[6] = {2, 2, 1, 1, 3, 0};
+    for (size_t f = 0; f < s.faces.size(); ++f) s.faces[f].colour = kPaceSilver + shade[f];
+    return s;
+}
+
+Solid paceBox(double x0, double y0, double z0, double x1, double y1, double z1) {
+    return paceShaded(box(x0, y0, z0, x1, y1, z1, kPaceSilver));
+}
+
+// A decal on the face of a box at x (front or back), between y0..y1 and z0..z1.
+Decal endDecal(int32_t colour, double x, double y0, double y1, double z0, double z1) {
+    return {colour, {body(x, y0, z1), body(x, y1, z1), body(x, y1, z0), body(x, y0, z0)}};
+}
+
+// The body's solids on one side of the centre line (the left; the right is
+// its mirror).
+std::vector<Solid> paceSide() {
+    Solid frontCorner = paceBox(6.0, 1.6, 0.7, 7.9, 3.05, 3.1);
+    frontCorner.faces[0].decals.push_back(endDecal(ART_YELLOW, 7.9, 1.9, 2.8, 2.35, 2.8));
+    Solid rearCorner = paceBox(-7.6, 1.6, 0.7, -5.9, 3.05, 3.1);
+    rearCorner.faces[1].decals.push_back(endDecal(ART_KERB_RED, -7.6, 1.9, 2.8, 2.3, 2.8));
+    return {
+        paceBox(-2.9, 1.6, 0.7, 3.2, 3.05, 3.1), // sill and doors
+        frontCorner,
+        rearCorner,
+        paceBox(3.2, 1.6, 2.65, 6.0, 3.05, 3.1),  // front fender
+        paceBox(-5.9, 1.6, 2.85, -2.9, 3.05, 3.1), // rear fender
+    };
+}
+
+std::vector<Solid> paceBody() {
+    // The middle, from bumper to bumper between the wheels, its stripe on
+    // the bonnet and the boot lid, the grille in front.
+    Solid core = paceBox(-7.6, -1.6, 0.7, 7.9, 1.6, 3.1);
+    const auto top = [](double x, double y) { return body(x, y, 3.1); };
+    for (const auto& [x0, x1] : {std::pair{3.4, 7.9}, std::pair{-7.6, -4.6}})
+        core.faces[4].decals.push_back({ART_KERB_RED, {top(x0, 0.45), top(x1, 0.45), top(x1, -0.45), top(x0, -0.45)}});
+    core.faces[0].decals.push_back(endDecal(ART_BLACK, 7.9, -1.3, 1.3, 1.4, 2.3));
+    // The cabin: a roof over side windows, the windscreen and the rear window.
+    Solid cabin = paceBox(-2.4, -2.6, 3.1, 1.0, 2.6, 4.4);
+    for (const int side : {2, 3}) {
+        const double y = side == 2 ? 2.6 : -2.6;
+        cabin.faces[size_t(side)].decals.push_back(
+            {kPaceGlass, {body(-2.2, y, 4.2), body(0.8, y, 4.2), body(0.8, y, 3.3), body(-2.2, y, 3.3)}});
+    }
+    cabin.faces[4].decals.push_back({ART_KERB_RED, {body(-2.4, 0.45, 4.4), body(1.0, 0.45, 4.4),
+                                                    body(1.0, -0.45, 4.4), body(-2.4, -0.45, 4.4)}});
+    std::vector<Solid> solids = {
+        core,
+        cabin,
+        taper({1.0, -2.6, 2.6, 3.1, 4.4}, {3.4, -2.6, 2.6, 3.1, 3.2}, kPaceGlass, false),   // windscreen
+        taper({-4.6, -2.6, 2.6, 3.1, 3.2}, {-2.4, -2.6, 2.6, 3.1, 4.4}, kPaceGlass, false), // rear window
+        box(-0.9, 0.05, 4.4, -0.3, 1.9, 4.7, ART_KERB_RED), // the light bar: red left, blue right
+        box(-0.9, -1.9, 4.4, -0.3, -0.05, 4.7, ART_SKY + 2),
+    };
+    for (const Solid& s : paceSide()) {
+        solids.push_back(s);
+        solids.push_back(mirrored(s));
+    }
+    return solids;
+}
+
+} // namespace
+
+ObjectFile artPaceCar() {
+    DlBuilder b;
+    std::vector<Leaf> leaves;
+    std::vector<int32_t> items;
+    // Items 0-3: left front, right front, left rear, right rear.
+    for (int w = 0; w < 4; ++w) {
+        const bool rear = w >= 2;
+        const double y = (w % 2 ? -1 : 1) * (rear ? kPaceRearY : kPaceFrontY);
+        const Point at = {feet(rear ? kPaceRearX : kPaceFrontX, y, 0).x, feet(0, y, 0).y, wheelAt(w).z};
+        const Solid own = wheel(rear ? kRearWheel : kFrontWheel, ART_TYRE, ART_CONCRETE + 5, ART_CONCRETE + 1);
+        items.push_back(b.place(at.x, at.y, at.z, 0, 0, 0, emit(b, own)));
+        leaves.push_back(placedLeaf(items.back(), {moved(own, at)}));
+    }
+    for (const Solid& s : paceBody()) leaves.push_back(solidLeaf(b, s));
+    return b.file(b.items(bspTree(b, leaves), items));
 }

@@ -3,6 +3,7 @@
 // whole car stays within its polygon budget.
 #include "tools/mkdata/art.h"
 
+#include "graphics/dlbuild.h"
 #include "graphics/dlnode.h"
 #include "sim/damage.h"
 
@@ -114,6 +115,39 @@ TEST(ArtCar, EveryPartIsDrawnAndTheCarStaysWithinItsBudget) {
         for (int k = 0; k < 2; ++k)
             EXPECT_EQ(polygons(pieces, item(pieces, 2 * part + k)[DlPlaceNode::kChild]), n);
     }
+}
+
+// The pace car: its own model with four wheel items, separate objects
+// standing on the ground under its fenders, every solid reached from its
+// tree within the budget; the car set's first item draws it.
+TEST(ArtCar, ThePaceCarIsARoadCarOfItsOwnWithFourSeparateWheels) {
+    const ObjectFile pace = artPaceCar();
+    const int32_t* root = nodeAt(pace, pace.rootOffset);
+    ASSERT_EQ(root[DlItemsNode::kCount], 4) << "four wheels and nothing else";
+    std::set<int32_t> models;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const int32_t* place = item(pace, i);
+        ASSERT_EQ(dlKind(place[0]), uint32_t(DL_PLACE));
+        EXPECT_EQ(place[DlPlaceNode::kY] > 0, i % 2 == 0) << "left wheels at even items";
+        EXPECT_EQ(place[DlPlaceNode::kX] > 0, i < 2) << "front wheels first";
+        EXPECT_EQ(place[DlPlaceNode::kZ], dmgPlaceWheels(0).wheel[i].z) << "on the race car's ground";
+        models.insert(place[DlPlaceNode::kChild]);
+        EXPECT_EQ(polygons(pace, place[DlPlaceNode::kChild]), 16);
+    }
+    EXPECT_EQ(models.size(), 4u) << "each wheel its own object";
+    const int whole = polygons(pace, pace.rootOffset);
+    EXPECT_EQ(polygons(pace, root[DlItemsNode::kDefault]), whole) << "the wheels are inside the tree";
+    EXPECT_LE(whole, kCarPolygonBudget);
+    EXPECT_GE(whole, 64 + 6 * 15) << "wheels, body, cabin, glass, light bar";
+    EXPECT_NE(polygons(artCarBody(), artCarBody().rootOffset), whole);
+
+    const ObjectFile set = artCarSet();
+    ASSERT_EQ(set.subObjects.size(), 2u);
+    EXPECT_EQ(set.subObjects[1], "PACECAR");
+    const int32_t* first = nodeAt(set, nodeAt(set, set.rootOffset)[DlItemsNode::kItems]);
+    ASSERT_EQ(dlKind(first[0]), uint32_t(DL_GROUP));
+    EXPECT_EQ(first[DlGroupNode::kChildren], DlBuilder::subObject(1)) << "the pace car over its own model";
 }
 
 } // namespace

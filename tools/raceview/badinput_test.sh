@@ -30,7 +30,7 @@ row 2 '--cars takes a whole number from 0 to 39, not "-1"' -- $run --out "$w/sta
 row 2 '--seconds takes a number from 0 to 86400, not "0x"' -- $run --live --seconds 0x
 row 2 '--view takes cockpit, chase, tv1 or tv2, not tv3' -- $run --out "$w/start.png" --view tv3
 row 2 '--follow takes a whole number from 0 to 38, not "-2"' -- $run --out "$w/start.png" --follow -2
-row 2 'there is no car 12 in a field of 12' -- $run --out "$w/start.png" --view chase --follow 12
+row 2 'there is no car 13 in a field of 12' -- $run --out "$w/start.png" --view chase --follow 13
 row 1 'LAKEVIEW.scr could not be read' -- "$rv" --home "$w/cams" --out "$w/start.png" --view tv1
 row 2 '--pit-board takes a whole number from 1 to 9, not "10"' -- $run --out "$w/start.png" --pit-board 10
 row 1 "the pit board's art under ROL could not be loaded" -- "$rv" --home "$w/mark" --out "$w/start.png" --pit-board 3

@@ -4,6 +4,8 @@
 #include "presentation/raceview.h"
 
 #include "presentation/camera.h"
+#include "presentation/carmodels.h"
+#include "presentation/carset.h"
 
 #include "graphics/font.h"
 #include "graphics/spriteblit.h"
@@ -19,7 +21,9 @@
 #include "multiplayer/chatrace.h"
 #include "multiplayer/netrace.h"
 #include "shell/startup.h"
+#include "sim/car.h"
 #include "sim/pits.h"
+#include "sim/snapshots.h"
 #include "sim/racetick.h"
 #include "sim/worldstep.h"
 #include "sim/racelink.h"
@@ -34,6 +38,7 @@
 #include "graphics/palette.h"
 #include "resources/bitmaps.h"
 #include "graphics/present.h"
+#include "graphics/viewport.h"
 #include "graphics/viewproject_testing.h"
 #include "support/err.h"
 #include "platform/display/screen.h"
@@ -363,6 +368,98 @@ TEST_F(RaceView, TheWheelsRollWithTheCarAndTheFrontOnesSteer) {
         for (size_t k = 1; k < raceviewCars().size(); ++k) raceviewCars()[k].wheelAngle = 0;
         EXPECT_EQ(frameWith(0, 0).pixels, straight.pixels) << "straight again";
     }
+    EXPECT_EQ(errFlag, 0);
+    raceviewCloseDisplay();
+}
+
+// The race's field with the pace car on the track beside the followed car,
+// seen from its cockpit looking left: the pace car is drawn (slot 0 is part
+// of the field) on its own model - no team paint where it stands, unlike the
+// shared body in its place - and a turn of its wheels changes the pixels of
+// its wheels, low in the picture, on its own wheel nodes.
+TEST_F(RaceView, ThePaceCarIsDrawnOnItsOwnModelAndItsWheelsTurn) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 0, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    carResetModule();
+    snapModuleReset();
+    for (int slot = 0; slot < kCarSlots; ++slot) raceCar(slot)->lateral = kOffTrackLateral;
+    carSessionSetup().carCount = 2;
+    CarRecord& pace = *raceCar(0);
+    CarRecord& beside = *raceCar(1);
+    beside.distance = pace.distance = 300 * 6000;
+    beside.lateral = -9 * 6000;
+    const auto frame = [&](int32_t paceLateral, uint32_t spin) {
+        pace.lateral = paceLateral;
+        pace.wheelAngle = spin;
+        snapInitDrawn();
+        snapDrawnAll();
+        raceviewTakeFieldSnapshot();
+        raceviewDrawField(kRaceViewCockpit, 1, 0x31C71C72); // 70 degrees left
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return displayHeadlessScreen().lastPicture();
+    };
+    errClear();
+    const ScreenPicture off = frame(kOffTrackLateral, 0);
+    const ScreenPicture own = frame(9 * 6000, 0);
+    // Where the pace car stands in the picture: the pixels it changes.
+    std::vector<bool> car(size_t(640 * 480));
+    int carPixels = 0, carBottom = 0, ownPaint = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (own.at(x, y) != off.at(x, y)) {
+                car[size_t(y * 640 + x)] = true;
+                ++carPixels;
+                carBottom = y;
+                ownPaint += teamColours(own, x, y, x + 1, y + 1);
+            }
+    ASSERT_GT(carPixels, 5000) << "the pace car beside the cockpit";
+    EXPECT_EQ(ownPaint, 0) << "the pace car wears no team's paint";
+    const int wheelRows = carBottom - (carBottom - 200) / 3; // its lowest third
+    const auto changedBelow = [&](const ScreenPicture& p, int top) {
+        int n = 0;
+        for (int y = top; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) n += car[size_t(y * 640 + x)] && p.at(x, y) != own.at(x, y);
+        return n;
+    };
+    EXPECT_GT(changedBelow(frame(9 * 6000, 0x0CCCCCCDu), wheelRows), 40) << "its wheels turned";
+    EXPECT_EQ(frame(9 * 6000, 0).pixels, own.pixels) << "and back";
+
+    // The shared body in the pace car's place: another picture, in paint.
+    ObjSlot paceItem = objChildSlot(objGetItem(carSetObjects(), 0));
+    const DlNode model = objSlotModel(paceItem);
+    objSetSlotModel(paceItem, {carCurrentBody(), carCurrentBody()->root});
+    const ScreenPicture shared = frame(9 * 6000, 0);
+    objSetSlotModel(paceItem, model);
+    EXPECT_GT(changedBelow(shared, 0), carPixels / 4) << "the shared body looks otherwise";
+    int sharedPaint = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) sharedPaint += car[size_t(y * 640 + x)] && teamColours(shared, x, y, x + 1, y + 1);
+    EXPECT_GT(sharedPaint, 500);
+    EXPECT_EQ(errFlag, 0);
+    carResetModule();
+    snapModuleReset();
+    raceviewCloseDisplay();
+}
+
+// The car set loaded while another view is current (a tiny one here, as
+// before the race display exists) draws the same textured cars as one
+// loaded for the race display.
+TEST_F(RaceView, TheCarsPaintDoesNotDependOnTheViewCurrentAtTheLoad) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 12, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    const auto chase = [] {
+        raceviewDrawView(kRaceViewChase, 0, 0);
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return displayHeadlessScreen().lastPicture();
+    };
+    const ScreenPicture forTheDisplay = chase();
+    ASSERT_NE(viewPushViewport(0, 0, 2, 2), nullptr);
+    ASSERT_TRUE(raceviewLoadCarSet(&error)) << error;
+    viewPopViewport();
+    errClear();
+    EXPECT_EQ(chase().pixels, forTheDisplay.pixels);
     EXPECT_EQ(errFlag, 0);
     raceviewCloseDisplay();
 }

@@ -85,7 +85,8 @@ void usage(FILE* out) {
         "  --lateral FT     (--out) eye position across the track in feet (default: 0)\n"
         "  --heading DEG    look this many degrees left of the track direction\n"
         "  --car N          the eye in the cockpit of car N (0 = pole; live: 0 = the leader,\n"
-        "                   default the last car)\n"
+        "                   default the last car); N = --cars is the pace car ahead of the\n"
+        "                   pole (--out)\n"
         "  --view V         cockpit, chase, tv1 or tv2: the view that follows the car\n"
         "                   of --follow (default: cockpit; tv1 with --replay)\n"
         "  --follow N       the car the view follows, numbered as for --car\n"
@@ -244,7 +245,8 @@ int parse(int argc, char** argv, Args& a) {
         return 0; // --follow counts the cars of the replay's frame
     }
     if (a.follow >= 0) a.car = a.follow;
-    if (a.car >= a.cars) {
+    const bool paceCar = !a.live && a.cars > 0 && a.car == a.cars; // the grid's pace car
+    if (a.car >= a.cars && !paceCar) {
         std::fprintf(stderr, "raceview: there is no car %d in a field of %d\n", a.car, a.cars);
         return 2;
     }
