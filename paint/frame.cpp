@@ -6,6 +6,7 @@
 #include "paint/decals.h"
 #include "paint/palettegadget.h"
 #include "paint/palettewindow.h"
+#include "paint/preview.h"
 #include "paint/selection.h"
 #include "paint/textdlg.h"
 #include "paint/view.h"
@@ -21,6 +22,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -56,6 +58,7 @@ enum Command : int {
     cmFlipHorizontal = 9170,
     cmFlipVertical = 9171,
     cmColourWindow = 9144,
+    cmPreviewWindow = 9145,
 };
 
 struct TurnEntry {
@@ -107,6 +110,7 @@ const std::pair<int, const char*> kHints[] = {
     {cmClearBody, "Clears the body colors"},
     {cmClearDecals, "Clears all decals"},
     {cmColourWindow, "Displays/Hides the color palette"},
+    {cmPreviewWindow, "Displays/Hides the 3D preview window"},
     {9149, "Sets the line width to one pixel"},
     {9150, "Sets the pixel size to two pixels"},
     {9151, "Sets the brush size to three pixels"},
@@ -151,6 +155,8 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
     panels_ = new PanelBar(&canvas_->palette(), nullptr);
     shades_ = new ShadeBar(&canvas_->palette(), nullptr);
     colours_ = new PaletteWindow(&canvas_->palette(), this);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    preview_ = new PreviewFrame(kPreviewFolder, &canvas_->palette(), screen ? screen->size() : QSize(), this);
 
     QWidget* client = new QWidget;
     QVBoxLayout* column = new QVBoxLayout(client);
@@ -178,6 +184,7 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
     connect(colours_, &PaletteWindow::colourChosen, palette_, &PaletteGadget::colourChosen);
     connect(colourGadget_, &ColorGadget::clicked, this, [this] { action(cmColourWindow)->trigger(); });
     connect(colours_, &FloatingFrame::visibilityChanged, this, &PintoraFrame::followCanvas);
+    connect(preview_, &FloatingFrame::visibilityChanged, this, &PintoraFrame::followCanvas);
     const auto bodyCommand = [this](auto command) {
         return [this, command](int id) {
             if (helpTaken(id)) return;
@@ -310,6 +317,11 @@ void PintoraFrame::buildMenusAndGadgets() {
     QAction* colours = addCommand(window, cmColourWindow, "&Colors", QKeySequence("Ctrl+O"),
                                   [this] { colours_->setVisible(!colours_->isVisible()); });
     colours->setCheckable(true);
+    QAction* preview = addCommand(window, cmPreviewWindow, "&Preview", QKeySequence("Ctrl+P"),
+                                  [this] { preview_->setVisible(!preview_->isVisible()); });
+    preview->setCheckable(true);
+    // The key works from the floating windows too.
+    preview->setShortcutContext(Qt::ApplicationShortcut);
 
     // F1 asks for the help's index, Shift+F1 enters help mode, Escape leaves it.
     QAction* index = new QAction(this);
@@ -383,6 +395,8 @@ void PintoraFrame::followCanvas() {
     panels_->follow(*canvas_);
     shades_->follow(*canvas_);
     action(cmColourWindow)->setChecked(colours_->isVisible());
+    action(cmPreviewWindow)->setChecked(preview_->isVisible());
+    preview_->SetPaintTexture(canvas_->model().texture);
     colourGadget_->SetColor(canvas_->currentColour());
     colourGadget_->update();
     action(cmFileSave)->setEnabled(canvas_->dirty() || document_.path().empty());
@@ -575,6 +589,8 @@ void PintoraFrame::showEvent(QShowEvent* e) {
     const QRect f = frameGeometry();
     colours_->move(f.right() + 1 - f.width() / 32 - colours_->width(), f.bottom() + 1 - f.height() / 16 - colours_->height());
     colours_->show();
+    // The preview waits, hidden, at the frame's top left.
+    preview_->move(f.left() + 20, f.top() + 20);
 }
 
 void PintoraFrame::closeEvent(QCloseEvent* e) {

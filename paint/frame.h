@@ -24,10 +24,13 @@ class PintoraWindowView;
 class PaletteGadget;
 class ColorGadget;
 class PaletteWindow;
+class PreviewFrame;
 class PanelBar;
 class ShadeBar;
 
 inline constexpr char kPintoraTitle[] = "ZOLT Zaruzu Pintora";
+// The folder of the 3D preview's car, against the current folder.
+inline constexpr char kPreviewFolder[] = "pintorad";
 
 class PintoraFrame : public QMainWindow {
     Q_OBJECT
@@ -52,6 +55,7 @@ class PintoraFrame : public QMainWindow {
     ColorGadget& currentColourGadget() { return *colourGadget_; }
     ShadeBar& shadeBar() { return *shades_; }
     PaletteWindow& paletteWindow() { return *colours_; }
+    PreviewFrame& previewWindow() { return *preview_; }
 
   protected:
     void closeEvent(QCloseEvent*) override;
@@ -93,6 +97,7 @@ class PintoraFrame : public QMainWindow {
     PanelBar* panels_ = nullptr;
     ShadeBar* shades_ = nullptr;
     PaletteWindow* colours_ = nullptr;
+    PreviewFrame* preview_ = nullptr;
     bool placed_ = false;
     PaintHelp help_;
     QAction* leaveHelp_ = nullptr;

@@ -30,10 +30,12 @@ def find(w, h, pixel, colour):
 
 
 def canvas_origin(w, h, pixel):
-    """The window point of sheet pixel (0, 0)."""
+    """The window point of sheet pixel (0, 0). The canvas is the leftmost
+    ink; the 3D preview's car, right of the frame, may show ink too."""
     ink = find(w, h, pixel, INK)
     assert ink, 'no canvas in the picture'
-    return min(x for x, _ in ink) - FIRST_INK[0], min(y for _, y in ink) - FIRST_INK[1]
+    left = min(x for x, _ in ink)
+    return left - FIRST_INK[0], min(y for x, y in ink if x < left + 420) - FIRST_INK[1]
 
 
 def read_car(path):

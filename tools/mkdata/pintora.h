@@ -1,5 +1,6 @@
 // The paint program's data (docs/paint.md): the car template picture
-// pintorad/CARSHEET.BMP and a new car pintorad/SAMPLE.CAR to open.
+// pintorad/CARSHEET.BMP, a new car pintorad/SAMPLE.CAR to open, and the 3D
+// preview's car: pintorad/ROADCAR.3DO, CARS.3DO and PAINTCAR.MIP.
 #pragma once
 
 #include "tools/mkdata/mkdata.h"
