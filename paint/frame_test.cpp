@@ -25,15 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The application lives to the end of the process: destroyed among the
-// static objects it would outlive Qt's own.
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "paint_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
+QApplication& app() { return paintTestApp(); }
 
 struct FrameTest : ::testing::Test {
     PaintTempDir temp;

@@ -1,6 +1,8 @@
-// Helpers of the paint tests: a fresh folder that goes with the test, and
-// files written and read back whole.
+// Helpers of the paint tests: the application, a fresh folder that goes
+// with the test, and files written and read back whole.
 #pragma once
+
+#include <QApplication>
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +10,16 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+// The application lives to the end of the process: destroyed among the
+// static objects it would outlive Qt's own.
+inline QApplication& paintTestApp() {
+    static int argc = 1;
+    static char name[] = "paint_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
+}
 
 struct PaintTempDir {
     std::filesystem::path path;
