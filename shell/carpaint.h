@@ -59,6 +59,9 @@ struct CarColour {
     int32_t value = 0;
     bool operator==(const CarColour&) const = default;
 };
+// A new car's colour table: the 18 body panels in panel order, each in the
+// default body colour.
+std::vector<CarColour> carSetNewColours();
 
 // Level n's size by the file's halving rule (n from 0).
 int32_t carLevelWidth(int32_t width, int32_t level);
