@@ -7,6 +7,8 @@
 #include "support/file.h"
 #include "support/os.h"
 
+#include <utility>
+
 CarViewer::CarViewer(const std::string& folder) : frame_(kFrameWidth, kFrameHeight) {
     frame_.Fill(kClearColour);
     char back[osMaxDir + 1] = {};
@@ -44,14 +46,7 @@ void CarViewer::Draw() {
     const uint32_t detail = detailWord();
     if (decals_) detailOn(-1);
     else detailOff(-1);
-    TurntableView view;
-    view.carX = kCarX;
-    view.carY = kCarY;
-    view.carZ = kCarZ;
-    view.heading = rotation_;
-    view.tilt = tilt_;
-    view.distance = distance_;
-    turntableDraw(carItem_, view);
+    turntableDraw(carItem_, {kCarX, kCarY, kCarZ, rotation_, tilt_, distance_});
     detailSetWord(detail);
     if (before) viewSelectViewport(before);
     errClear();
@@ -71,10 +66,12 @@ void CarViewer::SetZoom(int32_t pos, int32_t range) {
 
 bool CarViewer::SetPaintTexture(const MipTexture& texture) {
     if (!HasCar() || texture.width != texture_->width || texture.height != texture_->height ||
-        texture.levels != texture_->levels || texture.pixels.size() != texture_->pixels.size())
+        texture.levelCount() != texture_->levelCount())
         return false;
-    if (texture.pixels == texture_->pixels && texture.flatColour == texture_->flatColour) return false;
-    texture_->pixels = texture.pixels;
-    texture_->flatColour = texture.flatColour;
+    // The texel scale is the car's, set when its object bound the texture.
+    MipTexture worn = texture;
+    worn.texelScale = texture_->texelScale;
+    if (worn == *texture_) return false;
+    *texture_ = std::move(worn);
     return true;
 }

@@ -44,7 +44,7 @@ class CarViewer {
     int32_t Tilt() const { return tilt_; }
     int32_t Distance() const { return distance_; }
     // The car wears texture from now on: true when it differs from the one
-    // it wore. A texture of another size or level layout is not taken.
+    // it wore. A texture of another size or level count is not taken.
     bool SetPaintTexture(const MipTexture& texture);
     // Whether the renderer's detail features (the car's decals among them)
     // are on while the car is drawn; on from the start.

@@ -8,6 +8,7 @@
 #include "paint/frame.h"
 #include "paint/paint_testing.h"
 #include "paint/preview.h"
+#include "paint/view.h"
 #include "paint/sheet.h"
 #include "platform/fs/dosfs.h"
 #include "support/lib.h"
@@ -244,8 +245,27 @@ TEST_F(PreviewOnData, ATextureOfAnotherSizeIsNotTaken) {
     other.height /= 2;
     EXPECT_FALSE(viewer.SetPaintTexture(other));
     other = canvas.model().texture;
-    other.pixels.pop_back();
+    other.levels.pop_back();
     EXPECT_FALSE(viewer.SetPaintTexture(other));
+}
+
+} // namespace
+
+namespace {
+
+// An opened car's texture has the file's level layout, not the new car's.
+TEST_F(PreviewOnData, AFillOfTheNoseOnAnOpenedCarShowsInThePreview) {
+    PintoraFrame frame(sheetTemplate(), palette);
+    ASSERT_TRUE(frame.OpenCar(std::string(TORVA_DATA_DIR) + "/pintorad/SAMPLE.CAR"));
+    PreviewFrame& window = frame.previewWindow();
+    frame.action(9145)->trigger();
+    const QImage before = window.preview().picture();
+    frame.canvas().SetColor(130);
+    ASSERT_TRUE(frame.canvas().SelectTool(1902));
+    frame.canvas().MouseDown({120, 200}); // inside the nose's panel 9114
+    frame.canvas().MouseUp(true);
+    frame.view().canvasChanged();
+    EXPECT_GT(differing(before, window.preview().picture()).size(), 20u);
 }
 
 } // namespace
