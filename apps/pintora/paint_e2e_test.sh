@@ -220,7 +220,7 @@ shown = {frame_point(x, y, h - 109) for x, y in moved}
 away = [p for p in shown if not any((p[0], p[1] + d) in nose for d in (-1, 0, 1))]
 assert not away, ('changed away from the nose', len(away), 'of', len(shown), sorted(away)[:5])
 assert len(shown) * 10 >= len(nose) * 8, ('the nose did not change whole', len(shown), 'of', len(nose))
-print('Pintora.PreviewEndToEnd: the fill of the nose turned the preview\'s car colour 130 in its nose only (%d pixels)'
+print('Pintora.EndToEnd: the fill of the nose turned the preview\'s car colour 130 in its nose only (%d pixels)'
       % len(moved))
 PY
 
