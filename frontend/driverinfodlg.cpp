@@ -13,7 +13,6 @@
 
 #include "graphics/detail.h"
 #include "graphics/display.h"
-#include "graphics/dlrender.h"
 #include "graphics/view.h"
 #include "platform/fs/dosfs.h"
 #include "platform/ui/controls.h"
@@ -28,7 +27,6 @@
 #include "sim/roster.h"
 #include "support/err.h"
 #include "support/file.h"
-#include "support/fxmath.h"
 #include "support/lib.h"
 
 #include <QGuiApplication>
@@ -53,10 +51,9 @@ constexpr int kNicknameChars = 9;
 constexpr int kHometownChars = 29;
 
 // The preview: the camera's base distance, its first tilt (25 of 90
-// degrees) and zoom (step 7 of 100), where the car stands before it, the
-// picture's clear colour, and the turn of each 50 ms tick.
+// degrees) and zoom (step 7 of 100), the picture's clear colour, and the
+// turn of each 50 ms tick.
 constexpr int32_t kPreviewBaseDistance = 90000;
-constexpr int32_t kPreviewCarX = 0, kPreviewCarY = 0, kPreviewCarZ = 0;
 constexpr uint8_t kPreviewClearColour = 39;
 constexpr int kPreviewPeriod = 50;
 constexpr int32_t kPreviewStep = 3;
@@ -96,18 +93,6 @@ void replaceLine(TListBox* list, int position, const QString& text) {
 }
 
 } // namespace
-
-uint32_t driverPreviewHeading(uint32_t a, uint32_t b) {
-    return a * (0x80000000u / (b / 2)) - 0x80000000u;
-}
-
-int32_t driverPreviewTilt(int32_t a, int32_t b) {
-    return -(a * ((int32_t{1} << 30) / b));
-}
-
-int32_t driverPreviewDistance(int32_t a, int32_t b) {
-    return kPreviewBaseDistance + (20 * b - 2 * a) * int32_t(uint32_t(a) / 2);
-}
 
 int driverPreviewScale(int32_t w, int32_t h, int32_t roomW, int32_t roomH) {
     int n = 100;
@@ -174,18 +159,11 @@ void torvaDriverInfoDlg::Preview::Render() {
     const uint32_t detail = detailWord();
     detailOn(-1);
     carSetModelWheels(1, tyreMaker_);
-    const int32_t d = driverPreviewDistance(7, 100);
-    const BinaryAngle tilt = BinaryAngle(driverPreviewTilt(25, 90));
-    const int32_t x = int32_t(int64_t(d) * fxCos(tilt) >> 30);
-    const int32_t z = int32_t(-(int64_t(d) * fxSin(tilt) >> 30));
-    if (viewPushCamera(x, 0, z, 0x80000000u, tilt, 0)) {
-        if (viewPushObject(kPreviewCarX, kPreviewCarY, kPreviewCarZ, driverPreviewHeading(uint32_t(angle_), 360), 0,
-                           0)) {
-            dlDrawObject(car_);
-            viewPop();
-        }
-        viewPop();
-    }
+    TurntableView turntable;
+    turntable.heading = turntableHeading(uint32_t(angle_), 360);
+    turntable.tilt = turntableTilt(25, 90);
+    turntable.distance = turntableDistance(kPreviewBaseDistance, 7, 100);
+    turntableDraw(car_, turntable);
     detailSetWord(detail);
     if (main) viewSelectViewport(main);
     picture_ = view_->Image();

@@ -66,12 +66,6 @@ bool driverInfoReadOnly(int32_t phase, bool multiplayer);
 // An entry's list line: "#<car number> - <name>".
 std::string driverInfoEntryText(int slot);
 
-// The preview camera: a heading of a of a circle of b (180 of 360 turns the
-// car nose on to the camera), a tilt of a of a right angle b (looking down),
-// and the camera's distance for zoom step a of scale b.
-uint32_t driverPreviewHeading(uint32_t a, uint32_t b);
-int32_t driverPreviewTilt(int32_t a, int32_t b);
-int32_t driverPreviewDistance(int32_t a, int32_t b);
 // The percentage (100 down to 1) at which a picture of w x h fits a room of
 // roomW x roomH.
 int driverPreviewScale(int32_t w, int32_t h, int32_t roomW, int32_t roomH);

@@ -40,21 +40,6 @@ TEST(DriverInfoRules, OnlyAWeekendNotYetUnderWayOfOurOwnIsEditable) {
         EXPECT_EQ(driverInfoReadOnly(c.phase, c.multiplayer), c.readOnly) << c.phase << " " << c.multiplayer;
 }
 
-TEST(DriverInfoRules, ThePreviewCameraFromItsSteps) {
-    struct Heading {
-        uint32_t a, b, want;
-    } headings[] = {{180, 360, 0xFFFFFF80u}, {0, 360, 0x80000000u}, {90, 360, 0xBFFFFFC0u}, {1, 2, 0}};
-    for (const Heading& c : headings) EXPECT_EQ(driverPreviewHeading(c.a, c.b), c.want) << c.a << " of " << c.b;
-    struct Step {
-        int32_t a, b, want;
-    } tilts[] = {{25, 90, -298261600}, {0, 90, 0}, {90, 90, -1073741760}}, zooms[] = {{7, 100, 95958},
-                                                                                        {0, 100, 90000},
-                                                                                        {1, 100, 90000},
-                                                                                        {2, 100, 91996}};
-    for (const Step& c : tilts) EXPECT_EQ(driverPreviewTilt(c.a, c.b), c.want) << c.a << " of " << c.b;
-    for (const Step& c : zooms) EXPECT_EQ(driverPreviewDistance(c.a, c.b), c.want) << c.a << " of " << c.b;
-}
-
 TEST(DriverInfoRules, ThePreviewShrinksByPercentsUntilItFits) {
     struct Case {
         int32_t w, h, roomW, roomH;

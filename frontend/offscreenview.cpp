@@ -8,8 +8,6 @@
 #include "support/file.h"
 #include "support/lib.h"
 
-#include <algorithm>
-
 QList<QRgb> offscreenColours() {
     uint8_t palette[768] = {};
     ImageBuffer none{};
@@ -24,38 +22,11 @@ QList<QRgb> offscreenColours() {
 }
 
 OffscreenView::OffscreenView(int32_t width, int32_t height)
-    : width_(width), height_(height), stride_((width + 3) & ~3), colours_(offscreenColours()) {
-    if (width < 2 || height < 2) return;
-    pixels_.assign(size_t(stride_) * size_t(height), 0);
-    saved_ = gfxDisplay();
-    if (gfxPushRenderSize(height, width) != 0) return;
-    renderSizePushed_ = true;
-    gfxSetFrame(pixels_.data(), width, height, stride_, 100);
-    viewInitViewports();
-    spanBuildClipTables();
-    viewport_ = viewPushViewport(0, 0, width, height);
-}
-
-OffscreenView::~OffscreenView() {
-    if (viewport_) {
-        viewSelectViewport(viewport_);
-        viewPopViewport();
-    }
-    if (!renderSizePushed_) return;
-    gfxSetFrame(saved_.framePixels, saved_.width, saved_.height, saved_.stride, saved_.aspectPercent);
-    gfxPopRenderSize();
-    viewInitViewports();
-    spanBuildClipTables();
-    errClear();
-}
-
-void OffscreenView::Fill(uint8_t colour) {
-    std::fill(pixels_.begin(), pixels_.end(), colour);
-}
+    : OffscreenFrame(width, height), colours_(offscreenColours()) {}
 
 QImage OffscreenView::Image() const {
-    if (pixels_.empty()) return {};
-    QImage frame(pixels_.data(), width_, height_, stride_, QImage::Format_Indexed8);
+    if (Pixels().empty()) return {};
+    QImage frame(Pixels().data(), Width(), Height(), Stride(), QImage::Format_Indexed8);
     frame.setColorTable(colours_);
     return frame.convertToFormat(QImage::Format_RGB32);
 }

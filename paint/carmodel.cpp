@@ -2,7 +2,6 @@
 #include "paint/carmodel.h"
 
 #include "paint/sheet.h"
-#include "shell/carpaintset.h"
 
 
 PaintCarModel paintNewCarModel() {

@@ -7,6 +7,7 @@
 #include "paint/decals.h"
 #include "paint/palettegadget.h"
 #include "paint/palettewindow.h"
+#include "paint/preview.h"
 #include "paint/selection.h"
 #include "paint/textdlg.h"
 #include "paint/view.h"
@@ -23,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -61,6 +63,7 @@ enum Command : int {
     cmCrewWindow = 9147,
     cmClearSuits = 9132,
     cmClearHelmet = 9133,
+    cmPreviewWindow = 9145,
 };
 
 struct TurnEntry {
@@ -115,6 +118,7 @@ const std::pair<int, const char*> kHints[] = {
     {cmCrewWindow, "Displays/Hides the helmet window"},
     {cmClearSuits, "Clears the suit colors"},
     {cmClearHelmet, "Clears the helmet colors"},
+    {cmPreviewWindow, "Displays/Hides the 3D preview window"},
     {9149, "Sets the line width to one pixel"},
     {9150, "Sets the pixel size to two pixels"},
     {9151, "Sets the brush size to three pixels"},
@@ -160,6 +164,8 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
     shades_ = new ShadeBar(&canvas_->palette(), nullptr);
     colours_ = new PaletteWindow(&canvas_->palette(), this);
     crew_ = new PitCrewAndHelmetFrame(this, &canvas_->palette());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    preview_ = new PreviewFrame(kPreviewFolder, &canvas_->palette(), screen ? screen->size() : QSize(), this);
 
     QWidget* client = new QWidget;
     QVBoxLayout* column = new QVBoxLayout(client);
@@ -187,6 +193,7 @@ PintoraFrame::PintoraFrame(std::vector<uint8_t> templatePixels, const std::array
     connect(colours_, &PaletteWindow::colourChosen, palette_, &PaletteGadget::colourChosen);
     connect(colourGadget_, &ColorGadget::clicked, this, [this] { action(cmColourWindow)->trigger(); });
     connect(colours_, &FloatingFrame::visibilityChanged, this, &PintoraFrame::followCanvas);
+    connect(preview_, &FloatingFrame::visibilityChanged, this, &PintoraFrame::followCanvas);
     const auto bodyCommand = [this](auto command) {
         return [this, command](int id) {
             if (helpTaken(id)) return;
@@ -329,6 +336,11 @@ void PintoraFrame::buildMenusAndGadgets() {
     addCommand(window, cmCrewWindow, "Pit Crew and &Helmet", QKeySequence("Ctrl+H"),
                [this] { crew_->setVisible(!crew_->isVisible()); })
         ->setCheckable(true);
+    QAction* preview = addCommand(window, cmPreviewWindow, "&Preview", QKeySequence("Ctrl+P"),
+                                  [this] { preview_->setVisible(!preview_->isVisible()); });
+    preview->setCheckable(true);
+    // The key works from the floating windows too.
+    preview->setShortcutContext(Qt::ApplicationShortcut);
 
     // F1 asks for the help's index, Shift+F1 enters help mode, Escape leaves it.
     QAction* index = new QAction(this);
@@ -430,6 +442,8 @@ void PintoraFrame::followCanvas() {
     shades_->follow(*canvas_);
     action(cmColourWindow)->setChecked(colours_->isVisible());
     action(cmCrewWindow)->setChecked(crew_->isVisible());
+    action(cmPreviewWindow)->setChecked(preview_->isVisible());
+    preview_->SetPaintTexture(canvas_->model().texture);
     colourGadget_->SetColor(canvas_->currentColour());
     colourGadget_->update();
     action(cmFileSave)->setEnabled(canvas_->dirty() || document_.path().empty());
@@ -635,6 +649,8 @@ void PintoraFrame::showEvent(QShowEvent* e) {
     colours_->move(f.right() + 1 - f.width() / 32 - colours_->width(), f.bottom() + 1 - f.height() / 16 - colours_->height());
     colours_->show();
     crew_->move(f.left() + 40, f.top() + 40);
+    // The preview waits, hidden, at the frame's top left.
+    preview_->move(f.left() + 20, f.top() + 20);
 }
 
 void PintoraFrame::closeEvent(QCloseEvent* e) {

@@ -24,12 +24,15 @@ class PintoraWindowView;
 class PaletteGadget;
 class ColorGadget;
 class PaletteWindow;
+class PreviewFrame;
 class PanelBar;
 class ShadeBar;
 class PitCrewAndHelmetFrame;
 struct CrewPictures;
 
 inline constexpr char kPintoraTitle[] = "ZOLT Zaruzu Pintora";
+// The folder of the 3D preview's car, against the current folder.
+inline constexpr char kPreviewFolder[] = "pintorad";
 
 class PintoraFrame : public QMainWindow {
     Q_OBJECT
@@ -60,6 +63,7 @@ class PintoraFrame : public QMainWindow {
     // A crew or helmet region changed in the pit crew window: the car's
     // colour table takes it and the car is changed.
     void CrewRegionChanged(int32_t region, int32_t colour);
+    PreviewFrame& previewWindow() { return *preview_; }
 
   protected:
     void closeEvent(QCloseEvent*) override;
@@ -106,6 +110,7 @@ class PintoraFrame : public QMainWindow {
     ShadeBar* shades_ = nullptr;
     PaletteWindow* colours_ = nullptr;
     PitCrewAndHelmetFrame* crew_ = nullptr;
+    PreviewFrame* preview_ = nullptr;
     bool placed_ = false;
     PaintHelp help_;
     QAction* leaveHelp_ = nullptr;

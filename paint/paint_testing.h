@@ -20,6 +20,16 @@
 #include <iterator>
 #include <vector>
 
+// The application lives to the end of the process: destroyed among the
+// static objects it would outlive Qt's own.
+inline QApplication& paintTestApp() {
+    static int argc = 1;
+    static char name[] = "paint_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
+}
+
 struct PaintTempDir {
     std::filesystem::path path;
     PaintTempDir() {
@@ -63,16 +73,6 @@ inline std::array<uint32_t, 256> paintTestPalette() {
     }
     set(kLoneColour, 63, 63, 63);
     return sheetPalette(game.data());
-}
-
-// The application lives to the end of the process: destroyed among the
-// static objects it would outlive Qt's own.
-inline QApplication& paintTestApp() {
-    static int argc = 1;
-    static char name[] = "paint_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
 }
 
 // A left click in the widget's middle.

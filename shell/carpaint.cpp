@@ -1,6 +1,8 @@
 // The car paint file, written and read field by field (see carpaint.h).
 #include "shell/carpaint.h"
 
+#include "graphics/carsheet.h"
+
 #include <cstring>
 
 namespace {
@@ -159,4 +161,11 @@ bool carPaintFileLoad(const uint8_t* data, size_t size, DriverEntry& driver,
     colours = std::move(c);
     texture = std::move(t);
     return true;
+}
+
+std::vector<CarColour> carSetNewColours() {
+    std::vector<CarColour> colours;
+    for (const int32_t region : carPanelRegions()) colours.push_back({region, kDefaultBodyColour});
+    for (int s = 0; s < kCrewSlotCount; ++s) colours.push_back({kFirstCrewRegion + s, kDefaultBodyColour});
+    return colours;
 }

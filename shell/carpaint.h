@@ -59,6 +59,13 @@ struct CarColour {
     int32_t value = 0;
     bool operator==(const CarColour&) const = default;
 };
+// The pit crew's suits (three areas each, ten suits) and the driver's
+// helmet (eight areas): 38 slots, slot s kept as region 48 + s.
+inline constexpr int32_t kFirstCrewRegion = 48;
+inline constexpr int kCrewSlotCount = 38;
+// A car's colour table: the 18 body panels in panel order, then the crew
+// regions 48-85 in order, each in the default body colour.
+std::vector<CarColour> carSetNewColours();
 
 // Level n's size by the file's halving rule (n from 0).
 int32_t carLevelWidth(int32_t width, int32_t level);

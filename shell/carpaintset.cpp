@@ -169,13 +169,6 @@ bool carSetWritable() {
 
 } // namespace
 
-std::vector<CarColour> carSetNewColours() {
-    std::vector<CarColour> colours;
-    for (const int32_t region : carPanelRegions()) colours.push_back({region, kDefaultBodyColour});
-    for (int s = 0; s < kCrewSlotCount; ++s) colours.push_back({kFirstCrewRegion + s, kDefaultBodyColour});
-    return colours;
-}
-
 std::vector<uint8_t> carSetCarObject(const std::vector<CarColour>& colours) {
     DlBuilder b;
     ObjectFile car = b.file(b.end());

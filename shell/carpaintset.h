@@ -28,13 +28,6 @@ struct DriverCarFiles;
 // missing or the new bytes would not fill it exactly.
 bool carSetPatchArchive(std::vector<uint8_t>& archive, int32_t textureIndex, const std::vector<CarColour>& colours,
                         const MipTexture& texture, std::string* why);
-// The pit crew's suits (three areas each, ten suits) and the driver's
-// helmet (eight areas): 38 slots, slot s kept as region 48 + s.
-inline constexpr int32_t kFirstCrewRegion = 48;
-inline constexpr int kCrewSlotCount = 38;
-// A car's colour table: the 18 body panels in panel order, then the crew
-// regions 48-85 in order, each in the default body colour.
-std::vector<CarColour> carSetNewColours();
 // The "<name>.3DO" member of a car: an empty object whose body carries the
 // colour table at byte 36.
 std::vector<uint8_t> carSetCarObject(const std::vector<CarColour>& colours);

@@ -5,8 +5,12 @@
 # opened again, differs from the original exactly inside the stroke's and the
 # fill's areas, and its texture's smaller levels change only over the changed
 # texels. Undo then takes the fill back, and the car saved again lacks it.
-# Then Ctrl+H shows the pit crew window, a suit picture recolours the crew,
-# and the car saved and opened again keeps the crew's colours.
+# Ctrl+P then shows the 3D preview, and a fill of the nose turns the
+# preview's car that colour where the nose is and nowhere else (the nose's
+# place: where the car's preview before and after, each saved and opened
+# afresh with --screenshot, differs); Ctrl+P hides it again. Then Ctrl+H
+# shows the pit crew window, a suit picture recolours the crew, and the car
+# saved and opened again keeps the crew's colours.
 # usage: paint_e2e_test.sh BINDIR DATA
 set -eu
 name=Pintora.EndToEnd
@@ -145,6 +149,87 @@ assert runs(after, 0, 1) > runs(after, 1, 0), 'the piece of the stroke does not 
 assert runs(before, 1, 0) > runs(before, 0, 1), 'the stroke did not run across before'
 print('Pintora.EndToEnd: the band across the stroke turned a quarter and was put down in its place')
 PY
+
+# Ctrl+P shows the 3D preview window: the program's window 445 pixels wide (the picture's
+# 320, the sliders' 125).
+preview=
+findPreview() {
+    preview=
+    for w in $(xdotool search --onlyvisible --pid "$game" 2>/dev/null); do
+        if xdotool getwindowgeometry "$w" | grep -q 'Geometry: 445x'; then preview=$w; fi
+    done
+    [ -n "$preview" ]
+}
+findPreview && fail "the preview is shown before Ctrl+P"
+cp "$car" "$dir/before-nose.car"
+xdotool key ctrl+p
+await 10 findPreview || fail "Ctrl+P did not show the preview window"
+# It stands over the frame's top left; moved to the screen's lower right, it leaves the canvas free.
+xdotool windowmove "$preview" 579 419
+sleep 0.5
+import -window "$preview" "$dir/before.png"
+
+# Colour 130 again (the click takes the keys back to the frame), then the
+# fill tool (F) inside the nose's panel 9114 at sheet (120, 200).
+xdotool mousemove --window "$window" "$3" "$4" click 1
+xdotool key f
+xdotool mousemove --window "$window" $(at 120 200) click 1
+await 10 'import -window "$preview" "$dir/after.png" && ! cmp -s "$dir/before.png" "$dir/after.png"' ||
+    fail "the preview did not change after the fill"
+sleep 0.5
+import -window "$preview" "$dir/after.png"
+# The nose's place in the preview: where the car before and after the fill,
+# as saved, differ in the preview that --screenshot shows at the right
+# of the frame, each car opened afresh.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key ctrl+s
+await 10 '! cmp -s "$car" "$dir/before-nose.car"' || fail "Save did not write the car"
+sleep 0.5
+for f in before-nose car; do
+    QT_QPA_PLATFORM=offscreen "$bin/pintora" --home "$dir/home" --screenshot "$dir/$f-shot.png" "$dir/$f.car" ||
+        fail "pintora --screenshot $f.car"
+done
+
+PYTHONPATH=$here /usr/bin/python3 - "$dir/before.png" "$dir/after.png" "$dir/home/pintorad/CARSHEET.BMP" \
+    "$dir/before-nose-shot.png" "$dir/car-shot.png" <<'PY' || fail "the preview changed elsewhere"
+import sys
+import sheetshot
+w, h, before = sheetshot.load(sys.argv[1])
+_, _, after = sheetshot.load(sys.argv[2])
+sw, sh, original = sheetshot.load(sys.argv[4])
+_, _, saved = sheetshot.load(sys.argv[5])
+# The screenshot's preview window stands at its right edge, at its top, on
+# black below it; its picture may be of another height (the screen's shape),
+# so both pictures are compared in the car's own 320 x 200 frame.
+left = sw - w
+side = next((y for y in range(sh) if original(left + 1, y) == (0, 0, 0)), sh)
+def frame_point(x, y, height):
+    return x - 10, (y - 10) * 200 // height
+changed = [(x, y) for y in range(10, side - 99) for x in range(10, 330)
+           if original(left + x, y) != saved(left + x, y)]
+nose = {frame_point(x, y, side - 109) for x, y in changed}
+# The renderer shades the texture: the nose shows the colours the saved
+# car's nose shows.
+shades = {saved(left + x, y) for x, y in changed}
+assert nose, 'the saved car\'s preview shows no change'
+# The picture stands at (10, 10), 320 wide, as high as the window leaves it.
+PICTURE = (10, 10, 330, h - 99)
+moved = [(x, y) for y in range(h) for x in range(w) if before(x, y) != after(x, y)]
+assert len(moved) > 50, ('too little of the car changed', len(moved))
+stray = [p for p in moved if not (PICTURE[0] <= p[0] < PICTURE[2] and PICTURE[1] <= p[1] < PICTURE[3])]
+assert not stray, ('the window changed outside the picture', stray[:5])
+wrong = [p for p in moved if after(*p) not in shades]
+assert len(wrong) * 5 < len(moved), ('the change is not the fill colour', len(wrong), 'of', len(moved))
+shown = {frame_point(x, y, h - 109) for x, y in moved}
+away = [p for p in shown if not any((p[0], p[1] + d) in nose for d in (-1, 0, 1))]
+assert not away, ('changed away from the nose', len(away), 'of', len(shown), sorted(away)[:5])
+assert len(shown) * 10 >= len(nose) * 8, ('the nose did not change whole', len(shown), 'of', len(nose))
+print('Pintora.EndToEnd: the fill of the nose turned the preview\'s car colour 130 in its nose only (%d pixels)'
+      % len(moved))
+PY
+
+xdotool key ctrl+p
+await 10 '! findPreview' || fail "Ctrl+P did not hide the preview window"
 
 # The pit crew window: Ctrl+H shows it; a click on the first suit's picture
 # gives its three slots the shades 126, 128 and 130 of the current colour

@@ -8,15 +8,20 @@
 // none) over the paint link.
 #include "paint/crewart.h"
 #include "paint/frame.h"
+#include "paint/preview.h"
 #include "paint/startup.h"
 #include "paint/template.h"
+#include "platform/fs/dosfs.h"
 #include "platform/ui/msgbox.h"
 #include "platform/win/paintlink.h"
 #include "platform/win/registry.h"
+#include "support/lib.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,7 +34,8 @@ constexpr char kUsage[] =
     "usage: pintora [--home DIR] [--screenshot FILE.png] [CAR [MARKER]]\n"
     "The car paint program: opens CAR (a .car file) or starts with a new car.\n"
     "  --home DIR             the folder that holds pintorad/ (the current folder unless given)\n"
-    "  --screenshot FILE.png  writes the main frame's picture to FILE.png once shown, and exits\n";
+    "  --screenshot FILE.png  writes the main frame's picture with the 3D preview at its right\n"
+    "                         to FILE.png once shown, and exits\n";
 
 } // namespace
 
@@ -80,6 +86,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The home folder is drive C: of the game's file layer, from which the
+    // preview's car is loaded (pintorad/).
+    constexpr int kHomeDrive = 2;
+    fsMapDrive(kHomeDrive, home);
+    fsSetCurrentDrive(kHomeDrive);
+    if (libInit() != 0) std::fprintf(stderr, "pintora: the 3D preview has no car: %s\n", libProblem().c_str());
     CrewPictures crew;
     if (!paintLoadCrewPictures(home, crew, &why)) {
         std::fprintf(stderr, "pintora: %s\n", why.c_str());
@@ -99,8 +111,18 @@ int main(int argc, char** argv) {
 
     int code = 0;
     if (!screenshot.empty()) {
+        PreviewFrame& preview = frame.previewWindow();
+        preview.show();
         QTimer::singleShot(300, &frame, [&] {
-            const bool saved = frame.grab().save(QString::fromStdString(screenshot), "PNG");
+            // The frame, and the preview window beside it at its top.
+            const QPixmap main = frame.grab(), side = preview.grab();
+            QPixmap shot(main.width() + side.width(), std::max(main.height(), side.height()));
+            shot.fill(Qt::black);
+            QPainter painter(&shot);
+            painter.drawPixmap(0, 0, main);
+            painter.drawPixmap(main.width(), 0, side);
+            painter.end();
+            const bool saved = shot.save(QString::fromStdString(screenshot), "PNG");
             if (!saved) std::fprintf(stderr, "pintora: cannot write %s\n", screenshot.c_str());
             code = saved ? 0 : 1;
             app.exit(code);

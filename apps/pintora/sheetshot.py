@@ -43,10 +43,12 @@ def ink(bmp_path):
 
 def canvas_origin(w, h, pixel, bmp_path):
     """The window point of sheet pixel (0, 0), found by the outlines' colour
-    in the template bmp_path."""
+    in the template bmp_path. The canvas is the leftmost ink; the 3D
+    preview's car, right of the frame, may show ink too."""
     points = find(w, h, pixel, ink(bmp_path))
     assert points, 'no canvas in the picture'
-    return min(x for x, _ in points) - FIRST_INK[0], min(y for _, y in points) - FIRST_INK[1]
+    left = min(x for x, _ in points)
+    return left - FIRST_INK[0], min(y for x, y in points if x < left + 420) - FIRST_INK[1]
 
 
 def read_car(path):

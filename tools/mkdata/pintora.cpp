@@ -1,15 +1,19 @@
 // The paint program's template, pit crew pictures and sample car, made by the
 // paint program's own code: the template from the sheet's description in the
 // race palette (the program palette is the race's), the car as a new canvas
-// on that template hands it to the car file.
+// on that template hands it to the car file; and the preview's car, the
+// game's car body wearing the new car's texture.
 #include "tools/mkdata/pintora.h"
 
+#include "graphics/dlbuild.h"
 #include "graphics/palette.h"
 #include "paint/canvas.h"
 #include "paint/crewart.h"
 #include "paint/template.h"
 #include "resources/bitmaps.h"
 #include "support/outfile.h"
+#include "tools/mkdata/art.h"
+#include "tools/mkdata/art2d.h"
 #include "tools/mkdata/palette.h"
 
 #include <QBuffer>
@@ -51,5 +55,14 @@ int mkdataPaintData(const MkdataPaths& paths, std::FILE* err) {
         std::fprintf(err, "mkdata: %s: %s\n", sample.c_str(), why.c_str());
         return 1;
     }
-    return 0;
+    // The preview's car: item 0 of CARS.3DO, the race's car body (ROADCAR)
+    // in the one texture PAINTCAR.MIP, which the preview repaints.
+    DlBuilder b;
+    const int32_t painted = b.texture(0, kDefaultBodyColour, DlBuilder::subObject(0));
+    const ObjectFile cars = b.file(b.items(b.end(), {painted}), {"PAINTCAR"}, {}, {"ROADCAR"});
+    return artWriteFile(dir / "ROADCAR.3DO", objEncodeFile(artCarBody()), err) &&
+                   artWriteFile(dir / "CARS.3DO", objEncodeFile(cars), err) &&
+                   artWriteFile(dir / "PAINTCAR.MIP", mipEncode(canvas.model().texture), err)
+               ? 0
+               : 1;
 }

@@ -1,6 +1,7 @@
 // The paint program's data (docs/paint.md): the car template picture
-// pintorad/CARSHEET.BMP, the pit crew window's
-// pictures (paint/crewart.h) and a new car pintorad/SAMPLE.CAR to open.
+// pintorad/CARSHEET.BMP, the pit crew window's pictures (paint/crewart.h), a
+// new car pintorad/SAMPLE.CAR to open, and the 3D preview's car:
+// pintorad/ROADCAR.3DO, CARS.3DO and PAINTCAR.MIP.
 #pragma once
 
 #include "tools/mkdata/mkdata.h"
