@@ -75,6 +75,7 @@ TEST(SessionGate, TwoHoldsNeedTwoReleasesAndAStopEndsAHeldWait) {
 class RecordingView : public SessionView {
 public:
     void sessionAgreed(bool, int32_t) override { ++agreed; }
+    void sessionPhase(int32_t) override {}
     void sessionEnded() override { ++ended; }
     std::atomic<int> agreed{0}, ended{0};
 };

@@ -227,6 +227,10 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     bool inMultiplayerSession() override;
     bool confirmStopMultiplayer() override;
     void leaveMultiplayer() override;
+    void tellPeerPhase(int32_t phase) override;
+    // The joiner: the host's phase becomes the weekend's (after a race
+    // that is running).
+    void TakePeerPhase(int32_t phase);
     void discardReplay() override;
     void shutdownSound() override;
     void freeEnvironment() override { env_.FreeEnvironment(); }
@@ -308,6 +312,7 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     FlowEnables enables_;
     CloseSteps* closeSteps_ = nullptr;
     bool racing_ = false;
+    int32_t peerPhase_ = -1; // the host's phase that came during a race
     int32_t raceScreenMode_ = RACE_MODE_HIGH; // the race window's, from option 50 after the intro
     bool soundOn_ = false;
     bool soundFailed_ = false; // the sound driver would not open: silent from then on
