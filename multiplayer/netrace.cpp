@@ -762,17 +762,22 @@ void NetRace::phaseReceived(int32_t) {}
 // Every car's number and names as this side has them.
 void NetRace::sendField() {
     const int32_t n = fieldOption();
-    std::vector<NameRecord> names;
+    std::vector<NameRecord> records;
     std::vector<uint8_t> numbers;
     for (int32_t slot = 1; slot < n; ++slot) {
-        names.push_back({slot, rosterDriverName(slot), rosterNickname(slot)});
+        records.push_back({slot, rosterDriverName(slot), rosterNickname(slot)});
         numbers.push_back(uint8_t(std::clamp(rosterCarNumber(slot), 0, 255)));
     }
     // The numbers first, so that the greetings of new names carry them.
     std::vector<uint8_t> wire = msgWriteCarNumbers(numbers);
     arqSendMessage(wire.data(), MSG_CAR_NUMBERS, int32_t(wire.size()), true);
-    wire = msgWriteNames(names);
-    arqSendMessage(wire.data(), MSG_NAMES, int32_t(wire.size()), true);
+    // The names are longer than a copy the channel keeps: they go from a
+    // buffer of our own, used again only after the channel's ring has
+    // turned over (so the message it held is sent).
+    std::vector<uint8_t>& names = namesWire_[namesNext_];
+    namesNext_ = (namesNext_ + 1) % namesWire_.size();
+    names = msgWriteNames(records);
+    arqSendMessage(names.data(), MSG_NAMES, int32_t(names.size()), false);
 }
 
 // The phase with the running order of the field as race control has it.

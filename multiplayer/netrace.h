@@ -20,6 +20,7 @@
 // under the link lock.
 #pragma once
 
+#include "multiplayer/arq.h"
 #include "multiplayer/predict.h"
 #include "multiplayer/racemsg.h"
 #include "sim/racelink.h"
@@ -140,6 +141,8 @@ private:
     NameRecord players_[2];               // the host's and the joiner's, from the login
     std::vector<NameRecord> hostNames_;   // the joiner: the host's field as last sent
     std::vector<uint8_t> hostNumbers_;
+    std::array<std::vector<uint8_t>, kArqRingSize> namesWire_; // the names messages on their way
+    size_t namesNext_ = 0;
 };
 
 // Runs one driving session over the link (drive: the race loop's session):

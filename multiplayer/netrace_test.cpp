@@ -32,21 +32,22 @@ public:
     std::vector<int32_t> phases;
 };
 
-// A field of four cars (the pace car and three drivers): the names and car
-// numbers of slots 1..3, the options' car count at 4.
+// A field of cars cars: the pace car, the names and car numbers of slots
+// 1..3, then drivers named by their slot, numbered from 40.
 struct Field {
     const char* names[3][2];
     int32_t numbers[3];
 };
-void loadField(const Field& f) {
-    for (int n = 0; n < 4; ++n) {
+void loadField(const Field& f, int cars = 4) {
+    for (int n = 0; n < cars; ++n) {
         RosterDriver d;
-        d.carNumber = n == 0 ? 0 : f.numbers[n - 1];
-        if (n > 0) d.name = f.names[n - 1][0], d.nickname = f.names[n - 1][1];
+        d.carNumber = n == 0 ? 0 : n < 4 ? f.numbers[n - 1] : 40 + n;
+        if (n > 0 && n < 4) d.name = f.names[n - 1][0], d.nickname = f.names[n - 1][1];
+        if (n >= 4) d.name = "Driver " + std::to_string(n), d.nickname = "D" + std::to_string(n);
         rosterSetDriver(n, d);
     }
-    rosterSetCarSetCount(4);
-    setOption(0, OPT_CAR_COUNT, 4);
+    rosterSetCarSetCount(cars);
+    setOption(0, OPT_CAR_COUNT, cars);
 }
 
 class MessageService : public ::testing::Test {
@@ -182,10 +183,11 @@ TEST_F(MessageService, MalformedAndUnknownMessagesAreDroppedAndLaterOnesStillArr
 // phase; the joiner's weekend follows them and its field becomes the host's,
 // also after its own field was loaded again for the session.
 TEST_F(MessageService, TheJoinerFollowsTheHostsPhasesAndRacesItsField) {
+    // A full field: the names take more than one copy the channel keeps.
     const Field hosts{{{"Hal Host", "Hal"}, {"Jo Joiner", "Jo"}, {"Cy Third", "Cy"}}, {1, 8, 15}};
     // The joiner's own drivers file: itself in slot 1, another driver in 2.
     const Field joiners{{{"Jo Joiner", "Jo"}, {"Bo Other", "Bo"}, {"Di Fourth", "Di"}}, {8, 1, 15}};
-    loadField(hosts);
+    loadField(hosts, kMsgMaxCars);
     RecordedRace host(NetRole::Host, 2);
     // Nothing goes out before the joiner asks; its ask is answered with the
     // phase the weekend told, and once more when asked again.
@@ -214,7 +216,8 @@ TEST_F(MessageService, TheJoinerFollowsTheHostsPhasesAndRacesItsField) {
     for (int i = 0; i < 5; ++i) want.insert(want.end(), once.begin(), once.end());
     ASSERT_EQ(ids(wire), want);
 
-    loadField(joiners);
+    loadField(joiners, kMsgMaxCars);
+    rosterSetDriverName(kMsgMaxCars - 1, "Someone Else");
     RecordedRace joiner(NetRole::Joiner, 2);
     for (const auto& [id, body] : wire) {
         deliver(id, body);
@@ -227,6 +230,7 @@ TEST_F(MessageService, TheJoinerFollowsTheHostsPhasesAndRacesItsField) {
             EXPECT_EQ(rosterNickname(slot), hosts.names[slot - 1][1]) << when << " slot " << slot;
             EXPECT_EQ(rosterCarNumber(slot), hosts.numbers[slot - 1]) << when << " slot " << slot;
         }
+        EXPECT_EQ(rosterDriverName(kMsgMaxCars - 1), "Driver 39") << when;
     };
     sameAsHosts("received");
     // Greeted once, with the car number that came first.
@@ -235,7 +239,8 @@ TEST_F(MessageService, TheJoinerFollowsTheHostsPhasesAndRacesItsField) {
     EXPECT_FALSE(joiner.holds("Howdy to Jo Joiner ('Jo') in car #8\n")) << "its own names were already there";
 
     // The joiner's session loads its own field again; the host's comes back.
-    loadField(joiners);
+    loadField(joiners, kMsgMaxCars);
+    rosterSetDriverName(kMsgMaxCars - 1, "Someone Else");
     joiner.mpTakeField();
     sameAsHosts("after the joiner's field was loaded");
     EXPECT_EQ(queuedByUs(), 0) << "the joiner sends no field";

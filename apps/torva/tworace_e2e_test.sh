@@ -32,8 +32,10 @@ await 10 '[ -s "$dir/display2" ]' || fail "the second Xvfb did not start"
 hostDisplay=$DISPLAY
 joinDisplay=:$(cat "$dir/display2")
 cp -r "$data" "$dir/home2"
-# The joiner's player is another driver: the greetings and the field name both.
-sed -i 's/Ansel_Vellacourt Vellacourt/Dara_Quintel Quintel/' "$dir/home2/CARS/CARS95/DRIVERS.TXT"
+# The joiner's drivers file names another player and another computer
+# driver: the greetings name both players, and the race is the host's field.
+sed -i 's/Ansel_Vellacourt Vellacourt/Dara_Quintel Quintel/; s/Casimir_Kestwick Kestwick/Milo_Varga Varga/' \
+  "$dir/home2/CARS/CARS95/DRIVERS.TXT"
 
 mkfifo "$dir/paths"
 "$bin/linkrelay" cable --delay 50 >"$dir/paths" 2>"$dir/relay.err" &
@@ -163,7 +165,7 @@ await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 6" "$dir/tr
 await 15 'grep -q "^session end phase 6" "$dir/trace2"' || failBoth "the joiner's race went on after the host left"
 hostField=$(grep '^drivers ' "$dir/trace" | tail -1)
 joinField=$(grep '^drivers ' "$dir/trace2" | tail -1)
-case $hostField in *" 8 Dara Quintel;"*) ;; *) failBoth "the host's field lacks the joiner: $hostField" ;; esac
+case $hostField in *" 8 Dara Quintel; 15 Casimir Kestwick;"*) ;; *) failBoth "the host's field lacks the joiner: $hostField" ;; esac
 [ "$hostField" = "$joinField" ] || failBoth "the fields differ: host '$hostField', joiner '$joinField'"
 
 # The joiner's Options > Single Race asks first: No keeps the connection,
