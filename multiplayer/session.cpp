@@ -22,6 +22,7 @@
 #include "multiplayer/serial.h"
 #include "sim/racelink.h"
 #include "multiplayer/sessiongate.h"
+#include "multiplayer/status.h"
 #include "platform/pacer/pacer.h"
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
@@ -100,6 +101,7 @@ Session& session() {
 class SessionServices : public NetServices {
 public:
     bool onSessionThread() override { return std::this_thread::get_id() == session().threadId.load(); }
+    void mpStatusClose() override { mpStatusHide(); }
 };
 SessionServices services;
 
@@ -154,11 +156,14 @@ void runSession(NetRole role, SessionView& view) {
     session().ticker.start();
     LoginOutcome outcome;
     outcome.peerSlot = kJoinerSlot;
-    if (mpLogin(role, outcome)) {
+    const bool loggedIn = mpLogin(role, outcome);
+    mpStatusHide();
+    if (loggedIn) {
         net.mpKeepPlayerNames();
         if (!mpExchangeTracks()) {
             errorBox("Can't exchange tracks");
         } else if (const int32_t track = mpChooseTrack(role, outcome.peerSlot); track >= 0) {
+            mpStatusHide();
             view.sessionAgreed(role == NetRole::Host, track);
             net.mpAskPhase();
             serveBetweenRaces(net);
@@ -187,6 +192,7 @@ void sessionBody(NetRole role, SessionView* view) {
     session().threadId = std::this_thread::get_id();
     if (openConnection(role)) runSession(role, *view);
     hangUp();
+    mpStatusHide();
     errClear();
     view->sessionEnded();
 }

@@ -2,6 +2,7 @@
 // start against a line whose peer stays silent, its refusal of a second
 // connection, and its close (the thread joined, no link tick after it).
 #include "multiplayer/session.h"
+#include "multiplayer/status.h"
 
 #include "multiplayer/link.h"
 #include "multiplayer/modem.h"
@@ -110,6 +111,8 @@ protected:
 };
 
 TEST_F(Session, ASilentPeerIsWaitedForUntilTheCloseAndNoTickRunsAfterIt) {
+    StatusChange status;
+    mpStatusTake(status); // what an earlier connection left
     wireAttachMemoryLine(0, &line);
     ASSERT_TRUE(mpStartConnection(true, view));
     EXPECT_TRUE(eventually([] { return mpConnectionState() == 2; }));
@@ -122,8 +125,14 @@ TEST_F(Session, ASilentPeerIsWaitedForUntilTheCloseAndNoTickRunsAfterIt) {
 
     EXPECT_FALSE(mpStartConnection(false, view));
     EXPECT_TRUE(boxShown("Already connected!"));
+    // A second without the peer's login: the status box says so.
+    bool shown = false;
+    EXPECT_TRUE(eventually([&] { return shown = shown || (mpStatusTake(status) && status.open); }));
+    EXPECT_EQ(status.text, "Waiting for remote");
 
     CloseConnection();
+    ASSERT_TRUE(mpStatusTake(status));
+    EXPECT_FALSE(status.open) << "the box stayed after the connection ended";
     EXPECT_FALSE(mpSessionThreadExists());
     EXPECT_EQ(mpConnectionState(), 0);
     EXPECT_EQ(view.ended.load(), 1);

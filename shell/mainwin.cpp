@@ -13,6 +13,7 @@
 #include "frontend/trackbrowse.h"
 #include "frontend/mpdlg.h"
 #include "frontend/chatdlg.h"
+#include "frontend/statusbox.h"
 #include "frontend/commdlg.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
@@ -64,6 +65,7 @@
 #include "support/lib.h"
 #include "multiplayer/session.h"
 #include "multiplayer/chat.h"
+#include "multiplayer/status.h"
 
 #include <QApplication>
 #include <functional>
@@ -376,7 +378,10 @@ void torvaWindow::SetupWindow() {
     BindEnabler(cmToggleChat,
                 [this](TCommandEnabler& ce) { ce.SetText(chat_ ? "Hide Chat Window" : "Show Chat Window"); });
     auto* chatDrain = new QTimer(this);
-    connect(chatDrain, &QTimer::timeout, this, [this] { DrainChat(); });
+    connect(chatDrain, &QTimer::timeout, this, [this] {
+        DrainChat();
+        DrainStatus();
+    });
     chatDrain->start(kChatDrainMs);
     for (int id : {int(idGarageButton), int(cmGarage)}) Bind(id, [this] { CmGarage(); });
     BindEnabler(cmGarage, [this](TCommandEnabler& ce) { ce.Enable(enables_.garage); });
@@ -1162,6 +1167,16 @@ void torvaWindow::DrainChat() {
         else
             chatPendingAppend(line);
     }
+}
+
+void torvaWindow::DrainStatus() {
+    StatusChange change;
+    if (!mpStatusTake(change)) return;
+    if (status_) status_->Dismiss();
+    status_ = nullptr;
+    if (!change.open) return;
+    status_ = new wErrmsg(this, change.text);
+    status_->Create();
 }
 
 void torvaWindow::CmShowClipboard() {

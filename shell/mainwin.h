@@ -21,6 +21,7 @@
 
 class BMButton;
 class torvaChatDlg;
+class wErrmsg;
 class SessionView;
 class TMenu;
 
@@ -269,6 +270,9 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     // The chat transcript's new lines into the chat window, or the pending
     // buffer while none is open; each also on the error output.
     void DrainChat();
+    // The connection status box opened with its text or closed, as the
+    // connection last asked (multiplayer/status.h).
+    void DrainStatus();
 
     // "Go Race!" steps: 0 or the string id of the failure.
     int32_t PrepareSession();
@@ -320,6 +324,7 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     QPointer<TWindow> replayWindow_;
     QPointer<TWindow> clipboard_; // the Window menu's clipboard viewer while open
     QPointer<torvaChatDlg> chat_;  // the chat window while open
+    QPointer<wErrmsg> status_;     // the connection status box while open
     PReplayViewer* pane_ = nullptr; // the replay pane while it shows
     PStandingsWindow* standings_ = nullptr; // open over this window, or null
     bool pictureReady_ = false;

@@ -12,6 +12,7 @@
 # transcript), and the host's connection ends. Both copies end with status
 # 0. Between, the host's Next Session walks to the race and the joiner's
 # weekend follows; both greet the other by name and race the host's field.
+# The host's status box shows while it waits for the joiner's login.
 # Without Xvfb or xdotool the test is skipped (77).
 set -eu
 bin=$1
@@ -68,6 +69,8 @@ onHost
 openOption m "Multiplayer Race"
 xdotool key Return
 closed "Multiplayer Race"
+# Until the joiner logs in, the host's status box says it waits.
+await 10 "shown 'ZOLT Zaruzu Multiplayer'" || failBoth "no status box while the host waits for the joiner"
 onJoiner
 openOption m "Multiplayer Race"
 size=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p')
@@ -76,6 +79,10 @@ xdotool key Return
 closed "Multiplayer Race"
 await 30 "grep -q '^multiplayer host on LAKEVIEW\$' '$dir/trace'" || failBoth "the host did not agree on LAKEVIEW"
 await 30 "grep -q '^multiplayer joiner on LAKEVIEW\$' '$dir/trace2'" || failBoth "the joiner did not agree on LAKEVIEW"
+onHost
+await 5 "! shown 'ZOLT Zaruzu Multiplayer'" || failBoth "the host's status box stayed after the login"
+onJoiner
+await 5 "! shown 'ZOLT Zaruzu Multiplayer'" || failBoth "the joiner's status box stayed after the track choice"
 grep -q "^transcript: Howdy to Dara Quintel ('Quintel') in car #8" "$dir/err" || failBoth "the host did not greet the joiner by name"
 grep -q "^transcript: Howdy to Ansel Vellacourt ('Vellacourt') in car #1" "$dir/err2" || failBoth "the joiner did not greet the host by name"
 grep -q "^transcript: You are Dara Quintel ('Quintel') in car #8" "$dir/err2" || failBoth "the joiner was not told its car"
