@@ -807,7 +807,8 @@ void NetRace::onNames(const std::vector<NameRecord>& records) {
         rosterSetDriverName(r.slot, r.driverName.c_str());
         rosterSetNickname(r.slot, r.shortName.c_str());
         // The joiner's own car is no one to greet.
-        if (r.slot != peerSlot_) chatLogLine(loginGreeting(r.driverName, r.shortName, rosterCarNumber(r.slot)).c_str());
+        if (r.slot != peerSlot_)
+            chatLogLine(loginGreeting(r.driverName, r.shortName, rosterCarNumber(r.slot)).c_str());
     }
     hostNames_ = records;
 }

@@ -223,7 +223,8 @@ TEST_F(MessageService, TheJoinerFollowsTheHostsPhasesAndRacesItsField) {
         deliver(id, body);
         ASSERT_EQ(joiner.mpPollMessages(kPollBetweenRaces), 1);
     }
-    EXPECT_EQ(joiner.phases, (std::vector<int32_t>{kPhasePractice, kPhasePractice, kPhaseQualify, kPhaseWarmup, kPhaseRace}));
+    EXPECT_EQ(joiner.phases,
+              (std::vector<int32_t>{kPhasePractice, kPhasePractice, kPhaseQualify, kPhaseWarmup, kPhaseRace}));
     const auto sameAsHosts = [&hosts](const char* when) {
         for (int slot = 1; slot < 4; ++slot) {
             EXPECT_EQ(rosterDriverName(slot), hosts.names[slot - 1][0]) << when << " slot " << slot;

@@ -1282,7 +1282,8 @@ void torvaWindow::CmGoRace() {
               static_cast<long long>(display.Travelled()));
     if (gameTraceOn()) {
         std::string drivers;
-        for (int slot = 1; slot < raceCarCount(); ++slot) drivers += " " + rosterCarNumberText(slot) + " " + rosterDriverName(slot) + ";";
+        for (int slot = 1; slot < raceCarCount(); ++slot)
+            drivers += " " + rosterCarNumberText(slot) + " " + rosterDriverName(slot) + ";";
         gameTrace("drivers%s", drivers.c_str());
     }
     QApplication::restoreOverrideCursor();

@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(end >= 0 && end <= kEndDriving);
         }
         for (int slot = 0; slot < kRosterSlots; ++slot)
-            check(rosterDriverName(slot).size() <= kRosterNameMax && rosterNickname(slot).size() <= kRosterNicknameMax);
+            check(rosterDriverName(slot).size() <= kRosterNameMax &&
+                  rosterNickname(slot).size() <= kRosterNicknameMax);
     }
     std::scoped_lock lock(linkMutex());
     arqChannel().shutdown();
