@@ -24,6 +24,7 @@ enum : int { idSponsor = 1032, idJoin = 1033 };
 class QuietView : public SessionView {
 public:
     void sessionAgreed(bool, int32_t) override {}
+    void sessionPhase(int32_t) override {}
     void sessionEnded() override {}
 };
 

@@ -6,6 +6,7 @@
 #include "multiplayer/login.h"
 #include "multiplayer/modem.h"
 #include "multiplayer/racemsg.h"
+#include "multiplayer/status.h"
 #include "sim/options.h"
 #include "sim/roster.h"
 #include "sim/tracklist.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr int32_t kSilentTicks = 150;   // no packet for so long: the link is lost
 constexpr int32_t kExchangeTicks = 300; // the track exchange's two waits together
 constexpr int32_t kSettleTicks = 15;    // for the choice to be acknowledged
+constexpr int32_t kQuietPolls = 30;     // polls without a message before the status box says so
 
 // The peer has spoken and then fallen silent. Before its first packet the
 // wait goes on until the user cancels: the other copy may not be started yet.
@@ -72,13 +74,14 @@ int32_t hostChoosesTrack(int32_t peerSlot) {
 }
 
 int32_t joinerTakesTrack() {
-    for (;;) {
+    for (int32_t quiet = 0;;) {
         if (linkAbortRequested() || linkSilent()) {
             fail("Connection aborted");
             return -1;
         }
         const int32_t id = arqPeekMessageId();
         if (id == 0) {
+            if (++quiet == kQuietPolls) mpStatusShow("Choosing Tracks");
             linkWait(1);
             continue;
         }
@@ -119,9 +122,10 @@ bool mpLogin(NetRole self, LoginOutcome& out) {
                   wire);
     arqSendMessage(wire, MSG_LOGIN, int32_t(sizeof wire), true);
 
-    while (arqPeekMessageId() == 0) {
+    for (int32_t quiet = 0; arqPeekMessageId() == 0;) {
         if (linkAbortRequested()) return fail("Login aborted");
         if (linkSilent()) return fail("Remote not available");
+        if (++quiet == kQuietPolls) mpStatusShow("Waiting for remote");
         linkWait(1);
     }
     if (arqPeekMessageId() != MSG_LOGIN) return fail("Remote not available");

@@ -2,13 +2,14 @@
 //
 // State: the link-cancel flag (atomic: the user's cancel comes from another
 // thread) and the session's cancelled flag, which tells a quiet end from a
-// failure. The status box the exchange shows belongs to the connection's
-// session; here it is only closed (mpStatusClose) where the exchange ends.
+// failure. The status box (multiplayer/status.h) says "Waiting for
+// answer..." or "Waiting for ring" and is closed where the exchange ends.
 #include "multiplayer/modem.h"
 
 #include "input_sound/input.h"
 #include "multiplayer/link.h"
 #include "multiplayer/serial.h"
+#include "multiplayer/status.h"
 #include "platform/pacer/pacer.h"
 #include "sim/racelink.h"
 #include "support/err.h"
@@ -157,6 +158,7 @@ int modemDial() {
     char command[3 * kConnTextSize];
     std::snprintf(command, sizeof command, "%s%s%s", s.prefix, s.number, s.suffix);
     if (!modemReset() || !modemSendCommand(command)) return fail("Can't initialize modem");
+    mpStatusShow("Waiting for answer...");
     if (!modemWaitConnect()) return fail("No connection");
     return 1;
 }
@@ -165,6 +167,7 @@ int modemAnswer() {
     cancelled = false;
     if (!modemReset() || !modemSendCommand("~ATS0=0^M") || !modemWaitOk()) return fail("Can't initialize modem");
     char line[79];
+    mpStatusShow("Waiting for ring");
     for (;;) {
         if (linkAbortRequested()) {
             mpStatusClose();

@@ -9,20 +9,24 @@
 
 #include "multiplayer/arq.h"
 #include "multiplayer/chat.h"
+#include "multiplayer/login.h"
 #include "multiplayer/link.h"
 #include "multiplayer/packets.h"
 #include "multiplayer/posentry.h"
 #include "multiplayer/racemsg.h"
 #include "sim/car.h"
 #include "sim/flags.h"
+#include "sim/options.h"
 #include "sim/pits.h"
 #include "sim/raceloop.h"
 #include "sim/raceservices.h"
+#include "sim/roster.h"
 #include "sim/ringorder.h"
 #include "sim/session.h"
 #include "sim/stand.h"
 #include "sim/worldstep.h"
 #include "sim/track.h"
+#include "sim/weekend.h"
 #include "support/fxmath.h"
 #include "support/packing.h"
 #include "support/tickhooks.h"
@@ -98,6 +102,9 @@ void remoteCarUpdate(CarRecord* car) {
 }
 
 // The car stands where it is for this tick.
+// The field both sides name: the track choice's car count.
+int32_t fieldOption() { return std::clamp(getOption(0, OPT_CAR_COUNT), 2, kMaxCars); }
+
 void holdCar(CarRecord* car) {
     car->distStep = 0;
     car->lateralStep = 0;
@@ -320,7 +327,7 @@ int NetRace::mpPollMessages(int32_t mode) {
     if (!kRaceAllowed[mode_]) ls.raceRunning = false;
     const int32_t id = arqPeekMessageId();
     if (id != 0) {
-        const bool deferred = id == MSG_PHASE || id == MSG_CAR_ENTRY || id == MSG_LEAVE;
+        const bool deferred = id == MSG_CAR_ENTRY || id == MSG_LEAVE;
         if (role_ == NetRole::Joiner && mode_ == kPollInRace && deferred) {
             endRequest_ = kEndDriving;
             return 0;
@@ -370,6 +377,42 @@ void NetRace::readMessage(int32_t id) {
         std::string text;
         taken = msgReadChat(buf, size, text);
         if (taken) chatReceived(text);
+        break;
+    }
+    case MSG_PHASE: {
+        // The host reads the joiner's ask, the joiner the host's phase.
+        PhaseMessage m;
+        taken = msgReadPhase(buf, size, m) && m.fromHost == (role_ == NetRole::Joiner);
+        if (taken && role_ == NetRole::Host && m.flag == 0) {
+            // The joiner is ready to follow: the phase as soon as the
+            // weekend has told it.
+            asked_ = true;
+            if (hostPhase_ >= 0) {
+                sentPhase_ = -1;
+                mpSendPhase(hostPhase_);
+            }
+        }
+        if (taken && role_ == NetRole::Joiner && m.flag == 1) {
+            // The phase the joiner races changes nothing; another ends its
+            // race, and its weekend takes the phase after it.
+            if (mode_ == kPollInRace && m.phase != weekendState().phase) endRequest_ = kEndDriving;
+            phaseReceived(m.phase);
+        }
+        break;
+    }
+    case MSG_NAMES: {
+        std::vector<NameRecord> records;
+        taken = role_ == NetRole::Joiner && msgReadNames(buf, size, fieldOption(), records);
+        if (taken) onNames(records);
+        break;
+    }
+    case MSG_CAR_NUMBERS: {
+        std::vector<uint8_t> numbers;
+        taken = role_ == NetRole::Joiner && msgReadCarNumbers(buf, size, fieldOption(), numbers);
+        if (taken) {
+            hostNumbers_ = numbers;
+            for (size_t i = 0; i < numbers.size(); ++i) rosterClaimCarNumber(int(i + 1), numbers[i]);
+        }
         break;
     }
     case MSG_LEAVE: {
@@ -798,4 +841,106 @@ void NetRace::predictCar(int32_t slot, uint8_t tick) {
     car->speed = fxMul30(o.vx, fxCos(theta)) + fxMul30(o.vy, fxSin(theta));
     car->lateralStep = wrapSub(at.lateral, car->lateral);
     car->yawStep = wrapSub(wrapSub(o.h, theta), car->heading);
+}
+
+// --- The weekend over the link -----------------------------------------------
+
+void NetRace::mpSendPhase(int32_t phase) {
+    std::scoped_lock lock(linkMutex());
+    if (role_ != NetRole::Host || phase < 0 || phase >= kPhaseCount) return;
+    hostPhase_ = phase;
+    // A phase already told would end a joiner's race for nothing.
+    if (!asked_ || phase == sentPhase_) return;
+    sentPhase_ = phase;
+    sendField();
+    sendPhase();
+}
+
+void NetRace::mpAskPhase() {
+    std::scoped_lock lock(linkMutex());
+    if (role_ != NetRole::Joiner) return;
+    uint8_t wire[kMsgPhaseHostSize];
+    const size_t n = msgWritePhase(PhaseMessage{}, wire);
+    arqSendMessage(wire, MSG_PHASE, int32_t(n), true);
+}
+
+void NetRace::phaseReceived(int32_t) {}
+
+// Every car's number and names as this side has them.
+void NetRace::sendField() {
+    const int32_t n = fieldOption();
+    std::vector<NameRecord> records;
+    std::vector<uint8_t> numbers;
+    for (int32_t slot = 1; slot < n; ++slot) {
+        records.push_back({slot, rosterDriverName(slot), rosterNickname(slot)});
+        numbers.push_back(uint8_t(std::clamp(rosterCarNumber(slot), 0, 255)));
+    }
+    // The numbers first, so that the greetings of new names carry them.
+    std::vector<uint8_t> wire = msgWriteCarNumbers(numbers);
+    arqSendMessage(wire.data(), MSG_CAR_NUMBERS, int32_t(wire.size()), true);
+    // The names are longer than a copy the channel keeps: they go from a
+    // buffer of our own, used again only after the channel's ring has
+    // turned over (so the message it held is sent).
+    std::vector<uint8_t>& names = namesWire_[namesNext_];
+    namesNext_ = (namesNext_ + 1) % namesWire_.size();
+    names = msgWriteNames(records);
+    arqSendMessage(names.data(), MSG_NAMES, int32_t(names.size()), false);
+}
+
+// The phase with the running order of the field as race control has it.
+void NetRace::sendPhase() {
+    PhaseMessage m;
+    m.flag = 1;
+    m.phase = uint8_t(hostPhase_);
+    m.fromHost = true;
+    m.carCount = uint8_t(fieldOption());
+    uint64_t seen = 0;
+    int guard = 0;
+    for (const CarRecord* car = raceRoots().leader; car && guard < kCarSlots; car = car->raceNext, ++guard) {
+        const int32_t slot = car->index;
+        if (slot < 1 || slot >= m.carCount || (seen >> slot & 1)) continue;
+        seen |= uint64_t{1} << slot;
+        m.order.push_back(uint8_t(slot));
+    }
+    uint8_t wire[kMsgPhaseHostSize];
+    const size_t n = msgWritePhase(m, wire);
+    arqSendMessage(wire, MSG_PHASE, int32_t(n), true);
+}
+
+void NetRace::onNames(const std::vector<NameRecord>& records) {
+    for (const NameRecord& r : records) {
+        if (r.slot < 1) continue;
+        if (rosterDriverName(r.slot) == r.driverName && rosterNickname(r.slot) == r.shortName) continue;
+        rosterSetDriverName(r.slot, r.driverName.c_str());
+        rosterSetNickname(r.slot, r.shortName.c_str());
+        // The joiner's own car is no one to greet.
+        if (r.slot != peerSlot_)
+            chatLogLine(loginGreeting(r.driverName, r.shortName, rosterCarNumber(r.slot)).c_str());
+    }
+    hostNames_ = records;
+}
+
+void NetRace::mpKeepPlayerNames() {
+    std::scoped_lock lock(linkMutex());
+    const int32_t slots[2] = {1, peerSlot_};
+    for (int i = 0; i < 2; ++i) players_[i] = {slots[i], rosterDriverName(slots[i]), rosterNickname(slots[i])};
+}
+
+void NetRace::applyHostField() {
+    for (const NameRecord& r : hostNames_) {
+        rosterSetDriverName(r.slot, r.driverName.c_str());
+        rosterSetNickname(r.slot, r.shortName.c_str());
+    }
+    for (size_t i = 0; i < hostNumbers_.size(); ++i) rosterClaimCarNumber(int(i + 1), hostNumbers_[i]);
+}
+
+void NetRace::mpTakeField() {
+    std::scoped_lock lock(linkMutex());
+    for (const NameRecord& p : players_) {
+        if (p.slot < 1) continue;
+        rosterSetDriverName(p.slot, p.driverName.c_str());
+        rosterSetNickname(p.slot, p.shortName.c_str());
+    }
+    if (role_ == NetRole::Joiner) applyHostField();
+    else sendField();
 }

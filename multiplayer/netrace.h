@@ -3,7 +3,9 @@
 // requests), the start handshake, and the position synchronisation (the
 // host's and the joiner's position packets, the running order carried to
 // the joiner, the latency and tick alignment) with the remote cars driven by
-// the predictor (predict.h).
+// the predictor (predict.h). Between races the host tells the joiner its
+// weekend's phases with the field's car numbers and names, and the
+// joiner's weekend and field follow.
 //
 // The host runs the computer drivers and race control; its position
 // packets carry up to seven cars around the joiner's car and one control
@@ -18,13 +20,16 @@
 // under the link lock.
 #pragma once
 
+#include "multiplayer/arq.h"
 #include "multiplayer/predict.h"
+#include "multiplayer/racemsg.h"
 #include "sim/racelink.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Session end requests.
 inline constexpr int32_t kEndConnection = 1;
@@ -75,6 +80,22 @@ public:
     // The lat byte of the next keep-alive.
     uint8_t keepAliveLat();
 
+    // The weekend over the link. Once the joiner has asked (its window has
+    // taken the circuit), the host tells it the phase its weekend is in and
+    // each phase it moves to, once each: the field's car numbers and names,
+    // then the phase message. The joiner's weekend follows (phaseReceived)
+    // and its field becomes the host's.
+    void mpSendPhase(int32_t phase);
+    void mpAskPhase();
+    virtual void phaseReceived(int32_t phase);
+    // The two players' names as the login left them, kept for the field.
+    void mpKeepPlayerNames();
+    // Before a driving session: the players' names back in their slots (a
+    // field loaded since has the drivers file's), and on the joiner the
+    // host's names and car numbers; the host sends its field again, as
+    // its own was loaded for the session.
+    void mpTakeField();
+
 private:
     uint8_t raceTickByte();
     void takeLatency(uint8_t sample);
@@ -92,6 +113,10 @@ private:
     void takeSample(int32_t slot, uint8_t tick, int32_t distance, int32_t lateral, int32_t heading);
     void predictCar(int32_t slot, uint8_t tick);
     int32_t fieldCount();
+    void sendField();
+    void sendPhase();
+    void onNames(const std::vector<NameRecord>& records);
+    void applyHostField();
 
     NetRole role_;
     int32_t peerSlot_;
@@ -120,6 +145,14 @@ private:
     std::array<PredictionRecord, 40> sample_{};
     std::array<PredictionRecord, 40> shown_{};
     std::array<int32_t, 40> order_{}; // the joiner's running order
+    int32_t hostPhase_ = -1; // the host's weekend phase, -1 until told
+    int32_t sentPhase_ = -1;
+    bool asked_ = false; // the joiner has asked for the phases
+    NameRecord players_[2];               // the host's and the joiner's, from the login
+    std::vector<NameRecord> hostNames_;   // the joiner: the host's field as last sent
+    std::vector<uint8_t> hostNumbers_;
+    std::array<std::vector<uint8_t>, kArqRingSize> namesWire_; // the names messages on their way
+    size_t namesNext_ = 0;
 };
 
 // Runs one driving session over the link (drive: the race loop's session):

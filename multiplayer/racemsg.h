@@ -140,7 +140,7 @@ bool msgReadLeave(const uint8_t* data, size_t size, uint8_t& loggedOff);
 std::vector<uint8_t> msgWriteChat(const std::string& text);
 bool msgReadChat(const uint8_t* data, size_t size, std::string& text);
 
-// MSG_NAMES (received only): count n in the first record's first two
+// MSG_NAMES, host to joiner: count n in the first record's first two
 // bytes, n records of 39 bytes, each with a slot below carCount, a driver
 // name (at most 25 characters) and a short name (at most 9).
 struct NameRecord {
@@ -151,7 +151,7 @@ struct NameRecord {
 std::vector<uint8_t> msgWriteNames(const std::vector<NameRecord>& records);
 bool msgReadNames(const uint8_t* data, size_t size, int32_t carCount, std::vector<NameRecord>& out);
 
-// MSG_CAR_NUMBERS (received only): count n, then the numbers of slots
+// MSG_CAR_NUMBERS, host to joiner: count n, then the numbers of slots
 // 1..n. More than the bytes received, or than carCount - 1, is refused.
 std::vector<uint8_t> msgWriteCarNumbers(const std::vector<uint8_t>& numbers);
 bool msgReadCarNumbers(const uint8_t* data, size_t size, int32_t carCount, std::vector<uint8_t>& numbers);

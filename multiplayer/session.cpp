@@ -22,6 +22,7 @@
 #include "multiplayer/serial.h"
 #include "sim/racelink.h"
 #include "multiplayer/sessiongate.h"
+#include "multiplayer/status.h"
 #include "platform/pacer/pacer.h"
 #include "sim/raceloop.h"
 #include "sim/racetick.h"
@@ -44,9 +45,13 @@ constexpr auto kTick = std::chrono::nanoseconds(1000000000LL / kPacerTicksPerSec
 // received chat lines to the race's overlay too.
 class SessionNet : public NetRace {
 public:
-    using NetRace::NetRace;
+    SessionNet(NetRole role, int32_t peerSlot, SessionView& view) : NetRace(role, peerSlot), view_(view) {}
     void chatLogLine(const char* text) override { ::chatLogLine(text); }
     void chatReceived(const std::string& text) override { chatShowReceived(text, shellSvc().isRacing() != 0); }
+    void phaseReceived(int32_t phase) override { view_.sessionPhase(phase); }
+
+private:
+    SessionView& view_;
 };
 
 // The link's steps at the tick rate on a thread of their own, quiet while
@@ -96,6 +101,7 @@ Session& session() {
 class SessionServices : public NetServices {
 public:
     bool onSessionThread() override { return std::this_thread::get_id() == session().threadId.load(); }
+    void mpStatusClose() override { mpStatusHide(); }
 };
 SessionServices services;
 
@@ -144,17 +150,22 @@ void serveBetweenRaces(NetRace& net) {
 
 // Login, track exchange and choice, then the wait until the connection ends.
 void runSession(NetRole role, SessionView& view) {
-    SessionNet net(role, kJoinerSlot);
+    SessionNet net(role, kJoinerSlot, view);
     netRaceInstall(&net);
     session().state = 2;
     session().ticker.start();
     LoginOutcome outcome;
     outcome.peerSlot = kJoinerSlot;
-    if (mpLogin(role, outcome)) {
+    const bool loggedIn = mpLogin(role, outcome);
+    mpStatusHide();
+    if (loggedIn) {
+        net.mpKeepPlayerNames();
         if (!mpExchangeTracks()) {
             errorBox("Can't exchange tracks");
         } else if (const int32_t track = mpChooseTrack(role, outcome.peerSlot); track >= 0) {
+            mpStatusHide();
             view.sessionAgreed(role == NetRole::Host, track);
+            net.mpAskPhase();
             serveBetweenRaces(net);
         }
     }
@@ -181,6 +192,7 @@ void sessionBody(NetRole role, SessionView* view) {
     session().threadId = std::this_thread::get_id();
     if (openConnection(role)) runSession(role, *view);
     hangUp();
+    mpStatusHide();
     errClear();
     view->sessionEnded();
 }
@@ -233,6 +245,7 @@ int mpRunDrivingSession() {
         s.ticker.setQuiet(true);
         // The tick phase from the link's tick as the race begins.
         raceLoopSyncTickPhase(0);
+        net->mpTakeField();
         failed = netRaceDrive(*net, RunDrivingSession);
         // The player left the race on this side: the peer's race ends too.
         if (net->endRequest() == 0) net->mpSendLeave(false);
@@ -240,6 +253,11 @@ int mpRunDrivingSession() {
     }
     mpReleaseSessionThread(true);
     return failed;
+}
+
+void mpTellPhase(int32_t phase) {
+    std::scoped_lock lock(linkMutex());
+    if (NetRace* net = netRace()) net->mpSendPhase(phase);
 }
 
 int mpReleaseSessionThread(bool drop) { return mpSessionThreadExists() ? session().gate.release(drop) : -1; }

@@ -35,6 +35,8 @@ public:
     // Both sides agree on this circuit (an index of sim/tracklist.h); host
     // tells the role this side plays in the weekend.
     virtual void sessionAgreed(bool host, int32_t track) = 0;
+    // The joiner: the host's weekend is in this phase (sim/weekend.h).
+    virtual void sessionPhase(int32_t phase) = 0;
     // The connection has ended (after a failure, a close or a lost link).
     virtual void sessionEnded() = 0;
 };
@@ -50,6 +52,10 @@ void CloseConnection();
 int32_t mpConnectionState();
 // True while a session thread exists (until CloseConnection joins it).
 bool mpSessionThreadExists();
+
+// The host's weekend moved to phase: the joiner is told, with the field's
+// names and car numbers. Nothing without a connection between races.
+void mpTellPhase(int32_t phase);
 
 // The main thread holds the session thread quiet while it runs screens of
 // its own on the link; a release resumes it once no hold is left. Both do

@@ -2,6 +2,7 @@
 // start against a line whose peer stays silent, its refusal of a second
 // connection, and its close (the thread joined, no link tick after it).
 #include "multiplayer/session.h"
+#include "multiplayer/status.h"
 
 #include "multiplayer/link.h"
 #include "multiplayer/modem.h"
@@ -75,6 +76,7 @@ TEST(SessionGate, TwoHoldsNeedTwoReleasesAndAStopEndsAHeldWait) {
 class RecordingView : public SessionView {
 public:
     void sessionAgreed(bool, int32_t) override { ++agreed; }
+    void sessionPhase(int32_t) override {}
     void sessionEnded() override { ++ended; }
     std::atomic<int> agreed{0}, ended{0};
 };
@@ -109,6 +111,8 @@ protected:
 };
 
 TEST_F(Session, ASilentPeerIsWaitedForUntilTheCloseAndNoTickRunsAfterIt) {
+    StatusChange status;
+    mpStatusTake(status); // what an earlier connection left
     wireAttachMemoryLine(0, &line);
     ASSERT_TRUE(mpStartConnection(true, view));
     EXPECT_TRUE(eventually([] { return mpConnectionState() == 2; }));
@@ -121,8 +125,14 @@ TEST_F(Session, ASilentPeerIsWaitedForUntilTheCloseAndNoTickRunsAfterIt) {
 
     EXPECT_FALSE(mpStartConnection(false, view));
     EXPECT_TRUE(boxShown("Already connected!"));
+    // A second without the peer's login: the status box says so.
+    bool shown = false;
+    EXPECT_TRUE(eventually([&] { return shown = shown || (mpStatusTake(status) && status.open); }));
+    EXPECT_EQ(status.text, "Waiting for remote");
 
     CloseConnection();
+    ASSERT_TRUE(mpStatusTake(status));
+    EXPECT_FALSE(status.open) << "the box stayed after the connection ended";
     EXPECT_FALSE(mpSessionThreadExists());
     EXPECT_EQ(mpConnectionState(), 0);
     EXPECT_EQ(view.ended.load(), 1);

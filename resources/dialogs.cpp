@@ -468,6 +468,11 @@ constexpr DialogItem kMultiplayer[] = {
     {IDCANCEL, kClassButton, "Cancel", kTab, 64, 52, 50, 14},
     {9, kClassButton, "Help", kTab, 120, 52, 50, 14},
 };
+// Connection status (22027): what the connection is doing, and Cancel.
+constexpr DialogItem kConnStatus[] = {
+    {501, kClassStatic, "", kVis | SS_CENTER, 8, 8, 144, 18},
+    {IDCANCEL, kClassButton, "Cancel", kTab | BS_DEFPUSHBUTTON | WS_GROUP, 55, 30, 50, 14},
+};
 // Online Chat (22026): the message typed, Send, the transcript.
 constexpr DialogItem kChat[] = {
     {-1, kClassStatic, "&Message:", kVis, 6, 4, 60, 9},
@@ -581,6 +586,7 @@ constexpr DialogTemplate kDialogs[] = {
     {22003, "Browse Tracks", kVis, 16, 16, fifths(328), fifths(220), kBrowseTracks666},
     {22017, "Multiplayer Race", kVis, 40, 40, 178, 74, kMultiplayer},
     {22026, "ZOLT Zaruzu Online Chat", kVis, 30, 30, 262, 174, kChat},
+    {22027, "ZOLT Zaruzu Multiplayer", kVis, 60, 60, 160, 50, kConnStatus},
     {22036, "Open", kVis, 20, 20, 464, 168, kOpenSave999},
     {22001, "Open", kVis, 16, 16, fifths(464), fifths(168), kOpenSave666},
     {22022, "Communication Options", kVis, 30, 20, 266, 198, kCommOptions},

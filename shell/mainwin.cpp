@@ -13,6 +13,7 @@
 #include "frontend/trackbrowse.h"
 #include "frontend/mpdlg.h"
 #include "frontend/chatdlg.h"
+#include "frontend/statusbox.h"
 #include "frontend/commdlg.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
@@ -50,6 +51,7 @@
 #include "shell/sceneplay.h"
 #include "shell/splash.h"
 #include "sim/raceservices.h"
+#include "sim/car.h"
 #include "sim/roster.h"
 #include "sim/racetick.h"
 #include "sim/records.h"
@@ -63,9 +65,11 @@
 #include "support/lib.h"
 #include "multiplayer/session.h"
 #include "multiplayer/chat.h"
+#include "multiplayer/status.h"
 
 #include <QApplication>
 #include <functional>
+#include <utility>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -265,16 +269,21 @@ constexpr int kChatDrainMs = 100;
 // dropped once the window is gone.
 class MainSessionView : public SessionView {
   public:
-    MainSessionView(torvaWindow* window, std::function<void(bool, int32_t)> agreed, std::function<void()> ended)
-        : window_(window), agreed_(std::move(agreed)), ended_(std::move(ended)) {}
+    MainSessionView(torvaWindow* window, std::function<void(bool, int32_t)> agreed,
+                    std::function<void(int32_t)> phase, std::function<void()> ended)
+        : window_(window), agreed_(std::move(agreed)), phase_(std::move(phase)), ended_(std::move(ended)) {}
     void sessionAgreed(bool host, int32_t track) override {
         QMetaObject::invokeMethod(window_, [this, host, track] { agreed_(host, track); }, Qt::QueuedConnection);
+    }
+    void sessionPhase(int32_t phase) override {
+        QMetaObject::invokeMethod(window_, [this, phase] { phase_(phase); }, Qt::QueuedConnection);
     }
     void sessionEnded() override { QMetaObject::invokeMethod(window_, ended_, Qt::QueuedConnection); }
 
   private:
     torvaWindow* window_;
     std::function<void(bool, int32_t)> agreed_;
+    std::function<void(int32_t)> phase_;
     std::function<void()> ended_;
 };
 
@@ -369,7 +378,10 @@ void torvaWindow::SetupWindow() {
     BindEnabler(cmToggleChat,
                 [this](TCommandEnabler& ce) { ce.SetText(chat_ ? "Hide Chat Window" : "Show Chat Window"); });
     auto* chatDrain = new QTimer(this);
-    connect(chatDrain, &QTimer::timeout, this, [this] { DrainChat(); });
+    connect(chatDrain, &QTimer::timeout, this, [this] {
+        DrainChat();
+        DrainStatus();
+    });
     chatDrain->start(kChatDrainMs);
     for (int id : {int(idGarageButton), int(cmGarage)}) Bind(id, [this] { CmGarage(); });
     BindEnabler(cmGarage, [this](TCommandEnabler& ce) { ce.Enable(enables_.garage); });
@@ -796,15 +808,25 @@ void torvaWindow::CmMultiplayerRace() {
                 DrainChat();
                 flow_.SetRole(host ? NetRole::Host : NetRole::Joiner);
                 SelectTrack(track);
+                flow_.SetSimulationRunning(true);
                 gameTrace("multiplayer %s on %s", host ? "host" : "joiner", trackDirName(track));
+                if (host) tellPeerPhase(flow_.GetPhase());
             },
+            [this](int32_t phase) { TakePeerPhase(phase); },
             [this] {
                 DrainChat();
                 CloseConnection();
                 gameTrace("multiplayer connection ended");
+                peerPhase_ = -1;
+                flow_.SetSimulationRunning(false);
                 flow_.SetRole(NetRole::Single);
                 if (flow_.GetGameType() == kGameMultiplayer) flow_.SetGameType(kGameSingleRace);
             });
+    // The login sends the player's names: the drivers file is read here, on
+    // the main thread, since its folder is the whole process's working one.
+    rosterLoadDrivers();
+    fileChdir(libHomeDir());
+    errClear();
     if (!mpStartConnection(dlg.Sponsor(), *sessionView_)) return;
     if (chat_)
         chat_->Clear();
@@ -813,6 +835,18 @@ void torvaWindow::CmMultiplayerRace() {
 }
 
 bool torvaWindow::inMultiplayerSession() { return mpSessionThreadExists(); }
+
+void torvaWindow::tellPeerPhase(int32_t phase) { mpTellPhase(phase); }
+
+void torvaWindow::TakePeerPhase(int32_t phase) {
+    if (flow_.Role() != NetRole::Joiner) return;
+    if (racing_) {
+        peerPhase_ = phase;
+        return;
+    }
+    gameTrace("multiplayer phase %d from the host", static_cast<int>(phase));
+    if (phase != flow_.GetPhase()) flow_.SetPhase(phase);
+}
 
 bool torvaWindow::confirmStopMultiplayer() {
     return winMessageBox({true, false, "Are you sure you want to stop multiplayer?", "Kest2 Multiplayer",
@@ -1135,6 +1169,16 @@ void torvaWindow::DrainChat() {
     }
 }
 
+void torvaWindow::DrainStatus() {
+    StatusChange change;
+    if (!mpStatusTake(change)) return;
+    if (status_) status_->Dismiss();
+    status_ = nullptr;
+    if (!change.open) return;
+    status_ = new wErrmsg(this, change.text);
+    status_->Create();
+}
+
 void torvaWindow::CmShowClipboard() {
     if (!clipboard_) {
         clipboard_ = new ClipboardViewer(this);
@@ -1236,6 +1280,12 @@ void torvaWindow::CmGoRace() {
     chatSetClock(-1);
     gameTrace("session end phase %d travelled %lld", static_cast<int>(flow_.GetPhase()),
               static_cast<long long>(display.Travelled()));
+    if (gameTraceOn()) {
+        std::string drivers;
+        for (int slot = 1; slot < raceCarCount(); ++slot)
+            drivers += " " + rosterCarNumberText(slot) + " " + rosterDriverName(slot) + ";";
+        gameTrace("drivers%s", drivers.c_str());
+    }
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     raceSetServices(game);
@@ -1245,6 +1295,7 @@ void torvaWindow::CmGoRace() {
     CloseRaceWindow();
     RestoreShellPalette();
     if (ran) flow_.SessionLeft();
+    if (const int32_t peer = std::exchange(peerPhase_, -1); peer >= 0) TakePeerPhase(peer);
     gameTrace("phase %d", static_cast<int>(flow_.GetPhase()));
     racing_ = false;
     ShowReplayPane();

@@ -21,6 +21,7 @@
 
 class BMButton;
 class torvaChatDlg;
+class wErrmsg;
 class SessionView;
 class TMenu;
 
@@ -227,6 +228,10 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     bool inMultiplayerSession() override;
     bool confirmStopMultiplayer() override;
     void leaveMultiplayer() override;
+    void tellPeerPhase(int32_t phase) override;
+    // The joiner: the host's phase becomes the weekend's (after a race
+    // that is running).
+    void TakePeerPhase(int32_t phase);
     void discardReplay() override;
     void shutdownSound() override;
     void freeEnvironment() override { env_.FreeEnvironment(); }
@@ -265,6 +270,9 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     // The chat transcript's new lines into the chat window, or the pending
     // buffer while none is open; each also on the error output.
     void DrainChat();
+    // The connection status box opened with its text or closed, as the
+    // connection last asked (multiplayer/status.h).
+    void DrainStatus();
 
     // "Go Race!" steps: 0 or the string id of the failure.
     int32_t PrepareSession();
@@ -308,6 +316,7 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     FlowEnables enables_;
     CloseSteps* closeSteps_ = nullptr;
     bool racing_ = false;
+    int32_t peerPhase_ = -1; // the host's phase that came during a race
     int32_t raceScreenMode_ = RACE_MODE_HIGH; // the race window's, from option 50 after the intro
     bool soundOn_ = false;
     bool soundFailed_ = false; // the sound driver would not open: silent from then on
@@ -315,6 +324,7 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     QPointer<TWindow> replayWindow_;
     QPointer<TWindow> clipboard_; // the Window menu's clipboard viewer while open
     QPointer<torvaChatDlg> chat_;  // the chat window while open
+    QPointer<wErrmsg> status_;     // the connection status box while open
     PReplayViewer* pane_ = nullptr; // the replay pane while it shows
     PStandingsWindow* standings_ = nullptr; // open over this window, or null
     bool pictureReady_ = false;

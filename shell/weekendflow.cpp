@@ -133,6 +133,11 @@ void WeekendFlow::ResetWeekend() {
 
 void WeekendFlow::applyRules() { view_.applyEnables(FlowEnableRules(Facts())); }
 
+void WeekendFlow::SetSimulationRunning(bool on) {
+    simulationRunning_ = on;
+    applyRules();
+}
+
 void WeekendFlow::SetPhase(int32_t phase) {
     if (inSetPhase_) return;
     inSetPhase_ = true;
@@ -151,6 +156,8 @@ void WeekendFlow::SetPhase(int32_t phase) {
     sessionStarted_ = false;
     if (role_ == NetRole::Host && race_.trackLoaded()) StartSession();
     if (phase == kShellPhaseRaceOver && gameType_ == kGameChampionship) endOfChampionshipRace();
+    // The joiner's weekend follows the host's.
+    if (role_ == NetRole::Host) view_.tellPeerPhase(phase);
     inSetPhase_ = false;
 }
 

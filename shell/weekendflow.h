@@ -158,6 +158,8 @@ class WeekendView {
     virtual bool confirmStopMultiplayer() = 0;
     // Leaves the link and waits until the role is back to single player.
     virtual void leaveMultiplayer() = 0;
+    // The host's weekend is now in this phase: the joiner is told.
+    virtual void tellPeerPhase(int32_t phase) = 0;
     virtual void discardReplay() = 0;
     virtual void shutdownSound() = 0;
     virtual void freeEnvironment() = 0;
@@ -207,7 +209,8 @@ class WeekendFlow {
     void SetRole(NetRole role) { role_ = role; }
     void SetRestoring(bool on) { restoring_ = on; }
     bool Restoring() const { return restoring_; }
-    void SetSimulationRunning(bool on) { simulationRunning_ = on; }
+    // Between the races of a connection: the host's Next Session and Go are live.
+    void SetSimulationRunning(bool on);
     bool ChildOpen() const { return childOpen_; }
     // A window over the main window (the standings) holds the weekend where it is.
     void SetChildOpen(bool on) { childOpen_ = on; }

@@ -125,6 +125,7 @@ class FakeView : public WeekendView {
         log.push_back("leave");
         multiplayer = false;
     }
+    void tellPeerPhase(int32_t phase) override { log.push_back("tell " + std::to_string(phase)); }
     void discardReplay() override { log.push_back("discard"); }
     void shutdownSound() override { log.push_back("sound off"); }
     void freeEnvironment() override { log.push_back("free"); }
@@ -480,6 +481,31 @@ TEST_F(WeekendFlowTest, GoStartsTheSessionOnceInEveryRole) {
         race.log.clear();
         ASSERT_TRUE(flow.RunSession());
         EXPECT_EQ(race.log, (std::vector<std::string>{"start practice", "run", "records practice"}));
+    }
+}
+
+// The host tells the joiner every phase its weekend enters, the race's end
+// too; a joiner or a single player tells no one.
+TEST_F(WeekendFlowTest, TheHostTellsEachPhaseItEnters) {
+    const auto told = [this] {
+        std::vector<std::string> out;
+        for (const std::string& line : view.log)
+            if (line.starts_with("tell ")) out.push_back(line);
+        return out;
+    };
+    for (const NetRole role : {NetRole::Single, NetRole::Joiner, NetRole::Host}) {
+        view.log.clear();
+        flow.SetGameType(kGameMultiplayer);
+        flow.SetRole(role);
+        flow.SetPhase(0);
+        flow.CmNextSession();
+        flow.CmNextSession();
+        flow.CmNextSession();
+        race.over = true;
+        go();
+        const std::vector<std::string> want = {"tell 0", "tell 2", "tell 4", "tell 6", "tell 8"};
+        EXPECT_EQ(told(), role == NetRole::Host ? want : std::vector<std::string>{}) << int(role);
+        race.over = false;
     }
 }
 

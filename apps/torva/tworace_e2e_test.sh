@@ -10,7 +10,10 @@
 # Single Race asks "Are you sure you want to stop multiplayer?": No keeps the
 # connection, Yes closes it and logs off ("Logged Off" in the host's
 # transcript), and the host's connection ends. Both copies end with status
-# 0. Without Xvfb or xdotool the test is skipped (77).
+# 0. Between, the host's Next Session walks to the race and the joiner's
+# weekend follows; both greet the other by name and race the host's field.
+# The host's status box shows while it waits for the joiner's login.
+# Without Xvfb or xdotool the test is skipped (77).
 set -eu
 bin=$1
 data=$2
@@ -30,6 +33,10 @@ await 10 '[ -s "$dir/display2" ]' || fail "the second Xvfb did not start"
 hostDisplay=$DISPLAY
 joinDisplay=:$(cat "$dir/display2")
 cp -r "$data" "$dir/home2"
+# The joiner's drivers file names another player and another computer
+# driver: the greetings name both players, and the race is the host's field.
+sed -i 's/Ansel_Vellacourt Vellacourt/Dara_Quintel Quintel/; s/Casimir_Kestwick Kestwick/Milo_Varga Varga/' \
+  "$dir/home2/CARS/CARS95/DRIVERS.TXT"
 
 mkfifo "$dir/paths"
 "$bin/linkrelay" cable --delay 50 >"$dir/paths" 2>"$dir/relay.err" &
@@ -62,6 +69,8 @@ onHost
 openOption m "Multiplayer Race"
 xdotool key Return
 closed "Multiplayer Race"
+# Until the joiner logs in, the host's status box says it waits.
+await 10 "shown 'ZOLT Zaruzu Multiplayer'" || failBoth "no status box while the host waits for the joiner"
 onJoiner
 openOption m "Multiplayer Race"
 size=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p')
@@ -70,8 +79,15 @@ xdotool key Return
 closed "Multiplayer Race"
 await 30 "grep -q '^multiplayer host on LAKEVIEW\$' '$dir/trace'" || failBoth "the host did not agree on LAKEVIEW"
 await 30 "grep -q '^multiplayer joiner on LAKEVIEW\$' '$dir/trace2'" || failBoth "the joiner did not agree on LAKEVIEW"
-grep -q "^transcript: Howdy to " "$dir/err" || failBoth "the host greeted no one"
-grep -q "^transcript: Howdy to " "$dir/err2" || failBoth "the joiner greeted no one"
+onHost
+await 5 "! shown 'ZOLT Zaruzu Multiplayer'" || failBoth "the host's status box stayed after the login"
+onJoiner
+await 5 "! shown 'ZOLT Zaruzu Multiplayer'" || failBoth "the joiner's status box stayed after the track choice"
+grep -q "^transcript: Howdy to Dara Quintel ('Quintel') in car #8" "$dir/err" || failBoth "the host did not greet the joiner by name"
+grep -q "^transcript: Howdy to Ansel Vellacourt ('Vellacourt') in car #1" "$dir/err2" || failBoth "the joiner did not greet the host by name"
+grep -q "^transcript: You are Dara Quintel ('Quintel') in car #8" "$dir/err2" || failBoth "the joiner was not told its car"
+# The joiner's weekend takes the host's phase.
+await 10 "grep -q '^multiplayer phase 0 from the host\$' '$dir/trace2'" || failBoth "the host's phase did not reach the joiner"
 
 # Go on one side into the race window ($race): the trace ($1) names the
 # session's start in phase $2; the first Go answers the missing sound
@@ -134,6 +150,30 @@ onHost
 xdotool windowfocus "$hostRace" 2>/dev/null || true
 await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 1" "$dir/trace"' || failBoth "Escape did not leave the host's race"
 await 15 'grep -q "^session end phase 1" "$dir/trace2"' || failBoth "the joiner's race went on after the host left"
+
+# The host chooses the next sessions (qualifying, warm-up, the race); the
+# joiner's weekend follows to the race without a choice of its own, and
+# both race the host's field.
+onHost
+await 10 '! raceWindow' || failBoth "the host's race window stayed"
+for phase in 2 4 6; do
+  nextSession
+  await 10 "grep -q '^multiplayer phase $phase from the host\$' '$dir/trace2'" || failBoth "the joiner's weekend did not follow to phase $phase"
+done
+goRace "$dir/trace" 6
+hostRace=$race
+onJoiner
+await 10 '! raceWindow' || failBoth "the joiner's race window stayed"
+goRace "$dir/trace2" 6
+sleep 2
+onHost
+xdotool windowfocus "$hostRace" 2>/dev/null || true
+await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 6" "$dir/trace"' || failBoth "Escape did not leave the host's race"
+await 15 'grep -q "^session end phase 6" "$dir/trace2"' || failBoth "the joiner's race went on after the host left"
+hostField=$(grep '^drivers ' "$dir/trace" | tail -1)
+joinField=$(grep '^drivers ' "$dir/trace2" | tail -1)
+case $hostField in *" 8 Dara Quintel; 15 Casimir Kestwick;"*) ;; *) failBoth "the host's field lacks the joiner: $hostField" ;; esac
+[ "$hostField" = "$joinField" ] || failBoth "the fields differ: host '$hostField', joiner '$joinField'"
 
 # The joiner's Options > Single Race asks first: No keeps the connection,
 # Yes closes it and logs off, and the host's connection ends at once.

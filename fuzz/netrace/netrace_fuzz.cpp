@@ -3,16 +3,21 @@
 // with a peer slot (the second, any value), then records, each a type byte
 // and its bytes: a race message (any id, any body) carried in by the peer's
 // channel and taken by the message service, or a position packet of either
-// kind handed to its handler. Whatever arrives, the field stays whole: every
+// kind handed to its handler, the messages served between races or while
+// driving as the type's bit 6 says (the phases, the field's names and car
+// numbers among them). Whatever arrives, the field stays whole: every
 // penalty word holds penalty bits alone, the pit requests taken are 0 or 1,
-// and no car slot outside the field is touched.
+// no car slot outside the field is touched, the end request stays one of its
+// values and the field's names stay within their fields.
 #include "multiplayer/arq.h"
 #include "multiplayer/link.h"
 #include "multiplayer/netrace.h"
 #include "multiplayer/packets.h"
 #include "sim/car.h"
 #include "sim/flags.h"
+#include "sim/options.h"
 #include "sim/pits.h"
+#include "sim/roster.h"
 #include "sim/trackfixture_testing.h"
 
 #include <algorithm>
@@ -48,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t cars = 2 + data[2] % 39;
     CarSessionSetup& s = carSessionSetup();
     s.carCount = cars;
+    setOption(0, OPT_CAR_COUNT, cars);
+    rosterSetCarSetCount(std::min(cars, kRosterSlots));
     s.playerSlot = 1;
     s.sessionType = kSessionRace;
     raceInitCars();
@@ -90,8 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 while (peer.peekMessageId() != 0) peer.readMessage(peer.peekMessageId(), p, int32_t(sizeof p));
             }
         }
-        race.mpPollMessages(type & 0x40 ? kPollInRace : kPollBetweenRaces);
+        const int32_t mode = type & 0x40 ? kPollInRace : kPollBetweenRaces;
+        race.mpPollMessages(mode);
+        race.mpPollMessages(mode); // one deferred while driving is read now
+        check(race.endRequest() >= 0 && race.endRequest() <= kEndDriving);
     }
+    for (int slot = 0; slot < kRosterSlots; ++slot)
+        check(rosterDriverName(slot).size() <= kRosterNameMax && rosterNickname(slot).size() <= kRosterNicknameMax);
     for (int32_t slot = 0; slot < kCarSlots; ++slot) {
         check((flagPenaltyBits(raceCar(slot)) & ~kPenaltyAllBits) == 0);
         check(race.mpCarPitFlag(slot) == 0 || race.mpCarPitFlag(slot) == 1);
