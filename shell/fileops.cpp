@@ -224,7 +224,7 @@ bool torvaWindow::OpenSavedGame(const std::string& hostPath) {
     if (calendarRead && race_.loadTrack() == 0) {
         useGameModules();
         saveSetFileName(dos.c_str());
-        restored = saveRestoreGame() == 0;
+        restored = race_.restoreSavedGame();
     }
     errClear();
     fileChdir(libHomeDir());

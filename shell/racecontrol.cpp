@@ -25,6 +25,7 @@
 #include "sim/racetick.h"
 #include "sim/records.h"
 #include "sim/roster.h"
+#include "sim/savegame.h"
 #include "sim/season.h"
 #include "sim/session.h"
 #include "sim/stand.h"
@@ -194,6 +195,14 @@ void GameRaceControl::finishWithoutPlayer() {
     for (int n = 0; n < kMostAccelerateSteps && raceLoopAccelerateStep() == 0; ++n) {
     }
     raceLoopSetRunning(0);
+}
+
+bool GameRaceControl::restoreSavedGame() {
+    PlayerDrivenParts field;
+    worldSetParts(&field);
+    const bool restored = saveRestoreGame() == 0;
+    worldSetParts(nullptr);
+    return restored;
 }
 
 void GameRaceControl::startAccelerated() {
