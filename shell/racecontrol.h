@@ -45,6 +45,10 @@ class GameRaceControl : public RaceControl {
     // parts installed, so that a restored race re-forms as it does when a
     // session restores it; true when it was read whole.
     bool restoreSavedGame();
+    // Whether that file fits the field the car-count option `cars` makes on
+    // the loaded circuit: its modules checked against a field of that size,
+    // with nothing changed (a refused file shows its box).
+    bool savedGameFits(int32_t cars);
 
     // The player's slot in the loaded field (0 none).
     int32_t PlayerSlot() const { return playerSlot_; }
