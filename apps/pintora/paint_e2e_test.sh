@@ -19,7 +19,7 @@ cp "$dir/home/pintorad/SAMPLE.CAR" "$car"
 cp "$car" "$dir/original.car"
 "$bin/pintora" --home "$dir/home" "$car" >"$dir/out" 2>"$dir/err" &
 game=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu Pintora - car.car' | head -n 1) ||
+window=$(findWindow '^ZOLT Zaruzu Pintora - car.car') ||
     fail "no paint program window"
 sleep 0.5
 xdotool windowfocus --sync "$window" 2>/dev/null || true
@@ -154,7 +154,7 @@ mkdir -p "$settings"
 printf '16\000' >"$settings/BitsPerPixel"
 TORVA_SYSTEM_ROOT=$dir/root "$bin/pintora" --home "$dir/home" "$car" >"$dir/out" 2>"$dir/err" &
 game=$!
-box=$(timeout 20 xdotool search --sync --onlyvisible --name '^256 Color Mode Required$' | head -n 1) ||
+box=$(findWindow '^256 Color Mode Required$') ||
     fail "no box for a desktop in 16-bit colour"
 if xdotool search --onlyvisible --name '^ZOLT Zaruzu Pintora' >/dev/null 2>&1; then
     fail "the main frame was shown on a desktop in 16-bit colour"
