@@ -4,8 +4,10 @@
 //
 // The race display's modules (5-8) live above the simulation; their words
 // are held here between a restore and the next save, and reach the display
-// through the instruments service. Main thread only (saving and restoring
-// run between sessions).
+// through the instruments service. Module 0's standings are held likewise
+// from its restore to module 11's, which takes the finished cars' race times
+// from them once the field has re-formed. Main thread only (saving and
+// restoring run between sessions).
 #include "sim/savemodules.h"
 
 #include <array>
