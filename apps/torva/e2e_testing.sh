@@ -23,6 +23,9 @@ fail() {
   echo "$name: $*" >&2
   echo "--- trace" >&2; cat "$dir/trace" >&2 2>/dev/null || true
   echo "--- stderr" >&2; tail -20 "$dir/err" >&2 2>/dev/null || true
+  if [ -n "$xvfb" ] && ! kill -0 "$xvfb" 2>/dev/null; then
+    echo "--- the X server has ended" >&2; tail -20 "$dir/xvfb.err" >&2 2>/dev/null || true
+  fi
   exit 1
 }
 # Polls a condition (a shell command) every 0.1 s for at most $1 seconds.
@@ -155,6 +158,8 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/x
 xvfb=$!
 await 10 '[ -s "$dir/display" ]' || fail "Xvfb did not start"
 DISPLAY=:$(cat "$dir/display")
+# The server takes connections before anything starts on it.
+await 10 'DISPLAY=$DISPLAY xdotool getdisplaygeometry >/dev/null 2>&1' || fail "the X server on $DISPLAY takes no connections"
 QT_QPA_PLATFORM=xcb
 SDL_AUDIODRIVER=none
 TORVA_RUNTIME_DIR=$dir/run
