@@ -213,22 +213,32 @@ bool torvaWindow::OpenSavedGame(const std::string& hostPath) {
     const int32_t fileCars = blockCarCountOption(peekedBlock);
     const bool refield = fileCars != oldCars;
     const bool wasLoaded = race_.trackLoaded();
-    if (refield) {
-        setOption(0, OPT_CAR_COUNT, fileCars);
-        race_.unloadTrack();
-    }
     // The modules are checked against the circuit and field they belong to,
     // a season's area against the calendar.
     const bool calendarRead = head->gameType != kGameChampionship || seasonLoadCalendar() == 0;
     errClear();
-    if (calendarRead && race_.loadTrack() == 0) {
+    // A field loaded goes only for a file that fits the other one: a refused
+    // file leaves the weekend as it was, its field and results with it.
+    bool fits = calendarRead;
+    if (fits && refield && wasLoaded) {
         useGameModules();
         saveSetFileName(dos.c_str());
-        restored = saveRestoreGame() == 0;
+        fits = race_.savedGameFits(fileCars);
+        errClear();
+        fileChdir(libHomeDir());
+    }
+    if (fits && refield) {
+        setOption(0, OPT_CAR_COUNT, fileCars);
+        race_.unloadTrack();
+    }
+    if (fits && race_.loadTrack() == 0) {
+        useGameModules();
+        saveSetFileName(dos.c_str());
+        restored = race_.restoreSavedGame();
     }
     errClear();
     fileChdir(libHomeDir());
-    if (!restored && refield) {
+    if (!restored && fits && refield) {
         // The old count's field again, as the circuit's reload makes it.
         setOption(0, OPT_CAR_COUNT, oldCars);
         race_.unloadTrack();

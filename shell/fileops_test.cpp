@@ -8,8 +8,11 @@
 #include "shell/closing.h"
 #include "shell/mainwin_testing.h"
 #include "shell/opensavedlg.h"
+#include "sim/car.h"
+#include "sim/options.h"
 #include "sim/savegame.h"
 #include "sim/season.h"
+#include "sim/tracklist.h"
 #include "support/packing.h"
 
 #include <QApplication>
@@ -19,9 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -260,6 +266,56 @@ TEST_F(FileCommands, ARefusedFileLeavesTheGameAsItWas) {
     EXPECT_EQ(window.GetPhase(), 0);
     EXPECT_EQ(window.windowTitle().toStdString().find(trackDisplayName(1)), std::string::npos);
     window.Destroy();
+}
+
+// A file of another field size that is refused leaves the weekend's own
+// field: its car count, and the qualifying order and times it had. The same
+// file whole opens, with its own field.
+TEST_F(FileCommands, ARefusedFileOfAnotherFieldKeepsTheWeekendsField) {
+    const int32_t cars = getOption(0, OPT_CAR_COUNT);
+    ASSERT_GT(cars, 3);
+    setOption(0, OPT_CAR_COUNT, cars - 2);
+    writeGoodFile();
+    setOption(0, OPT_CAR_COUNT, cars);
+    const std::string good = get("c/SAVED/good.rac");
+    // Each car of the timing order with its qualifying time.
+    auto qualifying = [] {
+        std::vector<std::pair<int, int32_t>> order;
+        for (const CarRecord* car = raceRoots().timingHead; car && order.size() < kCarSlots; car = car->timeNext)
+            order.emplace_back(car->index, car->sessionTime);
+        return order;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"cut short", good.substr(0, good.size() - 1)},
+        {"a byte beyond the end", good + '\0'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("c/SAVED/bad.rac", c.bytes);
+        winResetMessageBoxes();
+        setOption(0, OPT_CAR_COUNT, cars);
+        torvaWindow window("ZOLT Zaruzu", steps);
+        window.Create();
+        ASSERT_TRUE(window.SendCommand(idTrackMenuBase + 1));
+        window.Flow().SetPhase(2); // qualifying: the computer cars' times
+        window.Flow().SetPhase(4);
+        const int count = raceCarCount();
+        const auto before = qualifying();
+        ASSERT_GT(before.size(), 2u);
+        EXPECT_FALSE(window.OpenSavedGame(saved("bad.rac")));
+        ASSERT_FALSE(winMessageBoxLog().empty());
+        EXPECT_EQ(winMessageBoxLog().back().text, "Error during game restore.");
+        EXPECT_EQ(getOption(0, OPT_CAR_COUNT), cars);
+        EXPECT_EQ(raceCarCount(), count);
+        EXPECT_EQ(qualifying(), before);
+        EXPECT_EQ(window.GetPhase(), 4);
+        EXPECT_TRUE(window.OpenSavedGame(saved("good.rac")));
+        EXPECT_EQ(raceCarCount(), std::min(cars - 2, trackFieldSize()) + 1);
+        window.Destroy();
+    }
 }
 
 // A saved race named on the command line opens with the window: its circuit,

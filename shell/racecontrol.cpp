@@ -25,6 +25,7 @@
 #include "sim/racetick.h"
 #include "sim/records.h"
 #include "sim/roster.h"
+#include "sim/savegame.h"
 #include "sim/season.h"
 #include "sim/session.h"
 #include "sim/stand.h"
@@ -55,6 +56,9 @@ const char* rosterName(int slot) {
     name = rosterDriverName(slot);
     return name.c_str();
 }
+
+// The cars of the field the car-count option makes on the loaded circuit.
+int32_t fieldCars(int32_t option) { return std::clamp(std::min(option, trackFieldSize()), 1, kCarSlots - 1); }
 
 } // namespace
 
@@ -97,7 +101,7 @@ int32_t GameRaceControl::loadTrack() {
     fileChdir(libHomeDir());
     errClear();
     SessionField field;
-    field.cars = std::clamp(std::min(getOption(0, OPT_CAR_COUNT), trackFieldSize()), 1, kCarSlots - 1);
+    field.cars = fieldCars(getOption(0, OPT_CAR_COUNT));
     // Each weekend its own race: the clock's milliseconds, made odd as the
     // generator wants.
     field.seed = winTimeGetTime() * 2u + 1u;
@@ -194,6 +198,25 @@ void GameRaceControl::finishWithoutPlayer() {
     for (int n = 0; n < kMostAccelerateSteps && raceLoopAccelerateStep() == 0; ++n) {
     }
     raceLoopSetRunning(0);
+}
+
+bool GameRaceControl::restoreSavedGame() {
+    PlayerDrivenParts field;
+    worldSetParts(&field);
+    const bool restored = saveRestoreGame() == 0;
+    worldSetParts(nullptr);
+    return restored;
+}
+
+bool GameRaceControl::savedGameFits(int32_t cars) {
+    // The modules check the file's field against the count of the field
+    // loaded; for the check alone it reads as the other field's.
+    CarSessionSetup& s = carSessionSetup();
+    const int32_t loaded = s.carCount;
+    s.carCount = fieldCars(cars) + 1;
+    const bool fits = saveCheckGame() == 0;
+    s.carCount = loaded;
+    return fits;
 }
 
 void GameRaceControl::startAccelerated() {

@@ -41,6 +41,14 @@ class GameRaceControl : public RaceControl {
     // The race just run taken into the season, its start positions from the
     // grid of the race's start (unknown for a race restored under way).
     void takeSeasonResult();
+    // The saved game named by saveSetFileName restored with the field's own
+    // parts installed, so that a restored race re-forms as it does when a
+    // session restores it; true when it was read whole.
+    bool restoreSavedGame();
+    // Whether that file fits the field the car-count option `cars` makes on
+    // the loaded circuit: its modules checked against a field of that size,
+    // with nothing changed (a refused file shows its box).
+    bool savedGameFits(int32_t cars);
 
     // The player's slot in the loaded field (0 none).
     int32_t PlayerSlot() const { return playerSlot_; }

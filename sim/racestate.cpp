@@ -14,11 +14,13 @@
 #include "sim/physics.h"
 #include "sim/ringorder.h"
 #include "sim/session.h"
+#include "sim/standtable.h"
 #include "sim/track.h"
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/err.h"
 #include "support/packing.h"
+#include "support/wrap.h"
 
 namespace {
 
@@ -238,6 +240,17 @@ int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateByt
         raceResetViewCopies();
     }
     return errFlag;
+}
+
+void raceTakeFinishTimes(const StandingsTable& saved, int32_t leaderTime) {
+    if (!raceIsRaceSession() || leaderTime <= 0 || leaderTime >= kNoTime) return;
+    for (const StandingsRow& row : saved.rows) {
+        if (row.carIndex <= kPaceCarSlot || row.carIndex >= raceCarCount()) continue;
+        CarRecord* car = raceCar(row.carIndex);
+        if (!car->finished || car->reasonOut != kReasonRunning || row.lapsBehind != 0) continue;
+        if (row.timeBehind < 0 || row.timeBehind >= kNoTime) continue;
+        car->lineTime = wrapAdd(leaderTime, row.timeBehind);
+    }
 }
 
 RaceShape raceStateShape(const uint8_t bytes[kRaceStateBytes]) {

@@ -66,6 +66,13 @@ static_assert(kRaceStateBytes == 3625);
 // errFlag (1 when the bytes are refused); checking stops after the checks.
 int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateBytes]);
 
+// After a race's restore, a finished car's race time back from the saved
+// standings: the file keeps no crossing times, but its standings hold the
+// leader's time and each lead-lap car's gap. A car a lap or more down, or
+// out, has no time there and keeps none.
+struct StandingsTable;
+void raceTakeFinishTimes(const StandingsTable& saved, int32_t leaderTime);
+
 // The field size (the pace car counted) and race length of module 11's
 // bytes, read without checking the rest.
 struct RaceShape {

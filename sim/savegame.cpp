@@ -115,7 +115,11 @@ int32_t saveWriteGame() {
     return 0;
 }
 
-int32_t saveRestoreGame() {
+namespace {
+
+// The header and every handler's check, the file's end, and with `restore`
+// the handlers' restore from the same bytes.
+int32_t readGame(bool restore) {
     errClear();
     const FileHandle h = fileOpen(sg.fileName.c_str());
     if (h == -1) {
@@ -138,8 +142,8 @@ int32_t saveRestoreGame() {
         uint8_t more = 0;
         if (fileRead(h, &more, 1) != 0) errFlag = 1;
     }
-    if (!errFlag && fileSeek(h, kSaveHeaderBytes, 0) != kSaveHeaderBytes) errFlag = 1;
-    if (!errFlag) runHandlers(kSaveRestore, version);
+    if (restore && !errFlag && fileSeek(h, kSaveHeaderBytes, 0) != kSaveHeaderBytes) errFlag = 1;
+    if (restore && !errFlag) runHandlers(kSaveRestore, version);
     sg.restoring = false;
     sg.file = -1;
     fileClose(h);
@@ -149,6 +153,12 @@ int32_t saveRestoreGame() {
     }
     return 0;
 }
+
+}  // namespace
+
+int32_t saveRestoreGame() { return readGame(true); }
+
+int32_t saveCheckGame() { return readGame(false); }
 
 bool saveRestoreInProgress() { return sg.restoring; }
 

@@ -45,6 +45,11 @@ int32_t saveWriteGame();
 // 1; else 0.
 int32_t saveRestoreGame();
 
+// The checks of saveRestoreGame alone: 0 when the file would restore into
+// the state now loaded; a refused file shows its box and returns 1. Nothing
+// changes either way.
+int32_t saveCheckGame();
+
 // 1 while the handlers check or restore.
 bool saveRestoreInProgress();
 

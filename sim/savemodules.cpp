@@ -4,8 +4,10 @@
 //
 // The race display's modules (5-8) live above the simulation; their words
 // are held here between a restore and the next save, and reach the display
-// through the instruments service. Main thread only (saving and restoring
-// run between sessions).
+// through the instruments service. Module 0's standings are held likewise
+// from its restore to module 11's, which takes the finished cars' race times
+// from them once the field has re-formed. Main thread only (saving and
+// restoring run between sessions).
 #include "sim/savemodules.h"
 
 #include <array>
@@ -17,6 +19,7 @@
 #include "sim/racestate.h"
 #include "sim/sessionblock.h"
 #include "sim/setupfile.h"
+#include "sim/standtable.h"
 #include "sim/weather.h"
 #include "sim/weekend.h"
 #include "sim/worldstep.h"
@@ -34,6 +37,14 @@ constexpr size_t kCockpitBytes = 16, kLapInfoBytes = 24, kFlagLightBytes = 20;
 constexpr int32_t kSmoothing = 512, kMaxDisplayBuffers = 3;
 
 RaceDisplaySave held{};
+
+// What module 0 read of the race's result, for module 11 to take after it
+// has re-formed the field: the saved standings and the leader's time.
+struct SavedResult {
+    StandingsTable standings;
+    int32_t leaderTime = 0;
+};
+SavedResult savedResult{};
 
 template <class Io, class Words>
 void words(Io& io, Words& w) {
@@ -106,9 +117,18 @@ int32_t sessionModule(int mode, int32_t version) {
     const ModuleSaveBlock block[] = {{bytes, int32_t{kSessionBlockBytes}}};
     if (saveRestoreModuleState(mode, block) != 0) return 1;
     if (mode != kSaveWrite && sessionBlockSaveModule(mode, version, bytes) != 0) return 1;
+    if (mode == kSaveRestore)
+        savedResult = {standingsTableUnpack(bytes + kBlockStandings), packGetI32(bytes + kBlockLeaderTime)};
     if (packGetI32(bytes + kBlockGameType) != kGameTypeChampionship) return 0;
     const FileHandle file = saveModuleFile();
     return mode == kSaveWrite ? seasonWriteArea(file) : seasonReadArea(file, mode == kSaveRestore);
+}
+
+// Module 11, and after its restore the finished cars' times.
+int32_t raceModule(int mode, int32_t version, uint8_t* bytes) {
+    if (raceSaveRaceState(mode, version, bytes) != 0) return errFlag;
+    if (mode == kSaveRestore) raceTakeFinishTimes(savedResult.standings, savedResult.leaderTime);
+    return errFlag;
 }
 
 constexpr std::array<SaveModule, kSaveModuleCount> kRaceModules = {
@@ -123,7 +143,7 @@ constexpr std::array<SaveModule, kSaveModuleCount> kRaceModules = {
     saveBytesModule<kFlagLightBytes, displaySaveModule<8>>,
     saveBytesModule<kPitBoardBytes, pitBoardSaveState>,
     saveBytesModule<kPitStopBytes, pitSaveState>,
-    saveBytesModule<kRaceStateBytes, raceSaveRaceState>,
+    saveBytesModule<kRaceStateBytes, raceModule>,
     saveBytesModule<kFlagBytes, flagSaveState>,
 };
 

@@ -13,6 +13,7 @@
 #include "sim/pits.h"
 #include "sim/raceservices.h"
 #include "sim/racestate.h"
+#include "sim/session.h"
 #include "sim/sessionblock.h"
 #include "sim/setupfile.h"
 #include "sim/weather.h"
@@ -213,4 +214,44 @@ TEST_F(RaceSave, TheSavedShapeIsReadFromARaceFileOnly) {
     EXPECT_FALSE(raceSavedShape("old.rac", &shape));
     saveSetFileName("old.rac");
     EXPECT_EQ(saveRestoreGame(), 1) << "and the restore refuses it";
+}
+
+// A finished car's race time comes back from the saved standings (the file
+// keeps no crossing times): a car on the leader's lap takes the leader's
+// time and its gap; a finished car a lap down, a car out and a car still
+// running are left as the restore leaves them (kLeft here).
+TEST_F(RaceSave, FinishedCarsTakeTheirTimesBackFromTheSavedStandings) {
+    constexpr int32_t kLeft = 12345;
+    weekendState().phase = kPhaseRaceResume;
+    session().raceLaps = 10;
+    const struct {
+        bool finished;
+        int32_t lapsToGo, lineTime;
+        int32_t reasonOut;
+        int32_t restored;
+    } cars[] = {
+        {true, 0, 300000, kReasonRunning, 300000},      // the winner
+        {true, 0, 301500, kReasonRunning, 301500},      // on the lead lap
+        {true, 1, 302000, kReasonRunning, kLeft},       // a lap down
+        {true, 0, 303000, kReasonDq, kLeft},            // out
+        {false, 1, 299000, kReasonRunning, kLeft},      // still running
+    };
+    RaceRoots& roots = raceRoots();
+    CarRecord* car = roots.leader;
+    std::vector<CarRecord*> order;
+    for (const auto& c : cars) {
+        ASSERT_NE(car, nullptr);
+        car->finished = c.finished ? 1 : 0;
+        car->lapsToGo = c.lapsToGo;
+        car->lineTime = c.lineTime;
+        car->prevLineTime = c.lineTime - 30000;
+        car->reasonOut = c.reasonOut;
+        order.push_back(car);
+        car = car->raceNext;
+    }
+    save();
+    for (CarRecord* c : order) c->lineTime = kLeft;
+    ASSERT_EQ(saveRestoreGame(), 0);
+    for (size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(order[i]->lineTime, cars[i].restored) << "car " << i << " of the race order";
 }

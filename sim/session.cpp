@@ -531,6 +531,11 @@ void raceReformField() {
     const int32_t offset = trackInfo().pace[2];
     int32_t distance = raceGridFront();
     const int32_t leaderAt = leader->distance;
+    // Once the leader has taken the flag, every car's next counted crossing
+    // is its last: a finished car's laps stand, and a car still running
+    // finishes the lap it was on, with no lap credited or added for where
+    // the re-form puts it.
+    const bool flagShown = leader->finished != 0;
     int32_t wraps = 0;
     for (int k = 0; k < n; ++k) {
         CarRecord* car = order[k];
@@ -542,7 +547,8 @@ void raceReformField() {
             zeroMotion(car);
             continue;
         }
-        car->lapsToGo = wrapAdd(car->lapsToGo, st.paceLap + wraps - (leaderAt < car->distance ? 1 : 0));
+        if (!flagShown)
+            car->lapsToGo = wrapAdd(car->lapsToGo, st.paceLap + wraps - (leaderAt < car->distance ? 1 : 0));
         placeOnGridColumn(car, 0, distance, car->lapsToGo);
         // Placed behind the line, the car's run to it is no lap of the race:
         // the crossing only arms it, so the lap it was on is run again.

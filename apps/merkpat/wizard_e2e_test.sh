@@ -23,7 +23,7 @@ chmod 600 "$XDG_CONFIG_HOME/merkpat/server.ini"
 
 "$bin/merkpat" --drive C="$dir/home/c" >"$dir/out" 2>"$dir/err" &
 game=$!
-wizard=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tamblin Software Automated' | head -n 1) ||
+wizard=$(findWindow '^Tamblin Software Automated') ||
     fail "no wizard"
 press() { xdotool windowfocus --sync "$1" 2>/dev/null || true; xdotool key "$2"; }
 # Next: the search starts by itself and moves on to the products found.
@@ -33,10 +33,10 @@ press "$wizard" alt+n
 sleep 1
 press "$wizard" alt+s
 # The update's information: yes, show it; then go on.
-box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Get More information' | head -n 1) ||
+box=$(findWindow '^Get More information') ||
     fail "no question about the information text"
 press "$box" alt+y
-details=$(timeout 20 xdotool search --sync --onlyvisible --name '^Patch Details$' | head -n 1) ||
+details=$(findWindow '^Patch Details$') ||
     fail "no information dialog"
 press "$details" alt+t
 # The product is listed twice (its folder and its key): the second time,

@@ -25,7 +25,7 @@ cp "$dir/home/pintorad/SAMPLE.CAR" "$car"
 cp "$car" "$dir/original.car"
 "$bin/pintora" --home "$dir/home" "$car" >"$dir/out" 2>"$dir/err" &
 game=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu Pintora - car.car' | head -n 1) ||
+window=$(findWindow '^ZOLT Zaruzu Pintora - car.car') ||
     fail "no paint program window"
 sleep 0.5
 xdotool windowfocus --sync "$window" 2>/dev/null || true
@@ -253,7 +253,7 @@ PY
 crew_window() {
     xdotool windowfocus --sync "$window" 2>/dev/null || true
     xdotool key --window "$window" ctrl+h
-    crew=$(timeout 20 xdotool search --sync --onlyvisible --name '^Pit Crew and Helmet$' | head -n 1) ||
+    crew=$(findWindow '^Pit Crew and Helmet$') ||
         fail "Ctrl+H showed no pit crew window"
     sleep 0.5
 }
@@ -280,7 +280,7 @@ kill "$game"
 wait "$game" || true
 "$bin/pintora" --home "$dir/home" "$car" >"$dir/out" 2>"$dir/err" &
 game=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu Pintora - car.car' | head -n 1) ||
+window=$(findWindow '^ZOLT Zaruzu Pintora - car.car') ||
     fail "no paint program window for the car with crew colours"
 sleep 0.5
 crew_window
@@ -298,7 +298,7 @@ mkdir -p "$settings"
 printf '16\000' >"$settings/BitsPerPixel"
 TORVA_SYSTEM_ROOT=$dir/root "$bin/pintora" --home "$dir/home" "$car" >"$dir/out" 2>"$dir/err" &
 game=$!
-box=$(timeout 20 xdotool search --sync --onlyvisible --name '^256 Color Mode Required$' | head -n 1) ||
+box=$(findWindow '^256 Color Mode Required$') ||
     fail "no box for a desktop in 16-bit colour"
 if xdotool search --onlyvisible --name '^ZOLT Zaruzu Pintora' >/dev/null 2>&1; then
     fail "the main frame was shown on a desktop in 16-bit colour"

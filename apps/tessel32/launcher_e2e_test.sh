@@ -33,7 +33,7 @@ echo "a program" >"$dir/home/c/CORVAN/x.exe"
 
 "$bin/tessel32" --drive C="$dir/home/c" >"$dir/out" 2>"$dir/err" &
 game=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^The Corvan Utilities$' | head -n 1) ||
+window=$(findWindow '^The Corvan Utilities$') ||
     fail "no launcher window"
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 visible() { xdotool search --onlyvisible --name '^The Corvan Utilities$' >/dev/null 2>&1; }
@@ -49,7 +49,7 @@ await 10 visible || fail "the window did not come back"
 # README (at 310, 150): choose the first product with Down and Enter.
 readme() {
     click 385 170
-    chooser=$(timeout 20 xdotool search --sync --onlyvisible --name '^Installed Corvan Products$' | head -n 1) ||
+    chooser=$(findWindow '^Installed Corvan Products$') ||
         fail "no product chooser"
     xdotool windowfocus --sync "$chooser" 2>/dev/null || true
     xdotool key Down Return
@@ -77,7 +77,7 @@ printf '[Strings]\r\nTORVA=Torva\r\n' >>"$product/LANGUAGE.INF"
 tree() { (cd "$dir/home/c" && find . | LC_ALL=C sort); }
 tree | grep -v "^\./CORVAN/TORVA" | grep -v "/Corvan/Torva.lnk$" >"$dir/kept"
 click 95 170
-chooser=$(timeout 20 xdotool search --sync --onlyvisible --name '^Installed Corvan Products$' | head -n 1) ||
+chooser=$(findWindow '^Installed Corvan Products$') ||
     fail "no product chooser for UNINSTALL"
 xdotool windowfocus --sync "$chooser" 2>/dev/null || true
 xdotool key Down Return

@@ -13,10 +13,7 @@ tools="Xvfb xdotool"
 
 startGame
 carSets() {
-  xdotool windowfocus --sync "$main" 2>/dev/null || true
-  xdotool key --window "$main" alt+o
-  sleep 0.5
-  xdotool key a
+  menuCommand o a
   sets=$(findWindow '^Select Car Set$') || fail "Options > Car Sets showed no car sets"
   xdotool windowfocus --sync "$sets" 2>/dev/null || true
 }
@@ -34,11 +31,10 @@ xdotool windowfocus --sync "$sets" 2>/dev/null || true
 xdotool key alt+n End Return
 await 10 'grep -q "^car set mine$" "$dir/trace"' || fail "OK did not make mine the current set"
 # A practice with the copied set's cars.
-xdotool mousemove --window "$main" 82 70 click 1
-await 10 'xdotool search --onlyvisible --name "^Error$" >/dev/null 2>&1' || fail "no box for the missing sound device"
-xdotool key Return
+go
+answerSoundBox
 await 20 'grep -q "^session start phase 0" "$dir/trace"' || fail "no practice with the copied set"
 await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 0" "$dir/trace"' || fail "Escape did not end the practice"
-exitSayingNo
+fileExit
 grep -aq "mine" "$dir/home/gameopts.cfg" || fail "the current set was not kept in gameopts.cfg"
 echo "$name: mine copied from cars95, made current and raced with"

@@ -21,9 +21,7 @@ home=$dir/home
 loadFile() {
   xdotool key alt+l
   window "Load Control Settings"
-  xdotool key "$1"
-  sleep 0.3
-  xdotool key Return
+  xdotool key "$1" Return
   closed "Load Control Settings"
   window "Set Controls"
 }
@@ -74,8 +72,13 @@ height=${size#*x}
 xdotool mousemove --window "$w" $((205 * width / 238)) $((14 * height / 148)) click 1
 window "Set Control"
 xdotool key Left
-sleep 0.3
-xdotool key Right
+# The prompt takes one key a scan and drops another pressed with it: Right
+# goes again for as long as the prompt still waits for it.
+for _ in $(seq 20); do
+  shown "Set Control" || break
+  xdotool key Right
+  await 1 '! shown "Set Control"' || true
+done
 closed "Set Control"
 window "Set Controls"
 okSetControls

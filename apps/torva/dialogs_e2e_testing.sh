@@ -11,9 +11,6 @@ window() {
 closed() { await 5 "! shown '$1'" || fail "$1 did not close"; }
 # Options > the item of that mnemonic, which opens the dialog of that title.
 openOption() {
-  xdotool windowfocus --sync "$main" 2>/dev/null || true
-  xdotool key --window "$main" alt+o
-  sleep 0.5
-  xdotool key "$1"
+  menuCommand o "$1"
   window "$2"
 }

@@ -23,6 +23,9 @@ fail() {
   echo "$name: $*" >&2
   echo "--- trace" >&2; cat "$dir/trace" >&2 2>/dev/null || true
   echo "--- stderr" >&2; tail -20 "$dir/err" >&2 2>/dev/null || true
+  if [ -n "$xvfb" ] && ! kill -0 "$xvfb" 2>/dev/null; then
+    echo "--- the X server has ended" >&2; tail -20 "$dir/xvfb.err" >&2 2>/dev/null || true
+  fi
   exit 1
 }
 # Polls a condition (a shell command) every 0.1 s for at most $1 seconds.
@@ -38,21 +41,44 @@ await() {
 }
 
 # Passes over practice, qualifying and the warm-up (Next Session three
-# times), starts the race with Go (the missing sound device's box answered)
-# and leaves it with Escape: the weekend is then in phase 7.
+# times, each awaited in the main window's title), starts the race with Go
+# (the missing sound device's box answered) and leaves it with Escape: the
+# weekend is then in phase 7.
 startAndLeaveTheRace() {
-  for step in 1 2 3; do
+  for session in "Qualify Session" "Warmup Session" "Race"; do
     nextSession
-    sleep 0.7
+    await 10 'xdotool getwindowname "$main" | grep -q -- "- Entering $session"' ||
+      fail "Next Session did not move on to $session: $(xdotool getwindowname "$main")"
   done
   go
-  await 10 'xdotool search --onlyvisible --name "^Error$" >/dev/null 2>&1' || fail "no box for the missing sound device"
-  xdotool key Return
+  answerSoundBox
   await 10 'grep -q "^session start phase 6" "$dir/trace"' || fail "Go did not start the race (phase 6)"
   await 10 raceWindow || fail "the race window did not appear"
   xdotool windowfocus "$race" 2>/dev/null || true
   await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 6" "$dir/trace"' || fail "Escape did not leave the race"
   await 10 '! raceWindow' || fail "the race window stayed after the race was left"
+}
+
+# The box of the missing sound device that Go shows, answered with Return
+# once it has the keys.
+answerSoundBox() {
+  box=$(findWindow '^Error$') || fail "no box for the missing sound device"
+  xdotool windowfocus --sync "$box" key Return 2>/dev/null || xdotool key Return
+}
+# A menu's popup shows: a window of the game without a title of its own
+# (it reads as the program's name).
+menuShown() {
+  for w in $(xdotool search --onlyvisible --class torva 2>/dev/null); do
+    [ "$w" != "$main" ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" = torva ] && return 0
+  done
+  return 1
+}
+# Opens the popup of the main window's menu of that Alt letter ($1) and waits
+# for it, so that an item's letter reaches it.
+openMenu() {
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool key --window "$main" "alt+$1"
+  await 5 menuShown || fail "Alt+$1 opened no menu"
 }
 
 # The main window's buttons, clicked at their centres in its client area.
@@ -115,12 +141,10 @@ skipCredits() {
 # File > Exit with No to the save offer (a weekend was played): the game
 # must end with status 0.
 exitSayingNo() {
-  xdotool windowfocus --sync "$main" 2>/dev/null || true
-  xdotool key --window "$main" alt+f
-  sleep 0.5
+  openMenu f
   xdotool key x
-  sleep 1
-  xdotool key n
+  offer=$(findWindow '^Save Game$') || fail "File > Exit offered no save"
+  xdotool windowfocus --sync "$offer" key n 2>/dev/null || xdotool key n
   skipCredits
   await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
   status=0
@@ -134,6 +158,8 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/x
 xvfb=$!
 await 10 '[ -s "$dir/display" ]' || fail "Xvfb did not start"
 DISPLAY=:$(cat "$dir/display")
+# The server takes connections before anything starts on it.
+await 10 'DISPLAY=$DISPLAY xdotool getdisplaygeometry >/dev/null 2>&1' || fail "the X server on $DISPLAY takes no connections"
 QT_QPA_PLATFORM=xcb
 SDL_AUDIODRIVER=none
 TORVA_RUNTIME_DIR=$dir/run
@@ -164,17 +190,12 @@ startGame() {
 # Picks a menu command of the main window $main: the popup by its Alt
 # letter ($1), then the item by its own letter ($2).
 menuCommand() {
-  xdotool windowfocus --sync "$main" 2>/dev/null || true
-  xdotool key --window "$main" "alt+$1"
-  sleep 0.5
+  openMenu "$1"
   xdotool key "$2"
 }
 # File > Exit of the main window $main: the game ($game) must end with status 0.
 fileExit() {
-  xdotool windowfocus --sync "$main" 2>/dev/null || true
-  xdotool key --window "$main" alt+f
-  sleep 0.5
-  xdotool key x
+  menuCommand f x
   skipCredits
   await 10 '! kill -0 "$game" 2>/dev/null' || fail "File > Exit did not end the game"
   status=0

@@ -39,8 +39,7 @@ case $car in "$dir"/home/PNT*.car) ;; *) fail "the car file is not a new .car in
 [ -s "$car" ] || fail "the player's car was not written to $car"
 # The player's car opens in pintora: a fill of the tail fin's side plate in
 # colour 100 (a sky blue; the player's team red is 130), saved.
-frame=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZOLT Zaruzu Pintora - PNT' | head -n 1) || true
-[ -n "$frame" ] || fail "pintora did not open the player's car"
+frame=$(findWindow '^ZOLT Zaruzu Pintora - PNT') || fail "pintora did not open the player's car"
 xdotool windowfocus --sync "$frame" 2>/dev/null || true
 sleep 0.5
 import -window "$frame" "$dir/pintora.png"

@@ -53,24 +53,26 @@ after=$(grep "^season standings after 1 of 8:" "$dir/trace" | tail -n 1)
 fileExit
 
 startGame
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-xdotool key --window "$main" alt+f
-sleep 0.5
-xdotool key o
+menuCommand f o
 window "Open"
-sleep 0.5
-import -window "$w" "$dir/open.png" 2>/dev/null || fail "no picture of the Open dialog"
+# The dialog's picture once two taken apart are the same (it has drawn).
+settled() {
+  import -window "$w" "$dir/$1.png" 2>/dev/null &&
+    [ "$(compare -metric AE "$dir/$1.png" "$dir/$1.last.png" null: 2>&1 | sed 's/ .*//')" = 0 ] ||
+    { cp "$dir/$1.png" "$dir/$1.last.png" 2>/dev/null; false; }
+}
+await 10 'settled open' || fail "no settled picture of the Open dialog"
 # The dialog opens in the saved games' folder listing single races: the
 # pattern typed lists the seasons, Tab goes to the file list, Down selects
 # the season, whose description then shows; Return opens it.
 xdotool type '*.cmp'
-xdotool key Return
-sleep 0.3
-xdotool key Tab Down
-sleep 0.5
-import -window "$w" "$dir/described.png" 2>/dev/null || fail "no picture of the Open dialog"
-differing=$(compare -metric AE "$dir/open.png" "$dir/described.png" null: 2>&1 || true)
-[ "${differing%% *}" -gt 500 ] || fail "selecting the season showed no description ($differing pixels changed)"
+xdotool key Return Tab Down
+described() {
+  import -window "$w" "$dir/described.png" 2>/dev/null || return 1
+  differing=$(compare -metric AE "$dir/open.png" "$dir/described.png" null: 2>&1 || true)
+  [ "${differing%% *}" -gt 500 ]
+}
+await 10 described || fail "selecting the season showed no description (${differing:-no} pixels changed)"
 [ -z "${SHOTS:-}" ] || cp "$dir/described.png" "$SHOTS"
 xdotool key Return
 await 10 'grep -q "^restored .*SEASON1.cmp phase 8 " "$dir/trace"' || fail "File > Open did not restore the season"

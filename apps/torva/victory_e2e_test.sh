@@ -3,8 +3,10 @@
 # race at OVAL and the race is saved through the game's save code just after
 # the player took the chequered flag, the other car still running. torva
 # opens the file (the weekend resumes the race), Go takes the race window up
-# again, Escape leaves the race, which ends with the player first: the finish
-# line's scene is shown, a key moves on to victory lane (its picture differs
+# again, Escape leaves the race as it leaves one never saved: the other car
+# still runs, so the race is not over and no scene plays. Next Session runs
+# it to its end, with the player first: the finish line's scene is shown, a
+# key moves on to victory lane (its picture differs
 # from the race view and the finish line, and its lettering board is drawn
 # over the top of the screen), a key ends it, and the race result follows;
 # the race window goes after it.
@@ -40,7 +42,12 @@ await 10 raceWindow || fail "the race window did not appear"
 await 5 'grep -q "^player distance" "$dir/trace"' || fail "the race shows no frames"
 shot race
 xdotool windowfocus "$race" 2>/dev/null || true
-await 10 'xdotool key Escape; sleep 0.5; grep -q "^end-of-race scene" "$dir/trace"' || fail "Escape did not end the race"
+await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 7" "$dir/trace"' || fail "Escape did not leave the race"
+await 10 '! raceWindow' || fail "the race window stayed after the race was left"
+! grep -q "^end-of-race scene" "$dir/trace" || fail "Escape ended the race with the other car still running"
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+nextSession
+await 60 'grep -q "^end-of-race scene" "$dir/trace"' || fail "Next Session did not end the race"
 grep -q "^end-of-race scene 2$" "$dir/trace" || fail "not the winner's scenes: $(grep '^end-of-race' "$dir/trace")"
 await 10 raceWindow || fail "the scene has no window"
 sleep 1

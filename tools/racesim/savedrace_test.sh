@@ -83,5 +83,27 @@ awk -F, '$1 != "race" { next }
     $6 < 0 { print "row " $2 ": race time " $6; bad = 1 }
     END { exit bad || !out }' "$work/restored.csv" || fail "a car out of a restored race: wrong classification"
 
+# A race saved after the leader's flag ends as the unbroken race does for
+# every car that had finished (its row whole, time included) and finishes
+# the others with the laps the unbroken race gives them, behind those.
+# OVAL, 6 cars, 4 laps, seed 3: the leader takes the flag by tick 4500, five
+# cars by tick 4740, the last one after it.
+after="--home $work/home --track OVAL --cars 6 --laps 4 --seed 3 --csv"
+"$bin/racesim" $after >"$work/whole.csv" 2>&1
+for saved in "4500 1" "4740 5"; do
+    set -- $saved
+    "$bin/racesim" $after --save-at $1 flag.rac >"$work/restored.csv" 2>"$work/err" || fail "after the flag, tick $1: $(cat "$work/err")"
+    "$bin/racesim" $after --load flag.rac >"$work/loaded.csv" 2>&1
+    cmp -s "$work/restored.csv" "$work/loaded.csv" || fail "after the flag, tick $1: --load ends otherwise than --save-at"
+    awk -F, -v done=$2 '
+        $1 != "race" { next }
+        FNR == NR { row[$2] = $0; laps[$3] = $5; n++; next }
+        $2 <= done && $0 != row[$2] { print "finished row " $2 ": " $0 ", unbroken " row[$2]; bad = 1 }
+        $2 > done && $6 <= last { print "row " $2 ": time " $6 " not after the finished cars"; bad = 1 }
+        laps[$3] != $5 { print "car " $3 ": " $5 " laps, unbroken " laps[$3]; bad = 1 }
+        { last = $6; m++ }
+        END { exit bad || m != n }' "$work/whole.csv" "$work/restored.csv" || fail "after the flag, tick $1: the results differ"
+done
+
 [ $failures -eq 0 ] && echo "saved races: all passed"
 exit $((failures > 0))
