@@ -1,16 +1,17 @@
-# torva_module(NAME [DEPS target...] [TEST_DEPS target...] [QT] [THREADS])
+# torva_module(NAME [DEPS target...] [TEST_DEPS target...] [QT] [THREADS] [DATA])
 #
 # The library of the current folder: every .cpp here except *_test.cpp and
 # *_main.cpp. Its tests (*_test.cpp) form one binary, <NAME>_tests, registered
 # with CTest and labelled with its top folder (platform/fs: "platform"); with
 # THREADS also "threads", which CI runs again under ThreadSanitizer. QT turns
-# on Qt's moc for the folder. Headers are included from the top of the tree: "support/file.h".
+# on Qt's moc for the folder. DATA: the tests read the generated data, so
+# they run after the fixture that writes it, with TORVA_DATA_DIR (build/data). Headers are included from the top of the tree: "support/file.h".
 # DEPS names every folder the library includes, TEST_DEPS what only its tests
 # (*_test.cpp, *_testing.h) include besides; scripts/check-layers holds the
 # includes to these (a ctest). The tests and benchmarks are built with
 # TORVA_SOURCE_DIR, the top of the source tree.
 function(torva_module name)
-  cmake_parse_arguments(ARG "QT;THREADS" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;THREADS;DATA" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   list(FILTER sources EXCLUDE REGEX "_(test|main)\\.cpp$")
@@ -36,6 +37,11 @@ function(torva_module name)
       list(APPEND labels threads)
     endif()
     set(env QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy)
+    set(data "")
+    if(ARG_DATA)
+      target_compile_definitions(${name}_tests PRIVATE TORVA_DATA_DIR="${CMAKE_BINARY_DIR}/data")
+      set(data " FIXTURES_REQUIRED data")
+    endif()
     gtest_discover_tests(${name}_tests
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -45,7 +51,7 @@ function(torva_module name)
     set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_properties.cmake)
     file(WRITE ${props}
       "if(${name}_tests_TESTS)\n"
-      "  set_tests_properties(\${${name}_tests_TESTS} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\")\n"
+      "  set_tests_properties(\${${name}_tests_TESTS} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\"${data})\n"
       "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
   endif()

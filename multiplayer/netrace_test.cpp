@@ -17,6 +17,7 @@
 #include "sim/raceloop.h"
 #include "sim/raceservices.h"
 #include "sim/roster.h"
+#include "sim/ovalrace_testing.h"
 #include "sim/session.h"
 #include "sim/trackfixture_testing.h"
 #include "sim/tracklist.h"
@@ -428,16 +429,7 @@ protected:
         sessionReset();
         flagsReset();
         pitReset();
-        trackInstallGeometry(fixture::oval());
-        auto table = std::make_unique<DrivingLineTable>();
-        table->points.assign(size_t(linePointCount(trackLapLength())), {60000, 0, 0});
-        lineInstall(kLineRace, std::move(table));
-        trackInfoLine("PIT   -240000 1000000 2000000 4000000 2100000 3900000 -150000 10 5000000 -108000 0");
-        CarSessionSetup& s = carSessionSetup();
-        s.carCount = 6;
-        s.playerSlot = 1;
-        s.sessionType = kSessionRace;
-        raceInitCars();
+        fixture::installOvalRace(6);
         std::scoped_lock lock(linkMutex());
         linkState().raceRunning = true;
     }

@@ -13,6 +13,7 @@
 #include "sim/options.h"
 #include "sim/pacecar.h"
 #include "sim/pacequeue.h"
+#include "sim/ovalrace_testing.h"
 #include "sim/racelink_testing.h"
 #include "sim/racestate.h"
 #include "sim/raceservices.h"
@@ -49,16 +50,7 @@ class Flags : public ::testing::Test {
         sessionReset();
         flagsReset();
         paceReset();
-        trackInstallGeometry(fixture::oval());
-        auto table = std::make_unique<DrivingLineTable>();
-        table->points.assign(static_cast<size_t>(linePointCount(trackLapLength())), {60000, 0, 0});
-        lineInstall(kLineRace, std::move(table));
-        trackInfoLine("PIT   -240000 1000000 2000000 4000000 2100000 3900000 -150000 10 5000000 -108000 0");
-        CarSessionSetup& s = carSessionSetup();
-        s.carCount = 5;
-        s.playerSlot = 1;
-        s.sessionType = kSessionRace;
-        raceInitCars();
+        fixture::installOvalRace(5);
         flagCautionOff();
         player = raceRoots().player;
         services = raceServices();

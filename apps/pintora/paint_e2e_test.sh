@@ -21,6 +21,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../torva/e2e_testing.sh"
 
 car=$dir/car.car
+# Saves the car (Ctrl+S) and waits for the file to change from its copy
+# $dir/$1.car, then writes --screenshot pictures of the copy and of the car,
+# each opened afresh ($dir/$1-shot.png, $dir/car-shot.png); $2 names the change.
+savedShots() {
+    xdotool key ctrl+s
+    await 10 "! cmp -s \"\$car\" \"\$dir/$1.car\"" || fail "$2 was not saved"
+    sleep 0.5
+    for f in "$1" car; do
+        QT_QPA_PLATFORM=offscreen "$bin/pintora" --home "$dir/home" --screenshot "$dir/$f-shot.png" "$dir/$f.car" ||
+            fail "pintora --screenshot $f.car"
+    done
+}
 cp "$dir/home/pintorad/SAMPLE.CAR" "$car"
 cp "$car" "$dir/original.car"
 "$bin/pintora" --home "$dir/home" "$car" >"$dir/out" 2>"$dir/err" &
@@ -122,13 +134,8 @@ xdotool mousemove --window "$window" $(at 290 179) mousedown 1
 xdotool mousemove --window "$window" $(at 300 183)
 xdotool mousemove --window "$window" $(at 310 187)
 xdotool mouseup 1
-xdotool key r ctrl+s
-await 10 '! cmp -s "$car" "$dir/before-turn.car"' || fail "the turned selection was not saved"
-sleep 0.5
-for f in before-turn car; do
-    QT_QPA_PLATFORM=offscreen "$bin/pintora" --home "$dir/home" --screenshot "$dir/$f-shot.png" "$dir/$f.car" ||
-        fail "pintora --screenshot $f.car"
-done
+xdotool key r
+savedShots before-turn "the turned selection"
 PYTHONPATH=$here /usr/bin/python3 - "$dir/before-turn-shot.png" "$dir/car-shot.png" "$dir/home/pintorad/CARSHEET.BMP" <<'PY' || fail "the turn changed the car elsewhere"
 import sys
 import sheetshot
@@ -182,13 +189,7 @@ import -window "$preview" "$dir/after.png"
 # as saved, differ in the preview that --screenshot shows at the right
 # of the frame, each car opened afresh.
 xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key ctrl+s
-await 10 '! cmp -s "$car" "$dir/before-nose.car"' || fail "Save did not write the car"
-sleep 0.5
-for f in before-nose car; do
-    QT_QPA_PLATFORM=offscreen "$bin/pintora" --home "$dir/home" --screenshot "$dir/$f-shot.png" "$dir/$f.car" ||
-        fail "pintora --screenshot $f.car"
-done
+savedShots before-nose "the fill of the nose"
 
 PYTHONPATH=$here /usr/bin/python3 - "$dir/before.png" "$dir/after.png" "$dir/home/pintorad/CARSHEET.BMP" \
     "$dir/before-nose-shot.png" "$dir/car-shot.png" <<'PY' || fail "the preview changed elsewhere"
