@@ -103,6 +103,11 @@ ObjectFile artCarBody();
 // band 0-2 (slow, medium, fast), tyre maker 0 or 1; standing on the ground at
 // the body's wheel placement.
 ObjectFile artCarWheel(bool rear, int32_t band, int32_t maker);
+// The car body as the game draws it with the wheel set fitted: the wheels
+// of a speed band and tyre maker (as artCarWheel) in its wheel nodes, for a
+// viewer that draws the body without fitting wheels (the paint program's
+// preview).
+ObjectFile artCarBodyOnWheels(int32_t band, int32_t maker);
 // A damaged body ("DROADCAR", "DKESTCAR"): 33 items - for each part i of
 // the damage word, item 2i places the part and item 2i + 1 the piece that
 // goes with it (an endplate, upright, lower arm, ...; nothing for the

@@ -463,21 +463,17 @@ std::vector<Solid> joined(const std::vector<Solid>& a, const std::vector<Solid>&
     return all;
 }
 
-} // namespace
-
-ObjectFile artCarWheel(bool rear, int32_t band, int32_t maker) {
-    DlBuilder b;
-    // The rim's shade tells the speed bands apart, the hub the tyre makers;
-    // the walls are a shade off the body's own wheels, so a picture shows
-    // which are drawn.
-    const Solid w = wheel(rear ? kRearWheel : kFrontWheel, ART_ASPHALT + 1, ART_CONCRETE + 6 - 2 * band,
-                          maker ? ART_YELLOW : ART_CONCRETE + 1);
-    return b.file(emit(b, w));
+// A wheel of the game's wheel set. The rim's shade tells the speed bands
+// apart, the hub the tyre makers; the walls are a shade off the body's own
+// wheels, so a picture shows which are drawn.
+Solid wheelSetWheel(bool rear, int32_t band, int32_t maker) {
+    return wheel(rear ? kRearWheel : kFrontWheel, ART_ASPHALT + 1, ART_CONCRETE + 6 - 2 * band,
+                 maker ? ART_YELLOW : ART_CONCRETE + 1);
 }
 
-ObjectFile artCarBody() {
+// The car body with the wheels of parts 0-3 in its wheel nodes.
+ObjectFile carBody(const std::vector<CarPart>& parts) {
     DlBuilder b;
-    const std::vector<CarPart> parts = carParts();
     std::vector<Leaf> leaves;
     std::vector<int32_t> items;
     // Items 0-3: the wheels, placed so that the game can fit the wheels of
@@ -495,6 +491,21 @@ ObjectFile artCarBody() {
     for (size_t i = 4; i < parts.size(); ++i)
         for (const Solid& s : joined(parts[i].first, parts[i].second)) leaves.push_back(solidLeaf(b, s));
     return b.file(b.items(bspTree(b, leaves), items));
+}
+
+} // namespace
+
+ObjectFile artCarWheel(bool rear, int32_t band, int32_t maker) {
+    DlBuilder b;
+    return b.file(emit(b, wheelSetWheel(rear, band, maker)));
+}
+
+ObjectFile artCarBody() { return carBody(carParts()); }
+
+ObjectFile artCarBodyOnWheels(int32_t band, int32_t maker) {
+    std::vector<CarPart> parts = carParts();
+    for (int k = 0; k < 4; ++k) parts[size_t(k)].first = {wheelSetWheel(k >= 2, band, maker)};
+    return carBody(parts);
 }
 
 ObjectFile artCarDamagedBody() {

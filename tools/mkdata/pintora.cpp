@@ -2,7 +2,7 @@
 // paint program's own code: the template from the sheet's description in the
 // race palette (the program palette is the race's), the car as a new canvas
 // on that template hands it to the car file; and the preview's car, the
-// game's car body wearing the new car's texture.
+// game's car body on the game's wheels wearing the new car's texture.
 #include "tools/mkdata/pintora.h"
 
 #include "graphics/dlbuild.h"
@@ -56,11 +56,13 @@ int mkdataPaintData(const MkdataPaths& paths, std::FILE* err) {
         return 1;
     }
     // The preview's car: item 0 of CARS.3DO, the race's car body (ROADCAR)
-    // in the one texture PAINTCAR.MIP, which the preview repaints.
+    // in the one texture PAINTCAR.MIP, which the preview repaints. The
+    // preview fits no wheels, so its body carries the ones the game fits to
+    // a standing car: the slow band's, of tyre maker 0.
     DlBuilder b;
     const int32_t painted = b.texture(0, kDefaultBodyColour, DlBuilder::subObject(0));
     const ObjectFile cars = b.file(b.items(b.end(), {painted}), {"PAINTCAR"}, {}, {"ROADCAR"});
-    return artWriteFile(dir / "ROADCAR.3DO", objEncodeFile(artCarBody()), err) &&
+    return artWriteFile(dir / "ROADCAR.3DO", objEncodeFile(artCarBodyOnWheels(0, 0)), err) &&
                    artWriteFile(dir / "CARS.3DO", objEncodeFile(cars), err) &&
                    artWriteFile(dir / "PAINTCAR.MIP", mipEncode(canvas.model().texture), err)
                ? 0
