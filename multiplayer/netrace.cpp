@@ -57,6 +57,7 @@ constexpr int16_t kEventJoinerReady = 33;
 constexpr int16_t kEventPitFlag = 34;
 constexpr int16_t kEventPenaltyBits = 35;
 constexpr int16_t kEventPenaltyMessage = 36;
+constexpr int16_t kEventFlagMessage = 38;
 constexpr int16_t kEventFinished = 40;
 // The joiner's and the host's trouble levels together above this declare a
 // full-course caution.
@@ -285,6 +286,12 @@ void NetRace::mpSendFinished(int32_t slot, int32_t place) {
         sendRaceEvent(kEventFinished, place);
 }
 
+void NetRace::mpSendFlagMessage(int32_t slot, int32_t id) {
+    std::scoped_lock lock(linkMutex());
+    if (role_ == NetRole::Host && slot == peerSlot_ && id >= 0 && id <= kMsgMaxPostedMessage)
+        sendRaceEvent(kEventFlagMessage, id);
+}
+
 // The events that follow a change rather than a moment, checked before each
 // position packet: the joiner's pit request to the host, the joiner car's
 // penalties to the joiner. A change the ARQ queue cannot take yet goes out
@@ -494,6 +501,11 @@ bool NetRace::onRaceEvent(int16_t kind, int32_t value) {
         s.raceEndStage = kind == kEventWhite ? kRaceEndWhite : kRaceEndChequered;
         return true;
     }
+    case kEventFlagMessage:
+        // Race control's message for every car (an id the reader has bounded).
+        if (host) return false;
+        raceServices().pitBoard->msgLinePost(value);
+        return true;
     case kEventFinished: {
         // This side's car has finished, in the host's place for it: its race
         // ends here as it did there.

@@ -54,6 +54,7 @@ public:
     void mpSendPenaltyMessage(int32_t slot, int32_t id) override;
     void mpSendFlag(int32_t slot, int32_t flag) override;
     void mpSendFinished(int32_t slot, int32_t place) override;
+    void mpSendFlagMessage(int32_t slot, int32_t id) override;
     void netSyncTick() override;
     void netSyncSendPosition() override;
     void netSyncQueueCar(int32_t slot) override;

@@ -14,6 +14,7 @@
 #include "sim/laps.h"
 #include "sim/lines.h"
 #include "sim/options.h"
+#include "sim/pacecar.h"
 #include "sim/pits.h"
 #include "sim/raceloop.h"
 #include "sim/raceservices.h"
@@ -474,6 +475,13 @@ protected:
     }
     // The other messages sentEvents came across, with their bodies.
     std::vector<std::pair<int32_t, Bytes>> others;
+    // Each event as the peer's message, taken by the race's service.
+    void deliverEach(NetRace& race, const std::vector<Event>& events) {
+        for (const Event& e : events) {
+            deliver(MSG_RACE_EVENT, event(int16_t(e.first), e.second));
+            race.mpPollMessages(kPollInRace);
+        }
+    }
     // One position packet's turn on a side (the events go before it).
     static void sendPosition(NetRace& race) {
         playAs(race.netRole());
@@ -562,12 +570,24 @@ TEST_F(RaceEvents, TheHostChecksTheJoinersCarForPitLaneSpeeding) {
     netRaceInstall(nullptr);
 }
 
+// The race's message line, recording what is posted, for as long as it lives.
 class PostedMessages : public RacePitBoard {
 public:
+    PostedMessages() : before_(raceServices()) {
+        RaceServices mine = before_;
+        mine.pitBoard = this;
+        raceSetServices(mine);
+    }
+    ~PostedMessages() override { raceSetServices(before_); }
+    PostedMessages(const PostedMessages&) = delete;
+    PostedMessages& operator=(const PostedMessages&) = delete;
     void msgLinePost(int32_t id) override { posted.push_back(id); }
     void msgLineFinished(int32_t place) override { places.push_back(place); }
     std::vector<int32_t> posted;
     std::vector<int32_t> places;
+
+private:
+    RaceServices before_;
 };
 
 // The race's end of the joiner's car, crossing the line on the host in a
@@ -614,24 +634,41 @@ TEST_F(RaceEvents, TheJoinersCarTakesTheFlagsOfTheRacesEndAndItsPlaceFromTheHost
         car->finished = 0;
         session().shownFlag = kFlagGreen;
         session().raceEndStage = kRaceEndRunning;
-        const RaceServices before = raceServices();
         PostedMessages board;
-        RaceServices mine = before;
-        mine.pitBoard = &board;
-        raceSetServices(mine);
         RecordedRace joiner(NetRole::Joiner, 2);
         playAs(NetRole::Joiner);
-        for (const Event& e : sent) {
-            deliver(MSG_RACE_EVENT, event(int16_t(e.first), e.second));
-            joiner.mpPollMessages(kPollInRace);
-        }
-        raceSetServices(before);
+        deliverEach(joiner, sent);
         EXPECT_EQ(session().shownFlag, c.flag);
         EXPECT_EQ(session().raceEndStage, c.stage);
         EXPECT_EQ(car->finished != 0, c.finished);
         EXPECT_EQ(board.posted, c.posted);
         EXPECT_EQ(board.places, c.places);
     }
+}
+
+// The pace car's call at the end of a caution: "One Lap Until Green" on the
+// host's message line and, over the link, on the joiner's.
+TEST_F(RaceEvents, TheHostsOneLapToGreenIsPostedOnTheJoiner) {
+    RecordedRace host(NetRole::Host, 2);
+    netRaceInstall(&host);
+    playAs(NetRole::Host);
+    session().raceLaps = 5;
+    raceCar(1)->lapsToGo = 3;
+    raceRoots().leader = raceCar(1);
+    paceReset();
+    paceRegisterHandlers();
+    setCarState(raceCar(0), kStatePaceCar, kSubGrid); // out, pacing the field
+    flagCautionOn();
+    paceLineCrossed(raceCar(0));
+    netRaceInstall(nullptr);
+    const std::vector<Event> sent = sentEvents();
+    ASSERT_EQ(sent, std::vector<Event>{Event(38, kMsgOneLapToGreen)});
+
+    PostedMessages board;
+    RecordedRace joiner(NetRole::Joiner, 2);
+    playAs(NetRole::Joiner);
+    deliverEach(joiner, sent);
+    EXPECT_EQ(board.posted, std::vector<int32_t>{kMsgOneLapToGreen});
 }
 
 // A car in trouble on both sides, or one in much trouble on the joiner,
@@ -693,20 +730,12 @@ TEST_F(RaceEvents, TheHostsBlackFlagForTheJoinersCarIsShownOnTheJoiner) {
                                          Event(36, 23)};
     EXPECT_EQ(messages, expected);
 
-    const RaceServices before = raceServices();
     PostedMessages board;
-    RaceServices mine = before;
-    mine.pitBoard = &board;
-    raceSetServices(mine);
     car->reasonOut = kReasonRunning;
     session().shownFlag = kFlagGreen;
     RecordedRace joiner(NetRole::Joiner, 2);
     playAs(NetRole::Joiner);
-    for (const Event& e : messages) {
-        deliver(MSG_RACE_EVENT, event(int16_t(e.first), e.second));
-        joiner.mpPollMessages(kPollInRace);
-    }
-    raceSetServices(before);
+    deliverEach(joiner, messages);
     EXPECT_EQ(session().shownFlag, kFlagBlack);
     EXPECT_EQ(board.posted, (std::vector<int32_t>{9, 9, 12, 9, 12, 9, 12, 9, 23}));
     EXPECT_EQ(car->reasonOut, kReasonDq);
@@ -763,6 +792,9 @@ TEST_F(RaceEvents, EventsOutOfRangeOrForTheOtherSideAreDroppedAndLogged) {
         {NetRole::Joiner, 2, 40, 0},    // a place is 1 up to the 5 cars of the field
         {NetRole::Joiner, 2, 40, 6},
         {NetRole::Joiner, 2, 40, -1},
+        {NetRole::Host, 2, 38, 8},      // nor race control's messages
+        {NetRole::Joiner, 2, 38, 27},   // a message line id is 0 up to 26
+        {NetRole::Joiner, 2, 38, -1},
     };
     for (const Case& c : cases) {
         RecordedRace race(c.receiver, c.peerSlot);

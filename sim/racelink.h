@@ -47,6 +47,9 @@ public:
     // finishing place (1 the winner).
     virtual void mpSendFlag(int32_t slot, int32_t flag) { (void)slot; (void)flag; }
     virtual void mpSendFinished(int32_t slot, int32_t place) { (void)slot; (void)place; }
+    // A race message (a message line id) race control shows every car, for
+    // the peer's message line.
+    virtual void mpSendFlagMessage(int32_t slot, int32_t id) { (void)slot; (void)id; }
 
     // Position synchronisation: per world step, and each car whose place on
     // the road changed.
