@@ -49,12 +49,19 @@ constexpr int32_t kLapsToGoMax = 1023;
 // Race events.
 constexpr int16_t kEventGreen = 1;
 constexpr int16_t kEventCarCaution = 2;
+constexpr int16_t kEventWhite = 3;
+constexpr int16_t kEventChequered = 6;
 constexpr int16_t kEventCaution = 7;
 constexpr int16_t kEventHostReady = 32;
 constexpr int16_t kEventJoinerReady = 33;
 constexpr int16_t kEventPitFlag = 34;
 constexpr int16_t kEventPenaltyBits = 35;
 constexpr int16_t kEventPenaltyMessage = 36;
+constexpr int16_t kEventFlagMessage = 38;
+constexpr int16_t kEventFinished = 40;
+// The joiner's and the host's trouble levels together above this declare a
+// full-course caution.
+constexpr int32_t kTroubleForCaution = 2;
 
 // Whether a network race may run in each screen state, and whether a
 // screen must end for each end request (rows 1..3) and screen state.
@@ -266,6 +273,25 @@ void NetRace::mpSendPenaltyMessage(int32_t slot, int32_t id) {
         sendRaceEvent(kEventPenaltyMessage, id);
 }
 
+void NetRace::mpSendFlag(int32_t slot, int32_t flag) {
+    std::scoped_lock lock(linkMutex());
+    if (role_ != NetRole::Host || slot != peerSlot_) return;
+    if (flag == kFlagWhite) sendRaceEvent(kEventWhite, 0);
+    if (flag == kFlagChequered) sendRaceEvent(kEventChequered, 0);
+}
+
+void NetRace::mpSendFinished(int32_t slot, int32_t place) {
+    std::scoped_lock lock(linkMutex());
+    if (role_ == NetRole::Host && slot == peerSlot_ && place >= 1 && place < fieldCount())
+        sendRaceEvent(kEventFinished, place);
+}
+
+void NetRace::mpSendFlagMessage(int32_t slot, int32_t id) {
+    std::scoped_lock lock(linkMutex());
+    if (role_ == NetRole::Host && slot == peerSlot_ && id >= 0 && id <= kMsgMaxPostedMessage)
+        sendRaceEvent(kEventFlagMessage, id);
+}
+
 // The events that follow a change rather than a moment, checked before each
 // position packet: the joiner's pit request to the host, the joiner car's
 // penalties to the joiner. A change the ARQ queue cannot take yet goes out
@@ -464,6 +490,30 @@ bool NetRace::onRaceEvent(int16_t kind, int32_t value) {
         session().shownFlag = kFlagBlack;
         raceServices().pitBoard->msgLinePost(value);
         if (value == kMsgDisqualified) own->reasonOut = kReasonDq;
+        return true;
+    }
+    case kEventWhite:
+    case kEventChequered: {
+        // The flags of the race's end for this side's player.
+        if (host || value != 0) return false;
+        SessionState& s = session();
+        s.shownFlag = kind == kEventWhite ? kFlagWhite : kFlagChequered;
+        s.raceEndStage = kind == kEventWhite ? kRaceEndWhite : kRaceEndChequered;
+        return true;
+    }
+    case kEventFlagMessage:
+        // Race control's message for every car (an id the reader has bounded).
+        if (host) return false;
+        raceServices().pitBoard->msgLinePost(value);
+        return true;
+    case kEventFinished: {
+        // This side's car has finished, in the host's place for it: its race
+        // ends here as it did there.
+        CarRecord* own = raceRoots().player;
+        if (host || !own || value < 1 || value >= fieldCount()) return false;
+        own->finished = 1;
+        if (value == 1) raceServices().pitBoard->msgLinePost(kMsgYouWon);
+        else raceServices().pitBoard->msgLineFinished(value);
         return true;
     }
     default:
@@ -786,6 +836,9 @@ void NetRace::netSyncTick() {
     if (role_ == NetRole::Host) {
         if (peerSlot_ > 0 && peerSlot_ < fieldCount()) predictCar(peerSlot_, tick);
         if (!standingsSent_ && raceIsRaceSession() && standSessionOver()) sendStandings();
+        // A car in trouble on each side, or one in much: a full-course caution.
+        const CarRecord* own = raceRoots().player;
+        if (own && peerTrouble_ + dmgTroubleLevel(own) > kTroubleForCaution) flagThrowCaution();
         // The joiner's flags follow the host's race control.
         const int32_t flag = session().shownFlag;
         if (flag != shownFlag_) {

@@ -52,6 +52,9 @@ public:
     int32_t mpCarPitFlag(int32_t slot) override;
     void mpSendPenaltiesCleared(int32_t slot) override;
     void mpSendPenaltyMessage(int32_t slot, int32_t id) override;
+    void mpSendFlag(int32_t slot, int32_t flag) override;
+    void mpSendFinished(int32_t slot, int32_t place) override;
+    void mpSendFlagMessage(int32_t slot, int32_t id) override;
     void netSyncTick() override;
     void netSyncSendPosition() override;
     void netSyncQueueCar(int32_t slot) override;

@@ -11,8 +11,10 @@
 #include "multiplayer/posentry.h"
 #include "multiplayer/racemsg.h"
 #include "sim/flags.h"
+#include "sim/laps.h"
 #include "sim/lines.h"
 #include "sim/options.h"
+#include "sim/pacecar.h"
 #include "sim/pits.h"
 #include "sim/raceloop.h"
 #include "sim/raceservices.h"
@@ -465,6 +467,13 @@ protected:
     }
     // The other messages sentEvents came across, with their bodies.
     std::vector<std::pair<int32_t, Bytes>> others;
+    // Each event as the peer's message, taken by the race's service.
+    void deliverEach(NetRace& race, const std::vector<Event>& events) {
+        for (const Event& e : events) {
+            deliver(MSG_RACE_EVENT, event(int16_t(e.first), e.second));
+            race.mpPollMessages(kPollInRace);
+        }
+    }
     // One position packet's turn on a side (the events go before it).
     static void sendPosition(NetRace& race) {
         playAs(race.netRole());
@@ -553,11 +562,142 @@ TEST_F(RaceEvents, TheHostChecksTheJoinersCarForPitLaneSpeeding) {
     netRaceInstall(nullptr);
 }
 
+// The race's message line, recording what is posted, for as long as it lives.
 class PostedMessages : public RacePitBoard {
 public:
+    PostedMessages() : before_(raceServices()) {
+        RaceServices mine = before_;
+        mine.pitBoard = this;
+        raceSetServices(mine);
+    }
+    ~PostedMessages() override { raceSetServices(before_); }
+    PostedMessages(const PostedMessages&) = delete;
+    PostedMessages& operator=(const PostedMessages&) = delete;
     void msgLinePost(int32_t id) override { posted.push_back(id); }
+    void msgLineFinished(int32_t place) override { places.push_back(place); }
     std::vector<int32_t> posted;
+    std::vector<int32_t> places;
+
+private:
+    RaceServices before_;
 };
+
+// The race's end of the joiner's car, crossing the line on the host in a
+// race of 3 laps: the events the host sends, and what the joiner's race
+// shows its player once it has them.
+TEST_F(RaceEvents, TheJoinersCarTakesTheFlagsOfTheRacesEndAndItsPlaceFromTheHost) {
+    struct Case {
+        const char* what;
+        int32_t leaderSlot, lapsToGo, leaderLapsToGo;
+        bool leaderFinished;
+        std::vector<Event> sent;
+        int32_t flag, stage;
+        bool finished;
+        std::vector<int32_t> posted, places;
+    };
+    const Case cases[] = {
+        {"a lap of the race", 1, 3, 2, false, {}, kFlagGreen, kRaceEndRunning, false, {}, {}},
+        {"its last lap", 1, 2, 2, false, {{3, 0}}, kFlagWhite, kRaceEndWhite, false, {}, {}},
+        {"the leader's last lap", 1, 3, 1, false, {{3, 0}}, kFlagWhite, kRaceEndWhite, false, {}, {}},
+        {"its finish", 1, 1, 0, true, {{6, 0}, {40, 2}}, kFlagChequered, kRaceEndChequered, true, {}, {2}},
+        {"a lap down at the leader's finish", 1, 3, 0, true, {{6, 0}, {40, 2}}, kFlagChequered,
+         kRaceEndChequered, true, {}, {2}},
+        {"its win", 2, 1, 1, false, {{6, 0}, {40, 1}}, kFlagChequered, kRaceEndChequered, true, {kMsgYouWon}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordedRace host(NetRole::Host, 2);
+        netRaceInstall(&host);
+        playAs(NetRole::Host);
+        session().raceLaps = 3;
+        for (int32_t slot = 1; slot < 6; ++slot) raceCar(slot)->finished = 0;
+        CarRecord* leader = raceCar(c.leaderSlot);
+        leader->lapsToGo = c.leaderLapsToGo;
+        leader->finished = c.leaderFinished;
+        raceRoots().leader = leader;
+        CarRecord* car = raceCar(2);
+        car->lapsToGo = c.lapsToGo;
+        car->armed = 1;
+        raceLineCrossing(car, 60000);
+        netRaceInstall(nullptr);
+        const std::vector<Event> sent = sentEvents();
+        EXPECT_EQ(sent, c.sent);
+
+        car->finished = 0;
+        session().shownFlag = kFlagGreen;
+        session().raceEndStage = kRaceEndRunning;
+        PostedMessages board;
+        RecordedRace joiner(NetRole::Joiner, 2);
+        playAs(NetRole::Joiner);
+        deliverEach(joiner, sent);
+        EXPECT_EQ(session().shownFlag, c.flag);
+        EXPECT_EQ(session().raceEndStage, c.stage);
+        EXPECT_EQ(car->finished != 0, c.finished);
+        EXPECT_EQ(board.posted, c.posted);
+        EXPECT_EQ(board.places, c.places);
+    }
+}
+
+// The pace car's call at the end of a caution: "One Lap Until Green" on the
+// host's message line and, over the link, on the joiner's.
+TEST_F(RaceEvents, TheHostsOneLapToGreenIsPostedOnTheJoiner) {
+    RecordedRace host(NetRole::Host, 2);
+    netRaceInstall(&host);
+    playAs(NetRole::Host);
+    session().raceLaps = 5;
+    raceCar(1)->lapsToGo = 3;
+    raceRoots().leader = raceCar(1);
+    paceReset();
+    paceRegisterHandlers();
+    setCarState(raceCar(0), kStatePaceCar, kSubGrid); // out, pacing the field
+    flagCautionOn();
+    paceLineCrossed(raceCar(0));
+    netRaceInstall(nullptr);
+    const std::vector<Event> sent = sentEvents();
+    ASSERT_EQ(sent, std::vector<Event>{Event(38, kMsgOneLapToGreen)});
+
+    PostedMessages board;
+    RecordedRace joiner(NetRole::Joiner, 2);
+    playAs(NetRole::Joiner);
+    deliverEach(joiner, sent);
+    EXPECT_EQ(board.posted, std::vector<int32_t>{kMsgOneLapToGreen});
+}
+
+// A car in trouble on both sides, or one in much trouble on the joiner,
+// declares a full-course caution on the host.
+TEST_F(RaceEvents, TheJoinersTroubleWithTheHostsDeclaresACaution) {
+    struct Case {
+        int32_t joinerTrouble;
+        bool hostBackwards; // trouble level 1
+        bool caution;
+    };
+    const Case cases[] = {
+        {0, false, false}, {2, false, false}, {1, true, false},
+        {3, false, true},  {2, true, true},   {15, false, true},
+    };
+    const int32_t yellowFlags = getOption(0, OPT_YELLOW_FLAGS);
+    setOption(0, OPT_YELLOW_FLAGS, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.joinerTrouble);
+        flagsReset();
+        RecordedRace host(NetRole::Host, 2);
+        netRaceInstall(&host);
+        playAs(NetRole::Host);
+        raceRoots().leader = raceCar(1);
+        raceCar(1)->heading = c.hostBackwards ? int32_t(0x7FFFFFFF) : 0;
+        uint8_t p[kPktMaxSize] = {};
+        p[0] = PKT_SLAVEPOS;
+        p[kPktTick] = 1;
+        p[kPktSlaveFlags] = uint8_t(c.joinerTrouble);
+        p[kPktSlaveStanding] = 255;
+        host.netSyncOnSlavePos(p);
+        host.netSyncTick();
+        netRaceInstall(nullptr);
+        EXPECT_EQ(flagCautionActive(), c.caution);
+    }
+    raceCar(1)->heading = 0;
+    setOption(0, OPT_YELLOW_FLAGS, yellowFlags);
+}
 
 // The host enforces the joiner car's penalties at its crossings; the black
 // flag and each message go to the joiner, which shows them to its player.
@@ -582,20 +722,12 @@ TEST_F(RaceEvents, TheHostsBlackFlagForTheJoinersCarIsShownOnTheJoiner) {
                                          Event(36, 23)};
     EXPECT_EQ(messages, expected);
 
-    const RaceServices before = raceServices();
     PostedMessages board;
-    RaceServices mine = before;
-    mine.pitBoard = &board;
-    raceSetServices(mine);
     car->reasonOut = kReasonRunning;
     session().shownFlag = kFlagGreen;
     RecordedRace joiner(NetRole::Joiner, 2);
     playAs(NetRole::Joiner);
-    for (const Event& e : messages) {
-        deliver(MSG_RACE_EVENT, event(int16_t(e.first), e.second));
-        joiner.mpPollMessages(kPollInRace);
-    }
-    raceSetServices(before);
+    deliverEach(joiner, messages);
     EXPECT_EQ(session().shownFlag, kFlagBlack);
     EXPECT_EQ(board.posted, (std::vector<int32_t>{9, 9, 12, 9, 12, 9, 12, 9, 23}));
     EXPECT_EQ(car->reasonOut, kReasonDq);
@@ -644,15 +776,31 @@ TEST_F(RaceEvents, EventsOutOfRangeOrForTheOtherSideAreDroppedAndLogged) {
         {NetRole::Joiner, 2, 35, 64},
         {NetRole::Host, 2, 35, 1},      // the joiner gives no penalties
         {NetRole::Host, 2, 36, 9},      // nor penalty messages
+        {NetRole::Host, 2, 3, 0},       // nor flags
+        {NetRole::Host, 2, 6, 0},
+        {NetRole::Joiner, 2, 3, 1},     // a flag carries no value
+        {NetRole::Joiner, 2, 6, -1},
+        {NetRole::Host, 2, 40, 1},      // nor places
+        {NetRole::Joiner, 2, 40, 0},    // a place is 1 up to the 5 cars of the field
+        {NetRole::Joiner, 2, 40, 6},
+        {NetRole::Joiner, 2, 40, -1},
+        {NetRole::Host, 2, 38, 8},      // nor race control's messages
+        {NetRole::Joiner, 2, 38, 27},   // a message line id is 0 up to 26
+        {NetRole::Joiner, 2, 38, -1},
     };
     for (const Case& c : cases) {
         RecordedRace race(c.receiver, c.peerSlot);
         playAs(c.receiver);
         flagsReset();
         pitReset();
+        session().shownFlag = kFlagGreen;
+        session().raceEndStage = kRaceEndRunning;
         deliver(MSG_RACE_EVENT, event(c.kind, c.value));
         EXPECT_EQ(race.mpPollMessages(kPollInRace), 1);
         EXPECT_TRUE(race.holds("Dropped malformed message 1009 (6 bytes)")) << c.kind << " " << c.value;
+        EXPECT_EQ(session().shownFlag, kFlagGreen) << c.kind << " " << c.value;
+        EXPECT_EQ(session().raceEndStage, kRaceEndRunning) << c.kind << " " << c.value;
+        EXPECT_EQ(raceCar(2)->finished, 0) << c.kind << " " << c.value;
         for (int32_t slot = 0; slot < 6; ++slot) {
             EXPECT_EQ(flagPenaltyBits(raceCar(slot)), 0u) << c.kind << " " << c.value;
             EXPECT_EQ(pitRequested(slot), 0) << c.kind << " " << c.value;

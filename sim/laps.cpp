@@ -205,8 +205,15 @@ void raceLap(CarRecord* car, int32_t time) {
             // black flag, not the chequered one.
             flagEnforcePenalties(car);
         } else if (raceLink().netRole() == NetRole::Host && car->index == raceLink().mpPeerCarSlot()) {
-            // The joiner's car is the joiner's player's: its penalties are
-            // enforced here, their messages go to the joiner.
+            // The joiner's car is the joiner's player's: its flags of the
+            // race's end, its place and its penalties go to the joiner (the
+            // penalties last, as for the player's car).
+            RaceLink& net = raceLink();
+            if (car->lapsToGo == 1 || leader->lapsToGo == 1) net.mpSendFlag(car->index, kFlagWhite);
+            if (car->lapsToGo < 1 || leader->finished) {
+                net.mpSendFlag(car->index, kFlagChequered);
+                net.mpSendFinished(car->index, finishingPlace(car));
+            }
             flagEnforcePenalties(car);
         }
     }

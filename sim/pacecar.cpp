@@ -19,6 +19,7 @@
 #include "sim/flags.h"
 #include "sim/lanes.h"
 #include "sim/lines.h"
+#include "sim/racelink.h"
 #include "sim/raceservices.h"
 #include "sim/session.h"
 #include "sim/track.h"
@@ -214,6 +215,8 @@ void paceLineCrossed(CarRecord* pace) {
     if (leader->lapsToGo <= 2 || ps.released || ps.calledIn) return;
     paceCallIn();
     raceServices().pitBoard->msgLinePost(kMsgOneLapToGreen);
+    RaceLink& net = raceLink();
+    if (net.netRole() == NetRole::Host) net.mpSendFlagMessage(net.mpPeerCarSlot(), kMsgOneLapToGreen);
 }
 
 void paceRegisterHandlers() {

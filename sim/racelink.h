@@ -42,6 +42,14 @@ public:
     // The black flag and a penalty message (a pit-board message id) shown
     // to the peer's car, for the peer to show its player.
     virtual void mpSendPenaltyMessage(int32_t slot, int32_t id) { (void)slot; (void)id; }
+    // The race's end for the peer's car, for the peer to show its player:
+    // the white or chequered flag (kFlagWhite, kFlagChequered), then its
+    // finishing place (1 the winner).
+    virtual void mpSendFlag(int32_t slot, int32_t flag) { (void)slot; (void)flag; }
+    virtual void mpSendFinished(int32_t slot, int32_t place) { (void)slot; (void)place; }
+    // A race message (a message line id) race control shows every car, for
+    // the peer's message line.
+    virtual void mpSendFlagMessage(int32_t slot, int32_t id) { (void)slot; (void)id; }
 
     // Position synchronisation: per world step, and each car whose place on
     // the road changed.

@@ -8,7 +8,9 @@
 // numbers among them). Whatever arrives, the field stays whole: every
 // penalty word holds penalty bits alone, the pit requests taken are 0 or 1,
 // no car slot outside the field is touched, the end request stays one of its
-// values and the field's names stay within their fields.
+// values, the field's names stay within their fields, the flag and the
+// race-end stage stay ones the race knows, and no car but the joiner's own
+// is marked finished.
 #include "multiplayer/arq.h"
 #include "multiplayer/link.h"
 #include "multiplayer/netrace.h"
@@ -18,6 +20,7 @@
 #include "sim/options.h"
 #include "sim/pits.h"
 #include "sim/roster.h"
+#include "sim/session.h"
 #include "sim/trackfixture_testing.h"
 
 #include <algorithm>
@@ -48,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     if (size < 3) return 0;
     carResetModule();
+    sessionReset();
     flagsReset();
     pitReset();
     const int32_t cars = 2 + data[2] % 39;
@@ -108,7 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check((flagPenaltyBits(raceCar(slot)) & ~kPenaltyAllBits) == 0);
         check(race.mpCarPitFlag(slot) == 0 || race.mpCarPitFlag(slot) == 1);
         if (slot >= cars) check(pitRequested(slot) == 0 && raceCar(slot)->damage == 0);
+        if (role == NetRole::Host || raceCar(slot) != raceRoots().player) check(raceCar(slot)->finished == 0);
     }
+    const SessionState& shown = session();
+    check(shown.shownFlag >= kFlagNone && shown.shownFlag <= kFlagYellowSteady);
+    check(shown.raceEndStage == kRaceEndRunning || shown.raceEndStage == kRaceEndWhite ||
+          shown.raceEndStage == kRaceEndChequered);
     std::scoped_lock lock(linkMutex());
     arqChannel().shutdown();
     peer.shutdown();

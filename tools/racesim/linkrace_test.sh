@@ -5,7 +5,8 @@
 #         2000 flipped; both sides greet the other ("Howdy to"), finish, and
 #         print the same running order; each side's player's car has its
 #         nose damaged during the race (--damage-at), and the other side's
-#         copy of that car shows the damage.
+#         copy of that car shows the damage; both players end on the
+#         chequered flag.
 #   cut:  the relay goes away during the race; both sides see the link lost
 #         ("Lost connection") and end with an error, neither hangs.
 # usage: linkrace_test.sh BINDIR race|cut [RELAY OPTIONS]
@@ -83,6 +84,10 @@ done
 cmp -s "$work/a.order" "$work/b.order" || { echo "FAIL: the two sides disagree on the order"; exit 1; }
 # Every car has taken the flag on the host.
 [ "$(grep -c '^race,[0-9]*,[0-9]*,[^,]*,1,' "$work/a.out")" -eq 4 ] || { echo "FAIL: not every car finished its lap"; exit 1; }
+# Both players end on the chequered flag, the joiner's from the host.
+for side in a b; do
+  grep -q "^link: own car [0-9]* flag 6 end 3 finished 1$" "$work/$side.out" || { echo "FAIL: side $side saw no chequered flag"; exit 1; }
+done
 # Each player's damaged nose (part 6: bits 13..12 of the damage word) on the
 # other side's copy of the car.
 nose() { sed -n "s/^link: $2 car $3 damage //p" "$work/$1.out"; }

@@ -13,6 +13,7 @@
 #include "platform/wire/wire.h"
 #include "sim/car.h"
 #include "sim/options.h"
+#include "sim/session.h"
 #include "sim/tracklist.h"
 #include "support/cmdline.h"
 #include "support/err.h"
@@ -133,6 +134,14 @@ void netplayReportDamage(NetRace& net, std::FILE* out) {
     std::fprintf(out, "link: own car %d damage %08X\n", static_cast<int>(own->index), static_cast<unsigned>(own->damage));
     std::fprintf(out, "link: peer car %d damage %08X\n", static_cast<int>(peer),
                  static_cast<unsigned>(raceCar(peer)->damage));
+}
+
+void netplayReportFlag(std::FILE* out) {
+    const CarRecord* own = raceRoots().player;
+    if (!own) return;
+    std::fprintf(out, "link: own car %d flag %d end %d finished %d\n", static_cast<int>(own->index),
+                 static_cast<int>(session().shownFlag), static_cast<int>(session().raceEndStage),
+                 static_cast<int>(own->finished));
 }
 
 void netplayClose(std::unique_ptr<RaceSimNet>& net) {

@@ -36,5 +36,8 @@ void netplayReportLatency(std::FILE* out);
 // Each player's car's damage word as this side holds it:
 // "link: own car N damage XXXXXXXX" and "link: peer car N damage XXXXXXXX".
 void netplayReportDamage(NetRace& net, std::FILE* out);
+// This side's player's flag and race end as its race left them:
+// "link: own car N flag F end E finished 0|1" (FlagState, RaceEndStage).
+void netplayReportFlag(std::FILE* out);
 // Leaves the race installed no more and closes the link and the port.
 void netplayClose(std::unique_ptr<RaceSimNet>& net);

@@ -1201,6 +1201,7 @@ int runSessions(const RaceSimOptions& given, std::FILE* out, std::FILE* err, Rac
     if (net && ok) {
         netplayReportLatency(out);
         netplayReportDamage(*net, out);
+        netplayReportFlag(out);
     }
     if (net) netplayClose(net);
     shellSetServices(nullptr);
