@@ -82,8 +82,11 @@ for side in a b; do
 done
 [ "$(wc -l <"$work/a.order")" -eq 4 ] || { echo "FAIL: the host's result has no field of 4"; exit 1; }
 cmp -s "$work/a.order" "$work/b.order" || { echo "FAIL: the two sides disagree on the order"; exit 1; }
-# Every car has taken the flag on the host.
-[ "$(grep -c '^race,[0-9]*,[0-9]*,[^,]*,1,' "$work/a.out")" -eq 4 ] || { echo "FAIL: not every car finished its lap"; exit 1; }
+# Every car has taken the flag on the host, or is out of the race (a car
+# can wreck: the two sides' timing decides where the other player's car is).
+taken=$(grep -c '^race,[0-9]*,[0-9]*,[^,]*,1,' "$work/a.out" || true)
+out=$(grep '^race,' "$work/a.out" | grep -vc ',running$' || true)
+[ $((taken + out)) -eq 4 ] || { echo "FAIL: not every car finished its lap or left the race"; exit 1; }
 # Both players end on the chequered flag, the joiner's from the host.
 for side in a b; do
   grep -q "^link: own car [0-9]* flag 6 end 3 finished 1$" "$work/$side.out" || { echo "FAIL: side $side saw no chequered flag"; exit 1; }
