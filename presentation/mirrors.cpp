@@ -4,14 +4,19 @@
 // heading; a car is placed across the mirror by its offset across that axis
 // over its depth behind, and down it by its distance band. Our car set
 // paints its cars with textures and carries no colour substitution of its
-// own, so each car's pairs come from its paint's flat colour.
+// own, so each car's pairs come from its paint's flat colour. The pace car
+// on a model of its own wears no paint: it takes the pictures of its own
+// body that follow the race car's in the roll, drawn in their own colours
+// (a roll without them leaves it out of the mirrors).
 #include "presentation/mirrors.h"
 
 #include "graphics/display.h"
 #include "graphics/objload.h"
 #include "graphics/viewport.h"
+#include "presentation/carmodels.h"
 #include "presentation/carset.h"
 #include "presentation/dashlayout.h"
+#include "sim/car.h"
 #include "sim/track.h"
 #include "support/err.h"
 #include "support/file.h"
@@ -31,6 +36,7 @@ constexpr int32_t kBandDistance[kMirrorBands + 1] = {
     180000, 210000, 246000, 294000, 348000, 426000, 534000, 696000, 972000, 1536000};
 constexpr uint32_t kMirrorAxis = 835132529u; // 70 degrees
 constexpr int32_t kDirections = 32;
+constexpr size_t kCarPictures = size_t(kMirrorBands * kDirections); // each body's
 // The sky and the road behind, in the generated race palette.
 constexpr uint8_t kSky = 104, kRoad = 60;
 
@@ -51,7 +57,7 @@ int mirrorLoadArt() {
     const bool high = gfxRaceScreenMode() == RACE_MODE_HIGH;
     m.layout = &dashLayout(high);
     if (fileChdir(libHomeDir()) != 0 || !(m.cars = rollLoad(high ? "ROL\\HCARS.ROL" : "ROL\\CARS.ROL")) ||
-        m.cars->sprites.size() < size_t(kMirrorBands * kDirections)) {
+        m.cars->sprites.size() < kCarPictures) {
         m.cars.reset();
         errFlag = 1;
         return 1;
@@ -103,15 +109,18 @@ bool mirrorPlace(int32_t mirror, int32_t dx, int32_t dy, uint32_t heading, Mirro
 
 void mirrorDrawCar(uint32_t relative, int32_t dx, int32_t dy, uint32_t heading, int32_t paint) {
     if (!m.cars) return;
+    const bool pace = paint == kPaceCarSlot && carPaceCarObject();
+    if (pace && m.cars->sprites.size() < 2 * kCarPictures) return;
     const int32_t flat = std::max(carSetPaintColour(paint), 0) & 0xFF;
     const int32_t words[] = {0, 2, 1, flat, 2, std::min(flat + 1, 255)};
-    const PairList pairs{words, 6};
+    const PairList pairs{words, pace ? 0 : 6};
+    const size_t first = pace ? kCarPictures : 0;
     const int32_t d = int32_t(relative >> 26);
     const bool mirrored = d >= kDirections;
     for (int32_t k = 0; k < 2; ++k) {
         MirrorPlace at{};
         if (!mirrorPlace(k, dx, dy, heading, at)) continue;
-        const PackedSprite& car = m.cars->sprites[size_t(at.band * kDirections + (mirrored ? 63 - d : d))];
+        const PackedSprite& car = m.cars->sprites[first + size_t(at.band * kDirections + (mirrored ? 63 - d : d))];
         const ImageBuffer& picture = m.pictures[size_t(k)];
         SpriteWindow w{};
         if (!spriteClip(car, picture, at.x, at.y, {0, 0, picture.width, picture.height}, w)) continue;

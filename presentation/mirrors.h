@@ -1,7 +1,7 @@
 // MIRRORS - the cockpit's two rear-view mirrors: two small pictures cleared
 // to sky and road every cockpit frame, the cars behind the player drawn into
 // them from the mirror car roll (20 distance bands x 32 directions, painted
-// in each car's colours), and copied onto the screen after the 3D view (see
+// in each car's colours; the pace car's own pictures after them), and copied onto the screen after the 3D view (see
 // mirrors.cpp).
 //
 // State: the two mirror pictures and the car roll of the race screen's
@@ -25,7 +25,8 @@ int32_t mirrorBand(int32_t distance);
 // Sky and road over the shown columns of both mirrors.
 void mirrorClear();
 // A car of the car set's paint `paint` at (dx, dy) from the eye, its
-// heading `relative` to the view heading `heading`, in its paint's colours.
+// heading `relative` to the view heading `heading`, in its paint's colours;
+// the pace car on a model of its own (paint 0) in its own pictures.
 // The race view's object list draws the cars that lie more than 30 degrees
 // off the view into both mirrors while the cockpit is drawn, far first.
 void mirrorDrawCar(uint32_t relative, int32_t dx, int32_t dy, uint32_t heading, int32_t paint);

@@ -136,6 +136,9 @@ ObjectFile artCarSet();
 // item list whose items 0-3 place its wheels (left front, right front, left
 // rear, right rear).
 ObjectFile artPaceCar();
+// The pace car's solids, its wheels in their places, as boxes round each in
+// its own colours (none painted).
+std::vector<ArtCarBox> artPaceCarBoxes();
 
 // A diamond (an octahedron) centred at (x, y, z), half sizes rx, ry across
 // and rz up, one front-only face per side so it needs no other ordering; in

@@ -524,9 +524,10 @@ ObjectFile artCarDamagedBody() {
     return b.file(b.items(bspTree(b, leaves), items));
 }
 
-std::vector<ArtCarBox> artCarBoxes() {
-    std::vector<Solid> solids = {tub(), sidepod(), mirrored(sidepod()), moved(helmet(), kHelmetAt)};
-    for (const CarPart& p : carParts()) solids = joined(solids, joined(placedFirst(p), p.second));
+namespace {
+
+// The box round each solid, in feet.
+std::vector<ArtCarBox> boxesRound(const std::vector<Solid>& solids) {
     std::vector<ArtCarBox> boxes;
     for (const Solid& s : solids) {
         Point lo = s.points[0], hi = s.points[0];
@@ -538,6 +539,14 @@ std::vector<ArtCarBox> artCarBoxes() {
                          hi.z / kFoot, s.painted, s.faces[0].colour});
     }
     return boxes;
+}
+
+} // namespace
+
+std::vector<ArtCarBox> artCarBoxes() {
+    std::vector<Solid> solids = {tub(), sidepod(), mirrored(sidepod()), moved(helmet(), kHelmetAt)};
+    for (const CarPart& p : carParts()) solids = joined(solids, joined(placedFirst(p), p.second));
+    return boxesRound(solids);
 }
 
 ObjectFile artCarPieces() {
@@ -648,6 +657,17 @@ std::vector<Solid> paceBody() {
     return solids;
 }
 
+// Wheel w of the pace car (left front, right front, left rear, right rear)
+// and where it stands.
+Solid paceWheel(int w) {
+    return wheel(w >= 2 ? kRearWheel : kFrontWheel, ART_TYRE, ART_CONCRETE + 5, ART_CONCRETE + 1);
+}
+Point paceWheelAt(int w) {
+    const bool rear = w >= 2;
+    const double y = (w % 2 ? -1 : 1) * (rear ? kPaceRearY : kPaceFrontY);
+    return {feet(rear ? kPaceRearX : kPaceFrontX, y, 0).x, feet(0, y, 0).y, wheelAt(w).z};
+}
+
 } // namespace
 
 ObjectFile artPaceCar() {
@@ -656,13 +676,17 @@ ObjectFile artPaceCar() {
     std::vector<int32_t> items;
     // Items 0-3: left front, right front, left rear, right rear.
     for (int w = 0; w < 4; ++w) {
-        const bool rear = w >= 2;
-        const double y = (w % 2 ? -1 : 1) * (rear ? kPaceRearY : kPaceFrontY);
-        const Point at = {feet(rear ? kPaceRearX : kPaceFrontX, y, 0).x, feet(0, y, 0).y, wheelAt(w).z};
-        const Solid own = wheel(rear ? kRearWheel : kFrontWheel, ART_TYRE, ART_CONCRETE + 5, ART_CONCRETE + 1);
+        const Point at = paceWheelAt(w);
+        const Solid own = paceWheel(w);
         items.push_back(b.place(at.x, at.y, at.z, 0, 0, 0, emit(b, own)));
         leaves.push_back(placedLeaf(items.back(), {moved(own, at)}));
     }
     for (const Solid& s : paceBody()) leaves.push_back(solidLeaf(b, s));
     return b.file(b.items(bspTree(b, leaves), items));
+}
+
+std::vector<ArtCarBox> artPaceCarBoxes() {
+    std::vector<Solid> solids = paceBody();
+    for (int w = 0; w < 4; ++w) solids.push_back(moved(paceWheel(w), paceWheelAt(w)));
+    return boxesRound(solids);
 }

@@ -3,7 +3,8 @@
 //   ROL/CPIT.ROL, ROL/HCPIT.ROL    the cockpit roll, 203 entries
 //   ROL/DASH.STP, ROL/HDASH.STP    the dashboard picture
 //   ROL/CARS.ROL, ROL/HCARS.ROL    the mirror cars: 20 distance bands x 32
-//                                  directions of the car body
+//                                  directions of the car body, then the same
+//                                  of the pace car
 // Pixel values 51-55 of the car-coloured pieces take the player car's
 // colours, 48-49 of the mirror cars the other car's paint.
 #include "tools/mkdata/art2d.h"
@@ -16,6 +17,8 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -358,22 +361,24 @@ SpriteRoll cockpitRoll(const Res& r) {
 // The mirror cars: the body of the car set seen from behind at 32 headings
 // (direction 0 nose on toward the viewer) and 20 sizes, the boxes of the car
 // model drawn into a depth buffer. Paint is 48 (sides) and 49 (top),
-// recoloured per car.
+// recoloured per car. The pace car follows in the same order, in its own
+// colours, on a picture a foot taller (its roof and light bar).
 constexpr double kBandDistance[21] = {6000,   48000,  54000,  60000,  72000,  78000,  90000,
                                       108000, 120000, 138000, 156000, 180000, 210000, 246000,
                                       294000, 348000, 426000, 534000, 696000, 972000, 1536000};
 
-PackedSprite mirrorCar(bool high, int32_t band, int32_t direction) {
+PackedSprite mirrorCar(const std::vector<ArtCarBox>& boxes, double tall, bool high, int32_t band,
+                       int32_t direction) {
     // Pixels per foot at the band's middle distance.
     const double mid = (kBandDistance[band] + kBandDistance[band + 1]) / 2;
     const double ppf = std::min(1.2, 110000.0 / mid) * (high ? 2 : 1);
     const double yaw = direction * kPi / 32, pitch = 0.25;
     const double cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
-    const int32_t w = std::max(2, int32_t(std::ceil(23 * ppf)) | 1), h = std::max(1, int32_t(std::ceil(7 * ppf)));
+    const int32_t w = std::max(2, int32_t(std::ceil(23 * ppf)) | 1), h = std::max(1, int32_t(std::ceil(tall * ppf)));
     Canvas c(w, h);
     std::vector<double> depth(size_t(w) * size_t(h), 1e9);
     const double step = std::min(0.5, 0.45 / ppf);
-    for (const ArtCarBox& b : artCarBoxes())
+    for (const ArtCarBox& b : boxes)
         for (int32_t face = 0; face < 6; ++face) {
             const int axis = face / 2;
             const double lo[3] = {b.x0, b.y0, b.z0}, hi[3] = {b.x1, b.y1, b.z1};
@@ -406,8 +411,9 @@ PackedSprite mirrorCar(bool high, int32_t band, int32_t direction) {
 
 SpriteRoll mirrorRoll(bool high) {
     SpriteRoll roll;
-    for (int32_t band = 0; band < 20; ++band)
-        for (int32_t d = 0; d < 32; ++d) roll.sprites.push_back(mirrorCar(high, band, d));
+    for (const auto& [boxes, tall] : {std::pair{artCarBoxes(), 7.0}, std::pair{artPaceCarBoxes(), 8.0}})
+        for (int32_t band = 0; band < 20; ++band)
+            for (int32_t d = 0; d < 32; ++d) roll.sprites.push_back(mirrorCar(boxes, tall, high, band, d));
     return roll;
 }
 

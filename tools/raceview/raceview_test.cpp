@@ -854,6 +854,57 @@ TEST_F(RaceView, ACarFarBehindShowsInTheMirrorsThroughTheObjectList) {
     raceviewCloseDisplay();
 }
 
+// The pace car close behind the cockpit shows in the mirrors in its own
+// pictures: silver and no team paint, where a race car in its place shows
+// its team's colours; out of the way, neither mirror holds a car.
+TEST_F(RaceView, ThePaceCarBehindShowsInTheMirrorsAsThePaceCar) {
+    std::string error;
+    ASSERT_TRUE(raceviewLoad("LAKEVIEW", 2, &error)) << error;
+    ASSERT_TRUE(raceviewOpenDisplay(DISPLAY_WINDOW, &error)) << error;
+    ASSERT_EQ(mirrorLoadArt(), 0);
+    ASSERT_NE(carPaceCarObject(), nullptr);
+    std::vector<RaceViewCar>& cars = raceviewCars();
+    ASSERT_EQ(cars.size(), 3u);
+    ASSERT_EQ(cars[2].paint, kPaceCarSlot);
+    struct Mirrors {
+        int team = 0, silver = 0;
+        std::vector<uint8_t> pixels;
+    };
+    // Car `behind` (1 a race car, 2 the pace car, -1 none) 150000 behind car
+    // 0, the other one far ahead.
+    const auto mirrors = [&](int behind) {
+        cars[0].distance = 3000000;
+        for (const size_t k : {1u, 2u}) {
+            cars[k].distance = int(k) == behind ? cars[0].distance - 150000 : cars[0].distance + 600000;
+            cars[k].lateral = 0;
+        }
+        mirrorClear();
+        raceviewDrawCockpit(0, 0);
+        mirrorBlit();
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        const ScreenPicture& p = displayHeadlessScreen().lastPicture();
+        const DashLayout& l = dashLayout(true);
+        Mirrors m;
+        for (const int x0 : {l.mirrorLeftX, l.mirrorRightX}) {
+            const int x1 = x0 + l.mirrorShown, y0 = l.mirrorTop, y1 = l.mirrorTop + l.mirrorHeight;
+            m.team += teamColours(p, x0, y0, x1, y1);
+            m.silver += countIn(p, x0, y0, x1, y1, ART_CONCRETE, 8);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) m.pixels.push_back(p.at(x, y));
+        }
+        return m;
+    };
+    const Mirrors empty = mirrors(-1), race = mirrors(1), pace = mirrors(2);
+    EXPECT_EQ(empty.team + empty.silver, 0);
+    EXPECT_GT(race.team, 20) << "the race car in its team's paint";
+    EXPECT_EQ(pace.team, 0) << "no team paint on the pace car";
+    EXPECT_GT(pace.silver, 20) << "the pace car's silver body";
+    EXPECT_NE(pace.pixels, race.pixels);
+    EXPECT_NE(pace.pixels, empty.pixels);
+    mirrorFreeArt();
+    raceviewCloseDisplay();
+}
+
 // The road's laid marks: from the straight before LAKEVIEW's first bend the
 // black streaks of braking tyres and the white edge lines show with the
 // Skids/Paint detail on, and with it off the frame differs only by them.
