@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "presentation/particles.h"
 #include "sim/car.h"
@@ -266,6 +267,10 @@ void replayReset(int32_t carsPerFrame) {
     if (ring.block) writeHeader();
 }
 
+// The running order and, after it, one entry for the pace car (slot 0),
+// which runs outside the order: recorded while it is on the track, padding
+// while it is parked off it (or on a joiner, which runs none). A joiner's
+// field size already counts slot 0.
 int32_t replaySessionCarCount() {
     if (raceLink().netRole() == NetRole::Joiner) return carSessionSetup().carCount;
     int32_t n = 0;
@@ -273,7 +278,7 @@ int32_t replaySessionCarCount() {
         if (slot == 0) break;
         ++n;
     }
-    return n;
+    return n + 1;
 }
 
 void replayEnsureRecording(int32_t carsPerFrame) {
@@ -306,6 +311,9 @@ void replayRecordCars(std::span<const ReplaySoundEntry> sounds, uint8_t flagBits
         if (slot == 0 || n >= static_cast<size_t>(ring.carsPerFrame)) break;
         cars[n++] = replayCarEntry(*raceCar(slot), slot);
     }
+    const CarRecord& pace = *raceCar(kPaceCarSlot);
+    if (n < static_cast<size_t>(ring.carsPerFrame) && pace.lateral > kOffTrackLateral / 2)
+        cars[n++] = replayCarEntry(pace, kPaceCarSlot);
     // The live particles, newest first; sparks not yet stepped show nothing.
     std::array<ReplayEffectEntry, kParticlePool> effects;
     size_t m = 0;
@@ -443,4 +451,18 @@ int replayResize(int32_t size) {
     }
     memSetAvail(size);
     return 1;
+}
+
+std::vector<int32_t> replayCarSlots() {
+    std::vector<int32_t> slots;
+    const uint8_t* frame = replayOldestFrame();
+    if (!frame) return slots;
+    const ReplayFrameView v = replayDecode(frame);
+    for (int32_t k = 0; k < v.cars; ++k) {
+        const int32_t slot = v.carEntries()[static_cast<size_t>(k) * kReplayCarBytes] >> 1;
+        if (slot != kPaceCarSlot && slot < kCarSlots) slots.push_back(slot);
+    }
+    std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    return slots;
 }

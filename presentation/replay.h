@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 struct CarRecord;
 
@@ -76,14 +77,14 @@ int replayCreateBuffer(int kind);
 void replayFreeBuffer();
 // Empties the ring for a new recording of `carsPerFrame` cars (1..40).
 void replayReset(int32_t carsPerFrame);
-// The car count the session records: the running order's length, or the
-// field size on a two-player joiner.
+// The car count the session records: the running order's length and one
+// for the pace car, or the field size on a two-player joiner.
 int32_t replaySessionCarCount();
 void replayEnsureRecording(int32_t carsPerFrame);
 // One frame at the write cursor, dropping the oldest frames for room.
 void replayRecord(const ReplayFrameParts& parts);
-// The frame parts of the live race: the cars in running order and the live
-// particles.
+// The frame parts of the live race: the cars in running order, the pace car
+// after them while it is on the track, and the live particles.
 void replayRecordCars(std::span<const ReplaySoundEntry> sounds, uint8_t flagBits);
 
 bool replayHasFrames();
@@ -112,6 +113,9 @@ void replaySetPlayCursor(const uint8_t* frame, int32_t number);
 // `oldestNumber`.
 size_t replayLoadCapacity();
 void replayAdoptLoaded(std::span<const uint8_t> frames, int32_t count, int32_t oldestNumber, int32_t carsPerFrame);
+// The field's car slots the oldest frame holds, in slot order: the pace car
+// and padding left out (a car taken off the track keeps its entry).
+std::vector<int32_t> replayCarSlots();
 // The block and its first 16 bytes.
 std::span<const uint8_t> replayBlock();
 // 1 when done (the frames kept in order, the newest that fit), 0 when the

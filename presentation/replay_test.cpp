@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include "platform/win/msgbox.h"
 #include "sim/car.h"
+#include "sim/ringorder.h"
 #include "support/err.h"
 #include "support/fgmem.h"
 
@@ -290,6 +292,71 @@ TEST_F(Replay, FramesHoldTheirCarCount) {
     const ReplayFrameView second = replayDecode(replayNextFrame(replayOldestFrame()));
     EXPECT_EQ(second.carEntries()[13], 1) << "padding after the one car";
     EXPECT_EQ(second.carEntries()[17], 0x39);
+}
+
+// The live race's frame: the cars in running order, then the pace car
+// where it runs (its entry after theirs, at its place), or padding while it
+// is parked off the track; the session's car count has room for it.
+TEST_F(Replay, TheLiveRaceRecordsThePaceCarAfterTheRunningOrder) {
+    carResetModule();
+    raceOrdersReset();
+    std::array<int32_t, kCarSlots> order{}, places{};
+    order[0] = 2;
+    order[1] = 1;
+    raceSetOrders(order, places);
+    raceCar(1)->distance = 500000;
+    raceCar(2)->distance = 800000;
+    CarRecord& pace = *raceCar(kPaceCarSlot);
+    ASSERT_EQ(replaySessionCarCount(), 3);
+    makeRing(8000, replaySessionCarCount());
+    const struct {
+        int32_t lateral;
+        bool recorded;
+    } cases[] = {{-60000, true}, {0, true}, {kOffTrackLateral, false}, {kOffTrackLateral / 2, false}};
+    for (const auto& c : cases) {
+        pace.distance = 1200000;
+        pace.lateral = c.lateral;
+        pace.heading = 0x12345678;
+        replayRecordCars({}, 0);
+        const ReplayFrameView frame = replayDecode(replayNewestFrame());
+        ASSERT_EQ(frame.cars, 3);
+        EXPECT_EQ(frame.carEntries()[0] >> 1, 2) << "the leader first";
+        EXPECT_EQ(frame.carEntries()[kReplayCarBytes] >> 1, 1);
+        const uint8_t* third = frame.carEntries() + 2 * kReplayCarBytes;
+        const ReplayCarEntry expected = c.recorded ? replayCarEntry(pace, kPaceCarSlot) : replayPaddingEntry();
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), third)) << c.lateral;
+    }
+    carResetModule();
+    raceOrdersReset();
+}
+
+// The cars a replay offers to follow: the slots its oldest frame names,
+// whatever the frame's car count - with or without the pace car's entry, a
+// car in several entries once, padding and the pace car never.
+TEST_F(Replay, TheCarSlotsAreThoseTheOldestFrameNames) {
+    EXPECT_TRUE(replayCarSlots().empty()) << "no ring";
+    const auto entry = [](int32_t slot) { return ReplayCarEntry{static_cast<uint8_t>(slot << 1)}; };
+    const struct {
+        int32_t carsPerFrame;
+        std::vector<ReplayCarEntry> cars;
+        std::vector<int32_t> slots;
+    } cases[] = {
+        {3, {entry(2), entry(1), entry(0)}, {1, 2}},        // a race with the pace car's entry
+        {2, {entry(2), entry(1)}, {1, 2}},                  // written without it
+        {4, {entry(3), replayPaddingEntry(), entry(3)}, {3}}, // padding, a doubled entry
+        {2, {}, {}},
+    };
+    for (const auto& c : cases) {
+        makeRing(8000, c.carsPerFrame);
+        EXPECT_TRUE(replayCarSlots().empty()) << "no frames";
+        Frame f;
+        f.cars = c.cars;
+        replayRecord(f.parts());
+        f.cars = {entry(5)};
+        replayRecord(f.parts());
+        EXPECT_EQ(replayCarSlots(), c.slots) << c.carsPerFrame;
+        replayFreeBuffer();
+    }
 }
 
 }  // namespace

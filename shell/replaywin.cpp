@@ -512,7 +512,7 @@ void PReplayWindow::FillCarList() {
     cars_.clear();
     carList_->ClearList();
     const int32_t player = carSessionSetup().playerSlot;
-    for (int32_t slot = 1; replayHasFrames() && slot <= replayCarsPerFrame() && slot < kCarSlots; ++slot) {
+    for (const int32_t slot : replayCarSlots()) {
         cars_.push_back(slot);
         carList_->AddString(QString::fromStdString(rosterCarNumberText(slot) + " - " + rosterDriverName(slot)));
         if (slot == player) carList_->SetSelIndex(int(cars_.size()) - 1);
