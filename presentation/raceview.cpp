@@ -567,9 +567,12 @@ int32_t fieldFromSnapshot(int32_t eyeSlot) {
 void raceviewTakeFieldSnapshot() {
     effectSnapshot();
     frameCars.clear();
-    // Every car on the track, the pace car (slot 0) too; one taken off it
-    // stands at kOffTrackLateral (or halfway there in the step it went).
-    for (int32_t slot = 0; slot < kCarSlots; ++slot) {
+    // Every car of the session on the track, the pace car (slot 0) too;
+    // one taken off it stands at kOffTrackLateral (or halfway there in the
+    // step it went). The slots past the session's cars hold no car of it
+    // (their records rest at the start line, or where an earlier session
+    // left them).
+    for (int32_t slot = 0; slot < raceCarCount(); ++slot) {
         const CarSnapshot& snap = snapBankB(slot);
         // The player's car also takes the frame's lift and ride heights.
         const bool player = snap.car == raceRoots().player;

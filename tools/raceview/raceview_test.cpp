@@ -372,6 +372,39 @@ TEST_F(RaceView, TheWheelsRollWithTheCarAndTheFrontOnesSteer) {
     raceviewCloseDisplay();
 }
 
+// The live field's snapshot takes the session's cars on the track and
+// nothing else: a car taken off it (or halfway there) and the slots past the
+// session's car count, whose records stand at the start line, are never
+// drawn.
+TEST_F(RaceView, TheFieldSnapshotTakesOnlyTheSessionsCarsOnTheTrack) {
+    carResetModule();
+    snapModuleReset();
+    for (int slot = 0; slot < kCarSlots; ++slot) {
+        raceCar(slot)->distance = 0;
+        raceCar(slot)->lateral = 0;
+    }
+    carSessionSetup().carCount = 4;
+    raceCar(2)->lateral = kOffTrackLateral;
+    raceCar(3)->lateral = kOffTrackLateral / 2 - 1;
+    snapInitDrawn();
+    snapDrawnAll();
+    raceviewTakeFieldSnapshot();
+    const struct {
+        int slot;
+        bool drawn;
+    } cases[] = {{0, true}, {1, true}, {2, false}, {3, false}, {4, false}, {5, false}, {kCarSlots - 1, false}};
+    for (const auto& c : cases) {
+        int32_t distance = -1, lateral = 0;
+        EXPECT_EQ(raceviewFieldPosition(c.slot, &distance, &lateral), c.drawn) << c.slot;
+    }
+    carSessionSetup().carCount = 0;
+    raceviewTakeFieldSnapshot();
+    int32_t distance = -1, lateral = 0;
+    EXPECT_FALSE(raceviewFieldPosition(0, &distance, &lateral)) << "no session, no field";
+    carResetModule();
+    snapModuleReset();
+}
+
 // The race's field with the pace car on the track beside the followed car,
 // seen from its cockpit looking left: the pace car is drawn (slot 0 is part
 // of the field) on its own model - no team paint where it stands, unlike the
