@@ -190,6 +190,32 @@ TEST_F(DlRender, PatchmapsChooseTheirBlitByScale) {
     }
 }
 
+// A patchmap's size is normalised at its binding by its own pair alone, so
+// one bound while a 2x2 view was current draws as one bound under the
+// display's; drawn, it takes the scale of the view in use (a smaller view
+// draws it smaller, a view of the display's size as before).
+TEST_F(DlRender, APatchmapTakesItsSizeFromTheViewItIsDrawnInNotTheOneAtItsBinding) {
+    DlBuilder b;
+    const int32_t node = b.patchmap(DL_PATCHMAP, b.vertex(150, 0, 0), 5, 0);
+    ObjectRecord* forTheDisplay = bind(b, node, 0, 1);
+    ASSERT_NE(viewPushViewport(0, 0, 2, 2), nullptr);
+    ObjectRecord* atATinyView = bind(b, node, 0, 1);
+    viewPopViewport();
+    EXPECT_EQ(forTheDisplay->body[size_t(node / 4 + DlPatchmapNode::kSize)], 320);
+    EXPECT_EQ(atATinyView->body, forTheDisplay->body);
+    const Events full = draw(forTheDisplay);
+    ASSERT_EQ(full.size(), 1u);
+    EXPECT_EQ(draw(atATinyView), full);
+    const auto percent = [](const Events& e) { return e.empty() ? -1 : std::stoi(e[0].substr(3)); };
+    ASSERT_NE(viewPushViewport(0, 0, 160, 100), nullptr);
+    const Events half = draw(atATinyView);
+    EXPECT_EQ(draw(forTheDisplay), half);
+    viewPopViewport();
+    EXPECT_GT(percent(full), 0) << full[0];
+    EXPECT_LT(percent(half), percent(full)) << half[0] << " / " << full[0];
+    EXPECT_EQ(draw(atATinyView), full) << "the display's view again";
+}
+
 TEST_F(DlRender, ObjectsDrawnInsideAWalkStartFromTheTopLevelAndTheWalkResumesIntact) {
     DlBuilder carBuilder;
     const int32_t cv = carBuilder.vertex(100, 0, 0);
