@@ -108,6 +108,14 @@ class RaceView : public GeneratedHome {
         trackFromWorld(&box, pitCrew().pose.x, pitCrew().pose.y, 0);
         return box;
     }
+    // The cockpit view from car 0 of the field with both mirrors filled.
+    static const ScreenPicture& cockpitWithMirrors() {
+        mirrorClear();
+        raceviewDrawCockpit(0, 0);
+        mirrorBlit();
+        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
+        return displayHeadlessScreen().lastPicture();
+    }
     // Pixels in the cars' team colours.
     static int teamColours(const ScreenPicture& p, int x0, int y0, int x1, int y1) {
         return countIn(p, x0, y0, x1, y1, ART_CAR, 16) + countIn(p, x0, y0, x1, y1, ART_CAR_MORE, 24);
@@ -869,11 +877,7 @@ TEST_F(RaceView, ACarFarBehindShowsInTheMirrorsThroughTheObjectList) {
         cars[0].lateral = 0;
         cars[1].distance = cars[0].distance - behind;
         cars[1].lateral = 0;
-        mirrorClear();
-        raceviewDrawCockpit(0, 0);
-        mirrorBlit();
-        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
-        const ScreenPicture& p = displayHeadlessScreen().lastPicture();
+        const ScreenPicture& p = cockpitWithMirrors();
         const DashLayout& l = dashLayout(true);
         int painted = 0;
         for (const int x0 : {l.mirrorLeftX, l.mirrorRightX})
@@ -911,11 +915,7 @@ TEST_F(RaceView, ThePaceCarBehindShowsInTheMirrorsAsThePaceCar) {
             cars[k].distance = int(k) == behind ? cars[0].distance - 150000 : cars[0].distance + 600000;
             cars[k].lateral = 0;
         }
-        mirrorClear();
-        raceviewDrawCockpit(0, 0);
-        mirrorBlit();
-        EXPECT_EQ(gfxPresentFrame(), PRESENT_SHOWN);
-        const ScreenPicture& p = displayHeadlessScreen().lastPicture();
+        const ScreenPicture& p = cockpitWithMirrors();
         const DashLayout& l = dashLayout(true);
         Mirrors m;
         for (const int x0 : {l.mirrorLeftX, l.mirrorRightX}) {
