@@ -17,7 +17,6 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -362,19 +361,18 @@ SpriteRoll cockpitRoll(const Res& r) {
 // (direction 0 nose on toward the viewer) and 20 sizes, the boxes of the car
 // model drawn into a depth buffer. Paint is 48 (sides) and 49 (top),
 // recoloured per car. The pace car follows in the same order, in its own
-// colours, on a picture a foot taller (its roof and light bar).
+// colours.
 constexpr double kBandDistance[21] = {6000,   48000,  54000,  60000,  72000,  78000,  90000,
                                       108000, 120000, 138000, 156000, 180000, 210000, 246000,
                                       294000, 348000, 426000, 534000, 696000, 972000, 1536000};
 
-PackedSprite mirrorCar(const std::vector<ArtCarBox>& boxes, double tall, bool high, int32_t band,
-                       int32_t direction) {
+PackedSprite mirrorCar(const std::vector<ArtCarBox>& boxes, bool high, int32_t band, int32_t direction) {
     // Pixels per foot at the band's middle distance.
     const double mid = (kBandDistance[band] + kBandDistance[band + 1]) / 2;
     const double ppf = std::min(1.2, 110000.0 / mid) * (high ? 2 : 1);
     const double yaw = direction * kPi / 32, pitch = 0.25;
     const double cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
-    const int32_t w = std::max(2, int32_t(std::ceil(23 * ppf)) | 1), h = std::max(1, int32_t(std::ceil(tall * ppf)));
+    const int32_t w = std::max(2, int32_t(std::ceil(23 * ppf)) | 1), h = std::max(1, int32_t(std::ceil(7 * ppf)));
     Canvas c(w, h);
     std::vector<double> depth(size_t(w) * size_t(h), 1e9);
     const double step = std::min(0.5, 0.45 / ppf);
@@ -411,9 +409,9 @@ PackedSprite mirrorCar(const std::vector<ArtCarBox>& boxes, double tall, bool hi
 
 SpriteRoll mirrorRoll(bool high) {
     SpriteRoll roll;
-    for (const auto& [boxes, tall] : {std::pair{artCarBoxes(), 7.0}, std::pair{artPaceCarBoxes(), 8.0}})
+    for (const std::vector<ArtCarBox>& boxes : {artCarBoxes(), artPaceCarBoxes()})
         for (int32_t band = 0; band < 20; ++band)
-            for (int32_t d = 0; d < 32; ++d) roll.sprites.push_back(mirrorCar(boxes, tall, high, band, d));
+            for (int32_t d = 0; d < 32; ++d) roll.sprites.push_back(mirrorCar(boxes, high, band, d));
     return roll;
 }
 
