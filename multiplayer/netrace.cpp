@@ -260,7 +260,16 @@ void NetRace::netSyncStartSession() {
         mpSetReady(2);
     } else {
         mpSetReady(1);
+        compareCircuit();
     }
+}
+
+// A difference is told to the joiner's player.
+void NetRace::compareCircuit() {
+    if (!joinerCircuitWaits_) return;
+    joinerCircuitWaits_ = false;
+    if (weatherSameTrackConditions(joinerCircuit_.data(), joinerCircuit_.size()) == 0)
+        mpSendChat("Incompatible track!");
 }
 
 void NetRace::netSyncEndSession() {
@@ -483,10 +492,14 @@ void NetRace::readMessage(int32_t id) {
         if (taken) conditionsReceived();
         break;
     case MSG_TRACK_CHECK:
-        // The joiner's circuit values against the host's: a difference is
-        // told to the joiner's player.
-        taken = role_ == NetRole::Host && size == msgFixedSize(id);
-        if (taken && weatherSameTrackConditions(buf, size) == 0) mpSendChat("Incompatible track!");
+        // The joiner's circuit values, compared with the host's circuit
+        // while its driving session has it loaded, else as its next starts.
+        taken = role_ == NetRole::Host && size == joinerCircuit_.size();
+        if (taken) {
+            std::copy_n(buf, size, joinerCircuit_.begin());
+            joinerCircuitWaits_ = true;
+            if (linkState().raceRunning) compareCircuit();
+        }
         break;
     case MSG_SETUP:
         // The host's setup for this side's car, taken and applied at once.

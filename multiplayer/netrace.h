@@ -26,6 +26,7 @@
 #include "multiplayer/predict.h"
 #include "multiplayer/racemsg.h"
 #include "sim/racelink.h"
+#include "sim/weather.h"
 
 #include <array>
 #include <cstdint>
@@ -125,6 +126,7 @@ private:
     void sendPhase();
     void onNames(const std::vector<NameRecord>& records);
     void applyHostField();
+    void compareCircuit();
 
     NetRole role_;
     int32_t peerSlot_;
@@ -161,6 +163,8 @@ private:
     std::vector<uint8_t> hostNumbers_;
     std::array<std::vector<uint8_t>, kArqRingSize> namesWire_; // the names messages on their way
     size_t namesNext_ = 0;
+    std::array<uint8_t, kTrackConditionsBytes> joinerCircuit_{}; // the host: the joiner's circuit values
+    bool joinerCircuitWaits_ = false;                             // ...not compared yet
 };
 
 // Runs one driving session over the link (drive: the race loop's session):

@@ -965,7 +965,8 @@ TEST_F(RaceEvents, EventsOutOfRangeOrForTheOtherSideAreDroppedAndLogged) {
 
 
 // At each of its driving sessions' start the joiner sends the values of the
-// circuit it has loaded; the host compares them with its own and tells the
+// circuit it has loaded; the host compares them with its own (as its own
+// session starts when they come between its sessions) and tells the
 // joiner's player of a difference. Its own transcript stays as it was.
 TEST_F(RaceEvents, TheHostTellsAJoinerOnAnotherCircuitItsTrackIsIncompatible) {
     const auto info = [](const std::string& text) {
@@ -975,11 +976,22 @@ TEST_F(RaceEvents, TheHostTellsAJoinerOnAnotherCircuitItsTrackIsIncompatible) {
     struct Case {
         const char* joiners;
         bool incompatible;
+        bool betweenSessions = false; // of the host
     };
     const Case cases[] = {
         {"SPDWY 0\r\nTIRES 40000 5100 76000001 32768 5000 76000000 9\r\n", false},
         {"SPDWY 1\r\nTIRES 40000 5100 76000001 32768 5000 76000000 9\r\n", true},
         {"SPDWY 0\r\nTIRES 40001 5100 76000001 32768 5000 76000000 9\r\n", true},
+        {"SPDWY 0\r\nTIRES 40000 5100 76000001 32768 5000 76000000 9\r\n", false, true},
+        {"SPDWY 1\r\nTIRES 40000 5100 76000001 32768 5000 76000000 9\r\n", true, true},
+    };
+    const auto chatSent = [this] {
+        std::vector<std::string> chat;
+        for (const auto& [id, body] : sent()) {
+            std::string text;
+            if (id == MSG_CHAT && msgReadChat(body.data(), body.size(), text)) chat.push_back(text);
+        }
+        return chat;
     };
     for (const Case& c : cases) {
         info(c.joiners);
@@ -998,16 +1010,25 @@ TEST_F(RaceEvents, TheHostTellsAJoinerOnAnotherCircuitItsTrackIsIncompatible) {
 
         info(hosts);
         RecordedRace host(NetRole::Host, 2);
+        {
+            std::scoped_lock lock(linkMutex());
+            linkState().raceRunning = !c.betweenSessions;
+        }
         deliver(MSG_TRACK_CHECK, check);
-        EXPECT_EQ(host.mpPollMessages(kPollInRace), 1) << c.joiners;
+        EXPECT_EQ(host.mpPollMessages(c.betweenSessions ? kPollBetweenRaces : kPollInRace), 1) << c.joiners;
         EXPECT_EQ(host.endRequest(), 0) << c.joiners;
-        std::vector<std::string> chat;
-        for (const auto& [id, body] : sent()) {
-            std::string text;
-            if (id == MSG_CHAT && msgReadChat(body.data(), body.size(), text)) chat.push_back(text);
+        std::vector<std::string> chat = chatSent();
+        if (c.betweenSessions) {
+            EXPECT_TRUE(chat.empty()) << c.joiners;
+            playAs(NetRole::Host);
+            host.netSyncStartSession();
+            chat = chatSent();
         }
         EXPECT_EQ(chat, c.incompatible ? std::vector<std::string>{"Incompatible track!"} : std::vector<std::string>{})
             << c.joiners;
+        // Compared once.
+        host.netSyncStartSession();
+        EXPECT_TRUE(chatSent().empty()) << c.joiners;
         EXPECT_FALSE(host.holds("Incompatible track!")) << c.joiners;
     }
     trackInfoDefaults();
