@@ -60,6 +60,7 @@
 #include "sim/setupfile.h"
 #include "sim/trackload.h"
 #include "sim/tracklist.h"
+#include "sim/weather.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/lib.h"
@@ -827,7 +828,12 @@ void torvaWindow::CmMultiplayerRace() {
                 if (flow_.GetGameType() == kGameMultiplayer) flow_.SetGameType(kGameSingleRace);
             },
             // The host's weather has come: the track panel is drawn anew.
-            [this] { refreshTrackInfo(); });
+            [this] {
+                const WeatherRecord& w = weatherCurrent();
+                gameTrace("multiplayer weather %d %d %d from the host", static_cast<int>(w.temperature),
+                          static_cast<int>(w.direction), static_cast<int>(w.speed));
+                refreshTrackInfo();
+            });
     // The login sends the player's names: the drivers file is read here, on
     // the main thread, since its folder is the whole process's working one.
     rosterLoadDrivers();
