@@ -482,8 +482,8 @@ void NetRace::readMessage(int32_t id) {
         break;
     }
     case MSG_CONDITIONS:
-        // The host's weather for the weekend; from the peer of a host, a
-        // second host (which takes no end of the connection for an answer).
+        // The host's weather for the weekend. A host's peer sends none: two
+        // hosts end the connection.
         if (role_ == NetRole::Host) {
             endRequest_ = kEndConnection;
             break;
