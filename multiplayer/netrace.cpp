@@ -21,11 +21,13 @@
 #include "sim/raceloop.h"
 #include "sim/raceservices.h"
 #include "sim/roster.h"
+#include "sim/setupfile.h"
 #include "sim/ringorder.h"
 #include "sim/session.h"
 #include "sim/stand.h"
 #include "sim/worldstep.h"
 #include "sim/track.h"
+#include "sim/weather.h"
 #include "sim/weekend.h"
 #include "support/fxmath.h"
 #include "support/packing.h"
@@ -73,6 +75,22 @@ constexpr bool kScreenEnds[3][8] = {
 };
 
 NetRace* installed = nullptr;
+
+// The weather's messages to the peer while a race is installed: the host's
+// conditions (the weather sends them only there) and the joiner's circuit
+// values (sent only by the joiner's race).
+class NetWeatherLink : public WeatherLink {
+public:
+    void sendConditions(const uint8_t* record, size_t size) override { send(MSG_CONDITIONS, record, size); }
+    void sendTrackCheck(const uint8_t* message, size_t size) override { send(MSG_TRACK_CHECK, message, size); }
+
+private:
+    static void send(int32_t id, const uint8_t* body, size_t size) {
+        std::scoped_lock lock(linkMutex());
+        arqSendMessage(body, id, int32_t(size), true);
+    }
+};
+NetWeatherLink weatherLink;
 
 int32_t signedAge(uint8_t newer, uint8_t older) { return static_cast<int8_t>(static_cast<uint8_t>(newer - older)); }
 
@@ -126,6 +144,7 @@ void netRaceInstall(NetRace* race) {
     std::scoped_lock lock(linkMutex());
     installed = race;
     raceSetLink(race);
+    weatherSetLink(race ? &weatherLink : nullptr);
 }
 
 NetRace* netRace() { return installed; }
@@ -235,11 +254,22 @@ void NetRace::netSyncStartSession() {
     }
     linkState().raceRunning = true;
     if (role_ == NetRole::Joiner) {
+        // The circuit of this session is loaded: the host compares it.
+        weatherSendTrackConditions();
         sendRaceEvent(kEventJoinerReady, 0);
         mpSetReady(2);
     } else {
         mpSetReady(1);
+        compareCircuit();
     }
+}
+
+// A difference is told to the joiner's player.
+void NetRace::compareCircuit() {
+    if (!joinerCircuitWaits_) return;
+    joinerCircuitWaits_ = false;
+    if (weatherSameTrackConditions(joinerCircuit_.data(), joinerCircuit_.size()) == 0)
+        mpSendChat("Incompatible track!");
 }
 
 void NetRace::netSyncEndSession() {
@@ -451,6 +481,40 @@ void NetRace::readMessage(int32_t id) {
         }
         break;
     }
+    case MSG_CONDITIONS:
+        // The host's weather for the weekend. A host's peer sends none: two
+        // hosts end the connection.
+        if (role_ == NetRole::Host) {
+            endRequest_ = kEndConnection;
+            break;
+        }
+        taken = weatherTake(buf, size) == 0;
+        if (taken) conditionsReceived();
+        break;
+    case MSG_TRACK_CHECK:
+        // The joiner's circuit values, compared with the host's circuit
+        // while its driving session has it loaded, else as its next starts.
+        taken = role_ == NetRole::Host && size == joinerCircuit_.size();
+        if (taken) {
+            std::copy_n(buf, size, joinerCircuit_.begin());
+            joinerCircuitWaits_ = true;
+            if (linkState().raceRunning) compareCircuit();
+        }
+        break;
+    case MSG_SETUP:
+        // The host's setup for this side's car, taken and applied at once.
+        taken = role_ == NetRole::Joiner && size == msgFixedSize(id);
+        if (taken) setupReceiveFromPeer(buf);
+        break;
+    case MSG_CAR_ENTRY:
+        // A car's replay entry (bits 1-7 of its first byte the car): nothing
+        // here replays the host's entries, so a sound one is only logged.
+        taken = role_ == NetRole::Joiner && size == msgFixedSize(id) && buf[0] >> 1 < fieldOption();
+        if (taken) {
+            std::snprintf(line, sizeof line, "Took message %d for car %d", int(id), int(buf[0] >> 1));
+            chatLogLine(line);
+        }
+        break;
     default:
         std::snprintf(line, sizeof line, "Dropped message %d (%d bytes)", int(id), int(n));
         chatLogLine(line);
@@ -918,6 +982,8 @@ void NetRace::mpAskPhase() {
 }
 
 void NetRace::phaseReceived(int32_t) {}
+
+void NetRace::conditionsReceived() {}
 
 // Every car's number and names as this side has them.
 void NetRace::sendField() {

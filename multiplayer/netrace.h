@@ -5,7 +5,9 @@
 // the joiner, the latency and tick alignment) with the remote cars driven by
 // the predictor (predict.h). Between races the host tells the joiner its
 // weekend's phases with the field's car numbers and names, and the
-// joiner's weekend and field follow.
+// joiner's weekend and field follow. The host's weather goes to the joiner
+// whenever it is set, and the joiner's circuit values to the host at each
+// of its driving sessions' start, which tells a joiner on another circuit.
 //
 // The host runs the computer drivers and race control; its position
 // packets carry up to seven cars around the joiner's car and one control
@@ -24,6 +26,7 @@
 #include "multiplayer/predict.h"
 #include "multiplayer/racemsg.h"
 #include "sim/racelink.h"
+#include "sim/weather.h"
 
 #include <array>
 #include <cstdint>
@@ -91,6 +94,9 @@ public:
     void mpSendPhase(int32_t phase);
     void mpAskPhase();
     virtual void phaseReceived(int32_t phase);
+    // The joiner: the host's weather has come (weatherCurrent), for what
+    // shows it.
+    virtual void conditionsReceived();
     // The two players' names as the login left them, kept for the field.
     void mpKeepPlayerNames();
     // Before a driving session: the players' names back in their slots (a
@@ -120,6 +126,7 @@ private:
     void sendPhase();
     void onNames(const std::vector<NameRecord>& records);
     void applyHostField();
+    void compareCircuit();
 
     NetRole role_;
     int32_t peerSlot_;
@@ -156,6 +163,8 @@ private:
     std::vector<uint8_t> hostNumbers_;
     std::array<std::vector<uint8_t>, kArqRingSize> namesWire_; // the names messages on their way
     size_t namesNext_ = 0;
+    std::array<uint8_t, kTrackConditionsBytes> joinerCircuit_{}; // the host: the joiner's circuit values
+    bool joinerCircuitWaits_ = false;                             // ...not compared yet
 };
 
 // Runs one driving session over the link (drive: the race loop's session):
@@ -165,8 +174,8 @@ private:
 // start.
 int netRaceDrive(NetRace& race, const std::function<int()>& drive);
 
-// Installs the race (and its packet handlers) as the race's link; nullptr
-// puts single play back.
+// Installs the race (and its packet handlers) as the race's link and the
+// weather's; nullptr puts single play back.
 void netRaceInstall(NetRace* race);
 // The installed race, or nullptr.
 NetRace* netRace();

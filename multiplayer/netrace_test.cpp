@@ -21,8 +21,10 @@
 #include "sim/roster.h"
 #include "sim/ovalrace_testing.h"
 #include "sim/session.h"
+#include "sim/setupfile.h"
 #include "sim/trackfixture_testing.h"
 #include "sim/tracklist.h"
+#include "sim/weather.h"
 #include "sim/weekend.h"
 #include "sim/worldstep.h"
 #include "support/packing.h"
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,9 +48,19 @@ public:
     using NetRace::NetRace;
     void chatLogLine(const char* text) override { lines.emplace_back(text); }
     void phaseReceived(int32_t phase) override { phases.push_back(phase); }
+    void conditionsReceived() override { ++conditions; }
     bool holds(const std::string& text) const { return std::find(lines.begin(), lines.end(), text) != lines.end(); }
     std::vector<std::string> lines;
     std::vector<int32_t> phases;
+    int conditions = 0;
+};
+
+// A race installed as the race's and the weather's link for a scope.
+struct Installed {
+    explicit Installed(NetRace& race) { netRaceInstall(&race); }
+    ~Installed() { netRaceInstall(nullptr); }
+    Installed(const Installed&) = delete;
+    Installed& operator=(const Installed&) = delete;
 };
 
 // A field of cars cars: the pace car, the names and car numbers of slots
@@ -413,6 +426,147 @@ TEST_F(MessageService, TheHostsStandingsEndTheJoinersSession) {
     EXPECT_TRUE(host.holds("Dropped malformed message 1010 (89 bytes)"));
 }
 
+
+// The messages whose bodies belong to the weather, the setup and the
+// replay, by role and by size (the one right size, one byte short, one
+// long): what is taken, what is dropped and logged, what ends the link.
+TEST_F(MessageService, TheConditionsTrackCheckSetupAndCarEntryAreTakenOnlyWhole) {
+    enum class Outcome { Taken, Dropped, EndsConnection };
+    struct Case {
+        int32_t id;
+        NetRole role;
+        int size; // the right size + this
+        Outcome outcome;
+    };
+    using enum Outcome;
+    const Case cases[] = {
+        {MSG_CONDITIONS, NetRole::Joiner, 0, Taken},
+        {MSG_CONDITIONS, NetRole::Joiner, -1, Dropped},
+        {MSG_CONDITIONS, NetRole::Joiner, 1, Dropped},
+        {MSG_CONDITIONS, NetRole::Host, 0, EndsConnection},
+        {MSG_CONDITIONS, NetRole::Host, -1, EndsConnection},
+        {MSG_CONDITIONS, NetRole::Host, 1, EndsConnection},
+        {MSG_TRACK_CHECK, NetRole::Host, 0, Taken},
+        {MSG_TRACK_CHECK, NetRole::Host, -1, Dropped},
+        {MSG_TRACK_CHECK, NetRole::Host, 1, Dropped},
+        {MSG_TRACK_CHECK, NetRole::Joiner, 0, Dropped},
+        {MSG_SETUP, NetRole::Joiner, 0, Taken},
+        {MSG_SETUP, NetRole::Joiner, -1, Dropped},
+        {MSG_SETUP, NetRole::Joiner, 1, Dropped},
+        {MSG_SETUP, NetRole::Host, 0, Dropped},
+        {MSG_CAR_ENTRY, NetRole::Joiner, 0, Taken},
+        {MSG_CAR_ENTRY, NetRole::Joiner, -1, Dropped},
+        {MSG_CAR_ENTRY, NetRole::Joiner, 1, Dropped},
+        {MSG_CAR_ENTRY, NetRole::Host, 0, Dropped},
+    };
+    loadField({{{"A", "a"}, {"B", "b"}, {"C", "c"}}, {1, 8, 15}});
+    const WeatherRecord hosts{853, 120, -340, 0x20000000, 123, 1};
+    SetupRecord setup = setupRecordOf(setupDefaults());
+    std::strcpy(setup.comment, "From the host");
+    setup.fuel = 1234;
+    const auto bodyOf = [&](int32_t id) {
+        Bytes b(msgFixedSize(id));
+        if (id == MSG_CONDITIONS) weatherPack(hosts, b.data());
+        if (id == MSG_TRACK_CHECK) weatherTrackConditions(b.data());
+        if (id == MSG_SETUP) setupRecordToBytes(setup, b.data());
+        if (id == MSG_CAR_ENTRY) b[0] = 3 << 1; // car 3, running
+        return b;
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.id) + (c.role == NetRole::Host ? " host " : " joiner ") +
+                                 std::to_string(c.size);
+        weatherReset();
+        setupRecordReset();
+        RecordedRace race(c.role, 2);
+        const Installed installed(race);
+        Bytes body = bodyOf(c.id);
+        body.resize(size_t(int(body.size()) + c.size));
+        deliver(c.id, body);
+        const int kept = race.mpPollMessages(kPollBetweenRaces);
+        EXPECT_EQ(waiting(), 0) << what;
+        EXPECT_EQ(kept, c.outcome == EndsConnection ? 0 : 1) << what;
+        EXPECT_EQ(race.endRequest(), c.outcome == EndsConnection ? kEndConnection : 0) << what;
+        const std::string dropped =
+            "Dropped malformed message " + std::to_string(c.id) + " (" + std::to_string(body.size()) + " bytes)";
+        EXPECT_EQ(race.holds(dropped), c.outcome == Dropped) << what;
+        const bool taken = c.outcome == Taken;
+        const bool weather = std::memcmp(&weatherCurrent(), &hosts, sizeof hosts) == 0;
+        EXPECT_EQ(weather, taken && c.id == MSG_CONDITIONS) << what;
+        EXPECT_EQ(race.conditions, weather ? 1 : 0) << what;
+        const bool setupTaken = std::strcmp(setupGetComment(), "From the host") == 0;
+        EXPECT_EQ(setupTaken, taken && c.id == MSG_SETUP) << what;
+        EXPECT_EQ(setupRecordCurrent().fuel == 1234, setupTaken) << what;
+        EXPECT_EQ(race.holds("VELD settings") && race.holds("loaded!"), setupTaken) << what;
+        EXPECT_EQ(race.holds("Took message 1015 for car 3"), taken && c.id == MSG_CAR_ENTRY) << what;
+        // The same circuit on both sides: no word to the joiner.
+        EXPECT_EQ(queuedByUs(), 0) << what;
+    }
+    weatherReset();
+    setupRecordReset();
+}
+
+// A car entry while the joiner drives ends the driving screen and waits for
+// the next poll; one for a car outside the field is dropped.
+TEST_F(MessageService, ACarEntryWhileTheJoinerDrivesWaitsAndOneOutsideTheFieldIsDropped) {
+    loadField({{{"A", "a"}, {"B", "b"}, {"C", "c"}}, {1, 8, 15}});
+    RecordedRace race(NetRole::Joiner, 2);
+    Bytes entry(msgFixedSize(MSG_CAR_ENTRY));
+    entry[0] = 2 << 1 | 1; // car 2, out by accident
+    deliver(MSG_CAR_ENTRY, entry);
+    EXPECT_EQ(race.mpPollMessages(kPollInRace), 0);
+    EXPECT_EQ(race.endRequest(), kEndDriving);
+    EXPECT_EQ(waiting(), MSG_CAR_ENTRY);
+    EXPECT_EQ(race.mpPollMessages(kPollBetweenRaces), 1);
+    EXPECT_TRUE(race.holds("Took message 1015 for car 2"));
+    entry[0] = 4 << 1; // the field is cars 0 to 3
+    deliver(MSG_CAR_ENTRY, entry);
+    EXPECT_EQ(race.mpPollMessages(kPollBetweenRaces), 1);
+    EXPECT_TRUE(race.holds("Dropped malformed message 1015 (13 bytes)"));
+    EXPECT_FALSE(race.holds("Took message 1015 for car 4"));
+}
+
+// The host's weather, rolled from its options, goes out as it is set and
+// becomes the joiner's, which its own rolls then keep.
+TEST_F(MessageService, TheHostsWeatherBecomesTheJoinersWhenTheHostRollsIt) {
+    const int32_t options[] = {OPT_WEATHER_TYPE, OPT_TEMPERATURE, OPT_WIND_DIRECTION, OPT_WIND_SPEED, OPT_RAIN};
+    int32_t before[std::size(options)];
+    for (size_t i = 0; i < std::size(options); ++i) before[i] = getOption(0, options[i]);
+    setOption(0, OPT_WEATHER_TYPE, 0);
+    setOption(0, OPT_TEMPERATURE, 853);
+    setOption(0, OPT_WIND_DIRECTION, 0x20000000);
+    setOption(0, OPT_WIND_SPEED, 240);
+    setOption(0, OPT_RAIN, 1);
+    weatherReset();
+    std::vector<std::pair<int32_t, Bytes>> wire;
+    WeatherRecord rolled{};
+    {
+        RecordedRace host(NetRole::Host, 2);
+        const Installed installed(host);
+        weatherRoll(0);
+        rolled = weatherCurrent();
+        wire = sent();
+    }
+    ASSERT_EQ(rolled.temperature, 853);
+    ASSERT_EQ(ids(wire), std::vector<int32_t>{MSG_CONDITIONS});
+    // Without a race installed the weather goes nowhere.
+    weatherRoll(0);
+    EXPECT_EQ(queuedByUs(), 0);
+
+    weatherReset();
+    RecordedRace joiner(NetRole::Joiner, 2);
+    const Installed installed(joiner);
+    weatherRoll(0);
+    EXPECT_EQ(weatherCurrent().temperature, 0) << "a joiner rolls no weather of its own";
+    EXPECT_EQ(queuedByUs(), 0) << "nor sends any";
+    deliver(wire[0].first, wire[0].second);
+    EXPECT_EQ(joiner.mpPollMessages(kPollBetweenRaces), 1);
+    EXPECT_EQ(std::memcmp(&weatherCurrent(), &rolled, sizeof rolled), 0);
+    EXPECT_EQ(joiner.conditions, 1);
+    weatherRoll(1);
+    EXPECT_EQ(std::memcmp(&weatherCurrent(), &rolled, sizeof rolled), 0);
+    weatherReset();
+    for (size_t i = 0; i < std::size(options); ++i) setOption(0, options[i], before[i]);
+}
 
 // The race events between the two sides of a race of five cars and the pace
 // car on the fixture oval: the host's player in slot 1, the joiner's in slot
@@ -809,6 +963,76 @@ TEST_F(RaceEvents, EventsOutOfRangeOrForTheOtherSideAreDroppedAndLogged) {
     }
 }
 
+
+// At each of its driving sessions' start the joiner sends the values of the
+// circuit it has loaded; the host compares them with its own (as its own
+// session starts when they come between its sessions) and tells the
+// joiner's player of a difference. Its own transcript stays as it was.
+TEST_F(RaceEvents, TheHostTellsAJoinerOnAnotherCircuitItsTrackIsIncompatible) {
+    const auto info = [](const std::string& text) {
+        trackReadInfoText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    };
+    const std::string hosts = "SPDWY 0\r\nTIRES 40000 5100 76000001 32768 5000 76000000 9\r\n";
+    struct Case {
+        const char* joiners;
+        bool incompatible;
+        bool betweenSessions = false; // of the host
+    };
+    const Case cases[] = {
+        {"SPDWY 0\r\nTIRES 40000 5100 76000001 32768 5000 76000000 9\r\n", false},
+        {"SPDWY 1\r\nTIRES 40000 5100 76000001 32768 5000 76000000 9\r\n", true},
+        {"SPDWY 0\r\nTIRES 40001 5100 76000001 32768 5000 76000000 9\r\n", true},
+        {"SPDWY 0\r\nTIRES 40000 5100 76000001 32768 5000 76000000 9\r\n", false, true},
+        {"SPDWY 1\r\nTIRES 40000 5100 76000001 32768 5000 76000000 9\r\n", true, true},
+    };
+    const auto chatSent = [this] {
+        std::vector<std::string> chat;
+        for (const auto& [id, body] : sent()) {
+            std::string text;
+            if (id == MSG_CHAT && msgReadChat(body.data(), body.size(), text)) chat.push_back(text);
+        }
+        return chat;
+    };
+    for (const Case& c : cases) {
+        info(c.joiners);
+        RecordedRace joiner(NetRole::Joiner, 2);
+        Bytes check;
+        {
+            const Installed installed(joiner);
+            playAs(NetRole::Joiner);
+            joiner.netSyncStartSession();
+            sentEvents();
+        }
+        for (const auto& [id, body] : others)
+            if (id == MSG_TRACK_CHECK) check = body;
+        others.clear();
+        ASSERT_EQ(check.size(), kTrackConditionsBytes) << c.joiners;
+
+        info(hosts);
+        RecordedRace host(NetRole::Host, 2);
+        {
+            std::scoped_lock lock(linkMutex());
+            linkState().raceRunning = !c.betweenSessions;
+        }
+        deliver(MSG_TRACK_CHECK, check);
+        EXPECT_EQ(host.mpPollMessages(c.betweenSessions ? kPollBetweenRaces : kPollInRace), 1) << c.joiners;
+        EXPECT_EQ(host.endRequest(), 0) << c.joiners;
+        std::vector<std::string> chat = chatSent();
+        if (c.betweenSessions) {
+            EXPECT_TRUE(chat.empty()) << c.joiners;
+            playAs(NetRole::Host);
+            host.netSyncStartSession();
+            chat = chatSent();
+        }
+        EXPECT_EQ(chat, c.incompatible ? std::vector<std::string>{"Incompatible track!"} : std::vector<std::string>{})
+            << c.joiners;
+        // Compared once.
+        host.netSyncStartSession();
+        EXPECT_TRUE(chatSent().empty()) << c.joiners;
+        EXPECT_FALSE(host.holds("Incompatible track!")) << c.joiners;
+    }
+    trackInfoDefaults();
+}
 // The host's position packets: a field of 40 spread round the oval, the
 // joiner's car far from the host's.
 class HostPackets : public RaceEvents {

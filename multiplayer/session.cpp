@@ -49,6 +49,7 @@ public:
     void chatLogLine(const char* text) override { ::chatLogLine(text); }
     void chatReceived(const std::string& text) override { chatShowReceived(text, shellSvc().isRacing() != 0); }
     void phaseReceived(int32_t phase) override { view_.sessionPhase(phase); }
+    void conditionsReceived() override { view_.sessionConditions(); }
 
 private:
     SessionView& view_;

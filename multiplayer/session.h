@@ -37,6 +37,8 @@ public:
     virtual void sessionAgreed(bool host, int32_t track) = 0;
     // The joiner: the host's weekend is in this phase (sim/weekend.h).
     virtual void sessionPhase(int32_t phase) = 0;
+    // The joiner: the host's weather has come (sim/weather.h).
+    virtual void sessionConditions() {}
     // The connection has ended (after a failure, a close or a lost link).
     virtual void sessionEnded() = 0;
 };

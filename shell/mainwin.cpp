@@ -60,6 +60,7 @@
 #include "sim/setupfile.h"
 #include "sim/trackload.h"
 #include "sim/tracklist.h"
+#include "sim/weather.h"
 #include "support/err.h"
 #include "support/file.h"
 #include "support/lib.h"
@@ -270,8 +271,10 @@ constexpr int kChatDrainMs = 100;
 class MainSessionView : public SessionView {
   public:
     MainSessionView(torvaWindow* window, std::function<void(bool, int32_t)> agreed,
-                    std::function<void(int32_t)> phase, std::function<void()> ended)
-        : window_(window), agreed_(std::move(agreed)), phase_(std::move(phase)), ended_(std::move(ended)) {}
+                    std::function<void(int32_t)> phase, std::function<void()> ended,
+                    std::function<void()> conditions)
+        : window_(window), agreed_(std::move(agreed)), phase_(std::move(phase)), ended_(std::move(ended)),
+          conditions_(std::move(conditions)) {}
     void sessionAgreed(bool host, int32_t track) override {
         QMetaObject::invokeMethod(window_, [this, host, track] { agreed_(host, track); }, Qt::QueuedConnection);
     }
@@ -279,12 +282,14 @@ class MainSessionView : public SessionView {
         QMetaObject::invokeMethod(window_, [this, phase] { phase_(phase); }, Qt::QueuedConnection);
     }
     void sessionEnded() override { QMetaObject::invokeMethod(window_, ended_, Qt::QueuedConnection); }
+    void sessionConditions() override { QMetaObject::invokeMethod(window_, conditions_, Qt::QueuedConnection); }
 
   private:
     torvaWindow* window_;
     std::function<void(bool, int32_t)> agreed_;
     std::function<void(int32_t)> phase_;
     std::function<void()> ended_;
+    std::function<void()> conditions_;
 };
 
 // The race screen mode option 50 chooses: 320x200, 320x200 doubled, 640x480.
@@ -821,6 +826,13 @@ void torvaWindow::CmMultiplayerRace() {
                 flow_.SetSimulationRunning(false);
                 flow_.SetRole(NetRole::Single);
                 if (flow_.GetGameType() == kGameMultiplayer) flow_.SetGameType(kGameSingleRace);
+            },
+            // The host's weather has come: the track panel is drawn anew.
+            [this] {
+                const WeatherRecord& w = weatherCurrent();
+                gameTrace("multiplayer weather %d %d %d from the host", static_cast<int>(w.temperature),
+                          static_cast<int>(w.direction), static_cast<int>(w.speed));
+                refreshTrackInfo();
             });
     // The login sends the player's names: the drivers file is read here, on
     // the main thread, since its folder is the whole process's working one.

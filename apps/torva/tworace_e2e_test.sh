@@ -129,6 +129,11 @@ sleep 1.2 # one more line of each trace
 peerPlaces() { grep '^peer car ' "$1" | sed 's/.* distance //' | grep -vx 0 | sort -u | wc -l; }
 [ "$(peerPlaces "$dir/trace")" -ge 3 ] || failBoth "the joiner's car did not move on the host's screen"
 [ "$(peerPlaces "$dir/trace2")" -ge 2 ] || failBoth "the host's car did not move on the joiner's screen"
+# The host's weather reached the joiner; the joiner's circuit is the host's.
+grep -q '^multiplayer weather -\{0,1\}[0-9]* -\{0,1\}[0-9]* [0-9]* from the host$' "$dir/trace2" ||
+  failBoth "the host's weather did not reach the joiner"
+grep -q 'Incompatible track!' "$dir/err" "$dir/err2" && failBoth "a circuit was found to differ"
+grep -q 'Dropped .*message 10\(04\|12\) ' "$dir/err" "$dir/err2" && failBoth "the weather or the circuit check was dropped"
 
 # The joiner leaves its race: the host's race ends with it.
 onJoiner

@@ -5,28 +5,35 @@
 // channel and taken by the message service, or a position packet of either
 // kind handed to its handler, the messages served between races or while
 // driving as the type's bit 6 says (the phases, the field's names and car
-// numbers among them). Whatever arrives, the field stays whole: every
-// penalty word holds penalty bits alone, the pit requests taken are 0 or 1,
-// no car slot outside the field is touched, the end request stays one of its
-// values, the field's names stay within their fields, the flag and the
-// race-end stage stay ones the race knows, and no car but the joiner's own
-// is marked finished.
+// numbers among them), bit 5 giving a body the one length its id may have
+// (cut or filled with zeros), so that the weather, the circuit check, the
+// setup and the car entries are taken whole too. Whatever arrives, the field
+// stays whole: every penalty word holds penalty bits alone, the pit requests
+// taken are 0 or 1, no car slot outside the field is touched, the end
+// request stays one of its values, the field's names stay within their
+// fields, the flag and the race-end stage stay ones the race knows, no car
+// but the joiner's own is marked finished, the setup's texts end inside
+// their fields, and a host takes neither weather nor a setup from its peer.
 #include "multiplayer/arq.h"
 #include "multiplayer/link.h"
 #include "multiplayer/netrace.h"
 #include "multiplayer/packets.h"
+#include "multiplayer/racemsg.h"
 #include "sim/car.h"
 #include "sim/flags.h"
 #include "sim/options.h"
 #include "sim/pits.h"
 #include "sim/roster.h"
 #include "sim/session.h"
+#include "sim/setupfile.h"
 #include "sim/trackfixture_testing.h"
+#include "sim/weather.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -54,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sessionReset();
     flagsReset();
     pitReset();
+    weatherReset();
+    setupRecordReset();
     const int32_t cars = 2 + data[2] % 39;
     CarSessionSetup& s = carSessionSetup();
     s.carCount = cars;
@@ -64,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     raceInitCars();
     const NetRole role = data[0] & 1 ? NetRole::Host : NetRole::Joiner;
     QuietRace race(role, data[1]);
+    netRaceInstall(&race);
     if (role == NetRole::Joiner && cars > 2) raceRoots().player = raceCar(2);
     ArqChannel peer;
     {
@@ -75,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     uint8_t tick = 0;
     size_t at = 3;
+    std::vector<std::vector<uint8_t>> bodies;
     while (at + 3 <= size) {
         const uint8_t type = data[at];
         const size_t n = std::min<size_t>(size - at - 3, size_t(data[at + 1]) | size_t(data[at + 2] & 7) << 8);
@@ -87,11 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             else race.netSyncOnSlavePos(packet);
             continue;
         }
-        if (n == 0) continue;
-        const int32_t id = 1000 + type % 24;
+        const int32_t id = 1000 + (type & 0x1F) % 24;
+        // The peer's channel keeps no copy: the body lives as long as the input.
+        std::vector<uint8_t>& whole = bodies.emplace_back(body, body + n);
+        if ((type & 0x20) && msgFixedSize(id) > 0) whole.resize(msgFixedSize(id));
+        if (whole.empty()) continue;
         {
             std::scoped_lock lock(linkMutex());
-            if (peer.sendMessage(body, id, int32_t(n), false) == 0) continue;
+            if (peer.sendMessage(whole.data(), id, int32_t(whole.size()), false) == 0) continue;
             uint8_t p[kArqMaxMessage];
             for (int i = 0; i < 200 && peer.inFlight(); ++i) {
                 if (peer.sendBlock(tick++, 1, p) != 0) arqChannel().onData(p);
@@ -114,6 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (slot >= cars) check(pitRequested(slot) == 0 && raceCar(slot)->damage == 0);
         if (role == NetRole::Host || raceCar(slot) != raceRoots().player) check(raceCar(slot)->finished == 0);
     }
+    check(std::strlen(setupGetComment()) <= kSetupCommentMax && std::strlen(setupGetTrackName()) <= kSetupTrackNameMax);
+    if (role == NetRole::Host) {
+        const WeatherRecord none{};
+        check(std::memcmp(&weatherCurrent(), &none, sizeof none) == 0);
+        check(setupRecordCurrent().fuel == setupRecordOf(setupDefaults()).fuel);
+    }
+    netRaceInstall(nullptr);
     const SessionState& shown = session();
     check(shown.shownFlag >= kFlagNone && shown.shownFlag <= kFlagYellowSteady);
     check(shown.raceEndStage == kRaceEndRunning || shown.raceEndStage == kRaceEndWhite ||

@@ -90,6 +90,8 @@ out=$(grep '^race,' "$work/a.out" | grep -vc ',running$' || true)
 # Both players end on the chequered flag, the joiner's from the host.
 for side in a b; do
   grep -q "^link: own car [0-9]* flag 6 end 3 finished 1$" "$work/$side.out" || { echo "FAIL: side $side saw no chequered flag"; exit 1; }
+  # The joiner's circuit, checked by the host, is the host's.
+  grep -q "Incompatible track!" "$work/$side.out" && { echo "FAIL: side $side was told the circuits differ"; exit 1; }
 done
 # Each player's damaged nose (part 6: bits 13..12 of the damage word) on the
 # other side's copy of the car.
