@@ -9,16 +9,20 @@
 // penalty word holds penalty bits alone, the pit requests taken are 0 or 1,
 // no car slot outside the field is touched, the end request stays one of its
 // values, the field's names stay within their fields, the flag and the
-// race-end stage stay ones the race knows, and no car but the joiner's own
-// is marked finished.
+// race-end stage stay ones the race knows, no car but the joiner's own is
+// marked finished or has the pit lane open, and every message posted for
+// the player is one of the message line's, every car to stay behind one of
+// the field.
 #include "multiplayer/arq.h"
 #include "multiplayer/link.h"
 #include "multiplayer/netrace.h"
 #include "multiplayer/packets.h"
+#include "multiplayer/racemsg.h"
 #include "sim/car.h"
 #include "sim/flags.h"
 #include "sim/options.h"
 #include "sim/pits.h"
+#include "sim/raceservices.h"
 #include "sim/roster.h"
 #include "sim/session.h"
 #include "sim/trackfixture_testing.h"
@@ -41,6 +45,14 @@ void check(bool holds) {
     if (!holds) std::abort();
 }
 
+// The player's message line, checking what the race posts on it.
+class CheckedLine : public RacePitBoard {
+public:
+    void msgLinePost(int32_t id) override { check(id >= 0 && id <= kMsgMaxPostedMessage); }
+    void msgLineStayBehind(int32_t slot) override { check(slot >= 1 && slot < raceCarCount()); }
+    void msgLineFinished(int32_t place) override { check(place >= 1 && place < raceCarCount()); }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     if (size < 3) return 0;
+    static CheckedLine line;
+    RaceServices services = raceServices();
+    services.pitBoard = &line;
+    raceSetServices(services);
     carResetModule();
     sessionReset();
     flagsReset();
@@ -112,7 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check((flagPenaltyBits(raceCar(slot)) & ~kPenaltyAllBits) == 0);
         check(race.mpCarPitFlag(slot) == 0 || race.mpCarPitFlag(slot) == 1);
         if (slot >= cars) check(pitRequested(slot) == 0 && raceCar(slot)->damage == 0);
-        if (role == NetRole::Host || raceCar(slot) != raceRoots().player) check(raceCar(slot)->finished == 0);
+        if (role == NetRole::Host || raceCar(slot) != raceRoots().player)
+            check(raceCar(slot)->finished == 0 && raceCar(slot)->pitOpenMark == 0);
+        check(raceCar(slot)->pitOpenMark == 0 || raceCar(slot)->pitOpenMark == 1);
     }
     const SessionState& shown = session();
     check(shown.shownFlag >= kFlagNone && shown.shownFlag <= kFlagYellowSteady);
