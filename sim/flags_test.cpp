@@ -408,15 +408,21 @@ TEST_F(Flags, TheLeaderAtThePitEntryUnderCautionCallsInTheCarsDueToPit) {
     EXPECT_TRUE(carInSubState(later, kSubPitBound)) << "the next caution";
 }
 
+// What race control sends a peer on a link of a role, with the peer's car
+// in a slot.
+namespace {
+struct SentToPeer {
+    NetRole role;
+    int32_t peerSlot;
+    std::vector<std::string> sent;
+};
+} // namespace
+
 // The pit lane's opening: every car on the track is marked and the computer
 // cars leave the pace line (the pace car keeps it), "Pit Open" is posted,
 // and only the host tells its peer, for the peer's car in the field.
 TEST_F(Flags, ThePitLaneOpensToEveryCarOnTheTrackAndTheHostTellsItsPeer) {
-    const struct {
-        NetRole role;
-        int32_t peerSlot;
-        std::vector<std::string> sent;
-    } cases[] = {
+    const SentToPeer cases[] = {
         {NetRole::Single, 2, {}},
         {NetRole::Host, 2, {"mpSendPitOpen 2 1"}},
         {NetRole::Host, 3, {"mpSendPitOpen 3 1"}},
@@ -453,11 +459,7 @@ TEST_F(Flags, ThePitLaneOpensToEveryCarOnTheTrackAndTheHostTellsItsPeer) {
 // behind as it passes under caution: the pace car 0, another car its slot,
 // -1 once it has dropped back.
 TEST_F(Flags, TheHostTellsThePeersCarWhomToStayBehindUnderCaution) {
-    const struct {
-        NetRole role;
-        int32_t peerSlot;
-        std::vector<std::string> sent;
-    } cases[] = {
+    const SentToPeer cases[] = {
         {NetRole::Host, 3, {"mpSendPenaltyState 3 -1", "mpSendPenaltyState 3 2", "mpSendPenaltyState 3 0",
                             "mpSendPenaltyState 3 -1"}},
         {NetRole::Host, 2, {}}, // another car is the peer's
