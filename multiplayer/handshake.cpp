@@ -5,6 +5,7 @@
 #include "multiplayer/link.h"
 #include "multiplayer/login.h"
 #include "multiplayer/modem.h"
+#include "multiplayer/netrace.h"
 #include "multiplayer/racemsg.h"
 #include "multiplayer/status.h"
 #include "sim/options.h"
@@ -137,6 +138,7 @@ bool mpLogin(NetRole self, LoginOutcome& out) {
     const LoginCheck check = checkLogin(self, peer);
     if (check.error) return fail(check.error);
     out.versionIndex = check.versionIndex;
+    if (NetRace* race = netRace()) race->mpSetPeerVersion(check.versionIndex);
 
     RaceLink& transcript = raceLink();
     if (host) {

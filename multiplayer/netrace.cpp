@@ -59,8 +59,14 @@ constexpr int16_t kEventJoinerReady = 33;
 constexpr int16_t kEventPitFlag = 34;
 constexpr int16_t kEventPenaltyBits = 35;
 constexpr int16_t kEventPenaltyMessage = 36;
+constexpr int16_t kEventPenaltyState = 37;
 constexpr int16_t kEventFlagMessage = 38;
+constexpr int16_t kEventPitOpen = 39;
 constexpr int16_t kEventFinished = 40;
+// The value every car's caution event carries.
+constexpr int32_t kCarCautionValue = 900;
+// The version index of an older peer (login.h).
+constexpr int32_t kOlderPeer = 0;
 // The joiner's and the host's trouble levels together above this declare a
 // full-course caution.
 constexpr int32_t kTroubleForCaution = 2;
@@ -201,8 +207,9 @@ int NetRace::mpSetReady(int32_t who) {
         bothReady_ = true;
         if (role_ == NetRole::Host) {
             sendRaceEvent(kEventHostReady, 0);
-            // The joiner's race clock takes the host's at the start.
-            if (raceIsRaceSession()) {
+            // The joiner's race clock takes the host's at the start (an
+            // older peer keeps none).
+            if (raceIsRaceSession() && peerVersion_ != kOlderPeer) {
                 uint8_t wire[kMsgRaceClockSize];
                 msgWriteRaceClock({int32_t(std::max(raceClockMs(), 0) * int64_t{30} / 1000), true, true}, wire);
                 arqSendMessage(wire, MSG_RACE_CLOCK, int32_t(sizeof wire), true);
@@ -232,6 +239,7 @@ void NetRace::netSyncStartSession() {
     damageTurn_ = false;
     sentPitFlag_ = 0;
     sentPenaltyBits_ = 0;
+    sentNotice_ = noticeMirror_ = kNoticeWithdrawn;
     pitFlag_.fill(0);
     fresh_.fill(0);
     sample_.fill(PredictionRecord{});
@@ -277,10 +285,23 @@ void NetRace::netSyncEndSession() {
     linkState().raceRunning = false;
 }
 
+// An older peer knows no whole field's caution: it takes a car's.
 bool NetRace::sendRaceEvent(int16_t kind, int32_t value) {
+    if (kind == kEventCaution && peerVersion_ == kOlderPeer) {
+        kind = kEventCarCaution;
+        value = kCarCautionValue;
+    }
     uint8_t wire[kMsgRaceEventSize];
     msgWriteRaceEvent({kind, value}, wire);
-    return arqSendMessage(wire, MSG_RACE_EVENT, int32_t(sizeof wire), true) != 0;
+    if (arqSendMessage(wire, MSG_RACE_EVENT, int32_t(sizeof wire), true) == 0) return false;
+    // The green flag and cleared penalties clear the joiner's notice.
+    if (kind == kEventGreen || (kind == kEventPenaltyBits && value == 0)) sentNotice_ = kNoticeWithdrawn;
+    return true;
+}
+
+void NetRace::mpSetPeerVersion(int32_t index) {
+    std::scoped_lock lock(linkMutex());
+    peerVersion_ = index;
 }
 
 int32_t NetRace::mpCarPitFlag(int32_t slot) {
@@ -320,6 +341,17 @@ void NetRace::mpSendFlagMessage(int32_t slot, int32_t id) {
     std::scoped_lock lock(linkMutex());
     if (role_ == NetRole::Host && slot == peerSlot_ && id >= 0 && id <= kMsgMaxPostedMessage)
         sendRaceEvent(kEventFlagMessage, id);
+}
+
+void NetRace::mpSendPenaltyState(int32_t slot, int32_t value) {
+    std::scoped_lock lock(linkMutex());
+    if (role_ != NetRole::Host || slot != peerSlot_ || value < kNoticeWithdrawn || value >= fieldCount()) return;
+    if (value != sentNotice_ && sendRaceEvent(kEventPenaltyState, value)) sentNotice_ = value;
+}
+
+void NetRace::mpSendPitOpen(int32_t slot, int32_t value) {
+    std::scoped_lock lock(linkMutex());
+    if (role_ == NetRole::Host && slot == peerSlot_ && (value == 0 || value == 1)) sendRaceEvent(kEventPitOpen, value);
 }
 
 // The events that follow a change rather than a moment, checked before each
@@ -544,6 +576,20 @@ bool NetRace::onRaceEvent(int16_t kind, int32_t value) {
         if (!own) return false;
         flagClearPenalty(own, kPenaltyAllBits);
         flagAddPenalty(own, uint32_t(value));
+        if (value == 0) noticeMirror_ = kNoticeWithdrawn;
+        return true;
+    }
+    case kEventPenaltyState:
+        // The stay-behind notice for this side's car, shown with each of
+        // the host's position packets (netSyncOnMasterPos).
+        if (host || value < kNoticeWithdrawn || value >= fieldCount()) return false;
+        noticeMirror_ = value;
+        return true;
+    case kEventPitOpen: {
+        CarRecord* own = raceRoots().player;
+        if (host || !own || (value != 0 && value != 1)) return false;
+        own->pitOpenMark = value;
+        if (value == 1) raceServices().pitBoard->msgLinePost(kMsgPitOpen);
         return true;
     }
     case kEventPenaltyMessage: {
@@ -583,6 +629,7 @@ bool NetRace::onRaceEvent(int16_t kind, int32_t value) {
     default:
         break;
     }
+    if (kind == kEventGreen && !host) noticeMirror_ = kNoticeWithdrawn;
     if (!host && linkState().raceRunning) {
         if (kind == kEventGreen) flagGoGreen();
         if (kind == kEventCaution || kind == kEventCarCaution) flagShowYellow();
@@ -775,7 +822,16 @@ void NetRace::netSyncOnMasterPos(const uint8_t* p) {
     echo_ = tick;
     takeLatency(p[kPktLat]);
     alignClock();
-    if (linkState().raceRunning) applyEntries(p + kPktMasterEntries);
+    if (!linkState().raceRunning) return;
+    applyEntries(p + kPktMasterEntries);
+    showNotice();
+}
+
+// The host's stay-behind notice for this side's player, while it stands.
+void NetRace::showNotice() {
+    if (noticeMirror_ == kNoticeWithdrawn) return;
+    if (noticeMirror_ == kNoticeBehindPaceCar) raceServices().pitBoard->msgLinePost(kMsgStayBehindPace);
+    else raceServices().pitBoard->msgLineStayBehind(noticeMirror_);
 }
 
 void NetRace::netSyncOnSlavePos(const uint8_t* p) {

@@ -58,6 +58,11 @@ public:
     void mpSendFlag(int32_t slot, int32_t flag) override;
     void mpSendFinished(int32_t slot, int32_t place) override;
     void mpSendFlagMessage(int32_t slot, int32_t id) override;
+    void mpSendPenaltyState(int32_t slot, int32_t value) override;
+    void mpSendPitOpen(int32_t slot, int32_t value) override;
+    // The peer's version index as the login found it (login.h): an older
+    // peer (0) takes the whole field's caution as a car's and no race clock.
+    void mpSetPeerVersion(int32_t index);
     void netSyncTick() override;
     void netSyncSendPosition() override;
     void netSyncQueueCar(int32_t slot) override;
@@ -117,6 +122,7 @@ private:
     void sendStandings();
     void buildControl(uint8_t* entry);
     void applyEntries(const uint8_t* entries);
+    void showNotice();
     void onOrderEntry(int32_t slot, int32_t position, int32_t value, int32_t lapsToGo, bool out);
     void applyOrder();
     void takeSample(int32_t slot, uint8_t tick, int32_t distance, int32_t lateral, int32_t heading);
@@ -150,6 +156,9 @@ private:
     bool damageTurn_ = false; // the next control entry in turn is a damage entry
     int32_t sentPitFlag_ = 0;           // the joiner's own pit request, as last sent
     uint32_t sentPenaltyBits_ = 0;      // the joiner car's penalties, as the host last sent them
+    int32_t sentNotice_ = -1;           // the joiner car's stay-behind notice, as the host last sent it
+    int32_t noticeMirror_ = -1;         // the joiner: the host's notice for its car, -1 none
+    int32_t peerVersion_ = 1;
     std::array<int32_t, 40> pitFlag_{}; // the host: the joiner's pit request per slot
     std::array<uint8_t, 40> fresh_{};
     std::array<PredictionRecord, 40> sample_{};

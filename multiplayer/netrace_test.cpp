@@ -619,6 +619,14 @@ protected:
         }
         return out;
     }
+    // The host's position packet of a tick with no cars in it.
+    static Bytes emptyMasterPacket(uint8_t tick) {
+        Bytes p(static_cast<size_t>(kPktMaxSize));
+        p[0] = PKT_MASTERPOS;
+        p[kPktTick] = tick;
+        for (int32_t i = 0; i < kPosEntriesPerPacket; ++i) posWriteEmpty(p.data() + kPktMasterEntries + i * kPosEntrySize);
+        return p;
+    }
     // The other messages sentEvents came across, with their bodies.
     std::vector<std::pair<int32_t, Bytes>> others;
     // Each event as the peer's message, taken by the race's service.
@@ -729,8 +737,10 @@ public:
     PostedMessages& operator=(const PostedMessages&) = delete;
     void msgLinePost(int32_t id) override { posted.push_back(id); }
     void msgLineFinished(int32_t place) override { places.push_back(place); }
+    void msgLineStayBehind(int32_t slot) override { stayBehind.push_back(slot); }
     std::vector<int32_t> posted;
     std::vector<int32_t> places;
+    std::vector<int32_t> stayBehind;
 
 private:
     RaceServices before_;
@@ -912,6 +922,124 @@ TEST_F(RaceEvents, TheJoinersRaceClockTakesTheHostsAtTheStart) {
     EXPECT_TRUE(host.holds("Dropped malformed message 1013 (6 bytes)"));
 }
 
+// A session's start opens the pit lane: the host tells the joiner for its
+// car, and the joiner's race marks its car and shows "Pit Open" (a closing
+// only clears the mark).
+TEST_F(RaceEvents, TheHostOpensThePitLaneToTheJoinersCar) {
+    RecordedRace host(NetRole::Host, 2);
+    netRaceInstall(&host);
+    playAs(NetRole::Host);
+    {
+        PostedMessages board;
+        pitAnnounceOpen();
+        EXPECT_EQ(board.posted, std::vector<int32_t>{kMsgPitOpen});
+    }
+    netRaceInstall(nullptr);
+    const std::vector<Event> sent = sentEvents();
+    ASSERT_EQ(sent, std::vector<Event>{Event(39, 1)});
+
+    CarRecord* car = raceCar(2);
+    car->pitOpenMark = 0;
+    PostedMessages board;
+    RecordedRace joiner(NetRole::Joiner, 2);
+    playAs(NetRole::Joiner);
+    deliverEach(joiner, sent);
+    EXPECT_EQ(car->pitOpenMark, 1);
+    EXPECT_EQ(board.posted, std::vector<int32_t>{kMsgPitOpen});
+    deliverEach(joiner, {Event(39, 0)});
+    EXPECT_EQ(car->pitOpenMark, 0);
+    EXPECT_EQ(board.posted, std::vector<int32_t>{kMsgPitOpen});
+    EXPECT_TRUE(joiner.lines.empty());
+}
+
+// The host sends the joiner car's stay-behind notice once per change, and
+// again after the green flag or cleared penalties have withdrawn it there.
+TEST_F(RaceEvents, TheHostSendsTheJoinersStayBehindNoticeWhenItChanges) {
+    RecordedRace host(NetRole::Host, 2);
+    host.mpSendPenaltyState(2, 0);
+    host.mpSendPenaltyState(2, 0);
+    host.mpSendPenaltyState(2, 3);
+    host.mpSendPenaltyState(3, 1);  // not the joiner's car
+    host.mpSendPenaltyState(2, 6);  // outside the field of 6
+    host.mpSendPenaltyState(2, -2);
+    host.mpSendPenaltiesCleared(2); // the joiner's notice goes with its penalties
+    host.mpSendPenaltyState(2, 3);
+    host.mpSendPenaltyState(2, -1);
+    EXPECT_EQ(sentEvents(), (std::vector<Event>{Event(37, 0), Event(37, 3), Event(35, 0), Event(37, 3), Event(37, -1)}));
+
+    RecordedRace joiner(NetRole::Joiner, 2);
+    joiner.mpSendPenaltyState(2, 0);
+    EXPECT_TRUE(sentEvents().empty()) << "only the host tells";
+}
+
+// What the joiner's player is told with each of the host's position packets
+// after the host's events: the notice the host last sent, until the green
+// flag or the penalties' clearing withdraws it.
+TEST_F(RaceEvents, TheJoinerShowsTheHostsStayBehindNoticeWithEachPacket) {
+    struct Case {
+        const char* what;
+        std::vector<Event> events;
+        bool running;
+        std::vector<int32_t> posted, stayBehind;
+    };
+    const Case cases[] = {
+        {"no notice", {}, true, {}, {}},
+        {"behind the pace car", {{37, 0}}, true, {kMsgStayBehindPace, kMsgStayBehindPace}, {}},
+        {"behind car 3", {{37, 3}}, true, {}, {3, 3}},
+        {"withdrawn", {{37, 3}, {37, -1}}, true, {}, {}},
+        {"the green flag", {{37, 0}, {1, 0}}, true, {}, {}},
+        {"the penalties cleared", {{37, 3}, {35, 0}}, true, {}, {}},
+        {"penalties standing", {{37, 3}, {35, 1}}, true, {}, {3, 3}},
+        {"no network race", {{37, 0}}, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        flagsReset();
+        RecordedRace joiner(NetRole::Joiner, 2);
+        playAs(NetRole::Joiner);
+        joiner.netSyncStartSession();
+        deliverEach(joiner, c.events);
+        {
+            std::scoped_lock lock(linkMutex());
+            linkState().raceRunning = c.running;
+        }
+        PostedMessages board;
+        for (uint8_t tick : {uint8_t(10), uint8_t(12)}) joiner.netSyncOnMasterPos(emptyMasterPacket(tick).data());
+        EXPECT_EQ(board.posted, c.posted);
+        EXPECT_EQ(board.stayBehind, c.stayBehind);
+        EXPECT_TRUE(joiner.lines.empty());
+        std::scoped_lock lock(linkMutex());
+        linkState().raceRunning = true;
+    }
+}
+
+// A peer of the older version (index 0, from the login) takes the whole
+// field's caution as a car's and keeps no race clock.
+TEST_F(RaceEvents, AnOlderPeerTakesTheCautionAsACarsAndNoRaceClock) {
+    struct Case {
+        int32_t version;
+        Event caution;
+        bool clock;
+    };
+    const Case cases[] = {{1, {7, 0}, true}, {0, {2, 900}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        RecordedRace host(NetRole::Host, 2);
+        host.mpSetPeerVersion(c.version);
+        playAs(NetRole::Host);
+        host.netSyncStartSession();
+        others.clear();
+        deliver(MSG_RACE_EVENT, event(33, 0));
+        host.mpPollMessages(kPollInRace);
+        EXPECT_EQ(sentEvents(), std::vector<Event>{Event(32, 0)});
+        EXPECT_EQ(others.size(), c.clock ? 1u : 0u);
+        session().shownFlag = kFlagYellow;
+        host.netSyncTick();
+        EXPECT_EQ(sentEvents(), std::vector<Event>{c.caution});
+        session().shownFlag = kFlagNone;
+    }
+}
+
 TEST_F(RaceEvents, EventsOutOfRangeOrForTheOtherSideAreDroppedAndLogged) {
     struct Case {
         NetRole receiver;
@@ -941,12 +1069,20 @@ TEST_F(RaceEvents, EventsOutOfRangeOrForTheOtherSideAreDroppedAndLogged) {
         {NetRole::Host, 2, 38, 8},      // nor race control's messages
         {NetRole::Joiner, 2, 38, 27},   // a message line id is 0 up to 26
         {NetRole::Joiner, 2, 38, -1},
+        {NetRole::Host, 2, 37, 0},      // nor stay-behind notices
+        {NetRole::Joiner, 2, 37, -2},   // a notice is -1, 0 or a slot of the field of 6
+        {NetRole::Joiner, 2, 37, 6},
+        {NetRole::Host, 2, 39, 1},      // nor the pit lane's opening
+        {NetRole::Joiner, 2, 39, 2},    // open is 1, closed 0
+        {NetRole::Joiner, 2, 39, -1},
     };
     for (const Case& c : cases) {
         RecordedRace race(c.receiver, c.peerSlot);
         playAs(c.receiver);
         flagsReset();
         pitReset();
+        raceCar(2)->pitOpenMark = 0;
+        PostedMessages board;
         session().shownFlag = kFlagGreen;
         session().raceEndStage = kRaceEndRunning;
         deliver(MSG_RACE_EVENT, event(c.kind, c.value));
@@ -955,6 +1091,11 @@ TEST_F(RaceEvents, EventsOutOfRangeOrForTheOtherSideAreDroppedAndLogged) {
         EXPECT_EQ(session().shownFlag, kFlagGreen) << c.kind << " " << c.value;
         EXPECT_EQ(session().raceEndStage, kRaceEndRunning) << c.kind << " " << c.value;
         EXPECT_EQ(raceCar(2)->finished, 0) << c.kind << " " << c.value;
+        EXPECT_EQ(raceCar(2)->pitOpenMark, 0) << c.kind << " " << c.value;
+        // Nothing is posted, nor told with the host's next packet.
+        if (c.receiver == NetRole::Joiner) race.netSyncOnMasterPos(emptyMasterPacket(1).data());
+        EXPECT_TRUE(board.posted.empty()) << c.kind << " " << c.value;
+        EXPECT_TRUE(board.stayBehind.empty()) << c.kind << " " << c.value;
         for (int32_t slot = 0; slot < 6; ++slot) {
             EXPECT_EQ(flagPenaltyBits(raceCar(slot)), 0u) << c.kind << " " << c.value;
             EXPECT_EQ(pitRequested(slot), 0) << c.kind << " " << c.value;

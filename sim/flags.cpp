@@ -109,6 +109,12 @@ void postPenalty(const CarRecord* car, int32_t message) {
     if (net.netRole() == NetRole::Host && car->index == net.mpPeerCarSlot()) net.mpSendPenaltyMessage(car->index, message);
 }
 
+// The joiner's car's stay-behind notice goes to the joiner (from the host).
+void noticeToPeer(const CarRecord* car, int32_t value) {
+    RaceLink& net = raceLink();
+    if (net.netRole() == NetRole::Host && car->index == net.mpPeerCarSlot()) net.mpSendPenaltyState(car->index, value);
+}
+
 void showFlag(const CarRecord* car, int32_t flag) {
     if (car == raceRoots().player) session().shownFlag = flag;
 }
@@ -367,6 +373,19 @@ void raceAiPitDecisions() {
     }
 }
 
+void pitAnnounceOpen() {
+    for (int i = 0; i < raceCarCount(); ++i) {
+        CarRecord* car = raceCar(i);
+        if (carInState(car, kStateIdle) || car->lateral == kOffTrackLateral) continue;
+        car->pitOpenMark = 1;
+        if (carInState(car, kStateComputer)) car->driverFlags &= ~kFlagOnPaceLine;
+    }
+    RaceLink& net = raceLink();
+    const int32_t peer = net.mpPeerCarSlot();
+    if (net.netRole() == NetRole::Host && peer > 0 && peer < raceCarCount()) net.mpSendPitOpen(peer, 1);
+    raceServices().pitBoard->msgLinePost(kMsgPitOpen);
+}
+
 bool pitInSpeedZone(const CarRecord* car) {
     return inZone(car, [](const TrackPitArea& p, int32_t* a, int32_t* b) {
         *a = p.value[V::kFirstBox];
@@ -417,14 +436,17 @@ void flagCheckPenalties(CarRecord* car) {
     const CarRecord* passed = paceQueueFirstPassed(car);
     if (!passed) {
         fs.penalty[slotOf(car)] &= ~(kPenaltyPassPacePending | kPenaltyPassCarPending);
+        noticeToPeer(car, kNoticeWithdrawn);
         return;
     }
     if (passed == raceRoots().paceCar) {
         flagAddPenalty(car, kPenaltyPassPacePending);
         post(car, kMsgStayBehindPace);
+        noticeToPeer(car, kNoticeBehindPaceCar);
     } else {
         flagAddPenalty(car, kPenaltyPassCarPending);
         if (car == raceRoots().player) raceServices().pitBoard->msgLineStayBehind(passed->index);
+        noticeToPeer(car, passed->index);
     }
 }
 

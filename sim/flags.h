@@ -19,6 +19,11 @@ enum PenaltyBit : uint32_t {
 };
 constexpr uint32_t kPenaltyAllBits =
     kPenaltyPitSpeed | kPenaltyPassPacePending | kPenaltyPassCarPending | kPenaltyPassPace | kPenaltyPassCar;
+// The stay-behind notice of a car passing under caution, as the joiner's
+// car is told it: behind the pace car, withdrawn, else the passed car's slot.
+constexpr int32_t kNoticeBehindPaceCar = 0;
+constexpr int32_t kNoticeWithdrawn = -1;
+
 // The passing penalties a drive-through clears.
 constexpr uint32_t kPenaltyPasses = kPenaltyPassPace | kPenaltyPassCar;
 
@@ -69,6 +74,10 @@ void flagCautionJoin(CarRecord* car);
 bool pitInPitLane(const CarRecord* car);
 bool pitInSpeedZone(const CarRecord* car);
 bool pitInEntryZone(const CarRecord* car);
+// The pit lane opens, at every driving session's start: every car on the
+// track is marked (a computer car leaves the pace line), on the host the
+// joiner is told for its car, and "Pit Open" is posted for the viewer.
+void pitAnnounceOpen();
 
 // Every computer car on the track that is not already bound for its box
 // decides whether to come in (raceShouldPit), and those that do head for it.

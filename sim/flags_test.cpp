@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sim/laps.h"
@@ -405,4 +406,94 @@ TEST_F(Flags, TheLeaderAtThePitEntryUnderCautionCallsInTheCarsDueToPit) {
     setCarState(player, kStatePlayer, kSubCaution);
     flagPlayerUpdate(player);
     EXPECT_TRUE(carInSubState(later, kSubPitBound)) << "the next caution";
+}
+
+// What race control sends a peer on a link of a role, with the peer's car
+// in a slot.
+namespace {
+struct SentToPeer {
+    NetRole role;
+    int32_t peerSlot;
+    std::vector<std::string> sent;
+};
+} // namespace
+
+// The pit lane's opening: every car on the track is marked and the computer
+// cars leave the pace line (the pace car keeps it), "Pit Open" is posted,
+// and only the host tells its peer, for the peer's car in the field.
+TEST_F(Flags, ThePitLaneOpensToEveryCarOnTheTrackAndTheHostTellsItsPeer) {
+    const SentToPeer cases[] = {
+        {NetRole::Single, 2, {}},
+        {NetRole::Host, 2, {"mpSendPitOpen 2 1"}},
+        {NetRole::Host, 3, {"mpSendPitOpen 3 1"}},
+        {NetRole::Host, 5, {}}, // outside the field of 5
+        {NetRole::Host, 0, {}}, // no peer's car
+        {NetRole::Joiner, 2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.role)) + " " + std::to_string(c.peerSlot));
+        RecordingLink link(c.role);
+        link.peerSlot = c.peerSlot;
+        messages.posted.clear();
+        for (int i = 0; i < 5; ++i) {
+            raceCar(i)->pitOpenMark = 0;
+            raceCar(i)->driverFlags = kFlagOnPaceLine;
+        }
+        setCarState(raceCar(2), kStateComputer, kSubGreen);
+        setCarState(raceCar(3), kStateComputer, kSubCaution);
+        setCarState(raceCar(4), kStateIdle, kSubParked); // off the track
+        setCarState(raceCar(kPaceCarSlot), kStatePaceCar, kSubGrid);
+        pitAnnounceOpen();
+        const int32_t marks[] = {1, 1, 1, 1, 0};
+        const uint32_t paceLine[] = {kFlagOnPaceLine, kFlagOnPaceLine, 0, 0, kFlagOnPaceLine};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(raceCar(i)->pitOpenMark, marks[i]) << i;
+            EXPECT_EQ(raceCar(i)->driverFlags, paceLine[i]) << i;
+        }
+        EXPECT_EQ(messages.posted, std::vector<int32_t>{kMsgPitOpen});
+        EXPECT_EQ(link.calls(), c.sent);
+    }
+}
+
+// The host's race control tells the peer's car (and only it) whom to stay
+// behind as it passes under caution: the pace car 0, another car its slot,
+// -1 once it has dropped back.
+TEST_F(Flags, TheHostTellsThePeersCarWhomToStayBehindUnderCaution) {
+    const SentToPeer cases[] = {
+        {NetRole::Host, 3, {"mpSendPenaltyState 3 -1", "mpSendPenaltyState 3 2", "mpSendPenaltyState 3 0",
+                            "mpSendPenaltyState 3 -1"}},
+        {NetRole::Host, 2, {}}, // another car is the peer's
+        {NetRole::Single, 3, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.role)) + " " + std::to_string(c.peerSlot));
+        RecordingLink link(c.role);
+        link.peerSlot = c.peerSlot;
+        CarRecord* pace = raceCar(kPaceCarSlot);
+        CarRecord* ahead = raceCar(2);
+        CarRecord* car = raceCar(3);
+        const int32_t at[] = {4500000, 3000000, 3800000, 3500000}; // slots 0-3
+        for (int i = 0; i < 4; ++i) {
+            raceCar(i)->distance = at[i];
+            raceCar(i)->lateral = 0;
+            raceCar(i)->cautionLap = 2;
+            raceCar(i)->queueState = kQueueWaiting;
+            raceCar(i)->queueAhead = raceCar(i)->queueBehind = nullptr;
+        }
+        flagsReset();
+        flagCautionOn();
+        raceRoots().cautionQueueHead = pace;
+        for (CarRecord* queued : {ahead, car}) paceQueueInsert(queued);
+        ASSERT_EQ(car->queueAhead, ahead);
+        flagCheckPenalties(car);            // behind the car ahead
+        car->distance = 4000000;
+        flagCheckPenalties(car);            // past it
+        paceQueueRemove(ahead);
+        ASSERT_EQ(car->queueAhead, pace);
+        car->distance = 4600000;
+        flagCheckPenalties(car);            // past the pace car
+        car->distance = 3500000;
+        flagCheckPenalties(car);            // back in its place
+        EXPECT_EQ(link.calls(), c.sent);
+    }
 }

@@ -50,6 +50,12 @@ public:
     // A race message (a message line id) race control shows every car, for
     // the peer's message line.
     virtual void mpSendFlagMessage(int32_t slot, int32_t id) { (void)slot; (void)id; }
+    // The peer's car's stay-behind notice while it runs under caution (0
+    // behind the pace car, another car's slot, -1 withdrawn), sent when it
+    // changes.
+    virtual void mpSendPenaltyState(int32_t slot, int32_t value) { (void)slot; (void)value; }
+    // The pit lane open (1) or closed (0) to the peer's car.
+    virtual void mpSendPitOpen(int32_t slot, int32_t value) { (void)slot; (void)value; }
 
     // Position synchronisation: per world step, and each car whose place on
     // the road changed.

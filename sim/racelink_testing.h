@@ -28,6 +28,8 @@ public:
     int32_t mpStartHold() override { return startHold; }
     int32_t mpPeerCarSlot() override { return peerSlot; }
     void mpSendPenaltiesCleared(int32_t slot) override { note("mpSendPenaltiesCleared", slot); }
+    void mpSendPenaltyState(int32_t slot, int32_t value) override { note("mpSendPenaltyState", slot, value); }
+    void mpSendPitOpen(int32_t slot, int32_t value) override { note("mpSendPitOpen", slot, value); }
     void netSyncQueueCar(int32_t slot) override { note("netSyncQueueCar", slot); }
     void chatLogLine(const char* text) override { note((std::string("chatLogLine ") + text).c_str()); }
 };

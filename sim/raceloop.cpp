@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "sim/car.h"
+#include "sim/flags.h"
 #include "sim/racelink.h"
 #include "sim/raceservices.h"
 #include "sim/racetick.h"
@@ -129,6 +130,7 @@ int RunDrivingSession() {
     if (!gamePaused()) sound().sndStartRaceSounds();
     display().detailApplySettings();
     raceServices().pitBoard->msgLineClear();
+    pitAnnounceOpen();
     if (!rl.endFlag.load()) raceTick(0, 1);
     rl.running.store(1);
     display().showRaceWindow();

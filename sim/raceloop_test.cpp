@@ -72,6 +72,10 @@ public:
     void sndStartRaceSounds() override { ++soundsStarted; }
     void sndStopRaceSounds() override { ++soundsStopped; }
     void musicUnpause() override { ++musicResumed; }
+    // The message line: each post, -1 for each clearing.
+    void msgLineClear() override { lineCalls.push_back(-1); }
+    void msgLinePost(int32_t id) override { lineCalls.push_back(id); }
+    std::vector<int32_t> lineCalls;
 };
 
 class RaceLoop : public ::testing::Test {
@@ -278,4 +282,18 @@ TEST_F(RaceLoop, HeadlessSessionOnTheRealTimerStepsOncePerTick) {
     EXPECT_LT(parts.frames, parts.frameLimit);
     EXPECT_EQ(parts.simTicks, dispatchedTicks.load());
     EXPECT_EQ(pacerActiveSources(), 0);
+}
+
+// A session's start opens the pit lane to the field on the track: after the
+// message line is cleared "Pit Open" stands on it, and every car on the
+// track (not the pace car taken off it) has its mark.
+TEST_F(RaceLoop, TheSessionStartOpensThePitLaneAndSaysSo) {
+    for (int slot = 0; slot <= 3; ++slot) raceCar(slot)->pitOpenMark = 0;
+    parts.endAtFrame = 1;
+    EXPECT_EQ(RunDrivingSession(), 0);
+    ASSERT_GE(parts.lineCalls.size(), 2u);
+    EXPECT_EQ(parts.lineCalls[0], -1);
+    EXPECT_EQ(parts.lineCalls[1], kMsgPitOpen);
+    EXPECT_EQ(raceCar(kPaceCarSlot)->pitOpenMark, 0);
+    for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(raceCar(slot)->pitOpenMark, 1) << slot;
 }

@@ -150,6 +150,7 @@ enum RaceMessage : int32_t {
     kMsgWaitingForField = 2,
     kMsgStayBehindCar = 4,
     kMsgStayBehindPace = 5,
+    kMsgPitOpen = 7,
     kMsgOneLapToGreen = 8,
     kMsgPitSpeeding = 9,
     kMsgPassedUnderYellow = 11,

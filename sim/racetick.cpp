@@ -26,6 +26,7 @@
 #include <atomic>
 
 #include "sim/car.h"
+#include "sim/flags.h"
 #include "sim/options.h"
 #include "sim/racelink.h"
 #include "sim/raceloop.h"
@@ -302,6 +303,7 @@ void restartSession(int) {
     t.redraw = 0;
     display().detailApplySettings();
     pitBoard().msgLineClear();
+    pitAnnounceOpen();
 }
 
 void raceOverlayReset(int) {

@@ -59,6 +59,10 @@ public:
     void sndStartRaceSounds() override { calls.push_back("soundsOn"); }
     void sndStopRaceSounds() override { calls.push_back("soundsOff"); }
     void msgLineShowToggle(const char* text) override { calls.push_back(text); }
+    // The message line's posts, -1 for each clearing.
+    void msgLineClear() override { line.push_back(-1); }
+    void msgLinePost(int32_t id) override { line.push_back(id); }
+    std::vector<int32_t> line;
     void drawChaseView(const ViewState&) override { calls.push_back("chaseView"); }
     void drawCockpitView(const ViewState&) override { calls.push_back("cockpitView"); }
     void cockpitDrawBitmap() override { calls.push_back("cockpitBitmap"); }
@@ -339,3 +343,12 @@ TEST_F(RaceTick, FrameCopyIsTakenWithTheStepsHeldBack) {
 }
 
 }  // namespace
+
+// Shift+R starts the session again, and its pit lane opens again after the
+// message line is cleared.
+TEST_F(RaceTick, ARestartOpensThePitLaneAgain) {
+    rec.pressed = {SC_R};
+    rec.held = {SC_LSHIFT};
+    tick(1);
+    EXPECT_EQ(rec.line, (std::vector<int32_t>{-1, kMsgPitOpen}));
+}

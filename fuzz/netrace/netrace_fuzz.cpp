@@ -12,8 +12,10 @@
 // taken are 0 or 1, no car slot outside the field is touched, the end
 // request stays one of its values, the field's names stay within their
 // fields, the flag and the race-end stage stay ones the race knows, no car
-// but the joiner's own is marked finished, the setup's texts end inside
-// their fields, and a host takes neither weather nor a setup from its peer.
+// but the joiner's own is marked finished or has the pit lane open, every
+// message posted for the player is one of the message line's, every car to
+// stay behind one of the field, the setup's texts end inside their fields,
+// and a host takes neither weather nor a setup from its peer.
 #include "multiplayer/arq.h"
 #include "multiplayer/link.h"
 #include "multiplayer/netrace.h"
@@ -23,6 +25,7 @@
 #include "sim/flags.h"
 #include "sim/options.h"
 #include "sim/pits.h"
+#include "sim/raceservices.h"
 #include "sim/roster.h"
 #include "sim/session.h"
 #include "sim/setupfile.h"
@@ -48,6 +51,14 @@ void check(bool holds) {
     if (!holds) std::abort();
 }
 
+// The player's message line, checking what the race posts on it.
+class CheckedLine : public RacePitBoard {
+public:
+    void msgLinePost(int32_t id) override { check(id >= 0 && id <= kMsgMaxPostedMessage); }
+    void msgLineStayBehind(int32_t slot) override { check(slot >= 1 && slot < raceCarCount()); }
+    void msgLineFinished(int32_t place) override { check(place >= 1 && place < raceCarCount()); }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -57,6 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     if (size < 3) return 0;
+    static CheckedLine line;
+    RaceServices services = raceServices();
+    services.pitBoard = &line;
+    raceSetServices(services);
     carResetModule();
     sessionReset();
     flagsReset();
@@ -126,7 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check((flagPenaltyBits(raceCar(slot)) & ~kPenaltyAllBits) == 0);
         check(race.mpCarPitFlag(slot) == 0 || race.mpCarPitFlag(slot) == 1);
         if (slot >= cars) check(pitRequested(slot) == 0 && raceCar(slot)->damage == 0);
-        if (role == NetRole::Host || raceCar(slot) != raceRoots().player) check(raceCar(slot)->finished == 0);
+        if (role == NetRole::Host || raceCar(slot) != raceRoots().player)
+            check(raceCar(slot)->finished == 0 && raceCar(slot)->pitOpenMark == 0);
+        check(raceCar(slot)->pitOpenMark == 0 || raceCar(slot)->pitOpenMark == 1);
     }
     check(std::strlen(setupGetComment()) <= kSetupCommentMax && std::strlen(setupGetTrackName()) <= kSetupTrackNameMax);
     if (role == NetRole::Host) {
