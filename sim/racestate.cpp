@@ -236,7 +236,9 @@ int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateByt
     if (s.qualifyingBegun) lapAccounting().rebuildTimingOrder();
     if (raceIsRaceSession()) {
         lapAccounting().reformField();
-        lapAccounting().restorePlayerPhysics();
+        // The physics was placed at the line above; the player's car now
+        // stands where the re-form put it.
+        physPlaceFromCar(raceRoots().player);
         raceResetViewCopies();
     }
     return errFlag;
