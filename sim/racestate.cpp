@@ -234,13 +234,12 @@ int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateByt
     for (int i = 0; i < kCarSlots; ++i) applySavedBlock(raceCar(i), staged->cars[i]);
 
     if (s.qualifyingBegun) lapAccounting().rebuildTimingOrder();
-    if (raceIsRaceSession()) {
-        lapAccounting().reformField();
-        // The physics was placed at the line above; the player's car now
-        // stands where the re-form put it.
-        physPlaceFromCar(raceRoots().player);
-        raceResetViewCopies();
-    }
+    if (raceIsRaceSession()) lapAccounting().reformField();
+    // The physics was placed at the line above: in every session the
+    // player's car goes on from where its record stands (in a race, its
+    // place in the re-formed field), and the drawn poses start from there.
+    physPlaceFromCar(raceRoots().player);
+    raceResetViewCopies();
     return errFlag;
 }
 
