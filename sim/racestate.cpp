@@ -238,7 +238,10 @@ int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateByt
     // The physics was placed at the line above: in every session the
     // player's car goes on from where its record stands (in a race, its
     // place in the re-formed field), and the drawn poses start from there.
-    physPlaceFromCar(raceRoots().player);
+    // A field without a player (the record in the pace car's slot) keeps
+    // the physics where it is.
+    CarRecord* player = raceRoots().player;
+    if (player && player->index != kPaceCarSlot) physPlaceFromCar(player);
     raceResetViewCopies();
     return errFlag;
 }
