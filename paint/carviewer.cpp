@@ -7,6 +7,7 @@
 #include "support/file.h"
 #include "support/os.h"
 
+#include <algorithm>
 #include <utility>
 
 CarViewer::CarViewer(const std::string& folder) : frame_(kFrameWidth, kFrameHeight) {
@@ -20,6 +21,10 @@ CarViewer::CarViewer(const std::string& folder) : frame_(kFrameWidth, kFrameHeig
         shape_ = objLoad("ROADCAR.3DO");
         if (shape_) car_ = objLoad("CARS.3DO");
         if (!car_) problem_ = objLoadProblem();
+        if (car_) {
+            makerWheels_[0] = objLoad("SFRONTF.3DO");
+            makerWheels_[1] = objLoad("SREARF.3DO");
+        }
         fileChdir(back);
     }
     if (car_) {
@@ -27,12 +32,16 @@ CarViewer::CarViewer(const std::string& folder) : frame_(kFrameWidth, kFrameHeig
         // Item 0 is a texture node over the body; the texture is the car's paint.
         if (carItem_.object && car_->textures.size() == 1) texture_ = car_->textures[0];
         else problem_ = "CARS.3DO: item 0 is not a painted car";
+        for (int k = 0; k < kWheels; ++k) bodyWheels_[k] = objSlotModel(wheelSlot(k));
     }
     errClear();
     Draw();
 }
 
 CarViewer::~CarViewer() {
+    // The loader frees the last loaded first.
+    if (makerWheels_[1]) objFree(makerWheels_[1]);
+    if (makerWheels_[0]) objFree(makerWheels_[0]);
     if (car_) objFree(car_);
     if (shape_) objFree(shape_);
     errClear();
@@ -62,6 +71,20 @@ void CarViewer::SetTilt(int32_t pos, int32_t range) {
 
 void CarViewer::SetZoom(int32_t pos, int32_t range) {
     if (HasCar()) distance_ = turntableDistance(kBaseDistance, pos, range);
+}
+
+ObjSlot CarViewer::wheelSlot(int k) const { return objChildSlot(objGetItem(shape_, k)); }
+
+bool CarViewer::SetTyreMaker(int32_t maker) {
+    const int32_t fitted = std::clamp(maker, 0, 1);
+    if (!HasCar() || fitted == tyreMaker_ || (fitted == 1 && (!makerWheels_[0] || !makerWheels_[1])))
+        return false;
+    for (int k = 0; k < kWheels; ++k) {
+        ObjectRecord* wheel = makerWheels_[k >= 2 ? 1 : 0];
+        objSetSlotModel(wheelSlot(k), fitted == 0 ? bodyWheels_[k] : DlNode{wheel, wheel->root});
+    }
+    tyreMaker_ = fitted;
+    return true;
 }
 
 bool CarViewer::SetPaintTexture(const MipTexture& texture) {

@@ -444,6 +444,7 @@ void PintoraFrame::followCanvas() {
     action(cmCrewWindow)->setChecked(crew_->isVisible());
     action(cmPreviewWindow)->setChecked(preview_->isVisible());
     preview_->SetPaintTexture(canvas_->model().texture);
+    preview_->SetTyreMaker(document_.driver().tyreMaker);
     colourGadget_->SetColor(canvas_->currentColour());
     colourGadget_->update();
     action(cmFileSave)->setEnabled(canvas_->dirty() || document_.path().empty());

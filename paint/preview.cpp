@@ -128,6 +128,10 @@ void PreviewFrame::SetPaintTexture(const MipTexture& texture) {
     if (preview_->viewer().SetPaintTexture(texture) && isVisible()) preview_->redraw();
 }
 
+void PreviewFrame::SetTyreMaker(int32_t maker) {
+    if (preview_->viewer().SetTyreMaker(maker) && isVisible()) preview_->redraw();
+}
+
 void PreviewFrame::rotateMoved(int pos) {
     if (!ticking_ && autoRotate_->isChecked()) autoRotate_->setChecked(false);
     preview_->viewer().SetRotation(pos, kSliderRange);

@@ -58,6 +58,8 @@ class PreviewFrame : public FloatingFrame {
     // The car wears the canvas's texture; redrawn when it changed and the
     // window is shown.
     void SetPaintTexture(const MipTexture& texture);
+    // The car stands on the tyre maker's wheels; redrawn as above.
+    void SetTyreMaker(int32_t maker);
     Preview& preview() { return *preview_; }
     QCheckBox& showControlsBox() { return *showControls_; }
     QCheckBox& autoRotateBox() { return *autoRotate_; }

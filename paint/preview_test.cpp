@@ -4,6 +4,7 @@
 // nowhere else, and without the folder every operation does nothing.
 #include "paint/bodybars.h"
 #include "paint/canvas.h"
+#include "paint/carmodel.h"
 #include "paint/colorbutton.h"
 #include "paint/frame.h"
 #include "paint/paint_testing.h"
@@ -12,6 +13,7 @@
 #include "paint/sheet.h"
 #include "paint/template.h"
 #include "platform/fs/dosfs.h"
+#include "shell/carpaint.h"
 #include "support/lib.h"
 
 #include <QAction>
@@ -19,6 +21,8 @@
 #include <QMouseEvent>
 #include <QSlider>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -272,6 +276,26 @@ TEST_F(PreviewOnData, AFillOfTheNoseOnAnOpenedCarShowsInThePreview) {
     frame.canvas().MouseUp(true);
     frame.view().canvasChanged();
     EXPECT_GT(differing(before, window.preview().picture()).size(), 20u);
+}
+
+// The preview stands the car on its tyre maker's wheels: an opened car of
+// maker 1 on maker 1's, File New's car on maker 0's again.
+TEST_F(PreviewOnData, TheOpenedCarStandsOnItsTyreMakersWheels) {
+    const PaintCanvas canvas(sheetTemplate(), palette);
+    DriverEntry driver = paintNewDriver();
+    driver.tyreMaker = 1;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(carPaintFileWrite(driver, canvas.model().colours, canvas.model().texture, bytes));
+    const std::filesystem::path car = std::filesystem::path(::testing::TempDir()) / "preview-maker1.car";
+    std::ofstream(car, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    PintoraFrame frame(sheetTemplate(), palette);
+    const CarViewer& viewer = frame.previewWindow().preview().viewer();
+    EXPECT_EQ(viewer.TyreMaker(), 0);
+    ASSERT_TRUE(frame.OpenCar(car.string()));
+    EXPECT_EQ(viewer.TyreMaker(), 1);
+    frame.action(24331)->trigger(); // File New
+    EXPECT_EQ(viewer.TyreMaker(), 0);
+    std::filesystem::remove(car);
 }
 
 } // namespace

@@ -234,11 +234,15 @@ int32_t raceSaveRaceState(int mode, int32_t version, uint8_t bytes[kRaceStateByt
     for (int i = 0; i < kCarSlots; ++i) applySavedBlock(raceCar(i), staged->cars[i]);
 
     if (s.qualifyingBegun) lapAccounting().rebuildTimingOrder();
-    if (raceIsRaceSession()) {
-        lapAccounting().reformField();
-        lapAccounting().restorePlayerPhysics();
-        raceResetViewCopies();
-    }
+    if (raceIsRaceSession()) lapAccounting().reformField();
+    // The physics was placed at the line above: in every session the
+    // player's car goes on from where its record stands (in a race, its
+    // place in the re-formed field), and the drawn poses start from there.
+    // A field without a player (the record in the pace car's slot) keeps
+    // the physics where it is.
+    CarRecord* player = raceRoots().player;
+    if (player && player->index != kPaceCarSlot) physPlaceFromCar(player);
+    raceResetViewCopies();
     return errFlag;
 }
 

@@ -74,7 +74,6 @@ public:
     virtual void lineCrossedFollower(CarRecord& car) { (void)car; }
     virtual void rebuildTimingOrder() {}
     virtual void reformField() {}
-    virtual void restorePlayerPhysics() {}
 };
 
 // The three together, installed as one by the modules that own them (and by

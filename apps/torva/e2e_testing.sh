@@ -153,13 +153,25 @@ exitSayingNo() {
   [ "$status" = 0 ] || fail "the game ended with status $status"
 }
 
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
-xvfb=$!
-await 10 '[ -s "$dir/display" ]' || fail "Xvfb did not start"
-DISPLAY=:$(cat "$dir/display")
-# The server takes connections before anything starts on it.
-await 10 'DISPLAY=$DISPLAY xdotool getdisplaygeometry >/dev/null 2>&1' || fail "the X server on $DISPLAY takes no connections"
+# Starts an X server of our own and waits until it takes connections: sets
+# the variable named $1 to its process and xdisplay to its display (:N); its
+# files in $dir are named after $1. Xvfb picks a free number and writes it
+# to fd 3 (the number's lock file makes the choice safe against servers
+# starting at the same time). -noreset: by default a server resets whenever
+# its last client leaves - after the wait below, or between two programs a
+# test starts one after the other - and drops a client that connects
+# meanwhile (the program then "could not connect to display").
+startXvfb() {
+  xfiles=$dir/$1
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$xfiles.display" 2>"$xfiles.err" &
+  eval "$1=\$!"
+  await 10 '[ -s "$xfiles.display" ]' || fail "Xvfb did not start"
+  xdisplay=:$(cat "$xfiles.display")
+  await 10 'DISPLAY=$xdisplay xdotool getdisplaygeometry >/dev/null 2>&1' ||
+    fail "the X server on $xdisplay takes no connections"
+}
+startXvfb xvfb
+DISPLAY=$xdisplay
 QT_QPA_PLATFORM=xcb
 SDL_AUDIODRIVER=none
 TORVA_RUNTIME_DIR=$dir/run

@@ -27,11 +27,9 @@ home=$dir/home
 xvfb2= game2= relay=
 trap '[ -z "$relay" ] || kill $relay 2>/dev/null || true; [ -z "$game2" ] || kill $game2 2>/dev/null || true
       [ -z "$xvfb2" ] || kill $xvfb2 2>/dev/null || true; stop' EXIT
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$dir/display2" 2>"$dir/xvfb2.err" &
-xvfb2=$!
-await 10 '[ -s "$dir/display2" ]' || fail "the second Xvfb did not start"
+startXvfb xvfb2
 hostDisplay=$DISPLAY
-joinDisplay=:$(cat "$dir/display2")
+joinDisplay=$xdisplay
 cp -r "$data" "$dir/home2"
 # The joiner's drivers file names another player and another computer
 # driver: the greetings name both players, and the race is the host's field.

@@ -3,7 +3,8 @@
 # race at OVAL and the race is saved through the game's save code just after
 # the player took the chequered flag, the other car still running. torva
 # opens the file (the weekend resumes the race), Go takes the race window up
-# again, Escape leaves the race as it leaves one never saved: the other car
+# again, with the player's car where the field re-formed (not on the line),
+# Escape leaves the race as it leaves one never saved: the other car
 # still runs, so the race is not over and no scene plays. Next Session runs
 # it to its end, with the player first: the finish line's scene is shown, a
 # key moves on to victory lane (its picture differs
@@ -39,7 +40,10 @@ await 10 'xdotool search --onlyvisible --name "^Error$" >/dev/null 2>&1' || fail
 xdotool key Return
 await 10 'grep -q "^session start phase 7" "$dir/trace"' || fail "Go did not resume the race"
 await 10 raceWindow || fail "the race window did not appear"
-await 5 'grep -q "^player distance" "$dir/trace"' || fail "the race shows no frames"
+await 5 'grep -q "^player distance [0-9]" "$dir/trace"' || fail "the race shows no frames"
+# The player's car stands where the field re-formed, not on the line.
+at=$(grep '^player distance [0-9]' "$dir/trace" | head -n 1 | sed 's/^player distance \([0-9]*\) .*/\1/')
+[ "$at" != 0 ] || fail "the restored player's car stood on the start/finish line"
 shot race
 xdotool windowfocus "$race" 2>/dev/null || true
 await 10 'xdotool key Escape; sleep 0.5; grep -q "^session end phase 7" "$dir/trace"' || fail "Escape did not leave the race"

@@ -56,14 +56,17 @@ int mkdataPaintData(const MkdataPaths& paths, std::FILE* err) {
         return 1;
     }
     // The preview's car: item 0 of CARS.3DO, the race's car body (ROADCAR)
-    // in the one texture PAINTCAR.MIP, which the preview repaints. The
-    // preview fits no wheels, so its body carries the ones the game fits to
-    // a standing car: the slow band's, of tyre maker 0.
+    // in the one texture PAINTCAR.MIP, which the preview repaints. Its body
+    // carries the wheels the game fits to a standing car: the slow band's,
+    // of tyre maker 0; the preview fits maker 1's (SFRONTF, SREARF) to a
+    // car of that maker.
     DlBuilder b;
     const int32_t painted = b.texture(0, kDefaultBodyColour, DlBuilder::subObject(0));
     const ObjectFile cars = b.file(b.items(b.end(), {painted}), {"PAINTCAR"}, {}, {"ROADCAR"});
     return artWriteFile(dir / "ROADCAR.3DO", objEncodeFile(artCarBodyOnWheels(0, 0)), err) &&
                    artWriteFile(dir / "CARS.3DO", objEncodeFile(cars), err) &&
+                   artWriteFile(dir / "SFRONTF.3DO", objEncodeFile(artCarWheel(false, 0, 1)), err) &&
+                   artWriteFile(dir / "SREARF.3DO", objEncodeFile(artCarWheel(true, 0, 1)), err) &&
                    artWriteFile(dir / "PAINTCAR.MIP", mipEncode(canvas.model().texture), err)
                ? 0
                : 1;

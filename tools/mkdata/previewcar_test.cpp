@@ -1,6 +1,6 @@
 // The paint program's preview car as mkdata writes it: drawn by the
-// preview's own viewer, which fits no wheels, it stands on the wheels the
-// game fits to a standing car, at all four corners.
+// preview's own viewer, it stands on the wheels the game fits to a standing
+// car, at all four corners, and on maker 1's for a car of that tyre maker.
 #include "graphics/assetfile.h"
 #include "paint/carviewer.h"
 #include "platform/ui/app.h"
@@ -11,6 +11,8 @@
 #include "tools/mkdata/pintora.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -75,6 +77,41 @@ TEST_F(PreviewCar, StandsOnTheGamesWheelsAtAllFourCorners) {
         EXPECT_GT(w.own.left, 100);
         EXPECT_GT(w.own.right, 100);
     }
+}
+
+// The car of another tyre maker stands on that maker's wheels (their hubs
+// yellow) at all four corners, and maker 0's car on its own again; any
+// maker above 1 fits maker 1's as the game does. A folder without maker 1's
+// wheels keeps the car on those it stands on.
+TEST_F(PreviewCar, StandsOnTheWheelsOfItsTyreMaker) {
+    auto yellow = [](CarViewer& viewer) {
+        viewer.Draw();
+        return colourIn(viewer.Frame(), ART_YELLOW);
+    };
+    {
+        CarViewer viewer("pintorad");
+        ASSERT_TRUE(viewer.HasCar()) << viewer.Problem();
+        viewer.SetTilt(15, 100);
+        viewer.SetZoom(20, 200);
+        viewer.SetRotation(25, 100);
+        const Halves own = yellow(viewer);
+        const std::vector<uint8_t> ownFrame = viewer.Frame().Pixels();
+        EXPECT_FALSE(viewer.SetTyreMaker(0));
+        ASSERT_TRUE(viewer.SetTyreMaker(3));
+        EXPECT_EQ(viewer.TyreMaker(), 1);
+        const Halves fitted = yellow(viewer);
+        EXPECT_GT(fitted.left, own.left + 20) << "the front wheel";
+        EXPECT_GT(fitted.right, own.right + 20) << "the rear wheel";
+        EXPECT_FALSE(viewer.SetTyreMaker(1));
+        EXPECT_TRUE(viewer.SetTyreMaker(0));
+        viewer.Draw();
+        EXPECT_EQ(viewer.Frame().Pixels(), ownFrame);
+    }
+    std::filesystem::remove(host("c/pintorad/SREARF.3DO"));
+    CarViewer viewer("pintorad");
+    ASSERT_TRUE(viewer.HasCar()) << viewer.Problem();
+    EXPECT_FALSE(viewer.SetTyreMaker(1));
+    EXPECT_EQ(viewer.TyreMaker(), 0);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "sim/pacequeue.h"
 #include "sim/physics.h"
 #include "sim/pits.h"
+#include "sim/racestate.h"
 #include "sim/ringorder.h"
 #include "sim/session.h"
 #include "sim/stand.h"
@@ -32,6 +33,7 @@
 #include "support/wrap.h"
 #include "tools/mkdata/circuit.h"
 #include "tools/mkdata/circuits_testing.h"
+#include "tools/racesim/pilot.h"
 
 namespace {
 
@@ -305,6 +307,73 @@ TEST_F(GeneratedRace, ARestoredRaceFormsUpInSingleFile) {
     int ticks = 0;
     while (!standSessionOver() && ticks++ < kTickLimit) raceFrameStep(0);
     EXPECT_TRUE(standSessionOver());
+}
+
+// A session saved with the player's car driven by its physics and the pilot,
+// and restored: the physics stands where the car's record does (in a race,
+// the re-formed field's place, away from the start/finish line), stays
+// there at rest, and in the race then drives the car on from that place.
+TEST_F(GeneratedRace, ARestoredSessionDrivesThePlayersCarOnFromWhereItsRecordStands) {
+    struct Case {
+        const char* name;
+        void (*start)();
+        int32_t steps; // driven before the save
+    };
+    const Case cases[] = {
+        {"race", [] {
+             session().raceLaps = 5;
+             raceStartRace();
+         }, 15 * 90},
+        {"practice", raceStartPractice, 15 * 30},
+    };
+    PlayerDrivenParts driven;
+    static DriverInputs inputs; // outlives the test, whatever stops it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        worldSetParts(&driven);
+        carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, playerCarUpdate, nullptr});
+        carSetStateHandlers(kStatePlayer, kSubCaution, {nullptr, playerCarUpdate, nullptr});
+        physSetDriverInputs(&inputs);
+        pilotReset();
+        sessionPrepareField({6, 1, {350, 650}, 1});
+        c.start();
+        raceSessionInit(0);
+        CarRecord* player = raceRoots().player;
+        ASSERT_EQ(player, raceCar(1));
+        auto drive = [&](int steps) {
+            for (int i = 0; i < steps; ++i) {
+                inputs = pilotInputs();
+                raceFrameStep(0);
+            }
+        };
+        drive(c.steps);
+
+        std::vector<uint8_t> saved(kRaceStateBytes);
+        raceSaveRaceState(0, kSaveVersion, saved.data());
+        ASSERT_EQ(raceSaveRaceState(1, kSaveVersion, saved.data()), 0);
+        const int32_t place = player->distance;
+        ASSERT_GT(std::abs(trackDistDiff(place, 0)), 120000) << "a place away from the line";
+        const PlayerCarPhysics& p = physCar();
+        EXPECT_EQ(p.distance, place);
+        EXPECT_EQ(p.lateral, player->lateral);
+        WorldPose pose{};
+        trackToWorld(&pose, place, player->lateral);
+        EXPECT_EQ(p.x, pose.x);
+        EXPECT_EQ(p.y, pose.y);
+
+        inputs = DriverInputs{};
+        for (int i = 0; i < 15; ++i) raceFrameStep(0);
+        EXPECT_LT(std::abs(trackDistDiff(place, player->distance)), 6000) << "at rest on its place";
+        if (sessionType() == kSessionRace) {
+            drive(15 * 10);
+            const int32_t gone = trackDistDiff(place, player->distance);
+            EXPECT_GT(gone, 60000) << "driven forward from its place";
+            EXPECT_LT(gone, 15 * 10 * 250 * 586) << "and not from somewhere else";
+        }
+        physSetDriverInputs(nullptr);
+        TearDown();
+        SetUp();
+    }
 }
 
 // Practice starts every computer car stopped in its stall on the pit lane;
