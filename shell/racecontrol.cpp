@@ -106,6 +106,10 @@ int32_t GameRaceControl::loadTrack() {
     // generator wants.
     field.seed = winTimeGetTime() * 2u + 1u;
     sessionPrepareField(field);
+    // The player states follow the physics from here on: a session start puts
+    // the player's car in one, and the car takes its update as it enters.
+    carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, playerCarUpdate, nullptr});
+    carSetStateHandlers(kStatePlayer, kSubCaution, {nullptr, playerCarUpdate, nullptr});
     rosterAssignPlayerSlot();
     playerSlot_ = carSessionSetup().playerSlot;
     // The body for the circuit's kind (type 3 takes the kest body), the
@@ -159,8 +163,6 @@ namespace {
 class FieldRunning {
   public:
     FieldRunning() {
-        carSetStateHandlers(kStatePlayer, kSubGreen, {nullptr, playerCarUpdate, nullptr});
-        carSetStateHandlers(kStatePlayer, kSubCaution, {nullptr, playerCarUpdate, nullptr});
         worldSetParts(&field_);
         shellSetServices(&racing_);
     }

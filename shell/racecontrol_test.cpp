@@ -7,6 +7,7 @@
 #include "presentation/carmodels.h"
 #include "shell/mainwin_testing.h"
 #include "sim/car.h"
+#include "sim/physics.h"
 #include "sim/roster.h"
 #include "sim/setupfile.h"
 #include "sim/trackload.h"
@@ -93,6 +94,29 @@ TEST_F(SampleRace, ARaceFinishedWithoutThePlayerRunsOnWithThePlayerRetired) {
     EXPECT_TRUE(race.playerOutcome().retired);
     EXPECT_TRUE(other->lapsToGo < lapsToGo || other->distance != distance);
     race.unloadTrack();
+}
+
+// Every session puts the player's car in a player state whose update takes
+// the physics into the record (speed, steering), so the field, the flags
+// and the race view see the car the player drives.
+TEST_F(SampleRace, ThePlayersCarFollowsItsPhysicsInEverySession) {
+    for (const SessionStart how : {SessionStart::practice, SessionStart::qualifying, SessionStart::race}) {
+        SCOPED_TRACE(int(how));
+        GameRaceControl race;
+        ASSERT_EQ(race.loadTrack(), 0);
+        race.startSession(how);
+        race.initSession();
+        CarRecord* player = raceRoots().player;
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(carInState(player, kStatePlayer));
+        PlayerCarPhysics& p = physCar();
+        p.speed = 6400;
+        p.steer = 900;
+        player->update(player);
+        EXPECT_EQ(player->speed, 6400 * 500 / 64);
+        EXPECT_EQ(player->steerAngle, 900 * 65536);
+        race.unloadTrack();
+    }
 }
 
 // A setup file naming a circuit: that circuit is chosen, loaded, and the

@@ -30,6 +30,7 @@
 #include "sim/lines.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
+#include "sim/world.h"
 #include "support/fxmath.h"
 #include "support/wrap.h"
 
@@ -74,8 +75,6 @@ constexpr int32_t kYawMinSpeed = 10;
 constexpr int32_t kStuckSpeed = 880;
 constexpr int32_t kStuckShare = 409;
 constexpr int32_t kLimitInset = 400;
-constexpr int32_t kWheelRateNum = 15019;
-constexpr int32_t kWheelRateDen = 117333;
 constexpr int32_t kPitLaneNear = 600000;
 
 // Speed factor words.
@@ -575,7 +574,7 @@ void followDrivingLine(CarRecord* car) {
     }
 
     // 12.
-    car->wheelRate = fxMulDiv(car->distStep, kWheelRateNum, kWheelRateDen);
+    car->wheelRate = worldWheelRate(car->distStep);
 }
 
 void driversLinesLoaded() {

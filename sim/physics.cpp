@@ -891,6 +891,10 @@ void physUpdateCarRecord(CarRecord* rec) {
     const int32_t heading = static_cast<int32_t>(static_cast<uint32_t>(p.heading - p.roadHeading) << 16);
     rec->yawStep = wrapSub(heading, rec->heading); // binary angles wrap
     rec->prevYawStep = rec->yawStep;
+    // The wheels roll with the front wheel's rolling speed (backwards when the
+    // car goes backwards) and the front ones turn with the steering.
+    rec->wheelRate = worldWheelRate(static_cast<int32_t>(int64_t{p.wheel[kWheelLF].rolling} * 500 / 64));
+    rec->steerAngle = wrapMul(p.steer, 65536);
     for (int i = 0; i < kWheelCount; ++i) {
         const WheelThrow& t = throws[size_t(i)];
         if (t.kind == Throw::None) continue;

@@ -38,6 +38,8 @@ namespace {
 constexpr int32_t kWheelSlowRate = 2514;
 constexpr int32_t kWheelTurnPerRate = -854550;
 constexpr uint32_t kWheelThirdTurn = 0x55555556u;
+constexpr int32_t kWheelRateNum = 15019;
+constexpr int32_t kWheelRateDen = 117333;
 
 // The joiner's standing start is called off with fewer cars on the track, or
 // with the joiner's car in the front row (places 0 and 1).
@@ -255,6 +257,8 @@ void followerTick() {
 }
 
 }  // namespace
+
+int32_t worldWheelRate(int32_t step) { return fxMulDiv(step, kWheelRateNum, kWheelRateDen); }
 
 void worldSetParts(WorldParts* p) { parts = p ? p : &defaultParts; }
 RaceControlParts& raceControl() { return *parts; }

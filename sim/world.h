@@ -92,6 +92,8 @@ LapAccountingParts& lapAccounting();
 void raceWorldTick();
 void raceCarPlace(CarRecord* car, int32_t distance, int32_t lateral);
 void carUpdatePose(CarRecord* car);
+// The wheel rate of a car that travels `step` distance units a world step.
+int32_t worldWheelRate(int32_t step);
 
 // Back to the start-up state, with the orders, snapshots, wrecks and saved
 // race state (tests).

@@ -21,6 +21,7 @@
 #include "sim/setup.h"
 #include "sim/track.h"
 #include "sim/weather.h"
+#include "sim/world.h"
 #include "sim/worldstep.h"
 #include "tools/mkdata/circuit.h"
 
@@ -217,6 +218,47 @@ TEST_F(Physics, ReleasedKeySteeringCentresItselfToZero) {
         last = physCar().steer;
     }
     EXPECT_EQ(physCar().steer, 0);
+}
+
+// The car record the race view draws from takes the physics' steering and
+// the front wheel's roll: the front wheels turn with the steering (left to
+// positive angles) and every wheel rolls at the rate a computer car's
+// wheels roll at that speed, so the player's car is not drawn with still,
+// straight wheels.
+TEST_F(Physics, TheCarRecordSteersAndRollsItsWheelsWithThePhysics) {
+    const auto drive = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            physPlayerStep(player);
+            physUpdateCarRecord(player);
+        }
+    };
+    in.steerFromKeys = 1;
+    in.throttle = 1024;
+    drive(90);
+    EXPECT_EQ(player->steerAngle, 0) << "straight ahead";
+    ASSERT_GT(player->speed, 3000);
+    const int32_t rate = worldWheelRate(player->speed);
+    EXPECT_GT(player->wheelRate, 0);
+    EXPECT_NEAR(player->wheelRate, rate, 1 + rate / 50) << "the rate of a computer car at the speed";
+    struct Case {
+        int32_t steering;
+        bool left;
+    };
+    for (const Case c : {Case{-1024, true}, Case{1024, false}}) {
+        SCOPED_TRACE(c.left ? "left" : "right");
+        in.steering = c.steering;
+        drive(20);
+        EXPECT_EQ(player->steerAngle, physCar().steer * 65536);
+        if (c.left)
+            EXPECT_GT(player->steerAngle, 0);
+        else
+            EXPECT_LT(player->steerAngle, 0);
+    }
+    in.steering = 0;
+    in.throttle = 0;
+    in.brake = 1024;
+    drive(400);
+    EXPECT_EQ(player->wheelRate, 0) << "standing";
 }
 
 // Mouse steering moves a target lateral; the lateral grows to the left, so
