@@ -846,6 +846,7 @@ void torvaWindow::TakePeerPhase(int32_t phase) {
     }
     gameTrace("multiplayer phase %d from the host", static_cast<int>(phase));
     if (phase != flow_.GetPhase()) flow_.SetPhase(phase);
+    flow_.SetHostPhaseIn();
 }
 
 bool torvaWindow::confirmStopMultiplayer() {
@@ -959,7 +960,7 @@ void torvaWindow::CmNextSession() {
 }
 
 void torvaWindow::CmGo() {
-    if (flow_.ChildOpen()) return;
+    if (flow_.ChildOpen() || flow_.HostPhaseAwaited()) return;
     // A track change waiting for its fade ends now.
     if (!pictureReady_) FinishTrackChange();
     errClear();
