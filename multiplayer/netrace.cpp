@@ -234,6 +234,7 @@ void NetRace::netSyncStartSession() {
         setCarState(raceCar(peerSlot_), kStatePeer, kSubGreen);
     }
     linkState().raceRunning = true;
+    driving_ = true;
     if (role_ == NetRole::Joiner) {
         sendRaceEvent(kEventJoinerReady, 0);
         mpSetReady(2);
@@ -245,6 +246,14 @@ void NetRace::netSyncStartSession() {
 void NetRace::netSyncEndSession() {
     std::scoped_lock lock(linkMutex());
     linkState().raceRunning = false;
+    driving_ = false;
+    // The host's field as it came during the session, now that no race
+    // runs on the cars.
+    if (fieldCame_) {
+        fieldCame_ = false;
+        claimHostNumbers();
+        takeHostNames();
+    }
 }
 
 bool NetRace::sendRaceEvent(int16_t kind, int32_t value) {
@@ -435,10 +444,7 @@ void NetRace::readMessage(int32_t id) {
     case MSG_CAR_NUMBERS: {
         std::vector<uint8_t> numbers;
         taken = role_ == NetRole::Joiner && msgReadCarNumbers(buf, size, fieldOption(), numbers);
-        if (taken) {
-            hostNumbers_ = numbers;
-            for (size_t i = 0; i < numbers.size(); ++i) rosterClaimCarNumber(int(i + 1), numbers[i]);
-        }
+        if (taken) onCarNumbers(numbers);
         break;
     }
     case MSG_LEAVE: {
@@ -960,8 +966,27 @@ void NetRace::sendPhase() {
     arqSendMessage(wire, MSG_PHASE, int32_t(n), true);
 }
 
+// A claimed number can move a car to another slot's record, and a name
+// changes what the race shows: while this side drives, the host's field
+// waits for the session's end.
+void NetRace::onCarNumbers(const std::vector<uint8_t>& numbers) {
+    hostNumbers_ = numbers;
+    if (driving_) fieldCame_ = true;
+    else claimHostNumbers();
+}
+
+void NetRace::claimHostNumbers() {
+    for (size_t i = 0; i < hostNumbers_.size(); ++i) rosterClaimCarNumber(int(i + 1), hostNumbers_[i]);
+}
+
 void NetRace::onNames(const std::vector<NameRecord>& records) {
-    for (const NameRecord& r : records) {
+    hostNames_ = records;
+    if (driving_) fieldCame_ = true;
+    else takeHostNames();
+}
+
+void NetRace::takeHostNames() {
+    for (const NameRecord& r : hostNames_) {
         if (r.slot < 1) continue;
         if (rosterDriverName(r.slot) == r.driverName && rosterNickname(r.slot) == r.shortName) continue;
         rosterSetDriverName(r.slot, r.driverName.c_str());
@@ -970,7 +995,6 @@ void NetRace::onNames(const std::vector<NameRecord>& records) {
         if (r.slot != peerSlot_)
             chatLogLine(loginGreeting(r.driverName, r.shortName, rosterCarNumber(r.slot)).c_str());
     }
-    hostNames_ = records;
 }
 
 void NetRace::mpKeepPlayerNames() {
@@ -984,7 +1008,7 @@ void NetRace::applyHostField() {
         rosterSetDriverName(r.slot, r.driverName.c_str());
         rosterSetNickname(r.slot, r.shortName.c_str());
     }
-    for (size_t i = 0; i < hostNumbers_.size(); ++i) rosterClaimCarNumber(int(i + 1), hostNumbers_[i]);
+    claimHostNumbers();
 }
 
 void NetRace::mpTakeField() {

@@ -62,7 +62,8 @@ public:
     // A driving session starts on this side: the per-session state anew,
     // the network race running, this side ready.
     void netSyncStartSession();
-    // The driving session ends here: the link's keep-alive comes back.
+    // The driving session ends here: the link's keep-alive comes back, and
+    // the host's car numbers and names that came during it are taken.
     void netSyncEndSession();
     void mpSendLeave(bool loggedOff);
     void mpSendChat(const std::string& text);
@@ -118,7 +119,11 @@ private:
     int32_t fieldCount();
     void sendField();
     void sendPhase();
+    void onCarNumbers(const std::vector<uint8_t>& numbers);
     void onNames(const std::vector<NameRecord>& records);
+    void claimHostNumbers();
+    // The host's names into the roster, each changed one greeted.
+    void takeHostNames();
     void applyHostField();
 
     NetRole role_;
@@ -151,6 +156,8 @@ private:
     int32_t hostPhase_ = -1; // the host's weekend phase, -1 until told
     int32_t sentPhase_ = -1;
     bool asked_ = false; // the joiner has asked for the phases
+    bool driving_ = false;   // a driving session runs on this side
+    bool fieldCame_ = false; // the host's field came while driving, not yet taken
     NameRecord players_[2];               // the host's and the joiner's, from the login
     std::vector<NameRecord> hostNames_;   // the joiner: the host's field as last sent
     std::vector<uint8_t> hostNumbers_;

@@ -562,6 +562,52 @@ TEST_F(RaceEvents, TheHostChecksTheJoinersCarForPitLaneSpeeding) {
     netRaceInstall(nullptr);
 }
 
+// The host's car numbers and names that come while the joiner drives wait
+// for the session's end: a claimed number moves the car objects under the
+// running race, a name what it shows.
+TEST_F(RaceEvents, TheHostsFieldDuringTheJoinersRaceIsTakenAfterIt) {
+    const Field joiners{{{"Jo Joiner", "Jo"}, {"Bo Other", "Bo"}, {"Cy Third", "Cy"}}, {8, 1, 15}};
+    loadField(joiners, 6);
+    RecordedRace joiner(NetRole::Joiner, 2);
+    playAs(NetRole::Joiner);
+    // Each car with its slot's car object, as the loaded field binds them.
+    std::vector<int32_t> models;
+    for (int32_t slot = 0; slot < 6; ++slot) models.push_back(raceCar(slot)->model = rosterCarItem(slot));
+    joiner.netSyncStartSession();
+    const std::vector<NameRecord> hosts = {
+        {1, "Hal Host", "Hal"}, {2, "Jo Joiner", "Jo"}, {3, "Cy Third", "Cy"}, {4, "Driver 4", "D4"}, {5, "Driver 5", "D5"}};
+    deliver(MSG_CAR_NUMBERS, msgWriteCarNumbers({1, 8, 15, 44, 45}));
+    EXPECT_EQ(joiner.mpPollMessages(kPollInRace), 1);
+    deliver(MSG_NAMES, msgWriteNames(hosts));
+    EXPECT_EQ(joiner.mpPollMessages(kPollInRace), 1);
+    EXPECT_EQ(waiting(), 0) << "both were read";
+    for (int32_t slot = 0; slot < 6; ++slot) EXPECT_EQ(raceCar(slot)->model, models[size_t(slot)]) << "slot " << slot;
+    for (int32_t slot = 1; slot < 4; ++slot) {
+        EXPECT_EQ(rosterCarNumber(slot), joiners.numbers[slot - 1]) << "slot " << slot;
+        EXPECT_EQ(rosterDriverName(slot), joiners.names[slot - 1][0]) << "slot " << slot;
+    }
+    EXPECT_FALSE(joiner.holds("Howdy to Hal Host ('Hal') in car #1\n"));
+    EXPECT_TRUE(joiner.lines.empty());
+
+    joiner.netSyncEndSession();
+    const int32_t want[] = {1, 8, 15, 44, 45};
+    for (int32_t slot = 1; slot < 6; ++slot) {
+        EXPECT_EQ(rosterCarNumber(slot), want[slot - 1]) << "slot " << slot;
+        EXPECT_EQ(rosterDriverName(slot), hosts[size_t(slot - 1)].driverName) << "slot " << slot;
+        EXPECT_EQ(rosterNickname(slot), hosts[size_t(slot - 1)].shortName) << "slot " << slot;
+    }
+    // Slots 1 and 2 swapped their numbers, and with them their car objects.
+    EXPECT_EQ(raceCar(1)->model, models[2]);
+    EXPECT_EQ(raceCar(2)->model, models[1]);
+    EXPECT_EQ(std::count(joiner.lines.begin(), joiner.lines.end(), "Howdy to Hal Host ('Hal') in car #1\n"), 1);
+    EXPECT_FALSE(joiner.holds("Howdy to Jo Joiner ('Jo') in car #8\n")) << "the joiner's own car";
+    // Taken once: the next session starts from the field as it now is.
+    loadField(joiners, 6);
+    joiner.netSyncStartSession();
+    joiner.netSyncEndSession();
+    EXPECT_EQ(rosterCarNumber(1), 8);
+}
+
 // The race's message line, recording what is posted, for as long as it lives.
 class PostedMessages : public RacePitBoard {
 public:
