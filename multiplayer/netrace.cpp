@@ -72,7 +72,7 @@ constexpr bool kScreenEnds[3][8] = {
     {false, false, false, false, false, false, true, false},
 };
 
-NetRace* installed = nullptr;
+NetRace* installed = nullptr; // under the link lock
 
 int32_t signedAge(uint8_t newer, uint8_t older) { return static_cast<int8_t>(static_cast<uint8_t>(newer - older)); }
 
@@ -103,8 +103,10 @@ void insertOnRoad(CarRecord* car) {
 
 // The host's race control of the joiner's car: while no start is held, the
 // penalty checks of the player's car (pit-lane speed, passing under
-// caution), fed by the positions the joiner sends.
+// caution), fed by the positions the joiner sends. It runs in the physics
+// tick: the lock keeps the race installed (and alive) while it is read.
 void remoteCarUpdate(CarRecord* car) {
+    std::scoped_lock lock(linkMutex());
     if (installed && installed->mpStartHold() == 0) flagCheckPenalties(car);
 }
 
@@ -128,7 +130,10 @@ void netRaceInstall(NetRace* race) {
     raceSetLink(race);
 }
 
-NetRace* netRace() { return installed; }
+NetRace* netRace() {
+    std::scoped_lock lock(linkMutex());
+    return installed;
+}
 
 int netRaceDrive(NetRace& race, const std::function<int()>& drive) {
     const TickHooks before = tickHooks();

@@ -30,9 +30,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -606,6 +608,28 @@ TEST_F(RaceEvents, TheHostsFieldDuringTheJoinersRaceIsTakenAfterIt) {
     joiner.netSyncStartSession();
     joiner.netSyncEndSession();
     EXPECT_EQ(rosterCarNumber(1), 8);
+}
+
+// The host's copy of the joiner's car is updated in the physics tick while
+// the connection installs and removes its race (ThreadSanitizer).
+TEST_F(RaceEvents, ThePeersCarUpdatesWhileTheRaceIsInstalledAndRemoved) {
+    RecordedRace host(NetRole::Host, 2);
+    netRaceInstall(&host);
+    playAs(NetRole::Host);
+    host.netSyncStartSession();
+    CarRecord* car = raceCar(2);
+    std::atomic<bool> done{false};
+    std::thread ticks([&] {
+        while (!done.load()) car->update(car);
+    });
+    for (int i = 0; i < 2000; ++i) {
+        netRaceInstall(nullptr);
+        netRaceInstall(&host);
+    }
+    done = true;
+    ticks.join();
+    netRaceInstall(nullptr);
+    EXPECT_EQ(netRace(), nullptr);
 }
 
 // The race's message line, recording what is posted, for as long as it lives.
