@@ -996,8 +996,10 @@ void NetRace::takeHostNames() {
         if (rosterDriverName(r.slot) == r.driverName && rosterNickname(r.slot) == r.shortName) continue;
         rosterSetDriverName(r.slot, r.driverName.c_str());
         rosterSetNickname(r.slot, r.shortName.c_str());
-        // The joiner's own car is no one to greet.
-        if (r.slot != peerSlot_)
+        // The joiner's own car is no one to greet, nor the host's player,
+        // whom the login greeted (its short name may come cut to the
+        // message's field).
+        if (r.slot != peerSlot_ && r.slot != players_[0].slot)
             chatLogLine(loginGreeting(r.driverName, r.shortName, rosterCarNumber(r.slot)).c_str());
     }
 }

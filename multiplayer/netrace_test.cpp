@@ -267,6 +267,18 @@ TEST_F(MessageService, TheJoinerFollowsTheHostsPhasesAndRacesItsField) {
     EXPECT_EQ(queuedByUs(), 0) << "the joiner sends no field";
 }
 
+// After the login the joiner greets only the computer drivers whose names
+// the host's field changes: the players were greeted by the login.
+TEST_F(MessageService, TheJoinerGreetsNoPlayerAgain) {
+    loadField({{{"Hal Host", "Hallorann"}, {"Jo Joiner", "Jo"}, {"Cy Third", "Cy"}}, {1, 8, 15}});
+    RecordedRace joiner(NetRole::Joiner, 2);
+    joiner.mpKeepPlayerNames();
+    deliver(MSG_NAMES, msgWriteNames({{1, "Hal Host", "Halloran"}, {2, "Jo Joiner", "Jo"}, {3, "Di New", "Di"}}));
+    EXPECT_EQ(joiner.mpPollMessages(kPollBetweenRaces), 1);
+    EXPECT_EQ(rosterNickname(1), "Halloran") << "the host's names are taken";
+    EXPECT_EQ(joiner.lines, std::vector<std::string>{"Howdy to Di New ('Di') in car #15\n"});
+}
+
 // The host's field is loaded again for its session: the joiner's names from
 // the login go back into its slot, and the field goes out again without a
 // phase (which would end a joiner's race under way).
