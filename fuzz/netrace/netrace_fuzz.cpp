@@ -5,12 +5,13 @@
 // channel and taken by the message service, or a position packet of either
 // kind handed to its handler, the messages served between races or while
 // driving as the type's bit 6 says (the phases, the field's names and car
-// numbers among them). Whatever arrives, the field stays whole: every
+// numbers among them; a change of the bit starts or ends a driving session).
+// Whatever arrives, the field stays whole: every
 // penalty word holds penalty bits alone, the pit requests taken are 0 or 1,
 // no car slot outside the field is touched, the end request stays one of its
 // values, the field's names stay within their fields, the flag and the
-// race-end stage stay ones the race knows, and no car but the joiner's own
-// is marked finished.
+// race-end stage stay ones the race knows, no car but the joiner's own
+// is marked finished, and no car's car object changes while driving.
 #include "multiplayer/arq.h"
 #include "multiplayer/link.h"
 #include "multiplayer/netrace.h"
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -59,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.carCount = cars;
     setOption(0, OPT_CAR_COUNT, cars);
     rosterSetCarSetCount(std::min(cars, kRosterSlots));
+    // Numbered apart, so that a claimed number moves car objects.
+    for (int32_t slot = 0; slot < cars; ++slot) {
+        RosterDriver d;
+        d.carNumber = slot;
+        rosterSetDriver(slot, d);
+    }
     s.playerSlot = 1;
     s.sessionType = kSessionRace;
     raceInitCars();
@@ -74,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         peer.reset();
     }
     uint8_t tick = 0;
+    bool driving = false;
+    std::vector<int32_t> models; // each car's car object as the driving session started
     size_t at = 3;
     while (at + 3 <= size) {
         const uint8_t type = data[at];
@@ -101,11 +111,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 while (peer.peekMessageId() != 0) peer.readMessage(peer.peekMessageId(), p, int32_t(sizeof p));
             }
         }
-        const int32_t mode = type & 0x40 ? kPollInRace : kPollBetweenRaces;
+        if (const bool inRace = (type & 0x40) != 0; inRace != driving) {
+            driving = inRace;
+            if (!driving) {
+                race.netSyncEndSession();
+            } else {
+                race.netSyncStartSession();
+                models.clear();
+                for (int32_t slot = 0; slot < cars; ++slot) models.push_back(raceCar(slot)->model);
+            }
+        }
+        const int32_t mode = driving ? kPollInRace : kPollBetweenRaces;
         race.mpPollMessages(mode);
         race.mpPollMessages(mode); // one deferred while driving is read now
         check(race.endRequest() >= 0 && race.endRequest() <= kEndDriving);
+        for (int32_t slot = 0; driving && slot < cars; ++slot) check(raceCar(slot)->model == models[size_t(slot)]);
     }
+    if (driving) race.netSyncEndSession();
     for (int slot = 0; slot < kRosterSlots; ++slot)
         check(rosterDriverName(slot).size() <= kRosterNameMax && rosterNickname(slot).size() <= kRosterNicknameMax);
     for (int32_t slot = 0; slot < kCarSlots; ++slot) {
