@@ -460,6 +460,13 @@ protected:
     }
 
     static void playAs(NetRole role) { raceRoots().player = raceCar(role == NetRole::Host ? 1 : 2); }
+    // The host's race installed and driving: its copy of the joiner's car.
+    static CarRecord* hostDrives(NetRace& host) {
+        netRaceInstall(&host);
+        playAs(NetRole::Host);
+        host.netSyncStartSession();
+        return raceCar(2);
+    }
 
     // (kind, value) of the race events this side has sent since the last
     // call, as the peer reads them.
@@ -560,10 +567,7 @@ TEST_F(RaceEvents, APenaltyIsGivenOnTheHostAndServedAtTheJoinersStopOnBothSides)
 // positions the joiner sends, once the start is no longer held.
 TEST_F(RaceEvents, TheHostChecksTheJoinersCarForPitLaneSpeeding) {
     RecordedRace host(NetRole::Host, 2);
-    netRaceInstall(&host);
-    playAs(NetRole::Host);
-    host.netSyncStartSession();
-    CarRecord* car = raceCar(2);
+    CarRecord* car = hostDrives(host);
     car->distance = 3000000;
     car->lateral = -250000;
     car->speed = 60000;
@@ -626,10 +630,7 @@ TEST_F(RaceEvents, TheHostsFieldDuringTheJoinersRaceIsTakenAfterIt) {
 // the connection installs and removes its race (ThreadSanitizer).
 TEST_F(RaceEvents, ThePeersCarUpdatesWhileTheRaceIsInstalledAndRemoved) {
     RecordedRace host(NetRole::Host, 2);
-    netRaceInstall(&host);
-    playAs(NetRole::Host);
-    host.netSyncStartSession();
-    CarRecord* car = raceCar(2);
+    CarRecord* car = hostDrives(host);
     std::atomic<bool> done{false};
     std::thread ticks([&] {
         while (!done.load()) car->update(car);
