@@ -16,9 +16,9 @@
 // Lifecycle: netRaceInstall after the login, with the joiner's slot;
 // netSyncStartSession when a driving session starts; netRaceInstall(nullptr)
 // before the link closes (the race lives until that returns: the tick's
-// update of the peer's car reads it under the lock). Threads: the packet handlers run in the tick
-// dispatch, the service and the sync on the physics task; all state is
-// under the link lock.
+// update of the peer's car reads it under the lock). Threads: the packet
+// handlers run in the tick dispatch, the service and the sync on the
+// physics task; all state is under the link lock.
 #pragma once
 
 #include "multiplayer/arq.h"

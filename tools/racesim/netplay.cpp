@@ -30,6 +30,7 @@ namespace {
 constexpr int32_t kJoinerSlot = 2;
 constexpr int32_t kBaud = 28800;
 constexpr int32_t kComBases[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+constexpr auto kTick = std::chrono::nanoseconds(1000000000LL / kPacerTicksPerSecond);
 // How long the joiner waits for the host's phase: 30 seconds of ticks.
 constexpr int32_t kPhaseWaitTicks = 30 * kPacerTicksPerSecond;
 
@@ -74,13 +75,13 @@ bool agree(const NetPlaySetup& setup, LoginOutcome& outcome, std::FILE* err) {
 // until it has come, the link is lost, or the wait is over.
 bool followHost(RaceSimNet& net, std::FILE* err) {
     net.mpAskPhase();
-    const auto period = std::chrono::nanoseconds(1000000000LL / kPacerTicksPerSecond);
     for (int32_t tick = 0; tick < kPhaseWaitTicks && !net.phaseCame(); ++tick) {
         if (net.mpPollMessages(kPollBetweenRaces) == 0 && net.endRequest() == kEndConnection) break;
-        std::this_thread::sleep_for(period);
+        std::this_thread::sleep_for(kTick);
     }
     if (net.phaseCame()) return true;
-    std::fprintf(err, "racesim: --link: the host told no phase\n");
+    std::fprintf(err, "racesim: --link: %s\n",
+                 net.endRequest() == kEndConnection ? "the connection was lost" : "the host told no phase");
     return false;
 }
 
@@ -111,8 +112,7 @@ std::unique_ptr<RaceSimNet> netplayConnect(const NetPlaySetup& setup, std::FILE*
 
     std::atomic<bool> done{false};
     std::thread ticks([&done] {
-        const auto period = std::chrono::nanoseconds(1000000000LL / kPacerTicksPerSecond);
-        for (auto due = std::chrono::steady_clock::now(); !done.load(); due += period) {
+        for (auto due = std::chrono::steady_clock::now(); !done.load(); due += kTick) {
             {
                 std::scoped_lock lock(linkMutex());
                 linkReceiveTick();
