@@ -80,7 +80,7 @@ constexpr bool kScreenEnds[3][8] = {
     {false, false, false, false, false, false, true, false},
 };
 
-NetRace* installed = nullptr;
+NetRace* installed = nullptr; // under the link lock
 
 // The weather's messages to the peer while a race is installed: the host's
 // conditions (the weather sends them only there) and the joiner's circuit
@@ -127,8 +127,10 @@ void insertOnRoad(CarRecord* car) {
 
 // The host's race control of the joiner's car: while no start is held, the
 // penalty checks of the player's car (pit-lane speed, passing under
-// caution), fed by the positions the joiner sends.
+// caution), fed by the positions the joiner sends. It runs in the physics
+// tick: the lock keeps the race installed (and alive) while it is read.
 void remoteCarUpdate(CarRecord* car) {
+    std::scoped_lock lock(linkMutex());
     if (installed && installed->mpStartHold() == 0) flagCheckPenalties(car);
 }
 
@@ -153,7 +155,10 @@ void netRaceInstall(NetRace* race) {
     weatherSetLink(race ? &weatherLink : nullptr);
 }
 
-NetRace* netRace() { return installed; }
+NetRace* netRace() {
+    std::scoped_lock lock(linkMutex());
+    return installed;
+}
 
 int netRaceDrive(NetRace& race, const std::function<int()>& drive) {
     const TickHooks before = tickHooks();
@@ -261,6 +266,7 @@ void NetRace::netSyncStartSession() {
         setCarState(raceCar(peerSlot_), kStatePeer, kSubGreen);
     }
     linkState().raceRunning = true;
+    driving_ = true;
     if (role_ == NetRole::Joiner) {
         // The circuit of this session is loaded: the host compares it.
         weatherSendTrackConditions();
@@ -283,6 +289,14 @@ void NetRace::compareCircuit() {
 void NetRace::netSyncEndSession() {
     std::scoped_lock lock(linkMutex());
     linkState().raceRunning = false;
+    driving_ = false;
+    // The host's field as it came during the session, now that no race
+    // runs on the cars.
+    if (fieldCame_) {
+        fieldCame_ = false;
+        claimHostNumbers();
+        takeHostNames();
+    }
 }
 
 // An older peer knows no whole field's caution: it takes a car's.
@@ -497,10 +511,7 @@ void NetRace::readMessage(int32_t id) {
     case MSG_CAR_NUMBERS: {
         std::vector<uint8_t> numbers;
         taken = role_ == NetRole::Joiner && msgReadCarNumbers(buf, size, fieldOption(), numbers);
-        if (taken) {
-            hostNumbers_ = numbers;
-            for (size_t i = 0; i < numbers.size(); ++i) rosterClaimCarNumber(int(i + 1), numbers[i]);
-        }
+        if (taken) onCarNumbers(numbers);
         break;
     }
     case MSG_LEAVE: {
@@ -1082,17 +1093,37 @@ void NetRace::sendPhase() {
     arqSendMessage(wire, MSG_PHASE, int32_t(n), true);
 }
 
+// A claimed number can move a car to another slot's record, and a name
+// changes what the race shows: while this side drives, the host's field
+// waits for the session's end.
+void NetRace::onCarNumbers(const std::vector<uint8_t>& numbers) {
+    hostNumbers_ = numbers;
+    if (driving_) fieldCame_ = true;
+    else claimHostNumbers();
+}
+
+void NetRace::claimHostNumbers() {
+    for (size_t i = 0; i < hostNumbers_.size(); ++i) rosterClaimCarNumber(int(i + 1), hostNumbers_[i]);
+}
+
 void NetRace::onNames(const std::vector<NameRecord>& records) {
-    for (const NameRecord& r : records) {
+    hostNames_ = records;
+    if (driving_) fieldCame_ = true;
+    else takeHostNames();
+}
+
+void NetRace::takeHostNames() {
+    for (const NameRecord& r : hostNames_) {
         if (r.slot < 1) continue;
         if (rosterDriverName(r.slot) == r.driverName && rosterNickname(r.slot) == r.shortName) continue;
         rosterSetDriverName(r.slot, r.driverName.c_str());
         rosterSetNickname(r.slot, r.shortName.c_str());
-        // The joiner's own car is no one to greet.
-        if (r.slot != peerSlot_)
+        // The joiner's own car is no one to greet, nor the host's player,
+        // whom the login greeted (its short name may come cut to the
+        // message's field).
+        if (r.slot != peerSlot_ && r.slot != players_[0].slot)
             chatLogLine(loginGreeting(r.driverName, r.shortName, rosterCarNumber(r.slot)).c_str());
     }
-    hostNames_ = records;
 }
 
 void NetRace::mpKeepPlayerNames() {
@@ -1106,7 +1137,7 @@ void NetRace::applyHostField() {
         rosterSetDriverName(r.slot, r.driverName.c_str());
         rosterSetNickname(r.slot, r.shortName.c_str());
     }
-    for (size_t i = 0; i < hostNumbers_.size(); ++i) rosterClaimCarNumber(int(i + 1), hostNumbers_[i]);
+    claimHostNumbers();
 }
 
 void NetRace::mpTakeField() {

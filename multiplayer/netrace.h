@@ -17,9 +17,10 @@
 //
 // Lifecycle: netRaceInstall after the login, with the joiner's slot;
 // netSyncStartSession when a driving session starts; netRaceInstall(nullptr)
-// before the link closes. Threads: the packet handlers run in the tick
-// dispatch, the service and the sync on the physics task; all state is
-// under the link lock.
+// before the link closes (the race lives until that returns: the tick's
+// update of the peer's car reads it under the lock). Threads: the packet
+// handlers run in the tick dispatch, the service and the sync on the
+// physics task; all state is under the link lock.
 #pragma once
 
 #include "multiplayer/arq.h"
@@ -70,7 +71,8 @@ public:
     // A driving session starts on this side: the per-session state anew,
     // the network race running, this side ready.
     void netSyncStartSession();
-    // The driving session ends here: the link's keep-alive comes back.
+    // The driving session ends here: the link's keep-alive comes back, and
+    // the host's car numbers and names that came during it are taken.
     void netSyncEndSession();
     void mpSendLeave(bool loggedOff);
     void mpSendChat(const std::string& text);
@@ -130,7 +132,11 @@ private:
     int32_t fieldCount();
     void sendField();
     void sendPhase();
+    void onCarNumbers(const std::vector<uint8_t>& numbers);
     void onNames(const std::vector<NameRecord>& records);
+    void claimHostNumbers();
+    // The host's names into the roster, each changed one greeted.
+    void takeHostNames();
     void applyHostField();
     void compareCircuit();
 
@@ -167,6 +173,8 @@ private:
     int32_t hostPhase_ = -1; // the host's weekend phase, -1 until told
     int32_t sentPhase_ = -1;
     bool asked_ = false; // the joiner has asked for the phases
+    bool driving_ = false;   // a driving session runs on this side
+    bool fieldCame_ = false; // the host's field came while driving, not yet taken
     NameRecord players_[2];               // the host's and the joiner's, from the login
     std::vector<NameRecord> hostNames_;   // the joiner: the host's field as last sent
     std::vector<uint8_t> hostNumbers_;

@@ -32,10 +32,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -276,6 +278,18 @@ TEST_F(MessageService, TheJoinerFollowsTheHostsPhasesAndRacesItsField) {
     joiner.mpTakeField();
     sameAsHosts("after the joiner's field was loaded");
     EXPECT_EQ(queuedByUs(), 0) << "the joiner sends no field";
+}
+
+// After the login the joiner greets only the computer drivers whose names
+// the host's field changes: the players were greeted by the login.
+TEST_F(MessageService, TheJoinerGreetsNoPlayerAgain) {
+    loadField({{{"Hal Host", "Hallorann"}, {"Jo Joiner", "Jo"}, {"Cy Third", "Cy"}}, {1, 8, 15}});
+    RecordedRace joiner(NetRole::Joiner, 2);
+    joiner.mpKeepPlayerNames();
+    deliver(MSG_NAMES, msgWriteNames({{1, "Hal Host", "Halloran"}, {2, "Jo Joiner", "Jo"}, {3, "Di New", "Di"}}));
+    EXPECT_EQ(joiner.mpPollMessages(kPollBetweenRaces), 1);
+    EXPECT_EQ(rosterNickname(1), "Halloran") << "the host's names are taken";
+    EXPECT_EQ(joiner.lines, std::vector<std::string>{"Howdy to Di New ('Di') in car #15\n"});
 }
 
 // The host's field is loaded again for its session: the joiner's names from
@@ -600,6 +614,13 @@ protected:
     }
 
     static void playAs(NetRole role) { raceRoots().player = raceCar(role == NetRole::Host ? 1 : 2); }
+    // The host's race installed and driving: its copy of the joiner's car.
+    static CarRecord* hostDrives(NetRace& host) {
+        netRaceInstall(&host);
+        playAs(NetRole::Host);
+        host.netSyncStartSession();
+        return raceCar(2);
+    }
 
     // (kind, value) of the race events this side has sent since the last
     // call, as the peer reads them.
@@ -708,10 +729,7 @@ TEST_F(RaceEvents, APenaltyIsGivenOnTheHostAndServedAtTheJoinersStopOnBothSides)
 // positions the joiner sends, once the start is no longer held.
 TEST_F(RaceEvents, TheHostChecksTheJoinersCarForPitLaneSpeeding) {
     RecordedRace host(NetRole::Host, 2);
-    netRaceInstall(&host);
-    playAs(NetRole::Host);
-    host.netSyncStartSession();
-    CarRecord* car = raceCar(2);
+    CarRecord* car = hostDrives(host);
     car->distance = 3000000;
     car->lateral = -250000;
     car->speed = 60000;
@@ -722,6 +740,71 @@ TEST_F(RaceEvents, TheHostChecksTheJoinersCarForPitLaneSpeeding) {
     car->update(car);
     EXPECT_EQ(flagPenaltyBits(car), kPenaltyPitSpeed);
     netRaceInstall(nullptr);
+}
+
+// The host's car numbers and names that come while the joiner drives wait
+// for the session's end: a claimed number moves the car objects under the
+// running race, a name what it shows.
+TEST_F(RaceEvents, TheHostsFieldDuringTheJoinersRaceIsTakenAfterIt) {
+    const Field joiners{{{"Jo Joiner", "Jo"}, {"Bo Other", "Bo"}, {"Cy Third", "Cy"}}, {8, 1, 15}};
+    loadField(joiners, 6);
+    RecordedRace joiner(NetRole::Joiner, 2);
+    playAs(NetRole::Joiner);
+    // Each car with its slot's car object, as the loaded field binds them.
+    std::vector<int32_t> models;
+    for (int32_t slot = 0; slot < 6; ++slot) models.push_back(raceCar(slot)->model = rosterCarItem(slot));
+    joiner.netSyncStartSession();
+    const std::vector<NameRecord> hosts = {
+        {1, "Hal Host", "Hal"}, {2, "Jo Joiner", "Jo"}, {3, "Cy Third", "Cy"}, {4, "Driver 4", "D4"}, {5, "Driver 5", "D5"}};
+    deliver(MSG_CAR_NUMBERS, msgWriteCarNumbers({1, 8, 15, 44, 45}));
+    EXPECT_EQ(joiner.mpPollMessages(kPollInRace), 1);
+    deliver(MSG_NAMES, msgWriteNames(hosts));
+    EXPECT_EQ(joiner.mpPollMessages(kPollInRace), 1);
+    EXPECT_EQ(waiting(), 0) << "both were read";
+    for (int32_t slot = 0; slot < 6; ++slot) EXPECT_EQ(raceCar(slot)->model, models[size_t(slot)]) << "slot " << slot;
+    for (int32_t slot = 1; slot < 4; ++slot) {
+        EXPECT_EQ(rosterCarNumber(slot), joiners.numbers[slot - 1]) << "slot " << slot;
+        EXPECT_EQ(rosterDriverName(slot), joiners.names[slot - 1][0]) << "slot " << slot;
+    }
+    EXPECT_FALSE(joiner.holds("Howdy to Hal Host ('Hal') in car #1\n"));
+    EXPECT_TRUE(joiner.lines.empty());
+
+    joiner.netSyncEndSession();
+    const int32_t want[] = {1, 8, 15, 44, 45};
+    for (int32_t slot = 1; slot < 6; ++slot) {
+        EXPECT_EQ(rosterCarNumber(slot), want[slot - 1]) << "slot " << slot;
+        EXPECT_EQ(rosterDriverName(slot), hosts[size_t(slot - 1)].driverName) << "slot " << slot;
+        EXPECT_EQ(rosterNickname(slot), hosts[size_t(slot - 1)].shortName) << "slot " << slot;
+    }
+    // Slots 1 and 2 swapped their numbers, and with them their car objects.
+    EXPECT_EQ(raceCar(1)->model, models[2]);
+    EXPECT_EQ(raceCar(2)->model, models[1]);
+    EXPECT_EQ(std::count(joiner.lines.begin(), joiner.lines.end(), "Howdy to Hal Host ('Hal') in car #1\n"), 1);
+    EXPECT_FALSE(joiner.holds("Howdy to Jo Joiner ('Jo') in car #8\n")) << "the joiner's own car";
+    // Taken once: the next session starts from the field as it now is.
+    loadField(joiners, 6);
+    joiner.netSyncStartSession();
+    joiner.netSyncEndSession();
+    EXPECT_EQ(rosterCarNumber(1), 8);
+}
+
+// The host's copy of the joiner's car is updated in the physics tick while
+// the connection installs and removes its race (ThreadSanitizer).
+TEST_F(RaceEvents, ThePeersCarUpdatesWhileTheRaceIsInstalledAndRemoved) {
+    RecordedRace host(NetRole::Host, 2);
+    CarRecord* car = hostDrives(host);
+    std::atomic<bool> done{false};
+    std::thread ticks([&] {
+        while (!done.load()) car->update(car);
+    });
+    for (int i = 0; i < 2000; ++i) {
+        netRaceInstall(nullptr);
+        netRaceInstall(&host);
+    }
+    done = true;
+    ticks.join();
+    netRaceInstall(nullptr);
+    EXPECT_EQ(netRace(), nullptr);
 }
 
 // The race's message line, recording what is posted, for as long as it lives.

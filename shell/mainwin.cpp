@@ -858,6 +858,7 @@ void torvaWindow::TakePeerPhase(int32_t phase) {
     }
     gameTrace("multiplayer phase %d from the host", static_cast<int>(phase));
     if (phase != flow_.GetPhase()) flow_.SetPhase(phase);
+    flow_.SetHostPhaseIn();
 }
 
 bool torvaWindow::confirmStopMultiplayer() {
@@ -971,7 +972,7 @@ void torvaWindow::CmNextSession() {
 }
 
 void torvaWindow::CmGo() {
-    if (flow_.ChildOpen()) return;
+    if (flow_.ChildOpen() || flow_.HostPhaseAwaited()) return;
     // A track change waiting for its fade ends now.
     if (!pictureReady_) FinishTrackChange();
     errClear();

@@ -31,10 +31,13 @@ FlowEnables FlowEnableRules(const FlowFacts& f) {
     const bool hostIdle = f.role == NetRole::Host && !f.simulationRunning;
     const bool seasonGoesOn = championship && p == kShellPhaseRaceOver && f.seasonRacesRemain;
     FlowEnables e;
+    // A joiner's Go waits for the host's phase, then comes on.
     e.goButton = p == kShellPhaseRaceOver ? ButtonState::off
                  : f.role == NetRole::Single  ? ButtonState::on
+                 : f.hostPhaseAwaited         ? ButtonState::off
+                 : f.role == NetRole::Joiner  ? ButtonState::on
                                           : ButtonState::keep;
-    e.goItem = p != kShellPhaseRaceOver && !hostIdle && !(p == 7 && f.playerOut);
+    e.goItem = p != kShellPhaseRaceOver && !hostIdle && !(p == 7 && f.playerOut) && !f.hostPhaseAwaited;
     const bool accelerate = p == 7 && f.role == NetRole::Single;
     e.nextButton = (p >= 0 && p <= 5 &&
                     (f.role == NetRole::Single || (f.role == NetRole::Host && f.simulationRunning))) ||
@@ -93,6 +96,7 @@ FlowFacts WeekendFlow::Facts() {
     f.phase = phase_;
     f.role = role_;
     f.simulationRunning = simulationRunning_;
+    f.hostPhaseAwaited = HostPhaseAwaited();
     f.playerOut = race_.playerOut();
     f.seasonRacesRemain = gameType_ == kGameChampionship && race_.seasonRacesRun() < race_.calendarRaces();
     return f;
@@ -132,6 +136,11 @@ void WeekendFlow::ResetWeekend() {
 }
 
 void WeekendFlow::applyRules() { view_.applyEnables(FlowEnableRules(Facts())); }
+
+void WeekendFlow::SetHostPhaseIn() {
+    hostPhaseIn_ = true;
+    applyRules();
+}
 
 void WeekendFlow::SetSimulationRunning(bool on) {
     simulationRunning_ = on;

@@ -44,6 +44,7 @@ struct FlowFacts {
     bool playerOut = false;          // the player's car has its out-of-race flag
     bool seasonRacesRemain = false;  // championship: races of the calendar not yet run
     bool trackAtPeer = false;        // host: the track is installed at the joiner as well
+    bool hostPhaseAwaited = false;   // joiner: connected, the host's weekend phase not yet in
 };
 
 // A button whose state the rules leave as it is.
@@ -206,7 +207,15 @@ class WeekendFlow {
     void CmNextSession();
 
     NetRole Role() const { return role_; }
-    void SetRole(NetRole role) { role_ = role; }
+    // A new role; a joiner waits for the host's phase again.
+    void SetRole(NetRole role) {
+        role_ = role;
+        hostPhaseIn_ = false;
+    }
+    // The joiner: the host's weekend phase has come, so its Go may start
+    // the session (before, it would drive its own stale phase).
+    void SetHostPhaseIn();
+    bool HostPhaseAwaited() const { return role_ == NetRole::Joiner && !hostPhaseIn_; }
     void SetRestoring(bool on) { restoring_ = on; }
     bool Restoring() const { return restoring_; }
     // Between the races of a connection: the host's Next Session and Go are live.
@@ -236,6 +245,7 @@ class WeekendFlow {
     NetRole role_ = NetRole::Single;
     bool restoring_ = false;
     bool simulationRunning_ = false;
+    bool hostPhaseIn_ = false;
     bool childOpen_ = false;
     bool inSetPhase_ = false;
     bool sceneShown_ = false; // the end-of-race scene of this race has played

@@ -191,6 +191,11 @@ FlowFacts facts(int32_t type, int32_t phase, NetRole role = NetRole::Single, boo
     return f;
 }
 
+FlowFacts awaiting(FlowFacts f) {
+    f.hostPhaseAwaited = true;
+    return f;
+}
+
 TEST(FlowEnableRules, Table) {
     const RuleCase cases[] = {
         // name, facts(type, phase, role, running, out, remain),
@@ -225,7 +230,9 @@ TEST(FlowEnableRules, Table) {
         {"host with the simulation running", facts(3, 2, NetRole::Host, true),
          enables(keep, true, true, true, true, true, false, false, true, false, false, true)},
         {"joiner", facts(3, 2, NetRole::Joiner, true),
-         enables(keep, true, false, false, true, true, false, false, true, false, false, true)},
+         enables(on, true, false, false, true, true, false, false, true, false, false, true)},
+        {"joiner before the host's phase is in", awaiting(facts(3, 2, NetRole::Joiner, true)),
+         enables(off, false, false, false, true, true, false, false, true, false, false, true)},
         {"joiner after the race", facts(3, 8, NetRole::Joiner, true),
          enables(off, false, false, false, false, true, false, false, true, true, false, true)},
         {"type without a menu entry", facts(4, 0),
@@ -506,6 +513,29 @@ TEST_F(WeekendFlowTest, TheHostTellsEachPhaseItEnters) {
         const std::vector<std::string> want = {"tell 0", "tell 2", "tell 4", "tell 6", "tell 8"};
         EXPECT_EQ(told(), role == NetRole::Host ? want : std::vector<std::string>{}) << int(role);
         race.over = false;
+    }
+}
+
+// A joiner's Go stays off from the connection until the host's phase is
+// in; a new connection waits again, single play does not.
+TEST_F(WeekendFlowTest, TheJoinersGoWaitsForTheHostsPhase) {
+    flow.SetGameType(kGameMultiplayer);
+    flow.SetRole(NetRole::Joiner);
+    flow.SetSimulationRunning(true);
+    EXPECT_TRUE(flow.HostPhaseAwaited());
+    EXPECT_EQ(view.enables.goButton, ButtonState::off);
+    EXPECT_FALSE(view.enables.goItem);
+    flow.SetPhase(2);
+    EXPECT_EQ(view.enables.goButton, ButtonState::off) << "its own phase change is no word from the host";
+    flow.SetHostPhaseIn();
+    EXPECT_FALSE(flow.HostPhaseAwaited());
+    EXPECT_EQ(view.enables.goButton, ButtonState::on);
+    EXPECT_TRUE(view.enables.goItem);
+    flow.SetRole(NetRole::Joiner);
+    EXPECT_TRUE(flow.HostPhaseAwaited()) << "the next connection";
+    for (const NetRole role : {NetRole::Single, NetRole::Host}) {
+        flow.SetRole(role);
+        EXPECT_FALSE(flow.HostPhaseAwaited()) << int(role);
     }
 }
 

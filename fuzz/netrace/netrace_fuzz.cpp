@@ -5,17 +5,19 @@
 // channel and taken by the message service, or a position packet of either
 // kind handed to its handler, the messages served between races or while
 // driving as the type's bit 6 says (the phases, the field's names and car
-// numbers among them), bit 5 giving a body the one length its id may have
-// (cut or filled with zeros), so that the weather, the circuit check, the
-// setup and the car entries are taken whole too. Whatever arrives, the field
-// stays whole: every penalty word holds penalty bits alone, the pit requests
-// taken are 0 or 1, no car slot outside the field is touched, the end
-// request stays one of its values, the field's names stay within their
-// fields, the flag and the race-end stage stay ones the race knows, no car
-// but the joiner's own is marked finished or has the pit lane open, every
-// message posted for the player is one of the message line's, every car to
-// stay behind one of the field, the setup's texts end inside their fields,
-// and a host takes neither weather nor a setup from its peer.
+// numbers among them; a change of the bit starts or ends a driving
+// session), bit 5 giving a body the one length its id may have (cut or
+// filled with zeros), so that the weather, the circuit check, the setup and
+// the car entries are taken whole too. Whatever arrives, the field stays
+// whole: every penalty word holds penalty bits alone, the pit requests taken
+// are 0 or 1, no car slot outside the field is touched, the end request
+// stays one of its values, the field's names stay within their fields, the
+// flag and the race-end stage stay ones the race knows, no car but the
+// joiner's own is marked finished or has the pit lane open, every message
+// posted for the player is one of the message line's, every car to stay
+// behind one of the field, the setup's texts end inside their fields, a host
+// takes neither weather nor a setup from its peer, and no car's car object
+// changes while driving.
 #include "multiplayer/arq.h"
 #include "multiplayer/link.h"
 #include "multiplayer/netrace.h"
@@ -83,6 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.carCount = cars;
     setOption(0, OPT_CAR_COUNT, cars);
     rosterSetCarSetCount(std::min(cars, kRosterSlots));
+    // Numbered apart, so that a claimed number moves car objects.
+    for (int32_t slot = 0; slot < cars; ++slot) {
+        RosterDriver d;
+        d.carNumber = slot;
+        rosterSetDriver(slot, d);
+    }
     s.playerSlot = 1;
     s.sessionType = kSessionRace;
     raceInitCars();
@@ -99,6 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         peer.reset();
     }
     uint8_t tick = 0;
+    bool driving = false;
+    std::vector<int32_t> models; // each car's car object as the driving session started
     size_t at = 3;
     std::vector<std::vector<uint8_t>> bodies;
     while (at + 3 <= size) {
@@ -130,11 +140,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 while (peer.peekMessageId() != 0) peer.readMessage(peer.peekMessageId(), p, int32_t(sizeof p));
             }
         }
-        const int32_t mode = type & 0x40 ? kPollInRace : kPollBetweenRaces;
+        if (const bool inRace = (type & 0x40) != 0; inRace != driving) {
+            driving = inRace;
+            if (!driving) {
+                race.netSyncEndSession();
+            } else {
+                race.netSyncStartSession();
+                models.clear();
+                for (int32_t slot = 0; slot < cars; ++slot) models.push_back(raceCar(slot)->model);
+            }
+        }
+        const int32_t mode = driving ? kPollInRace : kPollBetweenRaces;
         race.mpPollMessages(mode);
         race.mpPollMessages(mode); // one deferred while driving is read now
         check(race.endRequest() >= 0 && race.endRequest() <= kEndDriving);
+        for (int32_t slot = 0; driving && slot < cars; ++slot) check(raceCar(slot)->model == models[size_t(slot)]);
     }
+    if (driving) race.netSyncEndSession();
     for (int slot = 0; slot < kRosterSlots; ++slot)
         check(rosterDriverName(slot).size() <= kRosterNameMax && rosterNickname(slot).size() <= kRosterNicknameMax);
     for (int32_t slot = 0; slot < kCarSlots; ++slot) {

@@ -3,7 +3,8 @@
 # own home tree: the host runs the field, the joiner follows it.
 #   race: a lap of LAKEVIEW over a line with 200 ms of delay and one byte in
 #         2000 flipped; both sides greet the other ("Howdy to"), finish, and
-#         print the same running order; each side's player's car has its
+#         print the same running order with the same drivers (the joiner's
+#         own drivers file differs); each side's player's car has its
 #         nose damaged during the race (--damage-at), and the other side's
 #         copy of that car shows the damage; both players end on the
 #         chequered flag.
@@ -26,6 +27,10 @@ trap cleanup EXIT
 circuits=$(cd "$(dirname "$0")/../circuits" && pwd)
 "$bin/mkdata" --circuits "$circuits" --out "$work/h1" >/dev/null 2>&1 || { echo "FAIL: mkdata"; exit 1; }
 cp -r "$work/h1" "$work/h2"
+# The joiner's drivers file names another player and another computer
+# driver: the host's field (and the joiner's own name) wins on both sides.
+sed -i 's/Ansel_Vellacourt Vellacourt/Dara_Quintel Quintel/; s/Casimir_Kestwick Kestwick/Milo_Varga Varga/' \
+  "$work"/h2/CARS/*/DRIVERS.TXT
 
 # Starts the relay with the given arguments; sets a and b to its two sides.
 mkfifo "$work/paths"
@@ -78,10 +83,11 @@ fi
 [ $sa -eq 0 ] && [ $sb -eq 0 ] || { echo "FAIL: the race gave $sa and $sb"; exit 1; }
 # The running order: the position and car of every row, the same on both sides.
 for side in a b; do
-  grep "^race," "$work/$side.out" | cut -d, -f2,3 >"$work/$side.order"
+  grep "^race," "$work/$side.out" | cut -d, -f2,3,4 >"$work/$side.order"
 done
 [ "$(wc -l <"$work/a.order")" -eq 4 ] || { echo "FAIL: the host's result has no field of 4"; exit 1; }
-cmp -s "$work/a.order" "$work/b.order" || { echo "FAIL: the two sides disagree on the order"; exit 1; }
+cmp -s "$work/a.order" "$work/b.order" || { echo "FAIL: the two sides disagree on the order or the drivers"; exit 1; }
+grep -q "Milo Varga" "$work/b.order" && { echo "FAIL: the joiner raced its own drivers file's field"; exit 1; }
 # Every car has taken the flag on the host, or is out of the race (a car
 # can wreck: the two sides' timing decides where the other player's car is).
 taken=$(grep -c '^race,[0-9]*,[0-9]*,[^,]*,1,' "$work/a.out" || true)

@@ -15,6 +15,7 @@
 #include "sim/options.h"
 #include "sim/session.h"
 #include "sim/tracklist.h"
+#include "sim/weekend.h"
 #include "support/cmdline.h"
 #include "support/err.h"
 #include "support/tickhooks.h"
@@ -29,6 +30,9 @@ namespace {
 constexpr int32_t kJoinerSlot = 2;
 constexpr int32_t kBaud = 28800;
 constexpr int32_t kComBases[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+constexpr auto kTick = std::chrono::nanoseconds(1000000000LL / kPacerTicksPerSecond);
+// How long the joiner waits for the host's phase: 30 seconds of ticks.
+constexpr int32_t kPhaseWaitTicks = 30 * kPacerTicksPerSecond;
 
 // COM1-COM4, or -1 for a device path.
 int comIndex(const std::string& device) {
@@ -67,6 +71,20 @@ bool agree(const NetPlaySetup& setup, LoginOutcome& outcome, std::FILE* err) {
     return true;
 }
 
+// The joiner asks for the host's phase and serves the link's messages
+// until it has come, the link is lost, or the wait is over.
+bool followHost(RaceSimNet& net, std::FILE* err) {
+    net.mpAskPhase();
+    for (int32_t tick = 0; tick < kPhaseWaitTicks && !net.phaseCame(); ++tick) {
+        if (net.mpPollMessages(kPollBetweenRaces) == 0 && net.endRequest() == kEndConnection) break;
+        std::this_thread::sleep_for(kTick);
+    }
+    if (net.phaseCame()) return true;
+    std::fprintf(err, "racesim: --link: %s\n",
+                 net.endRequest() == kEndConnection ? "the connection was lost" : "the host told no phase");
+    return false;
+}
+
 } // namespace
 
 void RaceSimNet::chatLogLine(const char* text) {
@@ -94,8 +112,7 @@ std::unique_ptr<RaceSimNet> netplayConnect(const NetPlaySetup& setup, std::FILE*
 
     std::atomic<bool> done{false};
     std::thread ticks([&done] {
-        const auto period = std::chrono::nanoseconds(1000000000LL / kPacerTicksPerSecond);
-        for (auto due = std::chrono::steady_clock::now(); !done.load(); due += period) {
+        for (auto due = std::chrono::steady_clock::now(); !done.load(); due += kTick) {
             {
                 std::scoped_lock lock(linkMutex());
                 linkReceiveTick();
@@ -105,7 +122,12 @@ std::unique_ptr<RaceSimNet> netplayConnect(const NetPlaySetup& setup, std::FILE*
         }
     });
     LoginOutcome outcome;
-    const bool ok = agree(setup, outcome, err);
+    bool ok = agree(setup, outcome, err);
+    if (ok) {
+        net->mpKeepPlayerNames();
+        if (setup.host) net->mpSendPhase(kPhaseRace);
+        else ok = followHost(*net, err);
+    }
     done = true;
     ticks.join();
     if (!ok) {

@@ -6,6 +6,7 @@
 
 #include "multiplayer/netrace.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,9 +16,13 @@ class RaceSimNet : public NetRace {
 public:
     RaceSimNet(NetRole role, int32_t peerSlot, std::FILE* out) : NetRace(role, peerSlot), out_(out) {}
     void chatLogLine(const char* text) override;
+    void phaseReceived(int32_t) override { phaseCame_ = true; }
+    // The joiner: the host's phase (and the field before it) has come.
+    bool phaseCame() const { return phaseCame_; }
 
 private:
     std::FILE* out_;
+    std::atomic<bool> phaseCame_{false};
 };
 
 struct NetPlaySetup {
@@ -28,8 +33,9 @@ struct NetPlaySetup {
 };
 
 // Connects and agrees on the race: the host chooses its circuit and field,
-// the joiner must have the same. nullptr after reporting on err (the link is
-// closed again).
+// the joiner must have the same and waits for the host's phase with its
+// field's car numbers and names, as the game's joiner does. nullptr after
+// reporting on err (the link is closed again).
 std::unique_ptr<RaceSimNet> netplayConnect(const NetPlaySetup& setup, std::FILE* out, std::FILE* err);
 // The round trip the link measured, in ticks and ms: "link: round trip ...".
 void netplayReportLatency(std::FILE* out);

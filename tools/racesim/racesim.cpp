@@ -963,6 +963,8 @@ bool runSession(Run& run, const Phase& phase, int lapsChoice) {
     raceLoopSyncTickPhase(0);
     raceLoopStepInline(!options.physicsThread);
     const auto drive = [ticks] { return ticks > 0 ? RunDrivingSession() : 0; };
+    // The players' login names and, on the joiner, the host's field.
+    if (run.net) run.net->mpTakeField();
     const int failed = run.net ? netRaceDrive(*run.net, drive) : drive();
     raceLoopStepInline(false);
     // The joiner's laps are counted by the host and come with the running order.
