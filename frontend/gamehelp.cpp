@@ -3,7 +3,11 @@
 #include "platform/fs/dosfs.h"
 #include "support/lib.h"
 
-std::string gameHelpFile() { return std::string(libHomeDir()) + "\\" + kGameHelpFileName; }
+std::string gameHelpFile() {
+    std::string file = libHomeDir();
+    if (file.empty() || file.back() != '\\') file += '\\';
+    return file + kGameHelpFileName;
+}
 
 bool gameHelp(HelpCommand command, int32_t context) {
     // A file that does not resolve is looked for under its own name, which

@@ -170,6 +170,8 @@ HelpFile mkdataPaintHelp() {
              {"Pintora paints the cars of Torva. Choose a topic:",
               "{2004|Getting started} - {1900|The tools} - {9144|The colours} - {9147|The pit crew and "
               "helmet} - {2007|Importing and exporting cars} - {2006|Technical support}",
+              "Commands: {24331|New} - {24332|Open} - {24333|Save} - {24334|Save As} - {24321|Undo} - "
+              "{9166|Zoom In} - {9167|Zoom Out} - {9145|The preview}",
               "Press F1 for the index. Shift+F1 and then a command, a tool or a button shows its topic."}},
             {2004, "Getting started",
              {"Open a car with File Open (a .CAR file of a car set), or start from the sample car. The "
