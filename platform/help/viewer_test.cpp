@@ -85,11 +85,14 @@ TEST_F(HelpViewer, EachCommandOpensTheWindowAtItsPage) {
     EXPECT_TRUE(winMessageBoxLog().empty());
 }
 
+// One window, showing the file as it is at each call.
 TEST_F(HelpViewer, OneWindowIsReused) {
     ASSERT_TRUE(helpOpen(path_, HelpCommand::contents));
     HelpWindow* first = helpWindow();
+    std::ofstream(path_, std::ios::trunc) << "HELPFILE 1\ntitle Tessel32\ntopic 1 Support\n";
     ASSERT_TRUE(helpOpen(path_, HelpCommand::index));
     EXPECT_EQ(helpWindow(), first);
+    EXPECT_EQ(first->windowTitle(), "Tessel32 Help");
     EXPECT_EQ(qtApp().topLevelWidgets().count(first), 1);
     helpQuit();
     EXPECT_EQ(helpWindow(), nullptr);
