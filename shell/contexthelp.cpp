@@ -1,6 +1,7 @@
 #include "shell/contexthelp.h"
 
 #include "frontend/gamehelp.h"
+#include "shell/gametrace.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ void ContextHelp::enterHelpMode(bool enter) {
 bool ContextHelp::TakeCommand(int command) {
     if (!helpMode_) return false;
     enterHelpMode(false);
+    gameTrace("help topic %d", command);
     gameHelp(HelpCommand::context, command);
     return true;
 }

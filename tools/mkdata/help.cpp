@@ -41,10 +41,10 @@ HelpFile helpFile(const char* title, std::initializer_list<Topic> topics, std::i
 
 HelpFile mkdataGameHelp() {
     return helpFile(
-        "Torva",
+        "ZOLT Zaruzu",
         {
             {1, "Contents",
-             {"Welcome to Torva. Choose a topic:",
+             {"Welcome to ZOLT Zaruzu. Choose a topic:",
               "{10|Racing a weekend} - {11|Driving the car} - {12|The pit board} - {13|Racing against a friend}",
               "Windows and dialogs: {22000|The garage} - {21700|Driver information} - {21600|Car sets} - "
               "{21400|Browsing the tracks} - {22900|Race standings} - {22800|Qualifying standings} - "
@@ -164,10 +164,10 @@ HelpFile mkdataGameHelp() {
 
 HelpFile mkdataPaintHelp() {
     return helpFile(
-        "Pintora",
+        "ZOLT Zaruzu Pintora",
         {
             {1, "Contents",
-             {"Pintora paints the cars of Torva. Choose a topic:",
+             {"Pintora paints the cars of ZOLT Zaruzu. Choose a topic:",
               "{2004|Getting started} - {1900|The tools} - {9144|The colours} - {9147|The pit crew and "
               "helmet} - {2007|Importing and exporting cars} - {2006|Technical support}",
               "Commands: {24331|New} - {24332|Open} - {24333|Save} - {24334|Save As} - {24321|Undo} - "
@@ -183,7 +183,7 @@ HelpFile mkdataPaintHelp() {
               "Pintora, Help menu). The phone numbers of technical support and customer service are in the "
               "launcher's Support button."}},
             {2007, "Importing and exporting cars",
-             {"Torva's Driver Information dialog opens Pintora on a driver's car with Paint Car; saving in "
+             {"The game's Driver Information dialog opens Pintora on a driver's car with Paint Car; saving in "
               "Pintora hands the car back to the game.",
               "Export Decals writes the decals to a picture you can change in another program; Import Decal "
               "reads one back onto the sheet."}},
