@@ -3,7 +3,6 @@
 #include "frontend/gamehelp.h"
 #include "shell/gametrace.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -44,11 +43,8 @@ bool ContextHelp::eventFilter(QObject* watched, QEvent* event) {
     }
     // On a highlighted menu item: the item, chosen in help mode, opens its topic.
     if (auto* menu = qobject_cast<QMenu*>(watched)) {
-        QAction* item = menu->activeAction();
         enterHelpMode(true);
-        if (!item || item->menu()) return true;
-        for (QWidget* w = menu; qobject_cast<QMenu*>(w); w = w->parentWidget()) w->close();
-        item->trigger();
+        helpChooseHighlightedItem(menu);
         return true;
     }
     gameHelp(HelpCommand::contents);

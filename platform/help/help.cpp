@@ -5,6 +5,8 @@
 #include "platform/help/viewer.h"
 #include "platform/win/msgbox.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPointer>
 
 namespace {
@@ -46,3 +48,10 @@ bool helpOpen(const std::string& file, HelpCommand command, int32_t context) {
 void helpQuit() { delete window.data(); }
 
 HelpWindow* helpWindow() { return window.data(); }
+
+void helpChooseHighlightedItem(QMenu* menu) {
+    QAction* item = menu->activeAction();
+    if (!item || item->menu()) return;
+    for (QWidget* w = menu; qobject_cast<QMenu*>(w); w = w->parentWidget()) w->close();
+    item->trigger();
+}

@@ -10,6 +10,7 @@
 #include <string>
 
 class HelpWindow;
+class QMenu;
 
 enum class HelpCommand { contents, context, index, helpOnHelp };
 
@@ -20,3 +21,8 @@ bool helpOpen(const std::string& file, HelpCommand command, int32_t context = 0)
 void helpQuit();
 // The help window while it is open, else null.
 HelpWindow* helpWindow();
+// F1 on a menu, with the program in its help mode: the menus close and the
+// highlighted item is chosen, so that its command asks for its topic. On a
+// sub-menu's title, or with nothing highlighted, nothing happens: help mode
+// waits for the next command.
+void helpChooseHighlightedItem(QMenu* menu);
