@@ -3,6 +3,7 @@
 // A reading that fails leaves everything as it was.
 #include "frontend/calibdlg.h"
 
+#include "frontend/gamehelp.h"
 #include "platform/ui/controls.h"
 #include "resources/dialogs.h"
 
@@ -24,6 +25,7 @@ CalibratDialog::CalibratDialog(TWindow* parent, uint32_t joystick)
     : TDialog(parent, *resDialog(idCalibrate)), joystick_(joystick) {
     JoyCaps caps;
     axes_ = calibBegin(joyGetDevCaps(joystick, caps) == JOYERR_NOERROR ? caps.caps : 0);
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 23200); });
 }
 
 void CalibratDialog::SetupWindow() {

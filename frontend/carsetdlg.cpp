@@ -1,5 +1,6 @@
 #include "frontend/carsetdlg.h"
 
+#include "frontend/gamehelp.h"
 #include "platform/fs/dosfs.h"
 #include "platform/ui/controls.h"
 #include "platform/win/msgbox.h"
@@ -168,6 +169,7 @@ PCarSetsDialog::PCarSetsDialog(TWindow* parent, CarSetChange change)
     BindNotify(idList, kNotifySelChange, [this] { EvSelChange(); });
     BindNotify(idDescription, kNotifyChange, [this] { descriptionChanged_ = true; });
     Bind(idDuplicate, [this] { CmDuplicate(); });
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 21600); });
 }
 
 void PCarSetsDialog::SetupWindow() {
@@ -266,6 +268,7 @@ void PCarSetsDialog::CmDuplicate() {
 PDuplicateCarSetDlg::PDuplicateCarSetDlg(TWindow* parent, std::string from)
     : TDialog(parent, *resDialog(22037)), from_(std::move(from)) {
     name_ = new TEdit(this, idName);
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 21600); });
 }
 
 void PDuplicateCarSetDlg::CmOk() {

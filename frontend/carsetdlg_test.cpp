@@ -3,6 +3,9 @@
 // current set.
 #include "frontend/carsetdlg.h"
 
+#include "frontend/gamehelp.h"
+#include "platform/help/viewer.h"
+
 #include "platform/ui/app.h"
 #include "platform/ui/controls.h"
 #include "platform/win/msgbox.h"
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QListWidget>
 #include <QPlainTextEdit>
 
@@ -171,6 +175,23 @@ TEST_F(CarSets, ALineTooLongKeepsTheOldSetAndTwoPlayersOnlyBrowse) {
     pick(dlg, 1);
     EXPECT_FALSE(control(dlg, IDOK).isEnabled());
     EXPECT_FALSE(control(dlg, PCarSetsDialog::idDescription).isEnabled());
+}
+
+// Both dialogs' Help buttons are enabled and open the car sets' topic.
+TEST_F(CarSets, HelpOpensTheCarSetsTopic) {
+    put("c/TORVA.HLP", "HELPFILE 1\ntitle Torva\ntopic 1 Contents\ntopic 21600 Car sets\npara Pick a field.\n");
+    PCarSetsDialog sets(nullptr, change(0));
+    PDuplicateCarSetDlg duplicate(nullptr, "cars95");
+    for (TDialog* dlg : std::initializer_list<TDialog*>{&sets, &duplicate}) {
+        dlg->Create();
+        TControl& help = control(*dlg, kIdHelpButton);
+        ASSERT_TRUE(help.isEnabled());
+        qobject_cast<QAbstractButton*>(help.Inner())->click();
+        ASSERT_NE(helpWindow(), nullptr);
+        EXPECT_EQ(helpWindow()->page(), (HelpWindow::Page{HelpWindow::Page::topic, 21600, 0}));
+        helpQuit();
+    }
+    EXPECT_TRUE(winMessageBoxLog().empty());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 // may be written.
 #include "frontend/driverinfodlg.h"
 
+#include "frontend/gamehelp.h"
 #include "graphics/detail.h"
 #include "graphics/display.h"
 #include "graphics/view.h"
@@ -212,6 +213,7 @@ torvaDriverInfoDlg::torvaDriverInfoDlg(TWindow* parent, int dialogId, bool readO
     Bind(idPaintCar, [this] { CmPaintCar(); });
     Bind(idSaveCar, [this] { CmSaveCar(); });
     Bind(idLoadCar, [this] { CmLoadCar(); });
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 21700); });
 }
 
 torvaDriverInfoDlg::~torvaDriverInfoDlg() {

@@ -10,6 +10,7 @@
 #include "frontend/seasondlg.h"
 
 #include "frontend/art.h"
+#include "frontend/gamehelp.h"
 #include "platform/ui/controls.h"
 #include "resources/dialogs.h"
 #include "resources/strings.h"
@@ -62,7 +63,9 @@ std::string SeasonScheduleLine(int race) {
 }
 
 torvaSeasonStandings::torvaSeasonStandings(TWindow* parent, const ui::DialogTemplate& tmpl)
-    : ResultTableDialog(parent, tmpl, kStandingsStyle) {}
+    : ResultTableDialog(parent, tmpl, kStandingsStyle) {
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 23100); });
+}
 
 std::vector<std::vector<std::string>> torvaSeasonStandings::BuildRowTexts() {
     std::vector<std::vector<std::string>> rows;
@@ -87,6 +90,7 @@ torvaSelSeasonRaceDlg::torvaSelSeasonRaceDlg(TWindow* parent, const ui::DialogTe
         if (SelectedRaceRun()) ShowRaceResult();
     });
     Bind(idStandings, [this] { ShowStandings(); });
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 22600); });
 }
 
 void torvaSelSeasonRaceDlg::SetupWindow() {

@@ -13,6 +13,7 @@
 // has no handler here, so its items and buttons are shown disabled.
 #include "frontend/standwin.h"
 
+#include "frontend/gamehelp.h"
 #include "frontend/printout.h"
 #include "frontend/standtext.h"
 #include "platform/ui/controls.h"
@@ -190,6 +191,7 @@ PRaceStandingsWindow::PRaceStandingsWindow(TWindow* parent, StandingsWindowHost&
     }
     Bind(idAccelerateTime, [this] { CmAccelerate(); });
     Bind(idDecelerateTime, [this] { CmDecelerate(); });
+    Bind(1003, [] { gameHelp(HelpCommand::context, 22900); });
 }
 
 PRaceStandingsWindow::~PRaceStandingsWindow() {
@@ -331,6 +333,7 @@ PQualifyStandingsWindow::PQualifyStandingsWindow(TWindow* parent, StandingsWindo
                             {2002, 6012, 120, 8, 90, 17, false},
                             {2003, timed ? 6014 : 6013, 320, 8, 62, 17, false}};
     for (const Label& l : labels) new TStatic(this, l.id, text(l.textId), l.x, l.y, l.w, l.h);
+    Bind(1001, [] { gameHelp(HelpCommand::context, 22800); });
 }
 
 void PQualifyStandingsWindow::SetupWindow() {

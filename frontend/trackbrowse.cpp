@@ -3,6 +3,7 @@
 #include "frontend/trackbrowse.h"
 
 #include "frontend/art.h"
+#include "frontend/gamehelp.h"
 #include "graphics/dibsprite.h"
 #include "graphics/objload.h"
 #include "platform/ui/controls.h"
@@ -149,6 +150,7 @@ torvaTkBrowseDlg::torvaTkBrowseDlg(TWindow* parent, const ui::DialogTemplate& tm
     list_ = new TListBox(this, idList);
     BindNotify(idList, kNotifySelChange, [this] { ShowSelected(); });
     BindNotify(idList, kNotifyDblClk, [this] { CmOk(); });
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 21400); });
 }
 
 torvaTkBrowseDlg::~torvaTkBrowseDlg() = default;

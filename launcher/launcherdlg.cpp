@@ -5,6 +5,7 @@
 #include "launcher/shareddlg.h"
 #include "platform/win/msgbox.h"
 #include "platform/fs/dosfs.h"
+#include "platform/help/help.h"
 
 #include <QDesktopServices>
 #include <QIcon>
@@ -73,9 +74,9 @@ int CLauncherDlg::shellOpen(const std::string& target, bool address) {
     return QDesktopServices::openUrl(url) ? 42 : 31;
 }
 
-bool CLauncherDlg::openHelp(const std::string& dosPath, int) {
+bool CLauncherDlg::openHelp(const std::string& dosPath, int context) {
     std::string host;
-    return fsResolve(dosPath, false, host) && shellOpen(host, false) > 32;
+    return fsResolve(dosPath, false, host) && helpOpen(host, HelpCommand::context, context);
 }
 
 bool CLauncherDlg::startProgram(const std::vector<std::string>& argv) {

@@ -194,11 +194,13 @@ void PitCrewAndHelmetFrame::ClearSuits() {
 
 void PitCrewAndHelmetFrame::CmSlotButton(int32_t command) {
     const int s = command - kFirstSlotCommand;
+    if (mainFrame_->helpTaken(s < kFirstHelmetSlot ? PaintHelp::kCrewColoursTopic : PaintHelp::kHelmetTopic)) return;
     view_->setUndo(PitCrewAndHelmetWindowView::undoOneSlot, s);
     ChangeSlot(s, mainFrame_->canvas().currentColour());
 }
 
 void PitCrewAndHelmetFrame::CmSuitPicture(int32_t command) {
+    if (mainFrame_->helpTaken(PaintHelp::kCrewSuitsTopic)) return;
     const int k = command - kFirstSuitCommand;
     const std::array<int, 3> shades = paintSuitShades(mainFrame_->canvas().currentColour());
     for (int i = 0; i < 3; ++i) ChangeSlot(3 * k + i, shades[size_t(i)]);

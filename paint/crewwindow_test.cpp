@@ -245,4 +245,42 @@ TEST_F(CrewTest, ThePicturesWrittenAreThePicturesRead) {
     EXPECT_NE(why.find("CREW.BMP"), std::string::npos) << why;
 }
 
+// In help mode the window's buttons ask for their own topics (their ids
+// are the tools' topics too) and change nothing.
+TEST_F(CrewTest, InHelpModeTheButtonsAskForTheirOwnTopics) {
+    frame->setHelpFile("/h/PINTORA.HLP");
+    choose(60);
+    const struct {
+        QWidget* button;
+        int32_t topic;
+    } cases[] = {
+        {crew().slotButton(0), PaintHelp::kCrewColoursTopic},
+        {crew().helmetPicture(1), PaintHelp::kHelmetTopic},
+        {crew().suitPicture(0), PaintHelp::kCrewSuitsTopic},
+        {crew().suitPicture(2), PaintHelp::kCrewSuitsTopic},
+    };
+    QAction* helpMode = nullptr;
+    for (QAction* a : frame->actions())
+        if (a->shortcut() == QKeySequence(Qt::SHIFT | Qt::Key_F1)) helpMode = a;
+    ASSERT_NE(helpMode, nullptr);
+    const std::vector<int> before = [&] {
+        std::vector<int> colours;
+        for (int s = 0; s < kCrewSlotCount; ++s) colours.push_back(slot(s));
+        return colours;
+    }();
+    for (const auto& c : cases) {
+        helpMode->trigger();
+        paintClick(c.button);
+        ASSERT_FALSE(frame->help().calls().empty());
+        EXPECT_EQ(frame->help().calls().back(), (PaintHelp::Call{"/h/PINTORA.HLP", c.topic}));
+        EXPECT_FALSE(frame->help().helpMode());
+    }
+    EXPECT_EQ(frame->help().calls().size(), std::size(cases));
+    for (int s = 0; s < kCrewSlotCount; ++s) EXPECT_EQ(slot(s), before[size_t(s)]) << "slot " << s;
+    EXPECT_FALSE(frame->canvas().dirty());
+    // Out of help mode the button paints again.
+    paintClick(crew().slotButton(0));
+    EXPECT_EQ(slot(0), 60);
+}
+
 } // namespace

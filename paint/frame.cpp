@@ -11,6 +11,7 @@
 #include "paint/selection.h"
 #include "paint/textdlg.h"
 #include "paint/view.h"
+#include "platform/help/help.h"
 #include "platform/ui/filedlg.h"
 #include "platform/win/msgbox.h"
 
@@ -383,13 +384,8 @@ bool PintoraFrame::eventFilter(QObject* watched, QEvent* e) {
     if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier) return false;
     e->accept();
     if (e->type() == QEvent::ShortcutOverride) return true;
-    // In help mode the highlighted item arrives as a command and asks for its
-    // topic; on a sub-menu's title help mode waits for the next command.
-    QAction* item = menu->activeAction();
     enterHelpMode(true);
-    if (!item || item->menu()) return true;
-    for (QWidget* w = menu; qobject_cast<QMenu*>(w); w = w->parentWidget()) w->close();
-    item->trigger();
+    helpChooseHighlightedItem(menu);
     return true;
 }
 

@@ -53,6 +53,9 @@ class PintoraFrame : public QMainWindow {
     // The help file of the context help: PINTORA.HLP in the home folder.
     void setHelpFile(const std::string& path) { help_.setFile(path); }
     const PaintHelp& help() const { return help_; }
+    // In help mode the command asks for its help topic instead of running:
+    // true then (the pit crew window asks with its buttons' own topics).
+    bool helpTaken(int command);
     PanelBar& panelBar() { return *panels_; }
     ColorGadget& currentColourGadget() { return *colourGadget_; }
     ShadeBar& shadeBar() { return *shades_; }
@@ -94,8 +97,6 @@ class PintoraFrame : public QMainWindow {
     void copySelection();
     void floatPicture(FloatingPicture picture);
     void putDownSelection();
-    // In help mode the command asks for its help topic instead of running: true then.
-    bool helpTaken(int command);
     void enterHelpMode(bool enter);
     // The save prompt: true when the car may be dropped (saved, or the user said No).
     bool mayDropCar();

@@ -400,7 +400,7 @@ TEST_F(FrameTest, TheHelpMenusItemsAskForTheirTopics) {
     const struct {
         int32_t command;
         int32_t topic;
-    } items[] = {{2001, PaintHelp::kIndex}, {2004, 2004}, {2007, 2007}, {2006, 2006}};
+    } items[] = {{2001, PaintHelp::kContents}, {2004, 2004}, {2007, 2007}, {2006, 2006}};
     for (const auto& item : items) {
         ASSERT_NE(frame->action(item.command), nullptr) << item.command;
         EXPECT_TRUE(frame->action(item.command)->isEnabled()) << item.command;

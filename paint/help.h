@@ -2,8 +2,9 @@
 // index, or, on a highlighted menu item, for that item's topic; Shift+F1
 // enters help mode, in which the next command asks for its own topic (the
 // command id) instead of being carried out, and Escape leaves it. The Help
-// menu's items ask for their topics. There is no help viewer on this system, so each request is recorded
-// and told in the main frame's status line. The frame owns one; main thread.
+// menu's items ask for their topics. Each request opens the help engine's
+// window, is recorded and is told in the main frame's status line. The
+// frame owns one; main thread.
 #pragma once
 
 #include <array>
@@ -16,10 +17,14 @@ class PaintHelp {
   public:
     struct Call {
         std::string file; // the help file, empty when no path could be made
-        int32_t topic;    // the command's context number, or kIndex
+        int32_t topic;    // the command's context number, kIndex or kContents
         bool operator==(const Call&) const = default;
     };
-    static constexpr int32_t kIndex = 0;
+    static constexpr int32_t kIndex = 0, kContents = -1;
+    // The pit crew window's buttons have topics of their own: their ids
+    // (slots 1800 and up, helmet parts 1830 and up, suits 1900 and up) are
+    // other commands' topics too.
+    static constexpr int32_t kCrewColoursTopic = 11800, kHelmetTopic = 11830, kCrewSuitsTopic = 11900;
     // "PINTORA.HLP" in the home folder.
     static constexpr char kFileName[] = "PINTORA.HLP";
 
@@ -28,7 +33,7 @@ class PaintHelp {
     void EnterHelpMode() { helpMode_ = true; }
     void LeaveHelpMode() { helpMode_ = false; }
     void Index();
-    // Asks for a topic (kIndex: the index).
+    // Asks for a topic (kIndex: the index, kContents: the contents).
     void Topic(int32_t topic);
     // In help mode: leaves it, asks for the command's topic and answers true
     // (the command is not to run); otherwise false.

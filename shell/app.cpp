@@ -1,5 +1,6 @@
 #include "shell/app.h"
 
+#include "frontend/gamehelp.h"
 #include "graphics/palette.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/grab.h"
@@ -9,6 +10,7 @@
 #include "resources/version.h"
 #include "shell/about.h"
 #include "shell/closing.h"
+#include "shell/contexthelp.h"
 #include "shell/credits.h"
 #include "shell/cmdwords.h"
 #include "shell/splash.h"
@@ -73,11 +75,17 @@ torvaApp::torvaApp(EnvironmentSteps& steps)
         torvaAboutDlg about(window_, idAboutDialog, &resVersionInfo());
         about.Execute();
     });
+    Commands().Bind(kCmHelpContents, [] { gameHelp(HelpCommand::contents); });
+    Commands().Bind(kCmHelpUsing, [] { gameHelp(HelpCommand::helpOnHelp); });
+    help_ = std::make_unique<ContextHelp>([this] { return window_ && window_->Racing(); });
 }
+
+bool torvaApp::ProcessAppCommand(int id) { return help_->TakeCommand(id); }
 
 bool torvaApp::CanClose() { return CanCloseGame(*closeSteps_) != 0; }
 
 torvaApp::~torvaApp() {
+    helpQuit();
     delete handed_;
     delete requests_;
     delete window_;

@@ -17,6 +17,9 @@ inline constexpr char kGameWindowClass[] = "VorWinMain";
 
 // Help > About.
 inline constexpr int kCmHelpAbout = 2009;
+// Help > Contents and Help > Using help.
+inline constexpr int kCmHelpContents = 2001;
+inline constexpr int kCmHelpUsing = 2002;
 
 class torvaApp : public TApplication {
   public:
@@ -26,6 +29,9 @@ class torvaApp : public TApplication {
     void InitMainWindow() override;
     // The close sequence (see closing.h) over the game's own steps.
     bool CanClose() override;
+    // Context help takes the command while its mode is on.
+    bool ProcessAppCommand(int id) override;
+    const class ContextHelp& Help() const { return *help_; }
 
     // Once the main window is shown: write its picture as PNG to path and
     // quit (status 0, or 1 when the file cannot be written).
@@ -60,6 +66,7 @@ class torvaApp : public TApplication {
   private:
     EnvironmentSteps& steps_;
     std::unique_ptr<class CloseSteps> closeSteps_;
+    std::unique_ptr<class ContextHelp> help_;
     torvaWindow* window_ = nullptr;
     std::string screenshot_;
     std::string savedGamePath_, setupPath_, controlsPath_;

@@ -121,6 +121,8 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     torvaWindow(const QString& title, EnvironmentSteps& steps);
     ~torvaWindow() override;
 
+    // Whether a race runs now (it has the keys).
+    bool Racing() const { return racing_; }
     void SetupWindow() override;
     void CleanupWindow() override;
     void Paint(QPainter& painter, bool erase, const QRect& rect) override;

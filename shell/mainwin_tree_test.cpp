@@ -150,13 +150,13 @@ TEST_F(MainWindowTree, FileExitClosesTheGameAndWhatIsNotBuiltStaysGreyed) {
     window.UpdateCommandUI();
     ASSERT_NE(menu->FindItem(CM_EXIT), nullptr);
     EXPECT_TRUE(menu->FindItem(CM_EXIT)->isEnabled());
-    for (int id : {151, 154, 155, 156, 157, 158, 159, 160, 161, 163, 199, 1100, 1101, 24337, 24338}) {
+    for (int id : {151, 154, 155, 156, 157, 158, 159, 160, 161, 163, 199, 1100, 1101, 24337, 24338, 2001, 2002}) {
         ASSERT_NE(menu->FindItem(id), nullptr) << id;
         EXPECT_TRUE(menu->FindItem(id)->isEnabled()) << id;
     }
     ASSERT_NE(menu->FindItem(111), nullptr);
     EXPECT_TRUE(menu->FindItem(111)->isEnabled()) << "Race > Garage, before the weekend starts";
-    for (int id : {114 /* Standings: none before qualifying */, 2001, 2002}) {
+    for (int id : {114 /* Standings: none before qualifying */}) {
         ASSERT_NE(menu->FindItem(id), nullptr) << id;
         EXPECT_FALSE(menu->FindItem(id)->isEnabled()) << id;
     }

@@ -4,6 +4,7 @@
 #include "updater/wizard.h"
 
 #include "platform/fs/dosfs.h"
+#include "platform/help/help.h"
 #include "updater/animation.h"
 #include "updater/infoprint.h"
 #include "updater/products.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -271,8 +271,7 @@ CMERKAutomatedUpdate::CMERKAutomatedUpdate(FtpServer server, UpdatePlaces places
     connect(back_, &QPushButton::clicked, this, &CMERKAutomatedUpdate::Back);
     connect(next_, &QPushButton::clicked, this, &CMERKAutomatedUpdate::Next);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    // No help file is installed: Help shows what the program is.
-    connect(help, &QPushButton::clicked, this, [this] { showMerkPatAbout(this); });
+    connect(help, &QPushButton::clicked, this, [] { merkPatHelp(); });
 
     auto* top = new QHBoxLayout;
     top->addWidget(picture, 0, Qt::AlignTop);
@@ -401,10 +400,13 @@ CMERKStatusDlg::CMERKStatusDlg(const QString& text) {
     layout->addWidget(cancel, 0, Qt::AlignRight);
 }
 
-void showMerkPatAbout(QWidget* parent) {
-    QMessageBox box(parent);
-    box.setWindowTitle("About MERK Update");
-    box.setText(QString("MERK Auto Update\nVersion: %1\nBy: Tamblin Software\n\nCopyright (c) the torva project.")
-                    .arg(kMerkPatProductVersion));
-    box.exec();
+bool merkPatHelp() {
+    constexpr char kHelpFile[] = "MERKPat.hlp";
+    std::string host;
+    if (!fsResolve(kHelpFile, false, host)) {
+        fsChdir("..");
+        // Not there either: the engine's box names the file.
+        if (!fsResolve(kHelpFile, false, host)) host = kHelpFile;
+    }
+    return helpOpen(host, HelpCommand::contents);
 }

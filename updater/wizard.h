@@ -77,4 +77,7 @@ class CMERKStatusDlg : public QDialog {
     void reject() override {}
 };
 
-void showMerkPatAbout(QWidget* parent);
+// Help: "MERKPat.hlp" in the current folder, else the current folder
+// changes to its parent and the file is looked for there; it opens at its
+// contents. False (after the help engine's box) when it cannot.
+bool merkPatHelp();

@@ -3,6 +3,8 @@
 // on mapped drives; the Windows folder is C:\WINDOWS (its registry and INI
 // files there); the temporary folder is a private folder of this user.
 #include "platform/fs/dosfs.h"
+#include "platform/help/help.h"
+#include "platform/help/viewer.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/profile.h"
 #include "platform/win/registry.h"
@@ -209,8 +211,11 @@ int restartForm(const MerkPatCommand& command, ProgramDesktop& desktop, int argc
     QApplication app(argc, argv);
     uiInstallWindowBackEnds();
     if (command.installPath.size() <= 1) {
-        // No help file: Help shows the about box, as in the wizard.
-        showMerkPatAbout(nullptr);
+        // Help at its contents; the program ends once its window is closed.
+        if (merkPatHelp()) {
+            QObject::connect(helpWindow(), &QObject::destroyed, &app, [] { QApplication::quit(); });
+            app.exec();
+        }
     } else {
         CMERKStatusDlg status("Please wait while we update the product...");
         desktop.setStatusDialog(&status);

@@ -64,6 +64,9 @@ class TApplication {
     void CloseMainWindow();
 
     CommandTable& Commands() { return commands_; }
+    // Sees every command before the windows route it (context help takes
+    // them); true when it took the command.
+    virtual bool ProcessAppCommand(int /*id*/) { return false; }
 
     // The application's palette, which windows that draw 8-bit pictures
     // select (null: none; the program owns it).

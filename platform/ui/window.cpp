@@ -208,6 +208,7 @@ void TWindow::Unbind(int id) {
 }
 
 bool TWindow::RouteFrom(const TWindow* w, int id, int code) const {
+    if (TApplication* app = TApplication::Current(); app && code == 0 && app->ProcessAppCommand(id)) return true;
     for (; w; w = w->parent_) {
         if (auto h = w->commands_.Find(id, code)) {
             h();

@@ -25,6 +25,7 @@
 #include "tools/mkdata/updater.h"
 #include "tools/mkdata/launcher.h"
 #include "tools/mkdata/pintora.h"
+#include "tools/mkdata/help.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -73,6 +74,7 @@ const Part kParts[] = {
     {"updater sample", mkdataUpdater},
     {"launcher art", mkdataLauncherArt},
     {"paint program data", mkdataPaintData},
+    {"help files", mkdataHelpFiles},
 };
 
 constexpr char kMarker[] = ".mkdata-made";
