@@ -78,9 +78,10 @@ class EnvironmentSteps {
     virtual void freeStamps() = 0;
 };
 
-// The game's own steps through the graphics engine. The scene buffers and
-// the stamp rolls belong to modules not built yet; their steps report success
-// and hold nothing.
+// The game's own steps through the graphics engine. The scene buffers have
+// no module of their own, and the stamp rolls (presentation/stamps) are
+// loaded by the windows that stamp them (the replay viewer, the garage
+// view): those steps report success and hold nothing.
 class GameEnvironment : public EnvironmentSteps {
   public:
     bool initDisplay(int32_t mode) override;

@@ -169,7 +169,9 @@ struct CarRecord {
     int32_t prevSpeed;
     int32_t prevLateralStep;
     int32_t prevYawStep;
-    int32_t pitOpenMark; // set at session start and by the pit-open announcement; read by nothing
+    // Set by the pit-open announcement at each session start (a joiner's own car
+    // by the host's notice); kept in saved games, read by nothing else.
+    int32_t pitOpenMark;
 };
 
 constexpr size_t kCarRecordBytes = 532;
