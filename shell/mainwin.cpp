@@ -1099,6 +1099,8 @@ void torvaWindow::CmGarage() {
     HideReplayPane();
     torvaGarageDlg(this).Execute();
     fileChdir(libHomeDir());
+    race_.garageClosed(flow_.GetPhase(), replayHasFrames());
+    gameUnsaved = true;
 }
 
 void torvaWindow::CmStandings() {
