@@ -3,9 +3,6 @@
 // full reset also takes the tyres, the fuel and the damage from the setup.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "sim/car.h"
 #include "sim/physics.h"
 #include "sim/physstate.h"
@@ -17,7 +14,6 @@
 #include "sim/world.h"
 #include "sim/worldstep.h"
 #include "support/err.h"
-#include "tools/mkdata/circuit.h"
 #include "tools/mkdata/circuits_testing.h"
 
 namespace {
@@ -29,13 +25,8 @@ constexpr int32_t kNewTyre = 19488; // 150 deg F
 class PlayerReset : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::ifstream in(std::string(kCircuitSourceDir) + "/LAKEVIEW.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        Circuit circuit;
         std::string error;
-        ASSERT_TRUE(circuitBuild(text.str(), &circuit, &error)) << error;
-        circuitInstall(circuit);
+        ASSERT_TRUE(circuitInstallSource("LAKEVIEW", &error)) << error;
         worldSetParts(&parts);
         setupReset();
         sessionPrepareField({6, 1, {350, 650}, 1});
