@@ -18,6 +18,9 @@
 #include "sim/weekend.h"
 #include "support/fxmath.h"
 
+#include <QApplication>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -226,6 +229,30 @@ TEST_F(SampleRace, ClosingTheGarageResetsTheCarOutsideTheRacePhase) {
         race.unloadTrack();
     }
     setupReset();
+}
+
+// The main window's Garage before any session: the circuit is loaded for
+// it, so the dialog shows its default setup on new tyres.
+TEST_F(SampleRace, TheMainWindowsGarageShowsTheCircuitsCarBeforeAnySession) {
+    torvaWindow window("ZOLT Zaruzu", steps);
+    window.Create();
+    QString temp, comment;
+    int fuel = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<torvaGarageDlg*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        temp = static_cast<TControl*>(dlg->ChildWithId(torvaGarageDlg::idTempMiddle))->GetText();
+        comment = static_cast<TControl*>(dlg->ChildWithId(torvaGarageDlg::idComment))->GetText();
+        fuel = int(static_cast<SpinControl*>(dlg->ChildWithId(torvaGarageDlg::idFuel))->GetValue());
+        dlg->EndDialog(IDCANCEL);
+    });
+    window.SendCommand(111);
+    EXPECT_EQ(temp, "150");
+    EXPECT_EQ(fuel, setupGetFuel() / 100);
+    EXPECT_GT(fuel, 1);
+    EXPECT_EQ(comment, QString::fromLatin1(setupGetComment()));
+    window.Destroy();
+    setupRecordReset();
 }
 
 } // namespace
