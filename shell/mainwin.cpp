@@ -1098,8 +1098,13 @@ void torvaWindow::RestoreShellPalette() {
 void torvaWindow::CmGarage() {
     if (racing_ || !enables_.garage) return;
     HideReplayPane();
+    // The circuit's load puts its default setup on the car and the car's
+    // physics from it: the garage edits what the session drives.
+    if (!race_.trackLoaded()) race_.loadTrack();
     torvaGarageDlg(this).Execute();
     fileChdir(libHomeDir());
+    race_.garageClosed(flow_.GetPhase(), replayHasFrames());
+    gameUnsaved = true;
 }
 
 void torvaWindow::CmStandings() {

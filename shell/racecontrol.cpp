@@ -116,8 +116,19 @@ int32_t GameRaceControl::loadTrack() {
     // wheels of a standing car on the player's tyres.
     carSelectBodyStyle(trackInfo().trackType == 3 ? 1 : 0);
     carSetModelWheels(1, rosterTireIndex(playerSlot_));
+    // The field as a new weekend finds it, the player's car in its stall
+    // with its physics from the setup: what the garage shows before any
+    // session has run.
+    raceResetCarsForTrack();
+    raceResetPlayerCar(true);
     loaded_ = true;
     return 0;
+}
+
+void GameRaceControl::garageClosed(int32_t phase, bool replay) {
+    if (!loaded_ || phase == kPhaseRace) return;
+    raceResetPlayerCar(true);
+    if (replay) raceResetViewCopies();
 }
 
 void GameRaceControl::unloadTrack() {

@@ -49,6 +49,10 @@ class GameRaceControl : public RaceControl {
     // the loaded circuit: its modules checked against a field of that size,
     // with nothing changed (a refused file shows its box).
     bool savedGameFits(int32_t cars);
+    // After the garage: outside the race phase the player's car is back in
+    // its stall with its physics from the setup just edited and its damage
+    // repaired; with a replay the car snapshots follow it.
+    void garageClosed(int32_t phase, bool replay);
 
     // The player's slot in the loaded field (0 none).
     int32_t PlayerSlot() const { return playerSlot_; }

@@ -1,7 +1,10 @@
 // Race control on the sample data: each weekend's field is seeded from the
 // clock, and a race under way can be run to its end without the player; the
-// main window applies a garage setup named on the command line.
+// main window applies a garage setup named on the command line; the garage
+// shows the car's tyres and fuel before any session and after a visit.
 #include "shell/racecontrol.h"
+
+#include "frontend/garage.h"
 
 #include "platform/win/clock.h"
 #include "presentation/carmodels.h"
@@ -9,9 +12,14 @@
 #include "sim/car.h"
 #include "sim/physics.h"
 #include "sim/roster.h"
+#include "sim/setup.h"
 #include "sim/setupfile.h"
 #include "sim/trackload.h"
+#include "sim/weekend.h"
 #include "support/fxmath.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +162,96 @@ TEST_F(SampleRace, ACommandLineSetupChoosesItsCircuitAndStaysOnTheCar) {
         EXPECT_STREQ(setupGetComment(), "From the command line");
         window.Destroy();
     }
+    setupRecordReset();
+}
+
+// What the garage shows: the temperature columns and hot pressures as the
+// dialog writes them, the fuel spin as it reads.
+struct GarageShows {
+    QString temps[3][4];
+    QString hot[4];
+    int fuel;
+};
+GarageShows garageShows() {
+    torvaGarageDlg dlg(nullptr);
+    dlg.Create();
+    GarageShows s{};
+    const auto text = [&](int id) { return static_cast<TControl*>(dlg.ChildWithId(id))->GetText(); };
+    for (int c = 0; c < 4; ++c) {
+        for (int col = 0; col < 3; ++col) s.temps[col][c] = text(torvaGarageDlg::idTempOuter + 4 * col + c);
+        s.hot[c] = text(torvaGarageDlg::idHotPressure + c);
+    }
+    s.fuel = int(static_cast<SpinControl*>(dlg.ChildWithId(torvaGarageDlg::idFuel))->GetValue());
+    dlg.Destroy();
+    return s;
+}
+
+// Before any session the garage shows new tyres at 150 deg F, the hot
+// pressures the cold ones give and the setup's fuel.
+TEST_F(SampleRace, TheGarageShowsTheCarBeforeAnySession) {
+    GameRaceControl race;
+    ASSERT_EQ(race.loadTrack(), 0);
+    const GarageShows s = garageShows();
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        for (int col = 0; col < 3; ++col) EXPECT_EQ(s.temps[col][c], "150");
+        EXPECT_EQ(s.hot[c].toInt(), physHotPressure(c));
+        EXPECT_GT(s.hot[c].toInt(), setupGetPressure(c)) << "warmer than the air";
+    }
+    EXPECT_EQ(s.fuel, setupGetFuel() / 100);
+    EXPECT_GT(s.fuel, 1);
+    race.unloadTrack();
+}
+
+// Closing the garage puts the car back on new tyres and a full tank of the
+// setup, except in the race phase, where the car stands on its grid place.
+TEST_F(SampleRace, ClosingTheGarageResetsTheCarOutsideTheRacePhase) {
+    struct Case {
+        int32_t phase;
+        const char* temp;
+        int fuel;
+    };
+    for (const Case& c : {Case{kPhasePractice, "150", 22}, Case{kPhaseQualify, "150", 22}, Case{kPhaseRace, "230", 10}}) {
+        SCOPED_TRACE(c.phase);
+        GameRaceControl race;
+        ASSERT_EQ(race.loadTrack(), 0);
+        race.startSession(SessionStart::practice);
+        race.initSession();
+        setupSetFuel(2200);
+        // Some laps run: hot tyres and a light tank.
+        PlayerCarPhysics& p = physCar();
+        for (PhysWheelState& w : p.wheel) w.inner = w.middle = w.outer = (230 + 459) * 32;
+        p.fuel = 320 * 65536;
+        race.garageClosed(c.phase, false);
+        const GarageShows s = garageShows();
+        for (int c4 = 0; c4 < 4; ++c4) EXPECT_EQ(s.temps[1][c4], c.temp) << c4;
+        EXPECT_EQ(s.fuel, c.fuel);
+        race.unloadTrack();
+    }
+    setupReset();
+}
+
+// The main window's Garage before any session: the circuit is loaded for
+// it, so the dialog shows its default setup on new tyres.
+TEST_F(SampleRace, TheMainWindowsGarageShowsTheCircuitsCarBeforeAnySession) {
+    torvaWindow window("ZOLT Zaruzu", steps);
+    window.Create();
+    QString temp, comment;
+    int fuel = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<torvaGarageDlg*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        temp = static_cast<TControl*>(dlg->ChildWithId(torvaGarageDlg::idTempMiddle))->GetText();
+        comment = static_cast<TControl*>(dlg->ChildWithId(torvaGarageDlg::idComment))->GetText();
+        fuel = int(static_cast<SpinControl*>(dlg->ChildWithId(torvaGarageDlg::idFuel))->GetValue());
+        dlg->EndDialog(IDCANCEL);
+    });
+    window.SendCommand(111);
+    EXPECT_EQ(temp, "150");
+    EXPECT_EQ(fuel, setupGetFuel() / 100);
+    EXPECT_GT(fuel, 1);
+    EXPECT_EQ(comment, QString::fromLatin1(setupGetComment()));
+    window.Destroy();
     setupRecordReset();
 }
 

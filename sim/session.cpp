@@ -42,6 +42,7 @@
 #include "sim/roster.h"
 #include "sim/track.h"
 #include "sim/tracklist.h"
+#include "sim/weekend.h"
 #include "sim/worldstep.h"
 #include "support/fxmath.h"
 #include "support/wrap.h"
@@ -217,6 +218,21 @@ void raceParkInPitStall(CarRecord* car) {
     if (car == raceRoots().player) flagPlayerPlaced(car);
 }
 
+void raceResetPlayerCar(bool full) {
+    CarRecord* player = raceRoots().player;
+    if (!player) return;
+    const int32_t laps = player->lapsToGo;
+    raceParkInPitStall(player);
+    player->lapsToGo = laps;
+    if (full) {
+        dmgClear(*player);
+        physInitFromSetup(player);
+    } else {
+        physPlaceFromCar(player);
+    }
+    racePitRearmClear();
+}
+
 void raceInsertByTime(CarRecord* car) {
     RaceRoots& roots = raceRoots();
     car->timeNext = car->timePrev = nullptr;
@@ -360,6 +376,12 @@ void raceStartPractice() {
 }
 
 void raceStartQualifying(int32_t kind, int32_t count) {
+    // The player has qualified this weekend: back to the stall, the field
+    // keeps its times.
+    if (weekendState().playerQualRun) {
+        raceResetPlayerCar(true);
+        return;
+    }
     CarSessionSetup& s = carSessionSetup();
     raceServices().sound->sndResetEngines();
     RaceRoots& roots = raceRoots();

@@ -76,6 +76,10 @@ void raceReformField();
 int32_t raceGridFront();
 // Puts the car at rest in its pit stall.
 void raceParkInPitStall(CarRecord* car);
+// Puts the player's car back in its pit stall, keeping its laps to go, and
+// clears the pit re-arm flag. Full: the physics is initialised again from
+// the setup and the damage repaired; else the physics is only re-placed.
+void raceResetPlayerCar(bool full);
 
 // The timing order, by session time.
 void raceInsertByTime(CarRecord* car);

@@ -210,6 +210,8 @@ void raceSessionInit(int) {
 
 void raceSessionResume(int) {}
 
+void racePitRearmClear() { st.pitRearmed = 0; }
+
 int32_t saveModuleRaceClock(int mode, int32_t version, uint8_t bytes[kRaceClockBytes]) {
     if (version != kSaveVersion) return errFlag;
     if (mode == 0) {

@@ -90,6 +90,9 @@ void raceResetViewCopies();
 void raceSessionReset(int ignored);
 void raceSessionInit(int ignored);
 void raceSessionResume(int ignored);
+// The player's car was put back in its stall: no pit stop until it has left
+// the box again.
+void racePitRearmClear();
 // Halfway between two poses; the track distance takes the short way round
 // a lap of lapLength.
 ViewState viewHalfway(const ViewState& previous, const ViewState& live, int32_t lapLength);
