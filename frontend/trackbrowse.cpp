@@ -83,12 +83,12 @@ std::array<std::string, kTrackInfoLines> TrackInfoTexts(const TrackInfoValues& i
             lapLine(kRecordPrefix, timed, records.fastTime, records.fastValue, records.names[kRecordFastest])};
 }
 
-// ---- TrackInfoPanel ---------------------------------------------------------------
+// ---- torvaTrackInfo -----------------------------------------------------------
 
-TrackInfoPanel::TrackInfoPanel(TWindow* parent, int id) : TWindow(parent, {}, id) {}
-TrackInfoPanel::~TrackInfoPanel() = default;
+torvaTrackInfo::torvaTrackInfo(TWindow* parent, int id) : TWindow(parent, {}, id) {}
+torvaTrackInfo::~torvaTrackInfo() = default;
 
-void TrackInfoPanel::SetLayout(const QFont& font, const std::array<TrackInfoLine, kTrackInfoLines>& lines,
+void torvaTrackInfo::SetLayout(const QFont& font, const std::array<TrackInfoLine, kTrackInfoLines>& lines,
                                int32_t diagramMode, int32_t margin) {
     font_ = font;
     lines_ = lines;
@@ -96,7 +96,7 @@ void TrackInfoPanel::SetLayout(const QFont& font, const std::array<TrackInfoLine
     margin_ = margin;
 }
 
-void TrackInfoPanel::UpdateText() {
+void torvaTrackInfo::UpdateText() {
     char weather[kWeatherTextBytes] = {};
     weatherDescribe(weather);
     texts_ = TrackInfoTexts(trackInfo(), trackRecords(), weather,
@@ -104,7 +104,7 @@ void TrackInfoPanel::UpdateText() {
     update();
 }
 
-void TrackInfoPanel::SetTrackPicture(int n, const TDib& background) {
+void torvaTrackInfo::SetTrackPicture(int n, const TDib& background) {
     errClear();
     picture_.reset();
     hasDiagram_ = false;
@@ -125,11 +125,12 @@ void TrackInfoPanel::SetTrackPicture(int n, const TDib& background) {
     hasDiagram_ = true;
 }
 
-void TrackInfoPanel::Paint(QPainter& painter, bool, const QRect&) {
+void torvaTrackInfo::Paint(QPainter& painter, bool, const QRect&) {
     if (!picture_) return;
-    painter.drawImage(QPoint(0, 0), picture_->Image());
+    if (palette_) picture_->Draw(painter, QPoint(0, 0), palette_);
+    else painter.drawImage(QPoint(0, 0), picture_->Image());
     painter.setFont(font_);
-    painter.setPen(QColor(0, 0, 0));
+    painter.setPen(textColour_);
     const QFontMetrics metrics(font_);
     for (size_t i = 0; i < lines_.size(); ++i) {
         const TrackInfoLine& l = lines_[i];
@@ -170,7 +171,7 @@ void torvaTkBrowseDlg::SetupWindow() {
     list_->ClearList();
     for (int n = 0; n < trackCount(); ++n) list_->AddString(QString::fromLatin1(trackDisplayName(n)));
 
-    panel_ = new TrackInfoPanel(this, idPanelFrame);
+    panel_ = new torvaTrackInfo(this, idPanelFrame);
     panel_->setGeometry(panelRect);
     const char* face = resStringLookup(idsBrowseFace);
     const char* height = resStringLookup(idsBrowseHeight);

@@ -4,16 +4,18 @@
 // current one and has the owner load it, so that the panel and a later race
 // read the same data; on Cancel the owner puts its own circuit back.
 //
-// TrackInfoPanel is the panel: seven text lines (name, city, length,
-// weather, laps, the player's best lap, the lap record) over a plain
-// picture with the circuit's outline ("LDIAGRAM.STP" of its folder) drawn
-// into it. Its layout and texts are plain functions, tested alone. Main
-// thread only.
+// torvaTrackInfo is the track information panel, the browser's and the
+// main window's pane alike: seven text lines (name, city, length, weather,
+// laps, the player's best lap, the lap record) over a background picture
+// its owner hands in, with the circuit's outline ("LDIAGRAM.STP" of its
+// folder) drawn into it. Each owner lays the lines out its own way; the
+// layouts and texts are plain functions, tested alone. Main thread only.
 #pragma once
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 
+#include <QColor>
 #include <QFont>
 #include <QPoint>
 
@@ -23,6 +25,7 @@
 #include <string>
 
 class TDib;
+class TPalette;
 class TListBox;
 struct TrackInfoValues;
 struct TrackRecords;
@@ -47,11 +50,11 @@ QPoint TrackDiagramPlace(int32_t mode, int32_t margin, int32_t width, int32_t he
 std::array<std::string, kTrackInfoLines> TrackInfoTexts(const TrackInfoValues& info, const TrackRecords& records,
                                                         const std::string& weather, int32_t laps);
 
-class TrackInfoPanel : public TWindow {
+class torvaTrackInfo : public TWindow {
     Q_OBJECT
   public:
-    TrackInfoPanel(TWindow* parent, int id);
-    ~TrackInfoPanel() override;
+    torvaTrackInfo(TWindow* parent, int id);
+    ~torvaTrackInfo() override;
 
     void SetLayout(const QFont& font, const std::array<TrackInfoLine, kTrackInfoLines>& lines, int32_t diagramMode,
                    int32_t margin);
@@ -62,6 +65,11 @@ class TrackInfoPanel : public TWindow {
     // a damaged one), no picture when the folder cannot be entered. The
     // current folder is the home folder afterwards.
     void SetTrackPicture(int n, const TDib& background);
+    // The palette the picture is drawn through (the main window's); without
+    // one the picture shows its own colours.
+    void SetPalette(const TPalette* palette) { palette_ = palette; }
+    // The texts' colour (black unless set): light on a dark background.
+    void SetTextColour(QColor colour) { textColour_ = colour; }
     bool HasPicture() const { return picture_ != nullptr; }
     bool HasDiagram() const { return hasDiagram_; }
     const TDib* Picture() const { return picture_.get(); }
@@ -75,6 +83,8 @@ class TrackInfoPanel : public TWindow {
     QFont font_;
     int32_t diagramMode_ = 0, margin_ = 5;
     std::unique_ptr<TDib> picture_;
+    const TPalette* palette_ = nullptr;
+    QColor textColour_{0, 0, 0};
     bool hasDiagram_ = false;
 };
 
@@ -99,7 +109,7 @@ class torvaTkBrowseDlg : public TDialog {
     // The circuits made current and loaded since the dialog opened (one per
     // change of the selection to another circuit).
     int Loads() const { return loads_; }
-    TrackInfoPanel* Panel() const { return panel_; }
+    torvaTrackInfo* Panel() const { return panel_; }
     TListBox* List() const { return list_; }
 
     void Paint(QPainter& painter, bool erase, const QRect& rect) override;
@@ -109,7 +119,7 @@ class torvaTkBrowseDlg : public TDialog {
 
     TrackBrowseHost& host_;
     TListBox* list_ = nullptr;
-    TrackInfoPanel* panel_ = nullptr;
+    torvaTrackInfo* panel_ = nullptr;
     QRect pictureRect_;
     std::unique_ptr<TDib> picture_; // the circuit's own picture
     std::unique_ptr<TDib> blank_;   // the panel's background

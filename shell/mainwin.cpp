@@ -88,14 +88,14 @@ PictureOffset GetPictureOffset(int32_t clientHeight, int32_t pictureHeight) {
     return {(pictureHeight - clientHeight) / 2, clientHeight};
 }
 
-std::array<TextCell, 7> LayoutTrackInfo(int32_t w, int32_t h, int32_t t) {
+std::array<TrackInfoLine, kTrackInfoLines> LayoutTrackInfo(int32_t w, int32_t h, int32_t t) {
     int32_t gap = (h - 3 * t) / 3;
     if (gap < 1) gap = 0;
     int32_t top[3];
     for (int i = 0; i < 3; ++i) top[i] = gap / 2 + i * (t + gap);
     const int32_t half = w / 2;
-    auto left = [&](int row, int32_t from) { return TextCell{from, top[row], half - 3, top[row] + t, false}; };
-    auto right = [&](int row) { return TextCell{half + 3, top[row], w - 4, top[row] + t, true}; };
+    auto left = [&](int row, int32_t from) { return TrackInfoLine{from, top[row], half - 3, top[row] + t, false}; };
+    auto right = [&](int row) { return TrackInfoLine{half + 3, top[row], w - 4, top[row] + t, true}; };
     return {left(0, 0), right(0), left(1, 0), right(1), left(1, w / 4), left(2, 0), right(2)};
 }
 
@@ -153,46 +153,6 @@ void Environment::FreeEnvironment() {
     stampsLoaded = fontsLoaded = backgroundLoaded = sceneBuffersOpen = displayReady = false;
     environmentLoaded = false;
 }
-
-// The track information pane: the rows of the background under it, and the
-// current circuit's facts in seven cells.
-class torvaTrackInfo : public TWindow {
-  public:
-    torvaTrackInfo(TWindow* parent, int id) : TWindow(parent, {}, id) {}
-    void SetBackdrop(std::unique_ptr<TDib> dib, const TPalette* palette) {
-        backdrop_ = std::move(dib);
-        palette_ = palette;
-    }
-    void SetLayout(const QFont& font, const std::array<TextCell, 7>& cells) {
-        font_ = font;
-        cells_ = cells;
-    }
-    void SetTexts(const std::array<std::string, 7>& texts) {
-        texts_ = texts;
-        update();
-    }
-    void Paint(QPainter& painter, bool, const QRect&) override {
-        if (backdrop_) backdrop_->Draw(painter, QPoint(0, 0), palette_);
-        painter.setFont(font_);
-        for (size_t i = 0; i < cells_.size(); ++i) {
-            const TextCell& c = cells_[i];
-            const QRect r(c.left + 6, c.top, c.right - c.left - 6, c.bottom - c.top);
-            const int align = (c.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-            const QString text = QString::fromStdString(texts_[i]);
-            painter.setPen(QColor(0, 0, 0));
-            painter.drawText(r.translated(1, 1), align, text);
-            painter.setPen(i < 2 ? QColor(250, 208, 60) : QColor(226, 230, 238));
-            painter.drawText(r, align, text);
-        }
-    }
-
-  private:
-    std::unique_ptr<TDib> backdrop_;
-    const TPalette* palette_ = nullptr;
-    QFont font_;
-    std::array<TextCell, 7> cells_{};
-    std::array<std::string, 7> texts_;
-};
 
 namespace {
 
@@ -299,10 +259,6 @@ int32_t raceScreenModeFor(int32_t option) {
     case 1: return RACE_MODE_DOUBLED;
     default: return RACE_MODE_HIGH;
     }
-}
-
-std::string lapsText(const TrackInfoValues& info) {
-    return "Race laps: " + std::to_string(info.raceLaps[1] > 0 ? info.raceLaps[1] : info.raceLaps[0]);
 }
 
 } // namespace
@@ -474,7 +430,10 @@ void torvaWindow::LayoutTrackInfo() {
     font.setPixelSize(height ? std::atoi(height) : 16);
     font.setWeight(QFont::Normal);
     const QFontMetrics metrics(font);
-    info_->SetLayout(font, ::LayoutTrackInfo(info_->width(), info_->height(), metrics.height()));
+    // The outline goes in the middle, between the two columns, since the
+    // right-hand texts end at the pane's right edge.
+    info_->SetLayout(font, ::LayoutTrackInfo(info_->width(), info_->height(), metrics.height()), 1, 5);
+    info_->SetTextColour(QColor(226, 230, 238)); // the background under the pane is dark
 }
 
 void torvaWindow::BuildTrackInfoBackground() {
@@ -489,7 +448,9 @@ void torvaWindow::BuildTrackInfoBackground() {
         for (int x = 0; x < w && left + x < background_->Width(); ++x)
             dib->ScanLine(y)[x] = background_->ScanLine(sy)[left + x];
     }
-    info_->SetBackdrop(std::move(dib), appPalette_.get());
+    infoBackground_ = std::move(dib);
+    info_->SetPalette(appPalette_.get());
+    RefreshTrackInfo(true);
 }
 
 void torvaWindow::FillTrackMenu() {
@@ -524,21 +485,15 @@ void torvaWindow::SelectTrack(int n, bool fade) {
     if (menu_) menu_->CheckItem(idTrackMenuBase + trackCurrent(), false);
     trackSetCurrent(n);
     if (menu_) menu_->CheckItem(idTrackMenuBase + n, true);
-    std::array<std::string, 7> texts;
     // The records are read with the circuit so that closing writes back what was there.
     if (trackEnterCurrentDir() == 0) trackReadRecords();
     errClear();
-    if (trackEnterCurrentDir() == 0 &&
-        trackReadInfo((std::string(trackDirName(n)) + ".txt").c_str()) == 0) {
-        const TrackInfoValues& info = trackInfo();
-        texts = {info.fullName, info.city, info.lengthText, lapsText(info), "",
-                 std::string("Field: ") + std::to_string(info.cars[0]) + " cars",
-                 info.trackType == kTrackTypeTimed ? "Road course" : "Oval"};
-    } else {
+    if (trackEnterCurrentDir() != 0 || trackReadInfo((std::string(trackDirName(n)) + ".txt").c_str()) != 0) {
+        trackInfoDefaults(); // no other circuit's facts under this one's name
         errBox(idsTrackInfoFailed);
-        texts[0] = trackDisplayName(n);
     }
-    info_->SetTexts(texts);
+    fileChdir(libHomeDir());
+    RefreshTrackInfo(true);
     // A change the user asked for fades the old picture out and the new
     // one in on the fade timer; any other shows the new picture at once.
     const bool fading = fade && pictureReady_ && !flow_.Restoring() && picture_->StartFadeOut(kPaneFadeSteps);
@@ -751,7 +706,14 @@ void torvaWindow::shutdownSound() {
     soundOn_ = false;
 }
 
-void torvaWindow::refreshTrackInfo() { info_->Invalidate(); }
+void torvaWindow::RefreshTrackInfo(bool diagram) {
+    if (!info_) return;
+    // Before the pane's background exists (the first circuit is chosen
+    // during set-up) there is nothing to draw the outline on yet.
+    if (diagram && infoBackground_) info_->SetTrackPicture(trackCurrent(), *infoBackground_);
+    info_->UpdateText();
+    info_->Invalidate();
+}
 
 void torvaWindow::CmBrowseTracks() {
     if (racing_ || !tracksFound_) return;

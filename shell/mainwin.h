@@ -5,6 +5,7 @@
 #pragma once
 
 #include "frontend/standwin.h"
+#include "frontend/trackbrowse.h"
 #include "graphics/display.h"
 #include "platform/ui/palette.h"
 #include "platform/ui/window.h"
@@ -53,13 +54,9 @@ struct PictureOffset {
 };
 PictureOffset GetPictureOffset(int32_t clientHeight, int32_t pictureHeight);
 
-// The seven text cells of the track information pane for its size and the
-// font's line height.
-struct TextCell {
-    int32_t left, top, right, bottom;
-    bool alignRight;
-};
-std::array<TextCell, 7> LayoutTrackInfo(int32_t width, int32_t height, int32_t lineHeight);
+// The seven text lines of the track information pane for its size and the
+// font's line height: three rows, the laps between the length and the weather.
+std::array<TrackInfoLine, kTrackInfoLines> LayoutTrackInfo(int32_t width, int32_t height, int32_t lineHeight);
 
 // The five steps of loading the game environment and their undoing, in the
 // order LoadEnvironment runs them. Each load returns true on success.
@@ -115,7 +112,6 @@ class Environment {
 class BitmapWindow;
 class PReplayViewer;
 class CloseSteps;
-class torvaTrackInfo;
 
 class torvaWindow : public TWindow, private WeekendView, private SeasonFile, private StandingsWindowHost {
   public:
@@ -216,6 +212,7 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     Environment& Env() { return env_; }
     BMButton* Button(int index) const { return buttons_[index]; }
     bool PictureReady() const { return pictureReady_; }
+    const torvaTrackInfo* TrackInfoPane() const { return info_; }
     // Whether the track folders were found (else the fatal box was shown).
     bool TracksFound() const { return tracksFound_; }
 
@@ -238,7 +235,10 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     void discardReplay() override;
     void shutdownSound() override;
     void freeEnvironment() override { env_.FreeEnvironment(); }
-    void refreshTrackInfo() override;
+    void refreshTrackInfo() override { RefreshTrackInfo(false); }
+    // The information pane's texts read again and the pane repainted; with
+    // diagram also the current circuit's outline drawn anew on its picture.
+    void RefreshTrackInfo(bool diagram);
     void showError(int32_t stringId) override;
     // The scenes of a race's end, in the race window (shell/sceneplay).
     void playEndOfRaceScene(int32_t kind) override;
@@ -311,6 +311,7 @@ class torvaWindow : public TWindow, private WeekendView, private SeasonFile, pri
     BMButton* buttons_[5] = {};
     BitmapWindow* picture_ = nullptr;
     torvaTrackInfo* info_ = nullptr;
+    std::unique_ptr<TDib> infoBackground_; // the background's rows under the pane
     std::unique_ptr<TDib> background_;
     std::unique_ptr<TPalette> appPalette_;
     TMenu* menu_ = nullptr; // owned by the window once assigned

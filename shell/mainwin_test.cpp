@@ -39,7 +39,7 @@ TEST(MainWindow, PictureOffsetCentresATallPictureAndKeepsAShortOne) {
 TEST(MainWindow, TrackInfoCellsFollowThePaneAndTheLineHeight) {
     // 461 x 60 with 16-pixel lines: gap (60 - 48) / 3 = 4, rows at 2, 22, 42.
     const auto cells = LayoutTrackInfo(461, 60, 16);
-    const TextCell want[7] = {
+    const TrackInfoLine want[7] = {
         {0, 2, 227, 18, false},  {233, 2, 457, 18, true},  {0, 22, 227, 38, false},
         {233, 22, 457, 38, true}, {115, 22, 227, 38, false}, {0, 42, 227, 58, false},
         {233, 42, 457, 58, true},

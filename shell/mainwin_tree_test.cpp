@@ -11,12 +11,15 @@
 #include "shell/app.h"
 #include "shell/bmbutton.h"
 #include "shell/mainwin_testing.h"
+#include "sim/options.h"
 #include "sim/tracklist.h"
+#include "sim/weather.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -232,6 +235,80 @@ TEST_F(MainWindowTree, ACommandLineControlsFileIsTakenWholeOrNotAtAll) {
     EXPECT_EQ(winMessageBoxLog().size(), boxes + 1);
     window.Destroy();
     ctrlCopyRecordIn(ctrlDefaultRecord());
+}
+
+// The weather text as the information panel shows it: the degree sign in place.
+std::string weatherLine() {
+    char text[kWeatherTextBytes] = {};
+    weatherDescribe(text);
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\x83', '\xB0');
+    return line;
+}
+
+class TrackInfoPane : public MainWindowTree {
+  protected:
+    void SetUp() override {
+        MainWindowTree::SetUp();
+        optReset();
+        put("c/TRACKS/OVAL/OVAL.txt", "TNAME Millbrook Oval\r\nFNAME Millbrook Motor Speedway\r\nCITYN Millbrook\r\n"
+                                      "LENGT 1500\r\nLAPS  200 100\r\n");
+        put("c/TRACKS/LAKE/LAKE.txt", "TNAME Lakeview Park\r\nFNAME Lakeview Park Circuit\r\nCITYN Lakeview\r\n"
+                                      "LENGT 2250\r\nLAPS  40 20\r\n");
+        ASSERT_EQ(libInit(), 0);
+    }
+    void TearDown() override {
+        optReset();
+        weatherReset();
+        MainWindowTree::TearDown();
+    }
+};
+
+// The main window's pane is the browser's panel: after a change of circuit
+// it reads the circuit's facts, the weather and the race's laps.
+TEST_F(TrackInfoPane, ATrackChangeShowsTheCircuitTheWeatherAndTheLaps) {
+    ASSERT_EQ(setOption(0, OPT_RACE_LENGTH, 50), 50);
+    torvaWindow window("ZOLT Zaruzu", steps);
+    window.Create();
+    ASSERT_TRUE(window.TracksFound());
+    ASSERT_NE(window.TrackInfoPane(), nullptr);
+    const struct {
+        int track;
+        const char *name, *city, *length, *laps;
+    } cases[] = {
+        {1, "Millbrook Motor Speedway", "Millbrook", "1.500 miles", "100 laps"},
+        {0, "Lakeview Park Circuit", "Lakeview", "2.250 miles", "20 laps"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(window.SendCommand(idTrackMenuBase + c.track));
+        const auto& texts = window.TrackInfoPane()->Texts();
+        EXPECT_EQ(texts[0], c.name) << c.track;
+        EXPECT_EQ(texts[1], c.city) << c.track;
+        EXPECT_EQ(texts[2], c.length) << c.track;
+        EXPECT_EQ(texts[3], weatherLine()) << c.track;
+        EXPECT_NE(texts[3].find('\xB0'), std::string::npos) << c.track;
+        EXPECT_EQ(texts[4], c.laps) << c.track;
+        EXPECT_EQ(texts[5], "") << c.track; // no best lap on a fresh circuit
+        EXPECT_TRUE(window.TrackInfoPane()->HasPicture()) << c.track;
+    }
+    window.Destroy();
+}
+
+// A new weather roll (File > New) is shown in the pane at once.
+TEST_F(TrackInfoPane, ANewGamesWeatherRollIsShownInThePane) {
+    setOption(0, OPT_WEATHER_TYPE, 0); // the weather the options give
+    ASSERT_EQ(setOption(0, OPT_TEMPERATURE, 550), 550);
+    torvaWindow window("ZOLT Zaruzu", steps);
+    window.Create();
+    ASSERT_TRUE(window.TracksFound());
+    ASSERT_EQ(setOption(0, OPT_TEMPERATURE, 910), 910);
+    const std::string before = window.TrackInfoPane()->Texts()[3];
+    EXPECT_EQ(before.find("91\xB0"), std::string::npos) << before;
+    ASSERT_TRUE(window.SendCommand(24331)); // File > New
+    EXPECT_NE(window.TrackInfoPane()->Texts()[3].find("91\xB0"), std::string::npos)
+        << window.TrackInfoPane()->Texts()[3];
+    EXPECT_EQ(window.TrackInfoPane()->Texts()[3], weatherLine());
+    window.Destroy();
 }
 
 } // namespace
