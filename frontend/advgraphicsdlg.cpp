@@ -10,6 +10,7 @@
 #include "frontend/advgraphicsdlg.h"
 
 #include "frontend/dragdrop.h"
+#include "frontend/gamehelp.h"
 #include "frontend/replayslider.h"
 #include "frontend/slide.h"
 #include "graphics/detail.h"
@@ -69,6 +70,7 @@ torvaAdvGraphicsDlg::torvaAdvGraphicsDlg(TWindow* parent, const std::array<int32
         detailResetPriority();
         FillPriorityList();
     });
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 21900); });
 }
 
 void torvaAdvGraphicsDlg::SetupWindow() {

@@ -9,6 +9,7 @@
 // block of the name stays.
 #include "frontend/commdlg.h"
 
+#include "frontend/gamehelp.h"
 #include "frontend/moddlg.h"
 #include "frontend/phonedel.h"
 #include "frontend/phonenew.h"
@@ -92,6 +93,7 @@ pCommOptions::pCommOptions(TWindow* parent) : TDialog(parent, *resDialog(idDialo
     Bind(idAdd, [this] { AddModem(); });
     Bind(idEdit, [this] { EditModem(); });
     Bind(idDelete, [this] { DeleteModem(); });
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 20500); });
 }
 
 void pCommOptions::SetupWindow() {

@@ -11,6 +11,7 @@
 #include "frontend/graphicsdlg.h"
 
 #include "frontend/advgraphicsdlg.h"
+#include "frontend/gamehelp.h"
 #include "frontend/gropts.h"
 #include "frontend/spin.h"
 #include "graphics/detail.h"
@@ -73,6 +74,7 @@ torvaGraphicsDlg::torvaGraphicsDlg(TWindow* parent, int dialogId, bool preseason
     new TCheckBox(this, idFrameRate);
     for (int32_t value : {kOff, kOn, kAuto})
         Bind(idFirstTriple + 3 * kObjects + value, [this, value] { ObjectsRule(value); });
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 21800); });
     Bind(idAdvanced, [this] {
         std::array<int32_t, kFeatures> states{};
         for (int f = 0; f < kFeatures; ++f) states[size_t(f)] = Triple(f);

@@ -2,6 +2,7 @@
 #include "frontend/moddlg.h"
 
 #include "frontend/commdlg.h"
+#include "frontend/gamehelp.h"
 #include "frontend/phonenew.h"
 #include "multiplayer/profiles.h"
 #include "multiplayer/serial.h"
@@ -23,6 +24,7 @@ std::array<char (*)[kConnTextSize], 6> fields(ConnectionSettings& s) {
 
 PModList::PModList(TWindow* parent) : TDialog(parent, *resDialog(idDialog)) {
     for (size_t i = 0; i < edits_.size(); ++i) edits_[i] = new TEdit(this, kEditIds[i]);
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 20500); });
 }
 
 void PModList::SetupWindow() {

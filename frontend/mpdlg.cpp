@@ -4,6 +4,7 @@
 // kept: no connection kind that reaches this dialog could fill it.
 #include "frontend/mpdlg.h"
 
+#include "frontend/gamehelp.h"
 #include "multiplayer/profiles.h"
 #include "multiplayer/session.h"
 #include "platform/ui/controls.h"
@@ -31,6 +32,7 @@ bool PMultiplayerMayOpen() {
 PMultiplayer::PMultiplayer(TWindow* parent) : TDialog(parent, *resDialog(idDialog)) {
     sponsor_ = new TRadioButton(this, idSponsor);
     new TRadioButton(this, idJoin);
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 20100); });
 }
 
 void PMultiplayer::SetupWindow() {

@@ -1,6 +1,7 @@
 // PHONEDEL - the Delete Connection dialog (see phonedel.h).
 #include "frontend/phonedel.h"
 
+#include "frontend/gamehelp.h"
 #include "frontend/phonenew.h"
 #include "platform/ui/controls.h"
 #include "platform/win/msgbox.h"
@@ -32,6 +33,7 @@ std::vector<std::string> connectionEntryNames() {
 
 PPhoneDelete::PPhoneDelete(TWindow* parent) : TDialog(parent, *resDialog(idDialog)) {
     list_ = new TListBox(this, idList);
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 20500); });
 }
 
 void PPhoneDelete::SetupWindow() {

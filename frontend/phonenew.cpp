@@ -1,6 +1,7 @@
 // PHONENEW - the New Connection dialog (see phonenew.h).
 #include "frontend/phonenew.h"
 
+#include "frontend/gamehelp.h"
 #include "multiplayer/profiles.h"
 #include "platform/ui/controls.h"
 #include "platform/win/msgbox.h"
@@ -25,6 +26,7 @@ bool connectionNameAllowed(const std::string& name) {
 
 PPhoneNew::PPhoneNew(TWindow* parent) : TDialog(parent, *resDialog(idDialog)) {
     name_ = new TEdit(this, idName);
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 20500); });
 }
 
 void PPhoneNew::SetupWindow() {

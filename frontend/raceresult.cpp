@@ -14,6 +14,7 @@
 #include "frontend/raceresult.h"
 
 #include "frontend/art.h"
+#include "frontend/gamehelp.h"
 #include "input_sound/controls.h"
 #include "platform/ui/app.h"
 #include "platform/ui/palette.h"
@@ -320,7 +321,9 @@ void ResultTableDialog::Paint(QPainter& painter, bool erase, const QRect& rect) 
 }
 
 torvaRaceResult::torvaRaceResult(TWindow* parent, const ui::DialogTemplate& tmpl)
-    : ResultTableDialog(parent, tmpl, kRaceStyle) {}
+    : ResultTableDialog(parent, tmpl, kRaceStyle) {
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 22900); });
+}
 
 void torvaRaceResult::SetupWindow() {
     ResultTableDialog::SetupWindow();
@@ -356,6 +359,7 @@ std::vector<std::string> torvaRaceResult::BuildSummary() { return RaceSummaryTex
 torvaSeasonRaceResult::torvaSeasonRaceResult(TWindow* parent, const ui::DialogTemplate& tmpl, const std::string& path,
                                              int race)
     : ResultTableDialog(parent, tmpl, kSeasonRaceStyle) {
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 23000); });
     seasonLoadRaceResult(path.c_str(), race);
     errClear();
 }

@@ -12,6 +12,7 @@
 // With variable weather the temperature and the wind are disabled.
 #include "frontend/realismdlg.h"
 
+#include "frontend/gamehelp.h"
 #include "frontend/knob.h"
 #include "frontend/spin.h"
 #include "platform/ui/controls.h"
@@ -89,6 +90,7 @@ torvaRealismDlg::torvaRealismDlg(TWindow* parent, int dialogId, bool lockRaceCon
     damage_ = new TComboBox(this, idDamage);
     for (const CheckOption& c : kChecks) new TCheckBox(this, c.id);
     BindNotify(idWeatherType, kNotifySelChange, [this] { WeatherChanged(); });
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 22100); });
 }
 
 void torvaRealismDlg::SetupWindow() {

@@ -1,6 +1,7 @@
 // The saved games' open and save dialog (see opensavedlg.h).
 #include "shell/opensavedlg.h"
 
+#include "frontend/gamehelp.h"
 #include "platform/fs/dosfs.h"
 #include "platform/ui/controls.h"
 #include "platform/win/msgbox.h"
@@ -108,6 +109,7 @@ torvaOpenSaveDlg::torvaOpenSaveDlg(TWindow* parent, SavedGameDialog kind, int32_
         if (files_->GetSelIndex() >= 0) FileChosen(files_->GetString(files_->GetSelIndex()));
     });
     BindNotify(idFiles, kNotifyDblClk, [this] { CmOk(); });
+    Bind(kIdHelpButton, [this] { gameHelp(HelpCommand::context, kind_ == SavedGameDialog::open ? 22400 : 22500); });
     BindNotify(idName, kNotifySelChange, [this] {
         if (name_->GetSelIndex() >= 0) FileChosen(name_->GetString(name_->GetSelIndex()));
     });

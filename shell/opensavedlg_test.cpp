@@ -1,8 +1,10 @@
 // The saved games' dialog on a fixture folder: its lists and the selected
 // file's description (a race, a season, a damaged file), the names OK takes,
-// refuses or only lists, the overwrite question, and Cancel.
+// refuses or only lists, the overwrite question, Cancel and Help.
 #include "shell/opensavedlg.h"
 
+#include "frontend/gamehelp.h"
+#include "platform/help/viewer.h"
 #include "platform/ui/controls.h"
 #include "shell/mainwin_testing.h"
 #include "shell/weekendflow.h"
@@ -11,6 +13,7 @@
 #include "sim/sessionblock.h"
 #include "support/packing.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -292,6 +295,27 @@ TEST_F(OpenSaveDialog, CancelTakesNothing) {
     EXPECT_TRUE(taken.empty());
     EXPECT_TRUE(winMessageBoxLog().empty());
     EXPECT_EQ(get("c/SAVED/race.rac"), blockFile(kGameSingleRace, 2, trackIndex("Lakeview Park")));
+}
+
+// Help opens the Open topic in the Open dialog and the Save topic in both
+// saving forms.
+TEST_F(OpenSaveDialog, HelpOpensTheTopicOfTheDialogsMode) {
+    put("c/TORVA.HLP", "HELPFILE 1\ntitle Torva\ntopic 1 Contents\ntopic 22400 Open\ntopic 22500 Save\n");
+    const struct {
+        SavedGameDialog kind;
+        int32_t context;
+    } cases[] = {{SavedGameDialog::open, 22400}, {SavedGameDialog::saveAs, 22500}, {SavedGameDialog::newSeason, 22500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.context);
+        auto dlg = dialog(c.kind, kGameChampionship);
+        auto* help = static_cast<TControl*>(dlg->ChildWithId(kIdHelpButton));
+        ASSERT_TRUE(help->isEnabled());
+        static_cast<QAbstractButton*>(help->Inner())->click();
+        ASSERT_NE(helpWindow(), nullptr);
+        EXPECT_EQ(helpWindow()->page(), (HelpWindow::Page{HelpWindow::Page::topic, c.context, 0}));
+        helpQuit();
+    }
+    EXPECT_TRUE(winMessageBoxLog().empty());
 }
 
 } // namespace

@@ -48,7 +48,10 @@ HelpFile mkdataGameHelp() {
               "{10|Racing a weekend} - {11|Driving the car} - {12|The pit board} - {13|Racing against a friend}",
               "Windows and dialogs: {22000|The garage} - {21700|Driver information} - {21600|Car sets} - "
               "{21400|Browsing the tracks} - {22900|Race standings} - {22800|Qualifying standings} - "
-              "{22600|The season's schedule} - {23100|Season standings} - {23200|Calibrating a joystick}",
+              "{22600|The season's schedule} - {23100|Season standings} - {23000|A season race's result} - "
+              "{23200|Calibrating a joystick} - {22100|Realism} - {21800|Graphics} - "
+              "{21900|Advanced graphics} - {22400|Opening a saved game} - {22500|Saving a game} - "
+              "{20100|Multiplayer race} - {20500|Connections}",
               "Menus: {110|Go!} - {111|Garage} - {112|Next Session} - {113|Replay} - {114|Standings} - "
               "{24331|The File menu} - {151|The Options menu} - {199|The Track menu}",
               "Press F1 in the main window to come back here. Shift+F1 and then a command or button shows "
@@ -137,6 +140,39 @@ HelpFile mkdataGameHelp() {
               "you watch. Save As and Print keep the report."}},
             {23100, "Season standings",
              {"The championship points of every driver after the races run so far, leader first."}},
+            {23000, "A season race's result",
+             {"How a race of the season finished: each driver's place, laps, time and the points won. OK "
+              "goes back to the {22600|schedule}."}},
+            {22100, "Realism",
+             {"Sets how the weekend is run: the race length as a share of the full distance, the weather "
+              "(its type, temperature and wind), the number and strength of the opponents, car damage and "
+              "the rules such as flags and yellow-flag passing.",
+              "Once a weekend has started, the race conditions are fixed until the next weekend."}},
+            {21800, "Graphics",
+             {"Chooses what is drawn on the track: each feature is Off, On or Auto (drawn while the frame "
+              "rate allows it). Ahead and Behind set how far the scenery and the cars are drawn; the "
+              "resolution and Show frame rate set the screen. The preview shows the choice.",
+              "Advanced opens {21900|Advanced graphics}."}},
+            {21900, "Advanced graphics",
+             {"Frame Rate is the rate the Auto features keep up. Drag the items of Auto Detail Priority to "
+              "choose which go first when the rate falls; Restore Default Order puts them back. The replay "
+              "slider sets how much of the session the replay keeps, and Use Direct Draw the way the screen "
+              "is drawn."}},
+            {22400, "Opening a saved game",
+             {"Choose a saved race or season in the list: its description shows what it holds. OK opens it "
+              "and the weekend goes on where it was saved."}},
+            {22500, "Saving a game",
+             {"Type a file name or choose one in the list, then press OK: the race or season is written "
+              "with its standings and results, so that {22400|Open} can go on with it later."}},
+            {20100, "Multiplayer race",
+             {"Choose Sponsor a race to host the weekend, or Join a race to drive in a friend's; a sponsor "
+              "is picked in the list. The connection is set up in {20500|Connections}. See "
+              "{13|Racing against a friend}."}},
+            {20500, "Connections",
+             {"Communication Options holds a connection per opponent: the port, speed, data bits, stop bits, "
+              "parity and handshake of the line, whether it is direct or through a modem, and the number to "
+              "dial. New and Delete add and remove connections; a modem's definition holds its commands to "
+              "set up, dial, answer and hang up."}},
             {23200, "Calibrating a joystick",
              {"Move the joystick to all four corners and press a button, then leave it centred and press a "
               "button again. The sliders show what the game reads; OK keeps the calibration."}},

@@ -26,7 +26,8 @@ std::vector<Case> cases() {
     for (int32_t tool = 1900; tool <= 1906; ++tool) paint.push_back(tool);
     return {
         {"TORVA.HLP", mkdataGameHelp,
-         {21400, 21600, 21700, 22000, 22600, 22800, 22900, 23100, 23200, 110, 111, 112, 113, 114}},
+         {20100, 20500, 21400, 21600, 21700, 21800, 21900, 22000, 22100, 22400, 22500, 22600, 22800, 22900, 23000,
+          23100, 23200, 110, 111, 112, 113, 114}},
         {"PINTORA.HLP", mkdataPaintHelp, paint},
         {"UPDATER/c/CORVAN/UTILS/TESSEL32.HLP", mkdataLauncherHelp, {1}},
         {"UPDATER/c/MERKPat.hlp", mkdataUpdaterHelp, {}},
