@@ -1,4 +1,5 @@
 #include "frontend/garage.h"
+#include "frontend/gamehelp.h"
 
 #include "platform/fs/dosfs.h"
 #include "platform/ui/filedlg.h"
@@ -122,6 +123,7 @@ torvaGarageDlg::torvaGarageDlg(TWindow* parent) : TDialog(parent, garageTemplate
     comment_ = new TEdit(this, idComment);
     Bind(idLoad, [this] { CmLoad(); });
     Bind(idSaveAs, [this] { CmSaveAs(); });
+    Bind(kIdHelpButton, [] { gameHelp(HelpCommand::context, 22000); });
     for (int c = 0; c < 4; ++c) {
         BindNotify(idPressure + c, kNotifyChange, [this, c] { ShowHotPressure(c); });
         BindNotify(idCamber + c, kNotifyChange, [this, c] { ShowCamber(c); });

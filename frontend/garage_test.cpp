@@ -5,10 +5,13 @@
 // view shows a one-polygon room; without the room it stays blank after one
 // error box.
 #include "frontend/garage.h"
+#include "frontend/gamehelp.h"
 
 #include "graphics/assetfile.h"
 #include "graphics/dlbuild.h"
 #include "graphics/objload.h"
+#include "platform/help/help.h"
+#include "platform/help/viewer.h"
 #include "platform/ui/app.h"
 #include "presentation/stamps.h"
 #include "platform/ui/filedlg.h"
@@ -102,6 +105,18 @@ TEST_F(Garage, TheControlsShowTheSetupAndOkWritesItAsTheDefaultSetup) {
     std::strcpy(record.trackName, "Oval");
     EXPECT_EQ(get("c/TRACKS/OVAL/DEFAULT.ST1"), bytesOf(record));
     EXPECT_EQ(winMessageBoxLog().size(), 0u);
+}
+
+TEST_F(Garage, HelpOpensTheGaragesTopic) {
+    put("c/TORVA.HLP", "HELPFILE 1\ntitle Torva\ntopic 1 Contents\ntopic 22000 The garage\n");
+    torvaGarageDlg dlg(nullptr);
+    dlg.Create();
+    ASSERT_TRUE(static_cast<TControl*>(dlg.ChildWithId(kIdHelpButton))->isEnabled());
+    press(dlg, kIdHelpButton);
+    ASSERT_NE(helpWindow(), nullptr);
+    EXPECT_EQ(helpWindow()->page(), (HelpWindow::Page{HelpWindow::Page::topic, 22000, 0}));
+    helpQuit();
+    dlg.Destroy();
 }
 
 // Another circuit's setup asks first: No puts every setting back, Yes keeps

@@ -368,6 +368,7 @@ constexpr DialogItem kGarage999[] = {
     {IDCANCEL, kClassButton, "Cancel", kTab, 132, 186, 56, 14},
     {301, kClassButton, "&Load", kTab, 212, 186, 56, 14},
     {302, kClassButton, "&Save as", kTab, 284, 186, 56, 14},
+    {9, kClassButton, "Help", kTab, 356, 186, 56, 14},
     {347, kClassStatic, "", kVis, 400, 8, 170, 152},
 };
 constexpr auto kGarage666 = layout666(kGarage999);
