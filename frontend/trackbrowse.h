@@ -74,6 +74,8 @@ class torvaTrackInfo : public TWindow {
     bool HasDiagram() const { return hasDiagram_; }
     const TDib* Picture() const { return picture_.get(); }
     const std::array<std::string, kTrackInfoLines>& Texts() const { return texts_; }
+    const QFont& Font() const { return font_; }
+    const std::array<TrackInfoLine, kTrackInfoLines>& Lines() const { return lines_; }
 
     void Paint(QPainter& painter, bool erase, const QRect& rect) override;
 

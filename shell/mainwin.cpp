@@ -427,8 +427,13 @@ void torvaWindow::LayoutTrackInfo() {
     const char* face = resStringLookup(idsTrackInfoFace);
     const char* height = resStringLookup(idsTrackInfoHeight);
     QFont font(QString::fromLatin1(face ? std::string(face).substr(0, 22).c_str() : ""));
-    font.setPixelSize(height ? std::atoi(height) : 16);
     font.setWeight(QFont::Normal);
+    // The height is the character cell's, as a positive height asks of the
+    // Windows font call: the largest size whose line fits it.
+    const int cell = height ? std::max(1, std::atoi(height)) : 16;
+    int pixels = cell;
+    font.setPixelSize(pixels);
+    while (pixels > 1 && QFontMetrics(font).height() > cell) font.setPixelSize(--pixels);
     const QFontMetrics metrics(font);
     // The outline goes in the middle, between the two columns, since the
     // right-hand texts end at the pane's right edge.

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 
 #include <algorithm>
 #include <cctype>
@@ -291,6 +292,22 @@ TEST_F(TrackInfoPane, ATrackChangeShowsTheCircuitTheWeatherAndTheLaps) {
         EXPECT_EQ(texts[5], "") << c.track; // no best lap on a fresh circuit
         EXPECT_TRUE(window.TrackInfoPane()->HasPicture()) << c.track;
     }
+    window.Destroy();
+}
+
+// The pane's font height is its character cell, as the game's font call
+// takes it: the three rows fit the pane and a lap record of the sample
+// circuit fits its cell (a 16-pixel em cut both).
+TEST_F(TrackInfoPane, TheRowsAndTheLapRecordFitThePane) {
+    torvaWindow window("ZOLT Zaruzu", steps);
+    window.Create();
+    ASSERT_TRUE(window.TracksFound());
+    const torvaTrackInfo& pane = *window.TrackInfoPane();
+    const QFontMetrics metrics(pane.Font());
+    EXPECT_LE(metrics.height(), 16);
+    const TrackInfoLine& record = pane.Lines()[6];
+    EXPECT_LE(record.bottom, pane.height());
+    EXPECT_LE(metrics.horizontalAdvance("Record: 1:15.837 Hollis Brand"), record.right - record.left);
     window.Destroy();
 }
 
