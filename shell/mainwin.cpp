@@ -779,6 +779,7 @@ void torvaWindow::CmMultiplayerRace() {
             [this](bool host, int32_t track) {
                 DrainChat();
                 flow_.SetRole(host ? NetRole::Host : NetRole::Joiner);
+                flow_.SetConnecting(false);
                 SelectTrack(track);
                 flow_.SetSimulationRunning(true);
                 gameTrace("multiplayer %s on %s", host ? "host" : "joiner", trackDirName(track));
@@ -790,6 +791,7 @@ void torvaWindow::CmMultiplayerRace() {
                 CloseConnection();
                 gameTrace("multiplayer connection ended");
                 peerPhase_ = -1;
+                flow_.SetConnecting(false);
                 flow_.SetSimulationRunning(false);
                 flow_.SetRole(NetRole::Single);
                 if (flow_.GetGameType() == kGameMultiplayer) flow_.SetGameType(kGameSingleRace);
@@ -807,6 +809,9 @@ void torvaWindow::CmMultiplayerRace() {
     fileChdir(libHomeDir());
     errClear();
     if (!mpStartConnection(dlg.Sponsor(), *sessionView_)) return;
+    // The session thread's news comes queued, after this: Go and Next
+    // Session stay off until it tells the role or the end.
+    flow_.SetConnecting(true);
     if (chat_)
         chat_->Clear();
     else
@@ -939,7 +944,7 @@ void torvaWindow::CmNextSession() {
 }
 
 void torvaWindow::CmGo() {
-    if (flow_.ChildOpen() || flow_.HostPhaseAwaited()) return;
+    if (flow_.ChildOpen() || flow_.HostPhaseAwaited() || flow_.Connecting()) return;
     // A track change waiting for its fade ends now.
     if (!pictureReady_) FinishTrackChange();
     errClear();

@@ -31,19 +31,22 @@ FlowEnables FlowEnableRules(const FlowFacts& f) {
     const bool hostIdle = f.role == NetRole::Host && !f.simulationRunning;
     const bool seasonGoesOn = championship && p == kShellPhaseRaceOver && f.seasonRacesRemain;
     FlowEnables e;
-    // A joiner's Go waits for the host's phase, then comes on.
-    e.goButton = p == kShellPhaseRaceOver ? ButtonState::off
+    // A joiner's Go waits for the host's phase, then comes on; while the
+    // connection is being made neither Go nor Next Session may start one.
+    e.goButton = p == kShellPhaseRaceOver || f.connecting ? ButtonState::off
                  : f.role == NetRole::Single  ? ButtonState::on
                  : f.hostPhaseAwaited         ? ButtonState::off
                  : f.role == NetRole::Joiner  ? ButtonState::on
                                           : ButtonState::keep;
-    e.goItem = p != kShellPhaseRaceOver && !hostIdle && !(p == 7 && f.playerOut) && !f.hostPhaseAwaited;
+    e.goItem = p != kShellPhaseRaceOver && !hostIdle && !(p == 7 && f.playerOut) && !f.hostPhaseAwaited &&
+               !f.connecting;
     const bool accelerate = p == 7 && f.role == NetRole::Single;
     e.nextButton = (p >= 0 && p <= 5 &&
                     (f.role == NetRole::Single || (f.role == NetRole::Host && f.simulationRunning))) ||
                    seasonGoesOn || accelerate;
     e.nextItem =
         (!(p >= 6 && p <= 10) && f.role != NetRole::Joiner && !hostIdle) || seasonGoesOn || accelerate;
+    if (f.connecting) e.nextButton = e.nextItem = false;
     e.garage = p != 7 && p != kShellPhaseRaceOver;
     e.standings = !(p == 0 || p == 1 || p == kShellPhaseTesting || p == kShellPhaseTestingResume);
     e.replay = true;
@@ -97,6 +100,7 @@ FlowFacts WeekendFlow::Facts() {
     f.role = role_;
     f.simulationRunning = simulationRunning_;
     f.hostPhaseAwaited = HostPhaseAwaited();
+    f.connecting = connecting_;
     f.playerOut = race_.playerOut();
     f.seasonRacesRemain = gameType_ == kGameChampionship && race_.seasonRacesRun() < race_.calendarRaces();
     return f;
@@ -140,6 +144,15 @@ void WeekendFlow::applyRules() { view_.applyEnables(FlowEnableRules(Facts())); }
 void WeekendFlow::SetHostPhaseIn() {
     hostPhaseIn_ = true;
     applyRules();
+}
+
+void WeekendFlow::SetConnecting(bool on) {
+    connecting_ = on;
+    FlowEnables e = FlowEnableRules(Facts());
+    // The host's rules leave its Go as it stands, and connecting turned it
+    // off: the connection made, it is live again.
+    if (!on && e.goButton == ButtonState::keep) e.goButton = ButtonState::on;
+    view_.applyEnables(e);
 }
 
 void WeekendFlow::SetSimulationRunning(bool on) {
@@ -351,7 +364,7 @@ void WeekendFlow::SessionLeft() {
 }
 
 void WeekendFlow::CmNextSession() {
-    if (childOpen_) return;
+    if (childOpen_ || connecting_) return;
     switch (phase_) {
     case 0:
     case 2:

@@ -45,6 +45,7 @@ struct FlowFacts {
     bool seasonRacesRemain = false;  // championship: races of the calendar not yet run
     bool trackAtPeer = false;        // host: the track is installed at the joiner as well
     bool hostPhaseAwaited = false;   // joiner: connected, the host's weekend phase not yet in
+    bool connecting = false;         // the connection's login and track choice under way
 };
 
 // A button whose state the rules leave as it is.
@@ -216,6 +217,10 @@ class WeekendFlow {
     // the session (before, it would drive its own stale phase).
     void SetHostPhaseIn();
     bool HostPhaseAwaited() const { return role_ == NetRole::Joiner && !hostPhaseIn_; }
+    // From the Multiplayer Race dialog's OK until the connection has its
+    // role or has ended: no session may start meanwhile.
+    void SetConnecting(bool on);
+    bool Connecting() const { return connecting_; }
     void SetRestoring(bool on) { restoring_ = on; }
     bool Restoring() const { return restoring_; }
     // Between the races of a connection: the host's Next Session and Go are live.
@@ -246,6 +251,7 @@ class WeekendFlow {
     bool restoring_ = false;
     bool simulationRunning_ = false;
     bool hostPhaseIn_ = false;
+    bool connecting_ = false;
     bool childOpen_ = false;
     bool inSetPhase_ = false;
     bool sceneShown_ = false; // the end-of-race scene of this race has played

@@ -196,6 +196,11 @@ FlowFacts awaiting(FlowFacts f) {
     return f;
 }
 
+FlowFacts connecting(FlowFacts f) {
+    f.connecting = true;
+    return f;
+}
+
 TEST(FlowEnableRules, Table) {
     const RuleCase cases[] = {
         // name, facts(type, phase, role, running, out, remain),
@@ -235,6 +240,10 @@ TEST(FlowEnableRules, Table) {
          enables(off, false, false, false, true, true, false, false, true, false, false, true)},
         {"joiner after the race", facts(3, 8, NetRole::Joiner, true),
          enables(off, false, false, false, false, true, false, false, true, true, false, true)},
+        {"connecting: nothing starts a session", connecting(facts(3, 0)),
+         enables(off, false, false, false, true, false, true, true, true, false, false, true)},
+        {"connecting from a later phase", connecting(facts(3, 4)),
+         enables(off, false, false, false, true, true, true, true, true, true, false, true)},
         {"type without a menu entry", facts(4, 0),
          enables(on, true, true, true, true, false, true, true, false, false, false, true)},
     };
@@ -513,6 +522,33 @@ TEST_F(WeekendFlowTest, TheHostTellsEachPhaseItEnters) {
         const std::vector<std::string> want = {"tell 0", "tell 2", "tell 4", "tell 6", "tell 8"};
         EXPECT_EQ(told(), role == NetRole::Host ? want : std::vector<std::string>{}) << int(role);
         race.over = false;
+    }
+}
+
+// While connecting nothing starts a session; the role the connection gives
+// then sets Go: the host's is live, the joiner's waits for the host's phase,
+// a failed attempt gives single play's back.
+TEST_F(WeekendFlowTest, ConnectingHoldsTheSessionsUntilTheRoleIsIn) {
+    const struct {
+        NetRole role;
+        ButtonState go;
+    } cases[] = {{NetRole::Host, ButtonState::on}, {NetRole::Joiner, ButtonState::off},
+                 {NetRole::Single, ButtonState::on}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.role));
+        flow.SetGameType(kGameMultiplayer);
+        flow.SetConnecting(true);
+        EXPECT_EQ(view.enables.goButton, ButtonState::off);
+        EXPECT_FALSE(view.enables.nextButton);
+        flow.CmNextSession();
+        EXPECT_EQ(flow.GetPhase(), 0) << "Next Session waits too";
+        flow.SetRole(c.role);
+        flow.SetConnecting(false);
+        EXPECT_EQ(view.enables.goButton, c.go);
+        flow.SetSimulationRunning(c.role != NetRole::Single);
+        EXPECT_EQ(view.enables.goButton, c.role == NetRole::Host ? ButtonState::keep : c.go);
+        flow.SetRole(NetRole::Single);
+        flow.SetSimulationRunning(false);
     }
 }
 
