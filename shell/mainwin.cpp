@@ -498,6 +498,10 @@ void torvaWindow::SelectTrack(int n, bool fade) {
         errBox(idsTrackInfoFailed);
     }
     fileChdir(libHomeDir());
+    // The weekend's weather is drawn with the circuit's climate at the
+    // choice, so the pane shows what the race will run in; a loaded weekend
+    // and a restore keep theirs.
+    if (!race_.trackLoaded() && !flow_.Restoring()) race_.rollWeather();
     RefreshTrackInfo(true);
     // A change the user asked for fades the old picture out and the new
     // one in on the fade timer; any other shows the new picture at once.

@@ -311,6 +311,30 @@ TEST_F(TrackInfoPane, TheRowsAndTheLapRecordFitThePane) {
     window.Destroy();
 }
 
+// The weekend's weather is drawn when its circuit is chosen, at start-up
+// and at each Track menu choice, so the pane never reads a calm 0 degrees.
+TEST_F(TrackInfoPane, TheWeatherIsDrawnWhenTheCircuitIsChosen) {
+    setOption(0, OPT_WEATHER_TYPE, 0); // the weather the options give
+    ASSERT_EQ(setOption(0, OPT_TEMPERATURE, 550), 550);
+    torvaWindow window("ZOLT Zaruzu", steps);
+    window.Create();
+    ASSERT_TRUE(window.TracksFound());
+    EXPECT_NE(window.TrackInfoPane()->Texts()[3].find("55\xB0"), std::string::npos)
+        << window.TrackInfoPane()->Texts()[3];
+    const struct {
+        int track, temperature;
+        const char* shown;
+    } cases[] = {{1, 720, "72\xB0"}, {0, 640, "64\xB0"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(setOption(0, OPT_TEMPERATURE, c.temperature), c.temperature);
+        ASSERT_TRUE(window.SendCommand(idTrackMenuBase + c.track));
+        EXPECT_NE(window.TrackInfoPane()->Texts()[3].find(c.shown), std::string::npos)
+            << window.TrackInfoPane()->Texts()[3];
+        EXPECT_EQ(weatherCurrent().temperature, c.temperature) << "the record the load keeps";
+    }
+    window.Destroy();
+}
+
 // A new weather roll (File > New) is shown in the pane at once.
 TEST_F(TrackInfoPane, ANewGamesWeatherRollIsShownInThePane) {
     setOption(0, OPT_WEATHER_TYPE, 0); // the weather the options give

@@ -86,6 +86,11 @@ int32_t GameRaceControl::loadTrack() {
     if (loaded_) return 0;
     trackSetLoadParts(&raceviewTrackParts());
     errClear();
+    // The weekend's weather was drawn when the circuit was chosen and the
+    // track pane shows it: the load's own draw gives way to it. A host's
+    // draw at the load is the one its peer was sent, so the host keeps that.
+    uint8_t chosenWeather[kWeatherRecordBytes];
+    weatherPack(weatherCurrent(), chosenWeather);
     if (LoadTrack(trackDirName(trackCurrent())) != 0) {
         fileChdir(libHomeDir());
         errClear();
@@ -98,6 +103,7 @@ int32_t GameRaceControl::loadTrack() {
         errClear();
         return idsCarDefinitionsFailed;
     }
+    if (raceLink().netRole() != NetRole::Host) weatherTake(chosenWeather, sizeof chosenWeather);
     fileChdir(libHomeDir());
     errClear();
     SessionField field;
@@ -139,7 +145,9 @@ void GameRaceControl::unloadTrack() {
     grid_.clear();
 }
 
-void GameRaceControl::rollWeather() { weatherRoll(0); }
+// The set the circuit's load would draw: a championship race the one of the
+// races run before it less one.
+void GameRaceControl::rollWeather() { weatherRoll(seasonActive() ? seasonRacesDone() - 1 : 0); }
 
 void GameRaceControl::initCarsForQualifying() {
     raceInitCars();

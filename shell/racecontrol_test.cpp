@@ -14,7 +14,9 @@
 #include "sim/roster.h"
 #include "sim/setup.h"
 #include "sim/setupfile.h"
+#include "sim/options.h"
 #include "sim/trackload.h"
+#include "sim/weather.h"
 #include "sim/weekend.h"
 #include "support/fxmath.h"
 
@@ -60,6 +62,29 @@ TEST_F(SampleRace, WeekendsStartedAtOtherTimesDrawOtherRandomNumbers) {
     winSetClock(nullptr);
     EXPECT_NE(a, b);
     EXPECT_EQ(a, again);
+}
+
+// The weather drawn when the circuit was chosen (and shown in the track
+// pane) is the one the weekend races in: the load draws no other.
+TEST_F(SampleRace, TheLoadKeepsTheWeatherDrawnAtTheChoice) {
+    setOption(0, OPT_WEATHER_TYPE, 0);
+    ASSERT_EQ(setOption(0, OPT_TEMPERATURE, 550), 550);
+    for (const char* folder : {"LAKEVIEW", "OVAL"}) {
+        SCOPED_TRACE(folder);
+        trackSetCurrent(trackFindDir(folder));
+        ASSERT_EQ(trackLoadInfo(trackCurrent()), 0);
+        const WeatherRecord chosen{812, 0, 0, 0x20000000, 0, 0};
+        uint8_t packed[kWeatherRecordBytes];
+        weatherPack(chosen, packed);
+        ASSERT_EQ(weatherTake(packed, sizeof packed), 0);
+        GameRaceControl race;
+        ASSERT_EQ(race.loadTrack(), 0);
+        EXPECT_EQ(weatherCurrent().temperature, 812);
+        EXPECT_EQ(weatherCurrent().direction, 0x20000000);
+        race.unloadTrack();
+    }
+    optReset();
+    weatherReset();
 }
 
 // The race's set-up puts the kest body on a circuit of type 3 and the road
